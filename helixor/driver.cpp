@@ -1,0 +1,58 @@
+#include "helixor/driver.h"
+
+#include "helixor/helixor_state.h"
+#include "lib/data_halt.h"
+#include "lib/error_report.h"
+#include "platform/pc_error.h"
+#include "platform/run.h"
+
+namespace {
+
+void writeTitle(HelixorState& st) {
+  writeLine(st.con, Channel::screen, st.titleLine);
+  writeLine(st.con, Channel::screen);
+}
+
+void runCase(HelixorState& st) {
+  clearScreen(st.con);
+  writeTitle(st);
+  if (st.build.asksLatitude) st.latitude = askNumber(st.con, "LATITUDE (N+, S-) = ");
+  enterDateInterval(st.con, st.interval);
+}
+
+void runCases(HelixorState& st) {
+  setUpScreen(st.con, true);
+  writeTitle(st);
+  st.dataDirectory = askText(st.con, "ENTER PATH TO DIRECTORY WITH DATA FILES ");
+  writeLine(st.con, Channel::screen);
+  st.printFlag = askYesNo(st.con, "PRINT RESULTS (Y/N) ?  ") ? 1 : 0;
+  for (;;) {
+    runCase(st);
+    writeLine(st.con, Channel::screen);
+    if (!askYesNo(st.con, "DO ANOTHER CASE (Y/N) ?")) break;
+  }
+}
+
+}  // namespace
+
+int runHelixor(pc::Machine& machine, const BuildSettings& build) {
+  HelixorState st(machine, build);
+  st.interval.endInclusive = build.intervalEndInclusive;
+  st.interval.textForm = build.dateTextForm;
+  initDateInterval(st.interval, machine.today());
+  st.todayText = todayDateText(machine.today());
+  st.titleLine = std::string(30, ' ') + "HELIXOR" + std::string(25, ' ') + st.todayText;
+  openPrinterChannel(st.con);
+  try {
+    runCases(st);
+    machine.printer().close();
+    return pc::kExitNormal;
+  } catch (const pc::RunTimeError& error) {
+    writeErrorReport(st.con, error.number(), false);
+    return pc::kExitErrorReport;
+  } catch (const DataHalt& halt) {
+    if (channelColumn(st.con, Channel::screen) != 1) lineEnd(st.con, Channel::screen);
+    writeLine(st.con, Channel::screen, halt.what());
+    return pc::kExitDataHalt;
+  }
+}

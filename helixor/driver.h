@@ -1,0 +1,10 @@
+// The argument program's driver: start-up, the two run-wide questions, the case loop,
+// the program-wide error report and the normal end.
+#pragma once
+
+#include "helixor/build_settings.h"
+#include "platform/machine.h"
+
+// Runs the whole program on the machine; returns the exit status (0 normal end, 1 error
+// report, 2 data halt). Scripted input running out and signals pass through as exceptions.
+int runHelixor(pc::Machine& machine, const BuildSettings& build);

@@ -1,0 +1,24 @@
+// Program-wide state of the argument program, owned by its driver and handed to the
+// steps of a case.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "helixor/build_settings.h"
+#include "lib/console.h"
+#include "lib/date_interval.h"
+
+struct HelixorState {
+  HelixorState(pc::Machine& machine, const BuildSettings& settings)
+      : build(settings), con(machine) {}
+
+  const BuildSettings& build;
+  Console con;
+  std::string todayText;  // " YYYY/MM/DD" at start-up
+  std::string titleLine;  // 73 characters
+  std::string dataDirectory;
+  int16_t printFlag = 0;
+  double latitude = 0;
+  DateInterval interval;
+};

@@ -1,0 +1,219 @@
+#include "lib/console.h"
+
+#include <algorithm>
+
+#include "lib/number_text.h"
+#include "platform/keys.h"
+#include "platform/pc_error.h"
+
+namespace {
+
+constexpr int kZoneWidth = 14;
+constexpr int kLastZoneStart = 57;
+constexpr size_t kMaxAnswer = 255;
+
+void putPrinterChar(Console& con, std::string& out, char c) {
+  out += c;
+  unsigned char code = static_cast<unsigned char>(c);
+  if (code >= 32) {
+    if (++con.printerCount == kLineWidth) {
+      out += "\r\n";
+      con.printerCount = 0;
+    }
+  } else if (code == '\r') {
+    con.printerCount = 0;
+  } else if (code == 8 && con.printerCount > 0) {
+    --con.printerCount;
+  }
+}
+
+void rawWrite(Console& con, Channel ch, std::string_view text) {
+  if (ch == Channel::screen) {
+    for (char c : text) con.pc.screen().putChar(static_cast<uint8_t>(c));
+    return;
+  }
+  std::string out;
+  for (char c : text) putPrinterChar(con, out, c);
+  con.pc.printer().write(out);
+}
+
+// Where character k of a typed answer stands, for an answer that began at (row, column)
+// when the screen had scrolled `scrolls` rows.
+struct AnswerStart {
+  int row, column;
+  long scrolls;
+};
+
+void cursorToAnswerPosition(Console& con, const AnswerStart& start, size_t k) {
+  pc::ScreenModel& screen = con.pc.screen();
+  int offset = start.column - 1 + static_cast<int>(k);
+  int row = start.row - static_cast<int>(screen.scrollCount() - start.scrolls) + offset / kLineWidth;
+  screen.moveCursor(row, offset % kLineWidth + 1);
+}
+
+// The line editor of a prompted answer: echo, Backspace, Enter.
+std::string readAnswerLine(Console& con, bool keepLine) {
+  pc::ScreenModel& screen = con.pc.screen();
+  bool wasVisible = screen.cursorVisible();
+  screen.setCursorVisible(true);
+  AnswerStart start{screen.cursorRow(), screen.wrapPending() ? kLineWidth + 1 : screen.cursorColumn(),
+                    screen.scrollCount()};
+  if (start.column > kLineWidth) {
+    screen.lineEnd();
+    start = AnswerStart{screen.cursorRow(), 1, screen.scrollCount()};
+  }
+  // A question that keeps its line may not scroll: its answer ends at column 80.
+  size_t limit = keepLine ? static_cast<size_t>(kLineWidth - start.column + 1) : kMaxAnswer;
+  std::string answer;
+  for (;;) {
+    std::string k = con.pc.readKey();
+    if (k.empty() || pc::key::isExtended(k)) continue;
+    unsigned char c = static_cast<unsigned char>(k[0]);
+    if (c == pc::key::kEnter) break;
+    if (c == pc::key::kBackspace) {
+      if (answer.empty()) continue;
+      answer.pop_back();
+      cursorToAnswerPosition(con, start, answer.size());
+      screen.putChar(' ');
+      cursorToAnswerPosition(con, start, answer.size());
+      continue;
+    }
+    if (c < 32 || answer.size() >= limit) continue;
+    answer += static_cast<char>(c);
+    screen.putChar(c);
+  }
+  screen.setCursorVisible(wasVisible);
+  if (!keepLine) screen.lineEnd();
+  return answer;
+}
+
+void refuse(Console& con) { writeLine(con, Channel::screen, "Redo from start"); }
+
+}  // namespace
+
+int channelColumn(const Console& con, Channel ch) {
+  if (ch == Channel::printer) return con.printerCount + 1;
+  const pc::ScreenModel& screen = con.pc.screen();
+  return screen.wrapPending() ? kLineWidth + 1 : screen.cursorColumn();
+}
+
+void writeText(Console& con, Channel ch, std::string_view text) {
+  int column = channelColumn(con, ch);
+  if (column != 1 && column + static_cast<int>(text.size()) - 1 > kLineWidth) lineEnd(con, ch);
+  rawWrite(con, ch, text);
+}
+
+void lineEnd(Console& con, Channel ch) {
+  if (ch == Channel::screen) {
+    con.pc.screen().lineEnd();
+  } else {
+    con.pc.printer().write("\r\n");
+    con.printerCount = 0;
+  }
+}
+
+void writeLine(Console& con, Channel ch, std::string_view text) {
+  if (!text.empty()) writeText(con, ch, text);
+  lineEnd(con, ch);
+}
+
+void writePlainNumber(Console& con, Channel ch, long value) {
+  std::string text = value < 0 ? "-" + std::to_string(-value) : " " + std::to_string(value);
+  writeText(con, ch, text + " ");
+}
+
+void zoneSeparator(Console& con, Channel ch) {
+  int column = channelColumn(con, ch);
+  if (column >= kLastZoneStart) {
+    lineEnd(con, ch);
+    return;
+  }
+  int next = ((column - 1) / kZoneWidth + 1) * kZoneWidth + 1;
+  rawWrite(con, ch, std::string(static_cast<size_t>(next - column), ' '));
+}
+
+void formatWithTemplate(Console& con, Channel ch, std::string_view tmpl,
+                        std::initializer_list<TemplateValue> values, bool endLine) {
+  writeText(con, ch, applyTemplate(tmpl, values));
+  if (endLine) lineEnd(con, ch);
+}
+
+void clearScreen(Console& con) { con.pc.screen().clear(); }
+
+void moveCursor(Console& con, int row, int column, bool visible) {
+  con.pc.screen().moveCursor(row, column);
+  if (visible) con.pc.screen().setCursorVisible(true);
+}
+
+bool parseTextAnswer(std::string_view typed, std::string& answer) {
+  size_t start = typed.find_first_not_of(' ');
+  if (start == std::string_view::npos) {
+    answer.clear();
+    return true;
+  }
+  std::string_view s = typed.substr(start);
+  std::string_view rest;
+  if (s.front() == '"') {
+    size_t close = s.find('"', 1);
+    if (close == std::string_view::npos) {
+      answer = std::string(s.substr(1));
+      return true;
+    }
+    answer = std::string(s.substr(1, close - 1));
+    rest = s.substr(close + 1);
+  } else {
+    size_t comma = s.find(',');
+    std::string_view taken = s.substr(0, comma);
+    size_t last = taken.find_last_not_of(' ');
+    answer = std::string(taken.substr(0, last == std::string_view::npos ? 0 : last + 1));
+    rest = comma == std::string_view::npos ? std::string_view{} : s.substr(comma);
+  }
+  return rest.find_first_not_of(' ') == std::string_view::npos;
+}
+
+std::string askText(Console& con, std::string_view prompt, bool keepLine) {
+  for (;;) {
+    writeText(con, Channel::screen, prompt);
+    std::string answer;
+    if (parseTextAnswer(readAnswerLine(con, keepLine), answer)) return answer;
+    refuse(con);
+  }
+}
+
+double askNumber(Console& con, std::string_view prompt) {
+  for (;;) {
+    writeText(con, Channel::screen, prompt);
+    double value = 0;
+    if (parseWholeNumber(readAnswerLine(con, false), value)) return value;
+    refuse(con);
+  }
+}
+
+bool askYesNo(Console& con, std::string_view prompt, bool keepLine) {
+  std::string answer = askText(con, prompt, keepLine);
+  return !answer.empty() && (answer[0] == 'Y' || answer[0] == 'y');
+}
+
+void waitForKey(Console& con) {
+  while (con.pc.readKey().empty()) {
+  }
+}
+
+std::string readKey(Console& con) { return con.pc.readKey(); }
+
+void setUpScreen(Console& con, bool clear) {
+  pc::ScreenModel& screen = con.pc.screen();
+  screen.setTextMode();
+  screen.setColours(14, 1);
+  screen.setBorder(1);
+  if (clear) screen.clear();
+}
+
+void openPrinterChannel(Console& con) {
+  std::string reason;
+  if (!con.pc.printer().open(con.pc.printerPath(), reason)) {
+    throw pc::StartupFailure("Device unavailable: the printer file \"" + con.pc.printerPath() +
+                             "\" cannot be opened (" + reason + ").");
+  }
+  con.printerCount = 0;
+}

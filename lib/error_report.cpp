@@ -1,0 +1,15 @@
+#include "lib/error_report.h"
+
+void writeErrorReport(Console& con, int errorNumber, bool withTrailingZone) {
+  // The zones are counted from column 1, so the report starts a line of its own.
+  if (channelColumn(con, Channel::screen) != 1) lineEnd(con, Channel::screen);
+  writeText(con, Channel::screen, "ERROR #");
+  zoneSeparator(con, Channel::screen);
+  writePlainNumber(con, Channel::screen, errorNumber);
+  zoneSeparator(con, Channel::screen);
+  writeText(con, Channel::screen, " AT LINE ");
+  zoneSeparator(con, Channel::screen);
+  writePlainNumber(con, Channel::screen, 0);
+  if (withTrailingZone) zoneSeparator(con, Channel::screen);
+  lineEnd(con, Channel::screen);
+}

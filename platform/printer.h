@@ -1,0 +1,32 @@
+// The printer device LPT1, made a file: opened in append mode, it receives the bytes
+// exactly as a printer would (CR LF line ends, form feeds). A refused write becomes the
+// PC's printer error.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace pc {
+
+class Printer {
+ public:
+  Printer() = default;
+  Printer(const Printer&) = delete;
+  Printer& operator=(const Printer&) = delete;
+  ~Printer();
+
+  // Opens the file for appending; false with a reason when it cannot be opened.
+  bool open(const std::string& path, std::string& reason);
+  bool isOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+  // Throws RunTimeError with the printer error number when the device refuses.
+  void write(std::string_view bytes);
+  // Throws like write when the last bytes cannot be delivered.
+  void close();
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+}  // namespace pc

@@ -1,0 +1,147 @@
+#include "platform/screen_model.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace pc {
+
+ScreenModel::ScreenModel() : cells_(kTextRows * kColumns) {}
+
+void ScreenModel::setTextMode() {
+  if (mode_ == ScreenMode::text) return;
+  if (observer_ && !isBlank()) observer_->beforeClear(*this);
+  mode_ = ScreenMode::text;
+  rows_ = kTextRows;
+  pixels_.clear();
+  cells_.assign(rows_ * kColumns, Cell{' ', attribute(), false});
+  row_ = column_ = 1;
+  wrapPending_ = false;
+  ++version_;
+}
+
+void ScreenModel::setGraphicsMode() {
+  if (observer_ && !isBlank()) observer_->beforeClear(*this);
+  mode_ = ScreenMode::graphics;
+  rows_ = kGraphicsRows;
+  foreground_ = 15;
+  background_ = 0;
+  pixels_.assign(kPixelWidth * kPixelHeight, 0);
+  cells_.assign(rows_ * kColumns, Cell{' ', attribute(), false});
+  row_ = column_ = 1;
+  wrapPending_ = false;
+  ++version_;
+}
+
+void ScreenModel::setColours(int foreground, int background) {
+  foreground_ = foreground & 15;
+  background_ = background & 15;
+  ++version_;
+}
+
+void ScreenModel::clear() {
+  if (observer_ && !isBlank()) observer_->beforeClear(*this);
+  std::fill(cells_.begin(), cells_.end(), Cell{' ', attribute(), false});
+  if (mode_ == ScreenMode::graphics) std::fill(pixels_.begin(), pixels_.end(), background_);
+  row_ = column_ = 1;
+  wrapPending_ = false;
+  ++version_;
+}
+
+void ScreenModel::moveCursor(int row, int column) {
+  row_ = std::clamp(row, 1, rows_);
+  column_ = std::clamp(column, 1, kColumns);
+  wrapPending_ = false;
+  ++version_;
+}
+
+void ScreenModel::setCursorVisible(bool visible) {
+  cursorVisible_ = visible;
+  ++version_;
+}
+
+Cell& ScreenModel::at(int row, int column) { return cells_[(row - 1) * kColumns + column - 1]; }
+
+const Cell& ScreenModel::cell(int row, int column) const {
+  static const Cell kOutside{};
+  if (row < 1 || row > rows_ || column < 1 || column > kColumns) return kOutside;
+  return cells_[(row - 1) * kColumns + column - 1];
+}
+
+std::string ScreenModel::rowText(int row) const {
+  std::string text(kColumns, ' ');
+  for (int c = 1; c <= kColumns; ++c) text[c - 1] = static_cast<char>(cell(row, c).ch);
+  return text;
+}
+
+bool ScreenModel::isBlank() const {
+  return std::all_of(cells_.begin(), cells_.end(),
+                     [](const Cell& c) { return c.ch == ' ' || c.ch == 0; });
+}
+
+void ScreenModel::scrollUp() {
+  if (observer_) observer_->rowScrolledOff(*this, 1);
+  std::move(cells_.begin() + kColumns, cells_.end(), cells_.begin());
+  std::fill(cells_.end() - kColumns, cells_.end(), Cell{' ', attribute(), false});
+  ++scrollCount_;
+}
+
+void ScreenModel::lineEnd() {
+  wrapPending_ = false;
+  column_ = 1;
+  if (row_ < rows_) {
+    ++row_;
+  } else {
+    scrollUp();
+  }
+  ++version_;
+}
+
+void ScreenModel::putChar(uint8_t ch) {
+  if (wrapPending_) lineEnd();
+  at(row_, column_) = Cell{ch, attribute(), true};
+  if (column_ < kColumns) {
+    ++column_;
+  } else {
+    wrapPending_ = true;
+  }
+  ++version_;
+}
+
+void ScreenModel::putText(const std::string& text) {
+  for (char c : text) putChar(static_cast<uint8_t>(c));
+}
+
+void ScreenModel::setPixel(int x, int y, int colour) {
+  if (mode_ != ScreenMode::graphics) return;
+  if (x < 0 || y < 0 || x >= kPixelWidth || y >= kPixelHeight) return;
+  pixels_[y * kPixelWidth + x] = static_cast<uint8_t>(colour & 15);
+  ++version_;
+}
+
+void ScreenModel::drawLine(int x0, int y0, int x1, int y1, int colour) {
+  // Bresenham: every pixel of the line, end points included, clipped point by point.
+  int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+  int dy = -std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    setPixel(x0, y0, colour);
+    if (x0 == x1 && y0 == y1) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y0 += sy;
+    }
+  }
+}
+
+int ScreenModel::pixel(int x, int y) const {
+  if (mode_ != ScreenMode::graphics) return -1;
+  if (x < 0 || y < 0 || x >= kPixelWidth || y >= kPixelHeight) return -1;
+  return pixels_[y * kPixelWidth + x];
+}
+
+}  // namespace pc

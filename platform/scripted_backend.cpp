@@ -1,0 +1,163 @@
+#include "platform/scripted_backend.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "platform/cp437.h"
+#include "platform/keys.h"
+
+namespace pc {
+
+std::string rowHistoryText(const ScreenModel& screen, int row) {
+  int last = screen.columns();
+  while (last >= 1) {
+    uint8_t ch = screen.screenChar(row, last);
+    if (ch != ' ' && ch != 0) break;
+    --last;
+  }
+  std::string out;
+  for (int c = 1; c <= last; ++c) appendUtf8(out, cp437ToUnicode(screen.screenChar(row, c)));
+  return out;
+}
+
+std::string screenHistoryText(const ScreenModel& screen) {
+  int lastRow = screen.rows();
+  while (lastRow >= 1 && rowHistoryText(screen, lastRow).empty()) --lastRow;
+  std::string out;
+  for (int r = 1; r <= lastRow; ++r) {
+    out += rowHistoryText(screen, r);
+    out += '\n';
+  }
+  return out;
+}
+
+ScriptedBackend::ScriptedBackend(ByteSource source, std::ostream& history)
+    : source_(std::move(source)), history_(history) {}
+
+ScriptedBackend::ScriptedBackend(std::string keys, std::ostream& history)
+    : history_(history) {
+  auto text = std::make_shared<std::string>(std::move(keys));
+  auto pos = std::make_shared<size_t>(0);
+  source_ = [text, pos](char* buf, size_t n) {
+    size_t k = std::min(n, text->size() - *pos);
+    text->copy(buf, k, *pos);
+    *pos += k;
+    return k;
+  };
+}
+
+ScriptedBackend::ByteSource ScriptedBackend::fdSource(int fd) {
+  return [fd](char* buf, size_t n) -> size_t {
+    for (;;) {
+      ssize_t got = ::read(fd, buf, n);
+      if (got >= 0) return static_cast<size_t>(got);
+      if (errno != EINTR) return 0;
+    }
+  };
+}
+
+int ScriptedBackend::peek() {
+  if (pending_.empty() && !ended_) {
+    char buf[4096];
+    size_t n = source_(buf, sizeof buf);
+    if (n == 0) {
+      ended_ = true;
+    } else {
+      pending_.insert(pending_.end(), buf, buf + n);
+    }
+  }
+  if (pending_.empty()) return -1;
+  return static_cast<unsigned char>(pending_.front());
+}
+
+int ScriptedBackend::next() {
+  int c = peek();
+  if (c >= 0) pending_.pop_front();
+  return c;
+}
+
+// After ESC: the ANSI sequences of the cursor, editing and function keys. Anything else
+// leaves the ESC as a key of its own (code 27) and the following bytes as typed.
+std::string ScriptedBackend::escapeSequence() {
+  int c = peek();
+  if (c == 'O') {
+    next();
+    int f = next();
+    switch (f) {
+      case 'A': return key::extended(key::kUp);
+      case 'B': return key::extended(key::kDown);
+      case 'C': return key::extended(key::kRight);
+      case 'D': return key::extended(key::kLeft);
+      case 'H': return key::extended(key::kHome);
+      case 'F': return key::extended(key::kEnd);
+      case 'P': case 'Q': case 'R': case 'S': return key::extended(key::kF1 + (f - 'P'));
+      default: return key::plain(key::kEscape);
+    }
+  }
+  if (c != '[') return key::plain(key::kEscape);
+  next();
+  std::string params;
+  int f = next();
+  while (f >= '0' && f <= '9') {
+    params += static_cast<char>(f);
+    f = next();
+  }
+  switch (f) {
+    case 'A': return key::extended(key::kUp);
+    case 'B': return key::extended(key::kDown);
+    case 'C': return key::extended(key::kRight);
+    case 'D': return key::extended(key::kLeft);
+    case 'H': return key::extended(key::kHome);
+    case 'F': return key::extended(key::kEnd);
+    case '~': break;
+    default: return key::plain(key::kEscape);
+  }
+  int n = params.empty() ? 0 : std::stoi(params);
+  switch (n) {
+    case 1: case 7: return key::extended(key::kHome);
+    case 4: case 8: return key::extended(key::kEnd);
+    case 2: return key::extended(key::kInsert);
+    case 3: return key::extended(key::kDelete);
+    case 11: case 12: case 13: case 14: case 15: return key::extended(key::kF1 + n - 11);
+    case 17: case 18: case 19: case 20: case 21: return key::extended(key::kF1 + 5 + n - 17);
+    default: return key::plain(key::kEscape);
+  }
+}
+
+std::string ScriptedBackend::pollKey(const ScreenModel&, int) {
+  int c = next();
+  if (c < 0) throw InputExhausted();
+  switch (c) {
+    case '\r':
+      if (peek() == '\n') next();
+      return key::plain(key::kEnter);
+    case '\n':
+      return key::plain(key::kEnter);
+    case 0x7f:
+    case 0x08:
+      return key::plain(key::kBackspace);
+    case 0x1b:
+      return escapeSequence();
+    default:
+      return key::plain(c);
+  }
+}
+
+void ScriptedBackend::rowScrolledOff(const ScreenModel& screen, int row) {
+  history_ << rowHistoryText(screen, row) << '\n';
+}
+
+void ScriptedBackend::beforeClear(const ScreenModel& screen) {
+  history_ << screenHistoryText(screen) << "\f\n";
+}
+
+void ScriptedBackend::finish(const ScreenModel& screen) {
+  if (finished_) return;
+  finished_ = true;
+  history_ << screenHistoryText(screen);
+  history_.flush();
+}
+
+}  // namespace pc

@@ -1,0 +1,102 @@
+// Whole sessions of the argument program's dialogue in the scripted back end.
+#include "helixor/driver.h"
+
+#include <gtest/gtest.h>
+
+#include "../support/session.h"
+
+using testing_support::Session;
+
+namespace {
+
+int runBuild(Session& s, const BuildSettings& build) {
+  return s.run([&](pc::Machine& m) { return runHelixor(m, build); });
+}
+
+const std::string kTitle = std::string(30, ' ') + "HELIXOR" + std::string(25, ' ') + " 1994/07/15";
+
+}  // namespace
+
+TEST(HelixorDialogue, StartUpScreenAndQuestions) {
+  Session s("");
+  EXPECT_EQ(runBuild(s, kHelixor), pc::kExitInputRanOut);
+  EXPECT_EQ(kTitle.size(), 73u);
+  EXPECT_EQ(s.row(1), kTitle + std::string(7, ' '));
+  EXPECT_EQ(s.columns(3, 1, 41), "ENTER PATH TO DIRECTORY WITH DATA FILES  ");
+  EXPECT_EQ(s.screen().cursorRow(), 3);
+  EXPECT_EQ(s.screen().cursorColumn(), 41);
+  EXPECT_EQ(s.screen().cell(1, 1).attr, 0x1E) << "yellow on blue";
+}
+
+TEST(HelixorDialogue, PrintQuestionThenCaseScreen) {
+  Session s(" data \rn\r");
+  EXPECT_EQ(runBuild(s, kHelixor), pc::kExitInputRanOut);
+  std::string hist = s.history();
+  // The start-up screen went to the history when the case screen cleared it.
+  EXPECT_NE(hist.find("ENTER PATH TO DIRECTORY WITH DATA FILES  data\n\nPRINT RESULTS (Y/N) ?  n\n\f\n"),
+            std::string::npos)
+      << hist;
+  EXPECT_EQ(s.row(1), kTitle + std::string(7, ' '));
+  EXPECT_EQ(s.columns(3, 1, 21), "LATITUDE (N+, S-) =  ");
+  EXPECT_EQ(s.screen().cursorColumn(), 21);
+}
+
+TEST(HelixorDialogue, CaseRunsLatitudeDatesAndAnotherCase) {
+  Session s("data\rn\r50\r\r\rn\r");
+  EXPECT_EQ(runBuild(s, kHelixor), pc::kExitNormal);
+  EXPECT_EQ(s.columns(3, 1, 22), "LATITUDE (N+, S-) = 50");
+  EXPECT_EQ(s.columns(6, 16, 56), "STARTING DATE ( YYYY/MM/DD) =  1994/07/15");
+  EXPECT_EQ(s.columns(6, 47, 50), "1994");
+  EXPECT_EQ(s.columns(9, 16, 56), "ENDING   DATE ( YYYY/MM/DD) =  1994/07/15");
+  // The empty line ends the end-date line; the question follows on the next row.
+  EXPECT_EQ(s.columns(10, 1, 25), "DO ANOTHER CASE (Y/N) ?n ");
+  EXPECT_EQ(s.printed(), "") << "printing not asked: nothing goes to the printer";
+}
+
+TEST(HelixorDialogue, AnotherCaseStartsOnAClearedScreen) {
+  Session s("data\rn\r50\r\r\ry\r-33.5\r");
+  EXPECT_EQ(runBuild(s, kHelixor), pc::kExitInputRanOut);
+  EXPECT_EQ(s.row(1), kTitle + std::string(7, ' '));
+  EXPECT_EQ(s.columns(3, 1, 25), "LATITUDE (N+, S-) = -33.5");
+  EXPECT_EQ(s.columns(6, 46, 56), " 1994/07/15");
+}
+
+TEST(HelixorDialogue, OtherBuildsAskNoLatitude) {
+  for (const BuildSettings* b : {&kHelixorOmit, &kHelixorPlain}) {
+    Session s("data\rn\r\r\rn\r");
+    EXPECT_EQ(runBuild(s, *b), pc::kExitNormal) << b->programName;
+    EXPECT_EQ(s.row(1), kTitle + std::string(7, ' ')) << b->programName;
+    EXPECT_EQ(s.columns(5, 16, 56), "STARTING DATE ( YYYY/MM/DD) =  1994/07/15") << b->programName;
+    EXPECT_EQ(s.columns(8, 46, 56), " 1994/07/15") << b->programName;
+  }
+}
+
+TEST(HelixorDialogue, LatitudeThatIsNoNumberIsAskedAgain) {
+  Session s("data\rn\rnorth\r");
+  EXPECT_EQ(runBuild(s, kHelixor), pc::kExitInputRanOut);
+  EXPECT_EQ(s.columns(4, 1, 15), "Redo from start");
+  EXPECT_EQ(s.columns(5, 1, 20), "LATITUDE (N+, S-) = ");
+}
+
+TEST(HelixorDialogue, OverflowingDatePartEndsInTheErrorReport) {
+  Session s("data\rn\r50\r\x1b[H 99999/01/01\r");
+  EXPECT_EQ(runBuild(s, kHelixor), pc::kExitErrorReport);
+  EXPECT_EQ(s.columns(7, 1, 46), "ERROR #" + std::string(7, ' ') + " 6 " + std::string(11, ' ') +
+                                     " AT LINE " + std::string(5, ' ') + " 0  ");
+}
+
+TEST(HelixorDialogue, PrinterThatCannotBeOpenedStopsBeforeTheDialogue) {
+  Session s("data\rn\r", {1994, 7, 15}, "/nonexistent-dir/LPT1");
+  EXPECT_EQ(runBuild(s, kHelixor), pc::kExitCouldNotStart);
+  EXPECT_NE(s.row(1).find("/nonexistent-dir/LPT1"), std::string::npos);
+  EXPECT_EQ(s.history().find("ENTER PATH"), std::string::npos);
+  EXPECT_EQ(pc::screenHistoryText(s.screen()).find("ENTER PATH"), std::string::npos);
+}
+
+TEST(HelixorDialogue, TitleKeepsTheStartUpDate) {
+  Session s("data\rn\r\r\rn\r", {2026, 12, 31});
+  EXPECT_EQ(runBuild(s, kHelixorPlain), pc::kExitNormal);
+  EXPECT_EQ(s.columns(1, 63, 73), " 2026/12/31");
+  EXPECT_EQ(s.columns(5, 46, 56), " 2026/12/31");
+  EXPECT_EQ(s.columns(8, 46, 56), " 2026/12/31") << "the end field shows what was typed";
+}

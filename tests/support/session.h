@@ -1,0 +1,74 @@
+// Test support: a whole program session in the scripted back end, in process, with a key
+// script, a temporary printer file and a fixed date.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/machine.h"
+#include "platform/run.h"
+#include "platform/scripted_backend.h"
+
+namespace testing_support {
+
+// A fresh temporary directory, removed with its files at the end of the test.
+class TempDir {
+ public:
+  TempDir() {
+    char name[] = "/tmp/helixor-test-XXXXXX";
+    path_ = ::mkdtemp(name);
+  }
+  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(file(name), std::ios::binary) << bytes;
+  }
+
+ private:
+  std::string path_;
+};
+
+inline std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class Session {
+ public:
+  explicit Session(std::string keys, pc::SystemDate today = {1994, 7, 15},
+                   std::string printerPath = "")
+      : backend_(std::move(keys), history_),
+        machine_(backend_, today, printerPath.empty() ? dir_.file("LPT1.PRN") : printerPath) {}
+
+  int run(const std::function<int(pc::Machine&)>& body) {
+    return pc::runSession(machine_, body);
+  }
+
+  pc::Machine& machine() { return machine_; }
+  const pc::ScreenModel& screen() const { return machine_.screen(); }
+  // Row r of the screen as 80 characters.
+  std::string row(int r) const { return machine_.screen().rowText(r); }
+  // Columns first..last (1-based, inclusive) of row r.
+  std::string columns(int r, int first, int last) const {
+    return row(r).substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+  }
+  std::string history() const { return history_.str(); }
+  std::string printed() const { return readFile(machine_.printerPath()); }
+  const TempDir& dir() const { return dir_; }
+
+ private:
+  TempDir dir_;
+  std::ostringstream history_;
+  pc::ScriptedBackend backend_;
+  pc::Machine machine_;
+};
+
+}  // namespace testing_support
