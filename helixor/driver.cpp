@@ -1,5 +1,8 @@
 #include "helixor/driver.h"
 
+#include "astro/elements_report.h"
+#include "astro/evaluate_elements.h"
+#include "astro/lunar_quantities.h"
 #include "helixor/helixor_state.h"
 #include "lib/data_halt.h"
 #include "lib/error_report.h"
@@ -18,6 +21,10 @@ void runCase(HelixorState& st) {
   writeTitle(st);
   if (st.build.asksLatitude) st.latitude = askNumber(st.con, "LATITUDE (N+, S-) = ");
   enterDateInterval(st.con, st.interval);
+  const double startJd = st.interval.startDate.jd;
+  evaluateMeanElements(st.con, st.elements, st.polynomials, startJd, st.interval.midJd);
+  deriveLunarQuantities(st.elements, startJd, st.interval.midJd);
+  showElementsReport(st.con, st.titleLine, st.interval, st.elements);
 }
 
 void runCases(HelixorState& st) {
@@ -40,6 +47,7 @@ int runHelixor(pc::Machine& machine, const BuildSettings& build) {
   st.interval.endInclusive = build.intervalEndInclusive;
   st.interval.textForm = build.dateTextForm;
   initDateInterval(st.interval, machine.today());
+  st.polynomials = loadElementPolynomials();
   st.todayText = todayDateText(machine.today());
   st.titleLine = std::string(30, ' ') + "HELIXOR" + std::string(25, ' ') + st.todayText;
   openPrinterChannel(st.con);

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "astro/elements.h"
+#include "astro/mean_elements.h"
 #include "helixor/build_settings.h"
 #include "lib/console.h"
 #include "lib/date_interval.h"
@@ -21,4 +23,6 @@ struct HelixorState {
   int16_t printFlag = 0;
   double latitude = 0;
   DateInterval interval;
+  ElementPolynomials polynomials{};
+  ElementsRecord elements;
 };

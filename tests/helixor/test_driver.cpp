@@ -5,6 +5,8 @@
 
 #include "../support/session.h"
 
+using testing_support::historyScreens;
+using testing_support::screenRow;
 using testing_support::Session;
 
 namespace {
@@ -41,20 +43,27 @@ TEST(HelixorDialogue, PrintQuestionThenCaseScreen) {
   EXPECT_EQ(s.screen().cursorColumn(), 21);
 }
 
-TEST(HelixorDialogue, CaseRunsLatitudeDatesAndAnotherCase) {
-  Session s("data\rn\r50\r\r\rn\r");
+TEST(HelixorDialogue, CaseRunsLatitudeDatesElementsAndAnotherCase) {
+  Session s("data\rn\r50\r\r\rn\rn\r");
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitNormal);
-  EXPECT_EQ(s.columns(3, 1, 22), "LATITUDE (N+, S-) = 50");
-  EXPECT_EQ(s.columns(6, 16, 56), "STARTING DATE ( YYYY/MM/DD) =  1994/07/15");
-  EXPECT_EQ(s.columns(6, 47, 50), "1994");
-  EXPECT_EQ(s.columns(9, 16, 56), "ENDING   DATE ( YYYY/MM/DD) =  1994/07/15");
-  // The empty line ends the end-date line; the question follows on the next row.
-  EXPECT_EQ(s.columns(10, 1, 25), "DO ANOTHER CASE (Y/N) ?n ");
+  auto screens = historyScreens(s.history());
+  ASSERT_GE(screens.size(), 4u);
+  const auto& caseScreen = screens[1];
+  EXPECT_EQ(screenRow(caseScreen, 3).substr(0, 22), "LATITUDE (N+, S-) = 50");
+  EXPECT_EQ(screenRow(caseScreen, 6).substr(15, 41), "STARTING DATE ( YYYY/MM/DD) =  1994/07/15");
+  EXPECT_EQ(screenRow(caseScreen, 6).substr(46, 4), "1994");
+  EXPECT_EQ(screenRow(caseScreen, 9).substr(15, 41), "ENDING   DATE ( YYYY/MM/DD) =  1994/07/15");
+  std::vector<std::string> progress(9, "");
+  progress.push_back(std::string(19, ' ') + "COMPUTING ASTRONOMICAL FACTORS");
+  EXPECT_EQ(screens[2], progress) << "the progress message on row 10 from column 20";
+  std::string all = s.history() + pc::screenHistoryText(s.screen());
+  EXPECT_NE(all.find("\n         " "     PRINT UPDATED ELEMENTS (Y/N) ?  n\n"), std::string::npos);
+  EXPECT_NE(all.find("\nDO ANOTHER CASE (Y/N) ?n\n"), std::string::npos);
   EXPECT_EQ(s.printed(), "") << "printing not asked: nothing goes to the printer";
 }
 
 TEST(HelixorDialogue, AnotherCaseStartsOnAClearedScreen) {
-  Session s("data\rn\r50\r\r\ry\r-33.5\r");
+  Session s("data\rn\r50\r\r\rn\ry\r-33.5\r");
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitInputRanOut);
   EXPECT_EQ(s.row(1), kTitle + std::string(7, ' '));
   EXPECT_EQ(s.columns(3, 1, 25), "LATITUDE (N+, S-) = -33.5");
@@ -63,11 +72,16 @@ TEST(HelixorDialogue, AnotherCaseStartsOnAClearedScreen) {
 
 TEST(HelixorDialogue, OtherBuildsAskNoLatitude) {
   for (const BuildSettings* b : {&kHelixorOmit, &kHelixorPlain}) {
-    Session s("data\rn\r\r\rn\r");
+    Session s("data\rn\r\r\rn\rn\r");
     EXPECT_EQ(runBuild(s, *b), pc::kExitNormal) << b->programName;
-    EXPECT_EQ(s.row(1), kTitle + std::string(7, ' ')) << b->programName;
-    EXPECT_EQ(s.columns(5, 16, 56), "STARTING DATE ( YYYY/MM/DD) =  1994/07/15") << b->programName;
-    EXPECT_EQ(s.columns(8, 46, 56), " 1994/07/15") << b->programName;
+    auto caseScreen = historyScreens(s.history())[1];
+    EXPECT_EQ(screenRow(caseScreen, 1), kTitle + std::string(7, ' ')) << b->programName;
+    EXPECT_EQ(screenRow(caseScreen, 5).substr(15, 41), "STARTING DATE ( YYYY/MM/DD) =  1994/07/15")
+        << b->programName;
+    EXPECT_EQ(screenRow(caseScreen, 8).substr(45, 11), " 1994/07/15") << b->programName;
+    std::string all = s.history() + pc::screenHistoryText(s.screen());
+    EXPECT_NE(all.find("\n      1994/07/15   TO    1994/07/16\n"), std::string::npos)
+        << "the elements report shows the day after the typed end";
   }
 }
 
@@ -94,9 +108,11 @@ TEST(HelixorDialogue, PrinterThatCannotBeOpenedStopsBeforeTheDialogue) {
 }
 
 TEST(HelixorDialogue, TitleKeepsTheStartUpDate) {
-  Session s("data\rn\r\r\rn\r", {2026, 12, 31});
+  Session s("data\rn\r\r\rn\rn\r", {2026, 12, 31});
   EXPECT_EQ(runBuild(s, kHelixorPlain), pc::kExitNormal);
-  EXPECT_EQ(s.columns(1, 63, 73), " 2026/12/31");
-  EXPECT_EQ(s.columns(5, 46, 56), " 2026/12/31");
-  EXPECT_EQ(s.columns(8, 46, 56), " 2026/12/31") << "the end field shows what was typed";
+  auto caseScreen = historyScreens(s.history())[1];
+  EXPECT_EQ(screenRow(caseScreen, 1).substr(62, 11), " 2026/12/31");
+  EXPECT_EQ(screenRow(caseScreen, 5).substr(45, 11), " 2026/12/31");
+  EXPECT_EQ(screenRow(caseScreen, 8).substr(45, 11), " 2026/12/31")
+      << "the end field shows what was typed";
 }

@@ -9,6 +9,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 #include "platform/run.h"
@@ -70,5 +71,35 @@ class Session {
   pc::ScriptedBackend backend_;
   pc::Machine machine_;
 };
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// The screens of a scripted history: each one is the rows of a screen before it was
+// cleared (the last one is the final screen), rows without their trailing blanks.
+inline std::vector<std::vector<std::string>> historyScreens(const std::string& history) {
+  std::vector<std::vector<std::string>> screens(1);
+  size_t pos = 0;
+  while (pos < history.size()) {
+    size_t end = history.find('\n', pos);
+    if (end == std::string::npos) end = history.size();
+    std::string line = history.substr(pos, end - pos);
+    pos = end + 1;
+    if (line == "\f") {
+      screens.emplace_back();
+    } else {
+      screens.back().push_back(line);
+    }
+  }
+  return screens;
+}
+
+// Row r (1-based) of a history screen, padded with blanks to 80 columns.
+inline std::string screenRow(const std::vector<std::string>& screen, int r) {
+  std::string row = r <= static_cast<int>(screen.size()) ? screen[r - 1] : "";
+  if (row.size() < 80) row.resize(80, ' ');
+  return row;
+}
 
 }  // namespace testing_support
