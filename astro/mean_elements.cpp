@@ -1,0 +1,80 @@
+#include "astro/mean_elements.h"
+
+#include "lib/trigfnct.h"
+
+namespace {
+
+constexpr double kElementRows[7][4] = {
+    {270.434164, 13.1763965268, -8.500E-13, +3.90E-20},  // s
+    {279.696678, 0.9856473354, +2.267E-13, +0},          // h
+    {334.329556, 0.1114040803, -7.739E-12, -2.60E-19},   // p
+    {281.220833, 0.0000470684, +3.390E-13, +7.00E-20},   // p1
+    {259.183275, -0.0529539222, +1.557E-12, -5.00E-20},  // N
+    {23.452294, -0.00000035626, -1.230E-15, +1.03E-20},  // w
+    {5.1453964, 0, 0, 0},                                // i
+};
+
+double horner(const double (&a)[4], double t) {
+  double v = a[3];
+  v = a[2] + v * t;
+  v = a[1] + v * t;
+  v = a[0] + v * t;
+  return v;
+}
+
+}  // namespace
+
+ElementPolynomials loadElementPolynomials() {
+  ElementPolynomials poly{};
+  for (int k = 0; k < 7; ++k) {
+    for (int j = 0; j < 4; ++j) poly.a[k][j] = kElementRows[k][j];
+  }
+  return poly;
+}
+
+double ephemerisCorrection(double c) {
+  // The branch limit and most constants are single-precision values widened to double;
+  // the printed digits depend on exactly these widenings.
+  double seconds;
+  if (c > -11.749500274658203) {
+    const double q = c + 0.800000011920929;
+    seconds = 25.5 * (q * q) - 17.200000762939453;
+  } else {
+    seconds = (44.29999923706055 * c - 13.263986984253279) * (c + 9.520000457763672) + 1850;
+  }
+  return seconds / 86400;
+}
+
+double timeArgument(double jd) {
+  const double d = jd - 2415020;
+  const double c = d / 36525;
+  return d + ephemerisCorrection(c);
+}
+
+void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, double startJd,
+                         double middleJd) {
+  const double t1 = timeArgument(startJd);
+  const double s = trig::reduce360(horner(poly.a[0], t1));
+  const double h = trig::reduce360(horner(poly.a[1], t1));
+  const double p = trig::reduce360(horner(poly.a[2], t1));
+  const double p1 = trig::reduce360(horner(poly.a[3], t1));
+
+  const double(&pRow)[4] = poly.a[2];
+  double pRate = 3 * pRow[3];
+  pRate = 2 * pRow[2] + pRate * t1;
+  pRate = pRow[1] + pRate * t1;  // degrees per day
+
+  const double t2 = timeArgument(middleJd);
+  const double N = trig::reduce360(horner(poly.a[4], t2));
+  const double w = trig::reduce360(horner(poly.a[5], t2));
+  const double i = trig::reduce360(horner(poly.a[6], t2));
+
+  e.s = s * trig::kRadiansPerDegree;
+  e.h = h * trig::kRadiansPerDegree;
+  e.p = p * trig::kRadiansPerDegree;
+  e.p1 = p1 * trig::kRadiansPerDegree;
+  e.N = N * trig::kRadiansPerDegree;
+  e.w = w * trig::kRadiansPerDegree;
+  e.i = i * trig::kRadiansPerDegree;
+  e.pRate = pRate * trig::kRadiansPerDegree / 24;
+}
