@@ -3,6 +3,7 @@
 #include "astro/elements_report.h"
 #include "astro/evaluate_elements.h"
 #include "astro/lunar_quantities.h"
+#include "helixor/arguments_table.h"
 #include "helixor/helixor_state.h"
 #include "lib/data_halt.h"
 #include "lib/error_report.h"
@@ -25,6 +26,7 @@ void runCase(HelixorState& st) {
   evaluateMeanElements(st.con, st.elements, st.polynomials, startJd, st.interval.midJd);
   deriveLunarQuantities(st.elements, startJd, st.interval.midJd);
   showElementsReport(st.con, st.titleLine, st.interval, st.elements);
+  buildArgumentsTable(st);
 }
 
 void runCases(HelixorState& st) {

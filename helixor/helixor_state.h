@@ -8,6 +8,8 @@
 #include "astro/elements.h"
 #include "astro/mean_elements.h"
 #include "helixor/build_settings.h"
+#include "helixor/constituent_table.h"
+#include "helixor/main_constituents.h"
 #include "lib/console.h"
 #include "lib/date_interval.h"
 
@@ -25,4 +27,6 @@ struct HelixorState {
   DateInterval interval;
   ElementPolynomials polynomials{};
   ElementsRecord elements;
+  LatitudeFactors factors;
+  ConstituentTable table;
 };

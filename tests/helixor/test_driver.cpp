@@ -15,6 +15,9 @@ int runBuild(Session& s, const BuildSettings& build) {
   return s.run([&](pc::Machine& m) { return runHelixor(m, build); });
 }
 
+// Keys that answer the data-directory question with a fixture holding M2 and M4.
+const std::string kData = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtures/minimal\r";
+
 const std::string kTitle = std::string(30, ' ') + "HELIXOR" + std::string(25, ' ') + " 1994/07/15";
 
 }  // namespace
@@ -44,7 +47,7 @@ TEST(HelixorDialogue, PrintQuestionThenCaseScreen) {
 }
 
 TEST(HelixorDialogue, CaseRunsLatitudeDatesElementsAndAnotherCase) {
-  Session s("data\rn\r50\r\r\rn\rn\r");
+  Session s(kData + "n\r50\r\r\rn\rn\r");
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitNormal);
   auto screens = historyScreens(s.history());
   ASSERT_GE(screens.size(), 4u);
@@ -63,7 +66,7 @@ TEST(HelixorDialogue, CaseRunsLatitudeDatesElementsAndAnotherCase) {
 }
 
 TEST(HelixorDialogue, AnotherCaseStartsOnAClearedScreen) {
-  Session s("data\rn\r50\r\r\rn\ry\r-33.5\r");
+  Session s(kData + "n\r50\r\r\rn\ry\r-33.5\r");
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitInputRanOut);
   EXPECT_EQ(s.row(1), kTitle + std::string(7, ' '));
   EXPECT_EQ(s.columns(3, 1, 25), "LATITUDE (N+, S-) = -33.5");
@@ -72,7 +75,7 @@ TEST(HelixorDialogue, AnotherCaseStartsOnAClearedScreen) {
 
 TEST(HelixorDialogue, OtherBuildsAskNoLatitude) {
   for (const BuildSettings* b : {&kHelixorOmit, &kHelixorPlain}) {
-    Session s("data\rn\r\r\rn\rn\r");
+    Session s(kData + "n\r\r\rn\rn\r");
     EXPECT_EQ(runBuild(s, *b), pc::kExitNormal) << b->programName;
     auto caseScreen = historyScreens(s.history())[1];
     EXPECT_EQ(screenRow(caseScreen, 1), kTitle + std::string(7, ' ')) << b->programName;
@@ -86,21 +89,21 @@ TEST(HelixorDialogue, OtherBuildsAskNoLatitude) {
 }
 
 TEST(HelixorDialogue, LatitudeThatIsNoNumberIsAskedAgain) {
-  Session s("data\rn\rnorth\r");
+  Session s(kData + "n\rnorth\r");
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitInputRanOut);
   EXPECT_EQ(s.columns(4, 1, 15), "Redo from start");
   EXPECT_EQ(s.columns(5, 1, 20), "LATITUDE (N+, S-) = ");
 }
 
 TEST(HelixorDialogue, OverflowingDatePartEndsInTheErrorReport) {
-  Session s("data\rn\r50\r\x1b[H 99999/01/01\r");
+  Session s(kData + "n\r50\r\x1b[H 99999/01/01\r");
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitErrorReport);
   EXPECT_EQ(s.columns(7, 1, 46), "ERROR #" + std::string(7, ' ') + " 6 " + std::string(11, ' ') +
                                      " AT LINE " + std::string(5, ' ') + " 0  ");
 }
 
 TEST(HelixorDialogue, PrinterThatCannotBeOpenedStopsBeforeTheDialogue) {
-  Session s("data\rn\r", {1994, 7, 15}, "/nonexistent-dir/LPT1");
+  Session s(kData + "n\r", {1994, 7, 15}, "/nonexistent-dir/LPT1");
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitCouldNotStart);
   EXPECT_NE(s.row(1).find("/nonexistent-dir/LPT1"), std::string::npos);
   EXPECT_EQ(s.history().find("ENTER PATH"), std::string::npos);
@@ -108,7 +111,7 @@ TEST(HelixorDialogue, PrinterThatCannotBeOpenedStopsBeforeTheDialogue) {
 }
 
 TEST(HelixorDialogue, TitleKeepsTheStartUpDate) {
-  Session s("data\rn\r\r\rn\rn\r", {2026, 12, 31});
+  Session s(kData + "n\r\r\rn\rn\r", {2026, 12, 31});
   EXPECT_EQ(runBuild(s, kHelixorPlain), pc::kExitNormal);
   auto caseScreen = historyScreens(s.history())[1];
   EXPECT_EQ(screenRow(caseScreen, 1).substr(62, 11), " 2026/12/31");

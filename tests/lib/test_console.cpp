@@ -1,8 +1,7 @@
-#include "lib/console.h"
-
 #include <gtest/gtest.h>
 
 #include "../support/session.h"
+#include "lib/console.h"
 #include "lib/error_report.h"
 
 using testing_support::Session;
@@ -64,7 +63,9 @@ TEST(Console, AskNumberRefusesWithRedoFromStart) {
 }
 
 TEST(Console, EmptyNumberIsZeroAndBackspaceErases) {
-  Session s("\r12\x7f" "5\r");
+  Session s(
+      "\r12\x7f"
+      "5\r");
   double a = -1, b = -1;
   withConsole(s, [&](Console& con) {
     a = askNumber(con, "A? ");
@@ -79,8 +80,8 @@ TEST(Console, YesNoTakesTheFirstLetter) {
   struct Case {
     std::string typed;
     bool yes;
-  } cases[] = {{"y", true}, {"Yes", true}, {"YES", true}, {"  y", true}, {"n", false},
-               {"", false}, {"no", false}, {"x", false}};
+  } cases[] = {{"y", true},  {"Yes", true}, {"YES", true}, {"  y", true},
+               {"n", false}, {"", false},   {"no", false}, {"x", false}};
   for (const Case& c : cases) {
     Session s(c.typed + "\r");
     bool yes = !c.yes;
@@ -134,8 +135,9 @@ TEST(Console, ErrorReportZones) {
     writeText(con, Channel::screen, "partial");
     writeErrorReport(con, 53, false);
   });
-  EXPECT_EQ(s.row(2).substr(0, 46), "ERROR #" + std::string(7, ' ') + " 53 " + std::string(10, ' ') +
-                                        " AT LINE " + std::string(5, ' ') + " 0  ");
+  EXPECT_EQ(s.row(2).substr(0, 46), "ERROR #" + std::string(7, ' ') + " 53 " +
+                                        std::string(10, ' ') + " AT LINE " + std::string(5, ' ') +
+                                        " 0  ");
   EXPECT_EQ(s.screen().cursorRow(), 3);
 }
 
@@ -208,7 +210,8 @@ TEST(Console, LongAnswerWrapsAndBackspaceFollowsIt) {
   std::string path(60, 'p');
   Session s(path + "q\x7f\r");
   std::string answer;
-  withConsole(s, [&](Console& con) { answer = askText(con, "ENTER PATH TO DIRECTORY WITH DATA FILES "); });
+  withConsole(
+      s, [&](Console& con) { answer = askText(con, "ENTER PATH TO DIRECTORY WITH DATA FILES "); });
   EXPECT_EQ(answer, path);
   EXPECT_EQ(s.row(2).substr(0, 22), std::string(20, 'p') + "  ");
 }

@@ -1,8 +1,7 @@
-#include "lib/date_interval.h"
-
 #include <gtest/gtest.h>
 
 #include "../support/session.h"
+#include "lib/date_interval.h"
 
 using testing_support::Session;
 
@@ -33,7 +32,9 @@ Entry enter(Session& s, bool inclusive) {
 }
 
 // Keys that overwrite a whole field with an 11-character date text.
-std::string field(const std::string& text) { return kHome + text + "\r"; }
+std::string field(const std::string& text) {
+  return kHome + text + "\r";
+}
 
 }  // namespace
 
@@ -133,16 +134,16 @@ TEST(EditField, KeyByKey) {
     std::string result;
   } cases[] = {
       {"", "ABCDE"},
-      {"\x7f", "ABCDE"},                     // Backspace at the first position
+      {"\x7f", "ABCDE"},  // Backspace at the first position
       {"xy", "xyCDE"},
-      {"xy\x7f", "x CDE"},                   // Backspace blanks, nothing moves
-      {kEnd + "12345", "ABCD5"},             // typing at the end replaces the last
-      {kEnd + kRight + "z", "ABCDz"},        // Right at the end does nothing
+      {"xy\x7f", "x CDE"},             // Backspace blanks, nothing moves
+      {kEnd + "12345", "ABCD5"},       // typing at the end replaces the last
+      {kEnd + kRight + "z", "ABCDz"},  // Right at the end does nothing
       {kRight + kRight + kLeft + "q", "AqCDE"},
-      {kLeft + "q", "qBCDE"},                // Left at the first position does nothing
+      {kLeft + "q", "qBCDE"},  // Left at the first position does nothing
       {"abc" + kHome + "Z", "ZbcDE"},
       {"\x1b[2~\x1b[3~\x1b[A\x1bOP", "ABCDE"},  // other extended keys: nothing
-      {"\t", "\tBCDE"},                      // control characters are stored
+      {"\t", "\tBCDE"},                         // control characters are stored
   };
   for (const Case& c : cases) {
     Session s(c.keys + "\r");

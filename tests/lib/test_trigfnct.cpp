@@ -1,8 +1,8 @@
-#include "lib/trigfnct.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "lib/trigfnct.h"
 
 using namespace trig;
 
@@ -26,12 +26,8 @@ TEST(Trigfnct, TwoArgumentArctangentsKeepTheirQuadrantRule) {
   struct Case {
     double y, x, rad, deg;
   } cases[] = {
-      {0, 0, 0, 0},
-      {0, -1, kPi, 180},
-      {-1, 0, -kPi / 2, -90},
-      {1, 0, kPi / 2, 90},
-      {-1, -1, 5 * kPi / 4, 225},
-      {1, 1, kPi / 4, 45},
+      {0, 0, 0, 0},           {0, -1, kPi, 180},          {-1, 0, -kPi / 2, -90},
+      {1, 0, kPi / 2, 90},    {-1, -1, 5 * kPi / 4, 225}, {1, 1, kPi / 4, 45},
       {-1, 1, -kPi / 4, -45},
   };
   for (auto c : cases) {

@@ -1,0 +1,27 @@
+// The constituent table of a case: 150 entries numbered from 1, each a name, V0 and u in
+// degrees and the node factor f. Every case starts it empty.
+#pragma once
+
+#include <array>
+#include <string>
+
+struct ConstituentEntry {
+  std::string name;
+  double V0 = 0;  // degrees
+  double u = 0;   // degrees
+  double f = 0;
+};
+
+struct ConstituentTable {
+  static constexpr int kEntries = 150;
+  // Shallow-water components are looked up among entries 1 to 45 only.
+  static constexpr int kLookupEntries = 45;
+
+  std::array<ConstituentEntry, kEntries + 1> entry{};  // entry 0 is not used
+
+  void clear() { entry.fill(ConstituentEntry{}); }
+};
+
+// The data halt for a file that would need more entries than the table has.
+inline constexpr const char* kTableFullMessage =
+    "TOO MANY CONSTITUENTS - THE TABLE HOLDS 150 ENTRIES";

@@ -1,0 +1,113 @@
+#include "helixor/main_constituents.h"
+
+#include <cmath>
+
+#include "helixor/tide_file_layout.h"
+#include "lib/data_halt.h"
+#include "lib/int16.h"
+#include "lib/number_text.h"
+#include "lib/trigfnct.h"
+#include "platform/pc_error.h"
+
+namespace {
+
+constexpr double kTwoPi = 6.283185307179586;
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+double fieldValue(std::string_view line, tidefile::Columns c) {
+  return leadingNumber(tidefile::columnsOf(line, c.first, c.last));
+}
+
+int roundedField(std::string_view line, tidefile::Columns c) {
+  return toInt16(fieldValue(line, c));
+}
+
+std::string nameOf(std::string_view line) {
+  return std::string(tidefile::columnsOf(line, tidefile::kName.first, tidefile::kName.last));
+}
+
+char columnChar(std::string_view line, int column) {
+  return static_cast<size_t>(column) <= line.size() ? line[static_cast<size_t>(column - 1)] : ' ';
+}
+
+// The ratio of satellite j as the build treats its latitude mark.
+double satelliteRatio(std::string_view line, const tidefile::SatelliteColumns& sc,
+                      const LatitudeFactors& factors, SatelliteTreatment treatment) {
+  double r = fieldValue(line, sc.ratio);
+  if (columnChar(line, sc.mark) != 'R') return r;
+  char digit = columnChar(line, sc.markDigit);
+  if (digit != '1' && digit != '2') return r;
+  switch (treatment) {
+    case SatelliteTreatment::latitudeFactors:
+      return r * (digit == '1' ? factors.R1 : factors.R2);
+    case SatelliteTreatment::omit:
+      return 0;
+    case SatelliteTreatment::fixedFactors:
+      return r * (digit == '1' ? kPlainR1 : kPlainR2);
+  }
+  return r;
+}
+
+}  // namespace
+
+LatitudeFactors latitudeFactors(double latitudeDegrees) {
+  double sinPhi = trig::sinDeg(latitudeDegrees);
+  if (sinPhi == 0) throw pc::RunTimeError(pc::kDivisionByZero);
+  return LatitudeFactors{(1 - 5 * sinPhi * sinPhi) * kR1Coefficient / sinPhi,
+                         sinPhi * kR2Coefficient};
+}
+
+int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& table,
+                               const ElementsRecord& e, const LatitudeFactors& factors,
+                               SatelliteTreatment treatment,
+                               const std::function<void(int)>& rowDone) {
+  const double tau = trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi);
+  int k = 0;
+  while (!records.atEnd()) {
+    if (k == ConstituentTable::kEntries) throw DataHalt(kTableFullMessage);
+    ++k;
+    ConstituentEntry& entry = table.entry[k];
+    std::string line = records.readLine();
+    entry.name = nameOf(line);
+    int d[6];
+    for (int m = 0; m < 6; ++m) d[m] = roundedField(line, tidefile::kMultiplier[m]);
+    double phase = fieldValue(line, tidefile::kPhase);
+    int satellites = roundedField(line, tidefile::kSatelliteCount);
+
+    double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +
+               phase * kTwoPi;
+    entry.V0 = trig::reduce2Pi(v) * kDegreesPerRadian;
+
+    double c = 1, s = 0;
+    if (satellites > 0) {
+      const int lines = (satellites + 2) / 3;
+      for (int l = 1; l <= lines; ++l) {
+        std::string sat = records.readLine();
+        if (nameOf(sat) != entry.name) throw DataHalt("CONSTITUENT NAMES DISAGREE");
+        for (int j = 1; j <= tidefile::kSatellitesPerLine; ++j) {
+          const tidefile::SatelliteColumns sc = tidefile::satelliteColumns(j);
+          double a = fieldValue(sat, sc.dp) * e.p - fieldValue(sat, sc.dN) * e.N +
+                     fieldValue(sat, sc.dp1) * e.p1 + fieldValue(sat, sc.phase) * kTwoPi;
+          double r = satelliteRatio(sat, sc, factors, treatment);
+          c = c + r * std::cos(a);
+          s = s + r * std::sin(a);
+          if (3 * (l - 1) + j == satellites) break;
+        }
+      }
+    }
+    entry.f = std::sqrt(c * c + s * s);
+    entry.u = trig::atan2Rad(s, c) * kDegreesPerRadian;
+    rowDone(k);
+  }
+  return k;
+}
+
+std::vector<ConstituentEntry> mainConstituentsOf(const std::string& fileBytes,
+                                                 const ElementsRecord& e,
+                                                 const LatitudeFactors& factors,
+                                                 SatelliteTreatment treatment) {
+  tidefile::TextLines records(fileBytes);
+  ConstituentTable table;
+  int last = readMainConstituentRecords(records, table, e, factors, treatment, [](int) {});
+  return std::vector<ConstituentEntry>(table.entry.begin() + 1, table.entry.begin() + 1 + last);
+}

@@ -1,0 +1,65 @@
+#include "helixor/shallow_water.h"
+
+#include <cmath>
+
+#include "helixor/tide_file_layout.h"
+#include "lib/data_halt.h"
+#include "lib/int16.h"
+#include "lib/number_text.h"
+#include "lib/trigfnct.h"
+
+namespace {
+
+const ConstituentEntry& lookUp(const ConstituentTable& table, const std::string& name) {
+  for (int i = 1; i <= ConstituentTable::kLookupEntries; ++i)
+    if (table.entry[i].name == name) return table.entry[i];
+  throw DataHalt("CONSTITUENT " + name + " NOT FOUND");
+}
+
+}  // namespace
+
+int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& table, int last,
+                            const std::function<void(int)>& rowDone) {
+  using tidefile::columnsOf;
+  int k = last;
+  while (!records.atEnd()) {
+    if (k >= ConstituentTable::kEntries) throw DataHalt(kTableFullMessage);
+    ++k;
+    ConstituentEntry& entry = table.entry[k];
+    std::string line = records.readLine();
+    entry.name = std::string(columnsOf(line, tidefile::kName.first, tidefile::kName.last));
+    int components = toInt16(leadingNumber(
+        columnsOf(line, tidefile::kComponentCountColumn, tidefile::kComponentCountColumn)));
+    entry.V0 = 0;
+    entry.u = 0;
+    entry.f = 1;
+    for (int j = 1; j <= components; ++j) {
+      tidefile::Columns cc = tidefile::componentCoefficient(j), cn = tidefile::componentName(j);
+      double c = leadingNumber(columnsOf(line, cc.first, cc.last));
+      std::string name(columnsOf(line, cn.first, cn.last));
+      name.resize(4, ' ');
+      const ConstituentEntry& component = lookUp(table, name);
+      entry.V0 = entry.V0 + c * component.V0;
+      entry.u = entry.u + c * component.u;
+      entry.f = entry.f * std::pow(component.f, std::fabs(c));
+    }
+    entry.V0 = trig::reduce360(entry.V0);
+    entry.u = trig::reduce360(entry.u + 180) - 180;
+    rowDone(k);
+  }
+  return k;
+}
+
+std::vector<ConstituentEntry> shallowWaterConstituentsOf(
+    const std::string& fileBytes, const std::vector<ConstituentEntry>& mains) {
+  ConstituentTable table;
+  int last = 0;
+  for (const ConstituentEntry& m : mains) {
+    if (last == ConstituentTable::kEntries) break;
+    table.entry[++last] = m;
+  }
+  tidefile::TextLines records(fileBytes);
+  int end = readShallowWaterRecords(records, table, last, [](int) {});
+  return std::vector<ConstituentEntry>(table.entry.begin() + 1 + last,
+                                       table.entry.begin() + 1 + end);
+}

@@ -1,0 +1,68 @@
+#include "helixor/table_output.h"
+
+#include "lib/int16.h"
+
+namespace {
+
+constexpr const char* kOmissionLine = "LATITUDE DEPENDENT SATELLITES OMITTED";
+
+void writeColumnHead(Console& con, Channel ch) {
+  for (const char* part : {"     N ", "NAME  ", "V0       ", "U        ", "V0 + U   ", "NODE FCT"})
+    writeText(con, ch, part);
+  lineEnd(con, ch);
+}
+
+// The head lines both channels share, from the title to the empty line under the column
+// head; the R1/R2 line only where asked for.
+void writeHeadLines(HelixorState& st, Channel ch, bool latitudeLine) {
+  Console& con = st.con;
+  writeLine(con, ch, st.titleLine);
+  writeLine(con, ch);
+  if (st.build.showsOmissionLine) {
+    writeLine(con, ch, kOmissionLine);
+    writeLine(con, ch);
+  }
+  writeLine(con, ch, st.interval.startDate.text + "  TO  " + st.interval.endDate.text);
+  writeLine(con, ch);
+  if (latitudeLine) {
+    formatWithTemplate(con, ch, "  R1 = +#.#####,  ", {st.factors.R1}, false);
+    formatWithTemplate(con, ch, "R2 = +#.#####", {st.factors.R2}, true);
+    writeLine(con, ch);
+  }
+  writeColumnHead(con, ch);
+  writeLine(con, ch);
+}
+
+void writeRow(Console& con, Channel ch, int k, const ConstituentEntry& e) {
+  formatWithTemplate(con, ch, "   ### ", {toInt16(k)}, false);
+  formatWithTemplate(con, ch, "\\  \\  ", {e.name}, false);
+  formatWithTemplate(con, ch, "###.###  ", {e.V0}, false);
+  formatWithTemplate(con, ch, "###.###  ", {e.u}, false);
+  formatWithTemplate(con, ch, "###.###  ", {e.V0 + e.u}, false);
+  formatWithTemplate(con, ch, "##.####", {e.f}, true);
+}
+
+}  // namespace
+
+void writeTableHead(HelixorState& st) {
+  clearScreen(st.con);
+  writeHeadLines(st, Channel::screen, st.build.showsLatitudeFactors);
+  if (st.printFlag == 1) writeHeadLines(st, Channel::printer, false);
+}
+
+void writeTableRow(HelixorState& st, int k) {
+  const ConstituentEntry& e = st.table.entry[k];
+  writeRow(st.con, Channel::screen, k, e);
+  if (st.printFlag == 1) writeRow(st.con, Channel::printer, k, e);
+  // Row k stands on screen line k + 8: a pause after each screenful of 22 new lines.
+  if (st.build.pausesScreen && st.printFlag == 0 && (k + 8) % 22 == 0) waitForKey(st.con);
+}
+
+void writeShallowWaterHeading(HelixorState& st) {
+  writeLine(st.con, Channel::screen);
+  writeLine(st.con, Channel::screen, "    SHALLOW WATER CONSTITUENTS");
+}
+
+void writeTableEnd(HelixorState& st) {
+  if (st.printFlag == 1) writeLine(st.con, Channel::printer, "\f");
+}

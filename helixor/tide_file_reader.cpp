@@ -1,0 +1,128 @@
+#include "helixor/tide_file_reader.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/pc_error.h"
+
+namespace tidefile {
+
+namespace {
+
+constexpr char kDosEndOfFile = 0x1A;
+
+// The directory part of a path for listing; "" stands for the root, as "\NAME" did.
+std::string listedDirectory(const std::string& directory) {
+  return directory.empty() ? "/" : directory;
+}
+
+// Name in the directory that equals `name` but for letter case, or "".
+std::string caseInsensitiveMatch(const std::string& directory, const std::string& name) {
+  DIR* dir = ::opendir(listedDirectory(directory).c_str());
+  if (!dir) return "";
+  std::string found;
+  while (dirent* entry = ::readdir(dir)) {
+    if (::strcasecmp(entry->d_name, name.c_str()) == 0) {
+      found = entry->d_name;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+int openErrorNumber(int err, const std::string& directory) {
+  if (err == ENOENT) {
+    struct stat st {};
+    if (::stat(listedDirectory(directory).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return pc::kPathNotFound;
+  }
+  return pc::fileOpenErrorNumber(err);
+}
+
+}  // namespace
+
+bool LineSource::ensure() {
+  if (pos_ < buffer_.size()) return true;
+  if (ended_) return false;
+  buffer_.clear();
+  pos_ = 0;
+  char block[4096];
+  size_t n = fill(block, sizeof block);
+  if (n == 0) {
+    ended_ = true;
+    return false;
+  }
+  buffer_.assign(block, n);
+  return true;
+}
+
+bool LineSource::atEnd() {
+  if (!ensure()) return true;
+  if (buffer_[pos_] == kDosEndOfFile) {
+    ended_ = true;
+    buffer_.clear();
+    pos_ = 0;
+    return true;
+  }
+  return false;
+}
+
+std::string LineSource::readLine() {
+  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd);
+  std::string line;
+  while (ensure()) {
+    char c = buffer_[pos_];
+    if (c == kDosEndOfFile) break;  // atEnd() reports it next
+    ++pos_;
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (ensure() && buffer_[pos_] == '\n') ++pos_;
+      break;
+    }
+    line += c;
+  }
+  return line;
+}
+
+size_t TextLines::fill(char* buf, size_t n) {
+  size_t k = std::min(n, text_.size());
+  text_.copy(buf, k);
+  text_.remove_prefix(k);
+  return k;
+}
+
+DataFile::DataFile(const std::string& directory, const std::string& name) {
+  std::string path = directory + "/" + name;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ < 0 && errno == ENOENT) {
+    std::string other = caseInsensitiveMatch(directory, name);
+    if (!other.empty()) fd_ = ::open((directory + "/" + other).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0 && other.empty()) errno = ENOENT;
+  }
+  if (fd_ < 0) throw pc::RunTimeError(openErrorNumber(errno, directory));
+}
+
+DataFile::~DataFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+size_t DataFile::fill(char* buf, size_t n) {
+  for (;;) {
+    ssize_t got = ::read(fd_, buf, n);
+    if (got >= 0) return static_cast<size_t>(got);
+    if (errno != EINTR) throw pc::RunTimeError(pc::fileReadErrorNumber(errno));
+  }
+}
+
+std::string_view columnsOf(std::string_view line, int first, int last) {
+  if (first < 1 || static_cast<size_t>(first) > line.size() || last < first) return {};
+  return line.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+}
+
+}  // namespace tidefile

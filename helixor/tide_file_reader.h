@@ -1,0 +1,62 @@
+// Reading the data files as the PC read them: records are lines ended by CR LF, LF or CR;
+// a Ctrl-Z ends the file; a last line without a line end is a record, the line end after
+// the last line makes no extra one. Opening takes the data directory as typed, the path
+// separator and the file name, and finds a name that differs only in letter case.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace tidefile {
+
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  // True when no record is left.
+  bool atEnd();
+  // The next record; past the end it raises "input past end of file" (error 62).
+  std::string readLine();
+
+ protected:
+  // Fills buf with up to n more bytes; 0 at the end of the data.
+  virtual size_t fill(char* buf, size_t n) = 0;
+
+ private:
+  bool ensure();  // at least one unread byte, unless the data has ended
+  std::string buffer_;
+  size_t pos_ = 0;
+  bool ended_ = false;
+};
+
+// Records of a text in memory (the whole contents of a data file).
+class TextLines : public LineSource {
+ public:
+  explicit TextLines(std::string_view text) : text_(text) {}
+
+ protected:
+  size_t fill(char* buf, size_t n) override;
+
+ private:
+  std::string_view text_;
+};
+
+// Records of a data file, read a block at a time. Failures raise the PC error numbers.
+class DataFile : public LineSource {
+ public:
+  DataFile(const std::string& directory, const std::string& name);
+  ~DataFile() override;
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+
+ protected:
+  size_t fill(char* buf, size_t n) override;
+
+ private:
+  int fd_ = -1;
+};
+
+// The text of columns first..last of a line (1-based); the part beyond the line's end is
+// left out, so a field past a short line is empty.
+std::string_view columnsOf(std::string_view line, int first, int last);
+
+}  // namespace tidefile

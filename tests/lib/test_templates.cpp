@@ -1,0 +1,181 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "lib/templates.h"
+#include "platform/pc_error.h"
+
+namespace {
+
+struct TemplateCase {
+  std::string tmpl;
+  std::vector<TemplateValue> values;
+  std::string expected;
+};
+
+void expectCases(const std::vector<TemplateCase>& cases) {
+  for (const auto& c : cases) {
+    EXPECT_EQ(applyTemplate(c.tmpl, c.values), c.expected) << "template \"" << c.tmpl << '"';
+  }
+}
+
+std::string blanks(int n) {
+  return std::string(n, ' ');
+}
+
+TEST(TemplateNumbers, RoundHalfAwayFromZeroOnTheDecimalDigits) {
+  expectCases({
+      {"#.##", {0.125}, "0.13"},
+      {"##.##", {-0.125}, "-0.13"},
+      {"###.###", {0.0625}, "  0.063"},
+      {"##.####", {0.00005}, " 0.0001"},
+      {"##.####", {0.00004}, " 0.0000"},
+      // The first dropped digit decides, and for 0.000006 that is the zero in the fifth place.
+      {"##.####", {0.000006}, " 0.0000"},
+      {"##.####", {0.98765}, " 0.9877"},
+      {"##.####", {9.99996}, "10.0000"},
+      {"###.###  ", {359.9996}, "360.000  "},
+      // 16 significant digits make these exactly 2.675, 1.005 and 0.285 before rounding.
+      {"#.##", {2.675}, "2.68"},
+      {"#.##", {1.005}, "1.01"},
+      {"#.##", {0.285}, "0.29"},
+      {"##.##", {-2.675}, "-2.68"},
+  });
+}
+
+TEST(TemplateNumbers, TakeSixteenSignificantDigitsFirst) {
+  expectCases({
+      {"#.#################", {0.1 + 0.2}, "0.30000000000000000"},
+      {"#.##################", {1.0 / 3.0}, "0.333333333333333300"},
+      {"#################", {12345678901234567.0}, "12345678901234570"},
+  });
+}
+
+TEST(TemplateNumbers, SignIsTakenBeforeRounding) {
+  expectCases({
+      {"###.###", {-0.0001}, " -0.000"},
+      {"##.####", {-0.00004}, "-0.0000"},
+      {"###.###", {-0.0}, "  0.000"},  // negative zero is not negative
+      {"+#.#####", {-0.0}, "+0.00000"},
+      {"+#.#####", {-0.91674}, "-0.91674"},
+      {"+#.#####", {1.5}, "+1.50000"},
+      {"###.###  ", {-12.345}, "-12.345  "},
+  });
+}
+
+TEST(TemplateNumbers, ZeroBeforeThePointOnlyWhenAPositionIsFree) {
+  expectCases({
+      {"##.####", {0.5}, " 0.5000"},
+      {"+#.#####", {0.123456}, "+0.12346"},
+      {"#.##", {-0.5}, "-.50"},
+      {"#.##", {0.5}, "0.50"},
+      {".##", {0.5}, ".50"},
+      {"###.###  ", {0.0}, "  0.000  "},
+      {"##.####", {1.5}, " 1.5000"},
+      {"##.####", {1.0}, " 1.0000"},
+      {"###", {0.0}, "  0"},
+  });
+}
+
+TEST(TemplateNumbers, WidenWithPercentWhenOneToFourPositionsShort) {
+  expectCases({
+      {"###.###", {-150.5}, "%-150.500"},
+      {"+#.#####", {12.3}, "%+12.30000"},
+      {"##.####", {99.99996}, "%100.0000"},
+      {"###.###", {999.9996}, "%1000.000"},
+      {"+#.#####", {12345.6}, "%+12345.60000"},  // four short: still widened
+      {".##", {-0.5}, "%-.50"},
+      {"###.###  |", {-150.5}, "%-150.500  |"},  // the rest of the line moves right
+  });
+}
+
+TEST(TemplateNumbers, ExponentialFormWhenFiveOrMorePositionsShort) {
+  expectCases({
+      {"###.###", {123456789.0}, "% 12.346D+07"},
+      {"###.###", {-123456789.0}, "%-12.346D+07"},
+      {"+#.#####", {123456.7}, "%+1.23457D+05"},
+      {"###.###", {999999999.0}, "% 10.000D+08"},  // a carry adds a digit, the exponent grows
+      {"###.###", {9999999.0}, "%9999999.000"},    // four short
+      {"###.###", {99999999.0}, "% 10.000D+07"},   // five short
+      {"##.####", {1234567.0}, "% 1.2346D+06"},
+  });
+}
+
+TEST(TemplateNumbers, IntegersGoThroughTheSameSteps) {
+  expectCases({
+      {"   ### ", {int16_t{7}}, "     7 "},
+      {"###", {int16_t{1234}}, "%1234"},
+      {"###", {int16_t{-12}}, "-12"},
+      {"###", {int16_t{-123}}, "%-123"},
+      {"CONSTITUENT NO: ##", {int16_t{5}}, "CONSTITUENT NO:  5"},
+      {"CONSTITUENT NO: ##", {int16_t{37}}, "CONSTITUENT NO: 37"},
+  });
+}
+
+TEST(TemplateNumbers, TemplatesOfTheReports) {
+  expectCases({
+      {"     ##########.##", {2451544.5}, blanks(8) + "2451544.50"},
+      {"     ####.######", {211.737952}, blanks(6) + "211.737952"},
+      {"     ####.######", {-2.045564}, blanks(7) + "-2.045564"},
+      {"  R1 = +#.#####,  ", {0.5}, "  R1 = +0.50000,  "},  // "+" field, comma literal
+      {"R2 = +#.#####", {-0.25}, "R2 = -0.25000"},
+  });
+}
+
+TEST(TemplateText, LeftAlignedCutOrPadded) {
+  expectCases({
+      {"\\  \\  ", {std::string("M2")}, "M2    "},
+      {"\\  \\  ", {std::string("ABCDE")}, "ABCD  "},
+      {"\\    \\  ", {std::string("MSF")}, "MSF     "},
+      {", \\    \\                ", {std::string("2MK3")}, ", 2MK3  " + blanks(16)},
+      {"\\\\", {std::string("XYZ")}, "XY"},
+      {"\\  \\", {std::string("")}, "    "},
+  });
+}
+
+TEST(TemplateScan, LiteralCharactersAreWrittenUnchanged) {
+  expectCases({
+      {"a+b ## c", {int16_t{3}}, "a+b  3 c"},  // "+" not before a field is literal
+      {"+ ##", {int16_t{3}}, "+  3"},
+      {"x.y #.#", {0.25}, "x.y 0.3"},          // a point without "#" after it is literal
+      {"\\x\\ ##", {int16_t{1}}, "\\x\\  1"},  // backslashes around non-blanks are literal
+      {"TEXT ONLY", {}, "TEXT ONLY"},
+  });
+}
+
+TEST(TemplateScan, MoreValuesThanFieldsStartTheTemplateAgain) {
+  expectCases({
+      {"###.###  ", {1.0, 2.0, 3.0}, "  1.000    2.000    3.000  "},
+      {"\\  \\  ###.###  ",
+       {std::string("M2"), 1.5, std::string("S2"), -2.0},
+       "M2      1.500  S2     -2.000  "},
+      {"[##]", {int16_t{1}, int16_t{2}, int16_t{3}}, "[ 1][ 2][ 3]"},
+  });
+}
+
+TEST(TemplateScan, StopsAtTheFirstFieldWithoutAValue) {
+  expectCases({
+      {"A ## B ## C", {int16_t{5}}, "A  5 B "},
+      {"[##]", {}, "["},
+      {"\\  \\  ###.###  ", {std::string("M2"), 1.5, std::string("S2")}, "M2      1.500  S2    "},
+  });
+}
+
+TEST(TemplateScan, TemplateWithoutFieldsIsWrittenOnceWhateverTheValues) {
+  EXPECT_EQ(applyTemplate("HELLO", {1.0, 2.0}), "HELLO");
+}
+
+TEST(TemplateScan, AValueOfTheWrongKindIsATypeMismatch) {
+  for (const auto& c : std::vector<TemplateCase>{
+           {"##", {std::string("x")}, ""}, {"\\  \\", {1.0}, ""}, {"\\  \\", {int16_t{1}}, ""}}) {
+    try {
+      applyTemplate(c.tmpl, c.values);
+      ADD_FAILURE() << "no error for \"" << c.tmpl << '"';
+    } catch (const pc::RunTimeError& e) {
+      EXPECT_EQ(e.number(), 13);
+    }
+  }
+}
+
+}  // namespace
