@@ -1,5 +1,8 @@
 #include "lib/templates.h"
 
+#include <algorithm>
+#include <array>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -66,8 +69,10 @@ std::optional<Field> nextField(std::string_view t, size_t from) {
 
 // A non-negative decimal number 0.d1d2d3... x 10^pointPos: `pointPos` digits lie before
 // the point (none when it is 0 or below, then -pointPos zeros follow the point first).
+// The digits live in the record itself: formatting a row allocates nothing for them.
 struct Decimal {
-  std::string digits;
+  std::array<char, 24> digits{};
+  int count = 0;
   int pointPos = 0;
 };
 
@@ -79,25 +84,31 @@ Decimal sixteenDigits(double magnitude) {
   size_t e = text.find('e');
   Decimal d;
   for (char c : text.substr(0, e)) {
-    if (c != '.') d.digits += c;
+    if (c != '.') d.digits[d.count++] = c;
   }
-  d.pointPos = std::atoi(std::string(text.substr(e + 1)).c_str()) + 1;
+  int exponent = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(),
+                  exponent);
+  d.pointPos = exponent + 1;
   return d;
 }
 
 // Keeps the first `keep` digits, rounding half away from zero on the decimal digits.
 Decimal roundToDigits(Decimal d, int keep) {
-  if (keep >= static_cast<int>(d.digits.size())) return d;
-  if (keep < 0) return Decimal{"", d.pointPos};  // the first dropped digit is a leading 0
+  if (keep >= d.count) return d;
+  if (keep < 0) return Decimal{{}, 0, d.pointPos};  // the first dropped digit is a leading 0
   bool up = d.digits[keep] >= '5';
-  d.digits.resize(keep);
+  d.count = keep;
   if (up) {
     int i = keep - 1;
     while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
     if (i >= 0) {
       ++d.digits[i];
     } else {
-      d.digits.insert(d.digits.begin(), '1');
+      std::copy_backward(d.digits.begin(), d.digits.begin() + d.count,
+                         d.digits.begin() + d.count + 1);
+      d.digits[0] = '1';
+      ++d.count;
       ++d.pointPos;
     }
   }
@@ -105,7 +116,7 @@ Decimal roundToDigits(Decimal d, int keep) {
 }
 
 char digitAt(const Decimal& d, int index) {
-  return index >= 0 && index < static_cast<int>(d.digits.size()) ? d.digits[index] : '0';
+  return index >= 0 && index < d.count ? d.digits[index] : '0';
 }
 
 std::string integerDigits(const Decimal& d) {
@@ -128,12 +139,14 @@ std::string exponentialForm(const Decimal& value, const Field& f, bool showSign,
   if (intCount + f.decimals <= 0) intCount = 1;  // no template of the suite gets here
   int significant = intCount + f.decimals;
   Decimal r = roundToDigits(value, significant);
-  r.digits.resize(significant, '0');  // a carry to a new leading digit leaves a zero to drop
+  // A carry to a new leading digit leaves a zero to drop; missing digits are zeros.
+  std::string digits;
+  for (int i = 0; i < significant; ++i) digits += digitAt(r, i);
   int exponent = r.pointPos - intCount;
   std::string out = "%";
   out += showSign ? sign : ' ';
-  out += r.digits.substr(0, intCount);
-  if (f.hasPoint) out += '.' + r.digits.substr(intCount);
+  out += digits.substr(0, intCount);
+  if (f.hasPoint) out += '.' + digits.substr(intCount);
   out += 'D';
   out += exponent < 0 ? '-' : '+';
   std::string e = std::to_string(std::abs(exponent));

@@ -11,7 +11,13 @@
 namespace pc {
 
 Printer::~Printer() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ < 0) return;
+  try {
+    flush();
+  } catch (const RunTimeError&) {
+    // Nothing more can be delivered.
+  }
+  ::close(fd_);
 }
 
 bool Printer::open(const std::string& path, std::string& reason) {
@@ -26,19 +32,36 @@ bool Printer::open(const std::string& path, std::string& reason) {
 
 void Printer::write(std::string_view bytes) {
   if (fd_ < 0) throw RunTimeError(kDeviceFault);
-  // Unbuffered: what the program has sent is on the device, whatever ends the run.
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd_, bytes.data(), bytes.size());
+  // A line at a time, as a printer takes it: the bytes reach the device at every line end
+  // and when the channel closes, however the run ends.
+  pending_.append(bytes);
+  if (!bytes.empty() && bytes.back() == '\n') flush();
+}
+
+void Printer::flush() {
+  size_t done = 0;
+  while (done < pending_.size()) {
+    ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      pending_.erase(0, done);
       throw RunTimeError(printerErrorNumber(errno));
     }
-    bytes.remove_prefix(static_cast<size_t>(n));
+    done += static_cast<size_t>(n);
   }
+  pending_.clear();
 }
 
 void Printer::close() {
   if (fd_ < 0) return;
+  try {
+    flush();
+  } catch (...) {
+    ::close(fd_);
+    fd_ = -1;
+    pending_.clear();
+    throw;
+  }
   int fd = fd_;
   fd_ = -1;
   if (::close(fd) != 0 && errno != EINTR) throw RunTimeError(printerErrorNumber(errno));

@@ -21,11 +21,14 @@ class Printer {
   const std::string& path() const { return path_; }
   // Throws RunTimeError with the printer error number when the device refuses.
   void write(std::string_view bytes);
+  // Delivers what is pending; throws like write.
+  void flush();
   // Throws like write when the last bytes cannot be delivered.
   void close();
 
  private:
   int fd_ = -1;
+  std::string pending_;
   std::string path_;
 };
 

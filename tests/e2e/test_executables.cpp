@@ -87,7 +87,8 @@ TEST(Executables, HelpAndBadUsage) {
 
 TEST(Executables, ScriptedThroughAPipe) {
   TempDir dir;
-  std::string cmd = "printf 'data\\rn\\r50\\r\\r\\rn\\r' | " + kBin +
+  std::string data = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtures/minimal";
+  std::string cmd = "printf '" + data + "\\rn\\r50\\r\\r\\rn\\rn\\r' | " + kBin +
                     "/helixor --today 1994/07/15 --printer " + dir.file("lpt");
   Result r = run(cmd);
   EXPECT_EQ(r.status, 0) << r.out;

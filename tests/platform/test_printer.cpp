@@ -19,6 +19,19 @@ TEST(Printer, AppendsBytesUnchanged) {
   EXPECT_EQ(readFile(dir.file("lpt")), std::string("old\r\nA\r\n\f\r\n\0\xff", 13));
 }
 
+TEST(Printer, EveryLineReachesTheDeviceAtItsLineEnd) {
+  TempDir dir;
+  pc::Printer p;
+  std::string reason;
+  ASSERT_TRUE(p.open(dir.file("lpt"), reason));
+  p.write("part");
+  p.write(" of a line\r\n");
+  EXPECT_EQ(readFile(dir.file("lpt")), "part of a line\r\n");
+  p.write("\f");
+  p.close();
+  EXPECT_EQ(readFile(dir.file("lpt")), "part of a line\r\n\f");
+}
+
 TEST(Printer, OpenFailureGivesAReason) {
   pc::Printer p;
   std::string reason;
@@ -31,7 +44,7 @@ TEST(Printer, FullDeviceIsOutOfPaper) {
   std::string reason;
   ASSERT_TRUE(p.open("/dev/full", reason));
   try {
-    p.write("x");
+    p.write("x\r\n");
     FAIL() << "write to a full device succeeded";
   } catch (const pc::RunTimeError& e) {
     EXPECT_EQ(e.number(), pc::kOutOfPaper);
