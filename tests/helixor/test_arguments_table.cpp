@@ -218,3 +218,62 @@ TEST(ArgumentsTable, TwoCasesInARowGiveTheSameRows) {
   ASSERT_EQ(tables.size(), 2u);
   for (size_t r = 6; r < 20; ++r) EXPECT_EQ(tables[0][r], tables[1][r]) << r;
 }
+
+namespace {
+
+// A data directory with `mains` main constituents (no satellites) and `shallow`
+// shallow-water constituents made of the first one.
+void writeGeneratedFiles(const TempDir& dir, int mains, int shallow) {
+  std::string x, y;
+  char line[64];
+  for (int k = 1; k <= mains; ++k) {
+    std::snprintf(line, sizeof line, "      C%-3d    2 -2  2  0  0  0 0.00   0\r\n", k);
+    x += line;
+  }
+  for (int k = 1; k <= shallow; ++k) {
+    std::snprintf(line, sizeof line, "      S%-3d 1     2 C1\r\n", k);
+    y += line;
+  }
+  dir.write("TIDE3X.DAT", x);
+  dir.write("TIDE3Y.DAT", y);
+}
+
+}  // namespace
+
+TEST(ArgumentsTable, FirstShallowWaterEntryAfter45Mains) {
+  TempDir dir;
+  writeGeneratedFiles(dir, 45, 2);
+  struct Case {
+    const BuildSettings* build;
+    const char* firstShallowRow;
+  } cases[] = {{&kHelixor, "    48 S1  "}, {&kHelixorOmit, "    46 S1  "}, {&kHelixorPlain, "    46 S1  "}};
+  for (const Case& c : cases) {
+    std::string keys = dir.path() + "\ry\r" + (c.build->asksLatitude ? "50\r" : "") + "\r\rn\rn\r";
+    Session s(keys);
+    EXPECT_EQ(runBuild(s, *c.build), pc::kExitNormal) << c.build->programName;
+    std::string printed = s.printed();
+    EXPECT_NE(printed.find("    45 C45 "), std::string::npos) << c.build->programName;
+    EXPECT_NE(printed.find("\r\n" + std::string(c.firstShallowRow)), std::string::npos)
+        << c.build->programName;
+  }
+}
+
+TEST(ArgumentsTable, PausesAfterRows14And36And58With50Mains) {
+  TempDir dir;
+  writeGeneratedFiles(dir, 50, 10);
+  // Two keys for two pauses: the run must then wait at the third, after row 58.
+  Session s(dir.path() + "\rn\r50\r\r\rn\r" + "ab");
+  EXPECT_EQ(runBuild(s, kHelixor), pc::kExitInputRanOut);
+  std::string all = s.history() + pc::screenHistoryText(s.screen());
+  EXPECT_NE(all.find("\n    50 C50 "), std::string::npos);
+  EXPECT_NE(all.find("\n    53 S1  "), std::string::npos) << "first shallow-water row";
+  EXPECT_NE(all.find("\n    58 S6  "), std::string::npos);
+  EXPECT_EQ(all.find("    59 S7  "), std::string::npos) << "waiting after row 58";
+  EXPECT_EQ(trimmed(s.row(25)), "") << "row 58 stands on the last-but-one line";
+  EXPECT_EQ(s.columns(24, 1, 11), "    58 S6  ");
+
+  // With one key less the run waits after row 36.
+  Session early(dir.path() + "\rn\r50\r\r\rn\r" + "a");
+  EXPECT_EQ(runBuild(early, kHelixor), pc::kExitInputRanOut);
+  EXPECT_EQ(early.columns(24, 1, 11), "    36 C36 ");
+}
