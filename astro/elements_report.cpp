@@ -23,7 +23,8 @@ void jdRow(Console& con, const char* label, double jd) {
 void copyScreenToPrinter(Console& con) {
   for (int row = 1; row <= 24; ++row)
     for (int column = 1; column <= 80; ++column)
-      writeText(con, Channel::printer, std::string(1, static_cast<char>(con.pc.screen().screenChar(row, column))));
+      writeText(con, Channel::printer,
+                std::string(1, static_cast<char>(con.pc.screen().screenChar(row, column))));
   lineEnd(con, Channel::printer);
   writeLine(con, Channel::printer, "\f");
 }

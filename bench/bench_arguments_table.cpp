@@ -35,8 +35,8 @@ std::string makeDataDirectory() {
   }
   std::ofstream y(dir + "/TIDE3Y.DAT", std::ios::binary);
   for (int k = 1; k <= 100; ++k) {
-    std::snprintf(line, sizeof line, "      S%-3d 3  %4d C%-3d      %4d C%-3d      %4d C%-3d\r\n", k,
-                  1 + k % 2, 1 + k % 45, -1, 1 + (k * 7) % 45, 2, 1 + (k * 11) % 45);
+    std::snprintf(line, sizeof line, "      S%-3d 3  %4d C%-3d      %4d C%-3d      %4d C%-3d\r\n",
+                  k, 1 + k % 2, 1 + k % 45, -1, 1 + (k * 7) % 45, 2, 1 + (k * 11) % 45);
     y << line;
   }
   return dir;

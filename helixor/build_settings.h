@@ -11,24 +11,23 @@ struct BuildSettings {
   const char* programName;
   bool asksLatitude;
   SatelliteTreatment satellites;
-  bool showsLatitudeFactors;   // the R1/R2 line in the screen head
-  bool showsOmissionLine;      // "LATITUDE DEPENDENT SATELLITES OMITTED"
-  bool pausesScreen;           // pause every 22 lines when not printing
-  bool showsShallowHeading;    // heading and the skip of two entry numbers
-  bool intervalEndInclusive;   // the interval ends after the typed end day
+  bool showsLatitudeFactors;  // the R1/R2 line in the screen head
+  bool showsOmissionLine;     // "LATITUDE DEPENDENT SATELLITES OMITTED"
+  bool pausesScreen;          // pause every 22 lines when not printing
+  bool showsShallowHeading;   // heading and the skip of two entry numbers
+  bool intervalEndInclusive;  // the interval ends after the typed end day
   DateTextForm dateTextForm;
 };
 
 inline constexpr double kPlainR1 = -0.9167400002479553;
 inline constexpr double kPlainR2 = 1.9902399778366089;
 
-inline constexpr BuildSettings kHelixor{"helixor",   true, SatelliteTreatment::latitudeFactors,
-                                        true,        false, true, true, false,
-                                        DateTextForm::split};
+inline constexpr BuildSettings kHelixor{"helixor", true,  SatelliteTreatment::latitudeFactors,
+                                        true,      false, true,
+                                        true,      false, DateTextForm::split};
 inline constexpr BuildSettings kHelixorOmit{"helixor-omit", false, SatelliteTreatment::omit,
-                                            false,          true,  false, false, true,
-                                            DateTextForm::fixedColumns};
-inline constexpr BuildSettings kHelixorPlain{"helixor-plain", false,
-                                             SatelliteTreatment::fixedFactors,
-                                             false,           false, false, false, true,
-                                             DateTextForm::fixedColumns};
+                                            false,          true,  false,
+                                            false,          true,  DateTextForm::fixedColumns};
+inline constexpr BuildSettings kHelixorPlain{
+    "helixor-plain", false, SatelliteTreatment::fixedFactors, false, false, false,
+    false,           true,  DateTextForm::fixedColumns};

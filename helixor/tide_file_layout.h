@@ -38,7 +38,11 @@ constexpr SatelliteColumns satelliteColumns(int j) {
 // columns.
 inline constexpr int kComponentCountColumn = 12;
 inline constexpr int kMaxComponents = 9;
-constexpr Columns componentCoefficient(int j) { return {15 * j, 15 * j + 3}; }
-constexpr Columns componentName(int j) { return {15 * j + 5, 15 * j + 8}; }
+constexpr Columns componentCoefficient(int j) {
+  return {15 * j, 15 * j + 3};
+}
+constexpr Columns componentName(int j) {
+  return {15 * j + 5, 15 * j + 8};
+}
 
 }  // namespace tidefile

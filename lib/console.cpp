@@ -47,7 +47,8 @@ struct AnswerStart {
 void cursorToAnswerPosition(Console& con, const AnswerStart& start, size_t k) {
   pc::ScreenModel& screen = con.pc.screen();
   int offset = start.column - 1 + static_cast<int>(k);
-  int row = start.row - static_cast<int>(screen.scrollCount() - start.scrolls) + offset / kLineWidth;
+  int row =
+      start.row - static_cast<int>(screen.scrollCount() - start.scrolls) + offset / kLineWidth;
   screen.moveCursor(row, offset % kLineWidth + 1);
 }
 
@@ -56,7 +57,8 @@ std::string readAnswerLine(Console& con, bool keepLine) {
   pc::ScreenModel& screen = con.pc.screen();
   bool wasVisible = screen.cursorVisible();
   screen.setCursorVisible(true);
-  AnswerStart start{screen.cursorRow(), screen.wrapPending() ? kLineWidth + 1 : screen.cursorColumn(),
+  AnswerStart start{screen.cursorRow(),
+                    screen.wrapPending() ? kLineWidth + 1 : screen.cursorColumn(),
                     screen.scrollCount()};
   if (start.column > kLineWidth) {
     screen.lineEnd();
@@ -87,7 +89,9 @@ std::string readAnswerLine(Console& con, bool keepLine) {
   return answer;
 }
 
-void refuse(Console& con) { writeLine(con, Channel::screen, "Redo from start"); }
+void refuse(Console& con) {
+  writeLine(con, Channel::screen, "Redo from start");
+}
 
 }  // namespace
 
@@ -138,7 +142,9 @@ void formatWithTemplate(Console& con, Channel ch, std::string_view tmpl,
   if (endLine) lineEnd(con, ch);
 }
 
-void clearScreen(Console& con) { con.pc.screen().clear(); }
+void clearScreen(Console& con) {
+  con.pc.screen().clear();
+}
 
 void moveCursor(Console& con, int row, int column, bool visible) {
   con.pc.screen().moveCursor(row, column);
@@ -199,7 +205,9 @@ void waitForKey(Console& con) {
   }
 }
 
-std::string readKey(Console& con) { return con.pc.readKey(); }
+std::string readKey(Console& con) {
+  return con.pc.readKey();
+}
 
 void setUpScreen(Console& con, bool clear) {
   pc::ScreenModel& screen = con.pc.screen();

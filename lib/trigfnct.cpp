@@ -5,12 +5,18 @@
 namespace trig {
 
 namespace {
-double sgn(double v) { return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0); }
+double sgn(double v) {
+  return v > 0 ? 1.0 : (v < 0 ? -1.0 : 0.0);
+}
 }  // namespace
 
-double reduce360(double x) { return x - std::floor(x / 360.0) * 360.0; }
+double reduce360(double x) {
+  return x - std::floor(x / 360.0) * 360.0;
+}
 
-double reduce2Pi(double x) { return x - std::floor(x / kTwoPi) * kTwoPi; }
+double reduce2Pi(double x) {
+  return x - std::floor(x / kTwoPi) * kTwoPi;
+}
 
 double asinDeg(double x) {
   // At |x| >= 1 the arctangent form divides by zero; the sign of x then picks +-90.
@@ -30,8 +36,12 @@ double atan2Deg(double y, double x) {
   return sgn(y) * 90.0;
 }
 
-double cosDeg(double x) { return std::cos(x * kRadiansPerDegree); }
+double cosDeg(double x) {
+  return std::cos(x * kRadiansPerDegree);
+}
 
-double sinDeg(double x) { return std::sin(x * kRadiansPerDegree); }
+double sinDeg(double x) {
+  return std::sin(x * kRadiansPerDegree);
+}
 
 }  // namespace trig

@@ -16,6 +16,8 @@ Machine::Machine(Backend& backend, SystemDate today, std::string printerPath)
   screen_.setObserver(backend_.observer());
 }
 
-std::string Machine::readKey() { return backend_.pollKey(screen_, 20); }
+std::string Machine::readKey() {
+  return backend_.pollKey(screen_, 20);
+}
 
 }  // namespace pc

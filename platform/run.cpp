@@ -32,8 +32,7 @@ void printHelp(const ProgramInfo& info) {
         "                       (default: %s in the current directory)\n",
         kDefaultPrinterFile);
   if (info.savesPlots)
-    std::printf(
-        "  --save-plots DIR     write every finished plot as DIR/plot-NNN-NAME.png\n");
+    std::printf("  --save-plots DIR     write every finished plot as DIR/plot-NNN-NAME.png\n");
   std::printf(
       "  --today YYYY/MM/DD   use this date instead of the system date\n"
       "  --help               show this help and exit\n"

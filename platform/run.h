@@ -11,8 +11,8 @@
 
 namespace pc {
 
-inline constexpr int kExitNormal = 0, kExitErrorReport = 1, kExitDataHalt = 2,
-                     kExitInputRanOut = 3, kExitCouldNotStart = 4, kExitUsage = 64;
+inline constexpr int kExitNormal = 0, kExitErrorReport = 1, kExitDataHalt = 2, kExitInputRanOut = 3,
+                     kExitCouldNotStart = 4, kExitUsage = 64;
 inline constexpr const char* kDefaultPrinterFile = "LPT1.PRN";
 
 struct ProgramInfo {

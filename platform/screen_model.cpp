@@ -59,7 +59,9 @@ void ScreenModel::setCursorVisible(bool visible) {
   ++version_;
 }
 
-Cell& ScreenModel::at(int row, int column) { return cells_[(row - 1) * kColumns + column - 1]; }
+Cell& ScreenModel::at(int row, int column) {
+  return cells_[(row - 1) * kColumns + column - 1];
+}
 
 const Cell& ScreenModel::cell(int row, int column) const {
   static const Cell kOutside{};

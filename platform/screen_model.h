@@ -11,7 +11,7 @@ namespace pc {
 
 struct Cell {
   uint8_t ch = ' ';
-  uint8_t attr = 0x07;  // background << 4 | foreground
+  uint8_t attr = 0x07;   // background << 4 | foreground
   bool written = false;  // graphics mode: the cell was drawn over the pixels
 };
 

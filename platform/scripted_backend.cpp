@@ -36,8 +36,7 @@ std::string screenHistoryText(const ScreenModel& screen) {
 ScriptedBackend::ScriptedBackend(ByteSource source, std::ostream& history)
     : source_(std::move(source)), history_(history) {}
 
-ScriptedBackend::ScriptedBackend(std::string keys, std::ostream& history)
-    : history_(history) {
+ScriptedBackend::ScriptedBackend(std::string keys, std::ostream& history) : history_(history) {
   auto text = std::make_shared<std::string>(std::move(keys));
   auto pos = std::make_shared<size_t>(0);
   source_ = [text, pos](char* buf, size_t n) {
@@ -86,14 +85,25 @@ std::string ScriptedBackend::escapeSequence() {
     next();
     int f = next();
     switch (f) {
-      case 'A': return key::extended(key::kUp);
-      case 'B': return key::extended(key::kDown);
-      case 'C': return key::extended(key::kRight);
-      case 'D': return key::extended(key::kLeft);
-      case 'H': return key::extended(key::kHome);
-      case 'F': return key::extended(key::kEnd);
-      case 'P': case 'Q': case 'R': case 'S': return key::extended(key::kF1 + (f - 'P'));
-      default: return key::plain(key::kEscape);
+      case 'A':
+        return key::extended(key::kUp);
+      case 'B':
+        return key::extended(key::kDown);
+      case 'C':
+        return key::extended(key::kRight);
+      case 'D':
+        return key::extended(key::kLeft);
+      case 'H':
+        return key::extended(key::kHome);
+      case 'F':
+        return key::extended(key::kEnd);
+      case 'P':
+      case 'Q':
+      case 'R':
+      case 'S':
+        return key::extended(key::kF1 + (f - 'P'));
+      default:
+        return key::plain(key::kEscape);
     }
   }
   if (c != '[') return key::plain(key::kEscape);
@@ -105,24 +115,49 @@ std::string ScriptedBackend::escapeSequence() {
     f = next();
   }
   switch (f) {
-    case 'A': return key::extended(key::kUp);
-    case 'B': return key::extended(key::kDown);
-    case 'C': return key::extended(key::kRight);
-    case 'D': return key::extended(key::kLeft);
-    case 'H': return key::extended(key::kHome);
-    case 'F': return key::extended(key::kEnd);
-    case '~': break;
-    default: return key::plain(key::kEscape);
+    case 'A':
+      return key::extended(key::kUp);
+    case 'B':
+      return key::extended(key::kDown);
+    case 'C':
+      return key::extended(key::kRight);
+    case 'D':
+      return key::extended(key::kLeft);
+    case 'H':
+      return key::extended(key::kHome);
+    case 'F':
+      return key::extended(key::kEnd);
+    case '~':
+      break;
+    default:
+      return key::plain(key::kEscape);
   }
   int n = params.empty() ? 0 : std::stoi(params);
   switch (n) {
-    case 1: case 7: return key::extended(key::kHome);
-    case 4: case 8: return key::extended(key::kEnd);
-    case 2: return key::extended(key::kInsert);
-    case 3: return key::extended(key::kDelete);
-    case 11: case 12: case 13: case 14: case 15: return key::extended(key::kF1 + n - 11);
-    case 17: case 18: case 19: case 20: case 21: return key::extended(key::kF1 + 5 + n - 17);
-    default: return key::plain(key::kEscape);
+    case 1:
+    case 7:
+      return key::extended(key::kHome);
+    case 4:
+    case 8:
+      return key::extended(key::kEnd);
+    case 2:
+      return key::extended(key::kInsert);
+    case 3:
+      return key::extended(key::kDelete);
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      return key::extended(key::kF1 + n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      return key::extended(key::kF1 + 5 + n - 17);
+    default:
+      return key::plain(key::kEscape);
   }
 }
 

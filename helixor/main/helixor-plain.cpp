@@ -3,8 +3,9 @@
 #include "platform/run.h"
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info{"helixor-plain",
-                       "Astronomical arguments V0, u and node factors f of the tidal constituents."};
+  pc::ProgramInfo info{
+      "helixor-plain",
+      "Astronomical arguments V0, u and node factors f of the tidal constituents."};
   return pc::runProgram(argc, argv, info, [](pc::Machine& machine, const pc::RunOptions&) {
     return runHelixor(machine, kHelixorPlain);
   });

@@ -1,8 +1,7 @@
-#include "astro/elements_report.h"
-
 #include <gtest/gtest.h>
 
 #include "../support/session.h"
+#include "astro/elements_report.h"
 #include "astro/lunar_quantities.h"
 #include "astro/mean_elements.h"
 

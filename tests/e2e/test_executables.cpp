@@ -36,7 +36,9 @@ Result run(const std::string& command) {
   return r;
 }
 
-bool haveTmux() { return run("command -v tmux >/dev/null 2>&1 && echo yes").out == "yes\n"; }
+bool haveTmux() {
+  return run("command -v tmux >/dev/null 2>&1 && echo yes").out == "yes\n";
+}
 
 // A tmux server of the test's own, removed at the end.
 class Tmux {
@@ -53,7 +55,8 @@ class Tmux {
   }
   void keys(const std::string& k) { run("tmux -L " + socket_ + " send-keys -t t " + k); }
   std::string capture(bool escapes = false) {
-    return run("tmux -L " + socket_ + " capture-pane -p -S -200 " + (escapes ? "-e " : "") + "-t t").out;
+    return run("tmux -L " + socket_ + " capture-pane -p -S -200 " + (escapes ? "-e " : "") + "-t t")
+        .out;
   }
   // Waits until the pane shows the text; false after the timeout.
   bool waitFor(const std::string& text, int ms = 5000) {
@@ -119,8 +122,7 @@ TEST(Executables, TerminalBackEndInTmux) {
   EXPECT_NE(coloured.find("44m"), std::string::npos) << "blue background: " << coloured;
   tmux.keys("data Enter");
   ASSERT_TRUE(tmux.waitFor("PRINT RESULTS (Y/N) ?")) << tmux.capture();
-  EXPECT_NE(tmux.capture().find("ENTER PATH TO DIRECTORY WITH DATA FILES data"),
-            std::string::npos);
+  EXPECT_NE(tmux.capture().find("ENTER PATH TO DIRECTORY WITH DATA FILES data"), std::string::npos);
 
   // Waiting at a prompt burns no CPU.
   std::string pid = run("pgrep -P " + tmux.panePid() + " -x helixor").out;

@@ -58,23 +58,18 @@ TEST(ArgumentsTable, HelixorScreenHeadRowsAndThePauseAfterRow14) {
   Session s(caseKeys("rules", false, kHelixor));  // no key for the pause
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitInputRanOut) << "waits at the pause";
   std::vector<std::string> expected = {
-      kTitle,
-      "",
-      kDates,
-      "",
-      "  R1 = -0.91674,  R2 = +1.99024",
-      "",
-      kColumnHead,
-      "",
-      expectedM2Row(),
+      kTitle,      "", kDates,          "", "  R1 = -0.91674,  R2 = +1.99024", "",
+      kColumnHead, "", expectedM2Row(),
   };
-  for (size_t r = 0; r < expected.size(); ++r) EXPECT_EQ(trimmed(s.row(int(r) + 1)), expected[r]) << r + 1;
+  for (size_t r = 0; r < expected.size(); ++r)
+    EXPECT_EQ(trimmed(s.row(int(r) + 1)), expected[r]) << r + 1;
   EXPECT_EQ(kColumnHead.size(), 48u);
   // Row K on screen line K + 8; the shallow-water heading after the main rows, then the
   // first shallow-water constituent numbered two higher than the next free number.
   const char* names[] = {"M2  ", "O1  ", "K1  ", "S2  ", "    ", " N2 ", "UP  "};
   for (int k = 1; k <= 7; ++k) {
-    EXPECT_EQ(s.columns(k + 8, 1, 7), "   " + std::string(k < 10 ? "  " : " ") + std::to_string(k) + " ");
+    EXPECT_EQ(s.columns(k + 8, 1, 7),
+              "   " + std::string(k < 10 ? "  " : " ") + std::to_string(k) + " ");
     EXPECT_EQ(s.columns(k + 8, 8, 13), std::string(names[k - 1]) + "  ");
     EXPECT_EQ(s.columns(k + 8, 17, 17), ".") << "V0 has three decimals";
     EXPECT_EQ(s.columns(k + 8, 43, 43), ".") << "f has four decimals";
@@ -246,7 +241,8 @@ TEST(ArgumentsTable, FirstShallowWaterEntryAfter45Mains) {
   struct Case {
     const BuildSettings* build;
     const char* firstShallowRow;
-  } cases[] = {{&kHelixor, "    48 S1  "}, {&kHelixorOmit, "    46 S1  "}, {&kHelixorPlain, "    46 S1  "}};
+  } cases[] = {
+      {&kHelixor, "    48 S1  "}, {&kHelixorOmit, "    46 S1  "}, {&kHelixorPlain, "    46 S1  "}};
   for (const Case& c : cases) {
     std::string keys = dir.path() + "\ry\r" + (c.build->asksLatitude ? "50\r" : "") + "\r\rn\rn\r";
     Session s(keys);

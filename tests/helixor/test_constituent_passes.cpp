@@ -87,18 +87,15 @@ TEST(MainConstituents, ArgumentsAndSatelliteSums) {
 
   // NS = 4: the first line's three satellites and the first of the second line only.
   EXPECT_NEAR(mains[1].V0, degrees360(tau - 2 * e.s + e.h + 0.5 * kPi), 1e-9);
-  expectSatelliteSum(mains[1], {{e.N + kPi, 0.1886},
-                                {2 * e.N, 0.0147},
-                                {2 * e.p + kPi, 0.0064},
-                                {e.p + kPi / 2, 0.0100}});
+  expectSatelliteSum(
+      mains[1],
+      {{e.N + kPi, 0.1886}, {2 * e.N, 0.0147}, {2 * e.p + kPi, 0.0064}, {e.p + kPi / 2, 0.0100}});
 
   // Marks: R1 and R2 take the latitude factors; R3 and r1 leave the ratio as read.
   LatitudeFactors lf = latitudeFactors(50);
   EXPECT_NEAR(mains[2].V0, degrees360(tau + e.h + 1.5 * kPi), 1e-9);
-  expectSatelliteSum(mains[2], {{-e.N, 0.1 * lf.R1},
-                                {-2 * e.N, 0.2 * lf.R2},
-                                {e.N + kPi, 0.03},
-                                {e.p, 0.04}});
+  expectSatelliteSum(
+      mains[2], {{-e.N, 0.1 * lf.R1}, {-2 * e.N, 0.2 * lf.R2}, {e.N + kPi, 0.03}, {e.p, 0.04}});
 
   // Blank multiplier fields read as 0.
   EXPECT_NEAR(mains[3].V0, degrees360(2 * tau), 1e-9);

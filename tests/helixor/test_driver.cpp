@@ -1,9 +1,8 @@
 // Whole sessions of the argument program's dialogue in the scripted back end.
-#include "helixor/driver.h"
-
 #include <gtest/gtest.h>
 
 #include "../support/session.h"
+#include "helixor/driver.h"
 
 using testing_support::historyScreens;
 using testing_support::screenRow;
@@ -38,8 +37,9 @@ TEST(HelixorDialogue, PrintQuestionThenCaseScreen) {
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitInputRanOut);
   std::string hist = s.history();
   // The start-up screen went to the history when the case screen cleared it.
-  EXPECT_NE(hist.find("ENTER PATH TO DIRECTORY WITH DATA FILES  data\n\nPRINT RESULTS (Y/N) ?  n\n\f\n"),
-            std::string::npos)
+  EXPECT_NE(
+      hist.find("ENTER PATH TO DIRECTORY WITH DATA FILES  data\n\nPRINT RESULTS (Y/N) ?  n\n\f\n"),
+      std::string::npos)
       << hist;
   EXPECT_EQ(s.row(1), kTitle + std::string(7, ' '));
   EXPECT_EQ(s.columns(3, 1, 21), "LATITUDE (N+, S-) =  ");
@@ -60,7 +60,9 @@ TEST(HelixorDialogue, CaseRunsLatitudeDatesElementsAndAnotherCase) {
   progress.push_back(std::string(19, ' ') + "COMPUTING ASTRONOMICAL FACTORS");
   EXPECT_EQ(screens[2], progress) << "the progress message on row 10 from column 20";
   std::string all = s.history() + pc::screenHistoryText(s.screen());
-  EXPECT_NE(all.find("\n         " "     PRINT UPDATED ELEMENTS (Y/N) ?  n\n"), std::string::npos);
+  EXPECT_NE(all.find("\n         "
+                     "     PRINT UPDATED ELEMENTS (Y/N) ?  n\n"),
+            std::string::npos);
   EXPECT_NE(all.find("\nDO ANOTHER CASE (Y/N) ?n\n"), std::string::npos);
   EXPECT_EQ(s.printed(), "") << "printing not asked: nothing goes to the printer";
 }

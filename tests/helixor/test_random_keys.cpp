@@ -13,10 +13,11 @@ namespace {
 
 std::string randomKeys(std::mt19937& rng, size_t count) {
   static const std::vector<std::string> pieces = {
-      "0", "1", "2", "4", "5", "9", "/", "-", ".", " ", ",", "\"", "y", "Y", "n", "x", "E",
-      "\r", "\n", "\r\n", "\x7f", "\x08", "\t", "\x1b", "\x1b[A", "\x1b[B", "\x1b[C", "\x1b[D",
-      "\x1b[H", "\x1b[F", "\x1b[2~", "\x1b[3~", "\x1bOP", "\x1b[21~", "\x1b[", "\x1bO",
-      "99999", "-40000", "1e40", "\xff", "\x01"};
+      "0",      "1",      "2",      "4",       "5",       "9",      "/",        "-",      ".",
+      " ",      ",",      "\"",     "y",       "Y",       "n",      "x",        "E",      "\r",
+      "\n",     "\r\n",   "\x7f",   "\x08",    "\t",      "\x1b",   "\x1b[A",   "\x1b[B", "\x1b[C",
+      "\x1b[D", "\x1b[H", "\x1b[F", "\x1b[2~", "\x1b[3~", "\x1bOP", "\x1b[21~", "\x1b[",  "\x1bO",
+      "99999",  "-40000", "1e40",   "\xff",    "\x01"};
   std::uniform_int_distribution<size_t> pick(0, pieces.size() - 1);
   std::string keys;
   for (size_t k = 0; k < count; ++k) keys += pieces[pick(rng)];
@@ -31,8 +32,8 @@ TEST(RandomKeys, EveryRunEndsWithAStatusOfItsOwn) {
   const BuildSettings* builds[] = {&kHelixor, &kHelixorOmit, &kHelixorPlain};
   for (int run = 0; run < 300; ++run) {
     const BuildSettings& build = *builds[run % 3];
-    std::string keys = (run % 4 == 0 ? "" : data + (run % 2 ? "n\r" : "y\r")) +
-                       randomKeys(rng, 20 + run % 200);
+    std::string keys =
+        (run % 4 == 0 ? "" : data + (run % 2 ? "n\r" : "y\r")) + randomKeys(rng, 20 + run % 200);
     Session s(keys);
     int status = s.run([&](pc::Machine& m) { return runHelixor(m, build); });
     EXPECT_TRUE(status == 0 || status == 1 || status == 2 || status == 3)

@@ -1,10 +1,9 @@
-#include "helixor/tide_file_reader.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "../support/session.h"
+#include "helixor/tide_file_reader.h"
 #include "platform/pc_error.h"
 
 using testing_support::TempDir;
@@ -38,7 +37,9 @@ TEST(TideFileReader, LineEndsAndTheDosEndMark) {
       {"a\nb\n", V{"a", "b"}},
       {"a\r\nb", V{"a", "b"}},
       {"a\r\n\r\nb\r\n", V{"a", "", "b"}},
-      {"a\r\n\x1a" "b\r\n", V{"a"}},
+      {"a\r\n\x1a"
+       "b\r\n",
+       V{"a"}},
       {"a\x1a", V{"a"}},
       {"", V{}},
       {"\r\n", V{""}},

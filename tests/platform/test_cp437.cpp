@@ -1,8 +1,8 @@
-#include "platform/cp437.h"
-
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include "platform/cp437.h"
 
 TEST(Cp437, EveryCodeHasItsOwnGlyphAndMapsBack) {
   std::set<char32_t> seen;

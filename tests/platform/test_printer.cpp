@@ -1,9 +1,8 @@
-#include "platform/printer.h"
-
 #include <gtest/gtest.h>
 
 #include "../support/session.h"
 #include "platform/pc_error.h"
+#include "platform/printer.h"
 
 using testing_support::readFile;
 using testing_support::TempDir;

@@ -1,11 +1,10 @@
-#include "platform/scripted_backend.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <vector>
 
 #include "platform/keys.h"
+#include "platform/scripted_backend.h"
 
 namespace {
 

@@ -49,9 +49,7 @@ class Session {
       : backend_(std::move(keys), history_),
         machine_(backend_, today, printerPath.empty() ? dir_.file("LPT1.PRN") : printerPath) {}
 
-  int run(const std::function<int(pc::Machine&)>& body) {
-    return pc::runSession(machine_, body);
-  }
+  int run(const std::function<int(pc::Machine&)>& body) { return pc::runSession(machine_, body); }
 
   pc::Machine& machine() { return machine_; }
   const pc::ScreenModel& screen() const { return machine_.screen(); }
