@@ -124,7 +124,12 @@ int runProgram(int argc, char** argv, const ProgramInfo& info,
   bool terminal = !options.scripted && ::isatty(0) && ::isatty(1);
   std::unique_ptr<Backend> backend;
   if (terminal) {
-    backend = std::make_unique<TerminalBackend>(info.name);
+    try {
+      backend = std::make_unique<TerminalBackend>(info.name);
+    } catch (const StartupFailure& failure) {
+      std::fprintf(stderr, "%s: %s\n", info.name.c_str(), failure.what());
+      return kExitCouldNotStart;
+    }
   } else {
     backend = std::make_unique<ScriptedBackend>(ScriptedBackend::fdSource(0), std::cout);
   }

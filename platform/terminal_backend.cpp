@@ -9,9 +9,12 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/pc_error.h"
 #include "platform/scripted_backend.h"
 
 namespace pc {
@@ -56,7 +59,13 @@ void checkSignal() {
 
 TerminalBackend::TerminalBackend(std::string programName) : programName_(std::move(programName)) {
   std::setlocale(LC_ALL, "");
-  initscr();
+  // newterm rather than initscr: an unusable terminal is reported, not a silent exit.
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (!screen_) {
+    const char* term = std::getenv("TERM");
+    throw StartupFailure(std::string("cannot use the terminal (TERM=") + (term ? term : "") +
+                         "); run with --script instead");
+  }
   active_ = true;
   cbreak();
   noecho();
@@ -74,6 +83,8 @@ void TerminalBackend::restore() {
   active_ = false;
   curs_set(1);
   endwin();
+  delscreen(static_cast<SCREEN*>(screen_));
+  screen_ = nullptr;
   defaultSignals();
 }
 

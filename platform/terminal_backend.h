@@ -25,6 +25,7 @@ class TerminalBackend : public Backend {
   void restore();
 
   std::string programName_;
+  void* screen_ = nullptr;  // the ncurses SCREEN
   bool active_ = false;
   uint64_t shownVersion_ = ~0ULL;
   int shownLines_ = -1, shownCols_ = -1;
