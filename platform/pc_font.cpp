@@ -83,7 +83,8 @@ char32_t utf8At(const std::vector<uint8_t>& b, size_t& at) {
   const uint8_t lead = b[at++];
   int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
   char32_t c = more == 3 ? lead & 0x07 : more == 2 ? lead & 0x0F : more == 1 ? lead & 0x1F : lead;
-  for (; more > 0 && at < b.size() && (b[at] & 0xC0) == 0x80; --more) c = (c << 6) | (b[at++] & 0x3F);
+  for (; more > 0 && at < b.size() && (b[at] & 0xC0) == 0x80; --more)
+    c = (c << 6) | (b[at++] & 0x3F);
   return c;
 }
 
@@ -98,8 +99,8 @@ bool parsePsf2(const std::vector<uint8_t>& b, ConsoleFont& font, std::string& er
   const uint32_t count = littleEndian32(b, 16), glyphBytes = littleEndian32(b, 20);
   const uint32_t height = littleEndian32(b, 24), width = littleEndian32(b, 28);
   if (width != PcFont::kWidth || height != PcFont::kHeight || glyphBytes != PcFont::kHeight) {
-    error = "the font is " + std::to_string(width) + " x " + std::to_string(height) +
-            ", not 8 x 16";
+    error =
+        "the font is " + std::to_string(width) + " x " + std::to_string(height) + ", not 8 x 16";
     return false;
   }
   font.glyphCount = count;
@@ -195,8 +196,8 @@ std::vector<std::string> defaultPcFontPaths() {
   // The first font that loads gives the look; the later ones fill its gaps (the VGA
   // fonts lack a few of the PC's symbols, such as the half blocks and the card suits).
   std::vector<std::string> paths;
-  for (const char* name : {"Uni2-VGA16.psf.gz", "FullGreek-VGA16.psf.gz", "Ethiopian-Fixed16.psf.gz",
-                           "Uni1-VGA16.psf.gz", "Lat15-VGA16.psf.gz"})
+  for (const char* name : {"Uni2-VGA16.psf.gz", "FullGreek-VGA16.psf.gz",
+                           "Ethiopian-Fixed16.psf.gz", "Uni1-VGA16.psf.gz", "Lat15-VGA16.psf.gz"})
     paths.push_back(std::string(kFontDirectory) + name);
   return paths;
 }

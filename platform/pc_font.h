@@ -19,7 +19,7 @@ class PcFont {
 
   // The glyph of a PC character code; codes the font cannot show get its replacement glyph.
   const Glyph& glyph(uint8_t code) const { return glyphs_[code]; }
-  // The font file the glyphs came from.
+  // The font file the glyphs came from (the first one, when gaps were filled from others).
   const std::string& source() const { return source_; }
   // False for a code the font had no glyph of its own for.
   bool hasGlyph(uint8_t code) const { return present_[code]; }
@@ -38,9 +38,10 @@ class PcFont {
 // Reads an 8 x 16 console font; on failure returns nothing and says why in error.
 std::optional<PcFont> loadPcFont(const std::string& path, std::string& error);
 
-// The console fonts tried by loadDefaultPcFont, in order.
+// The console fonts of loadDefaultPcFont, in order.
 std::vector<std::string> defaultPcFontPaths();
-// The first of the default fonts that loads; error names the fonts tried when none does.
+// The first of the default fonts that loads, its gaps filled from the ones after it; error
+// names the fonts tried when none loads.
 std::optional<PcFont> loadDefaultPcFont(std::string& error);
 
 }  // namespace pc

@@ -1,6 +1,7 @@
 #include "platform/png_writer.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -10,10 +11,22 @@
 namespace pc {
 
 const std::array<Rgb, 16> kPcColours = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
 }};
 
 ScreenImage renderScreen(const ScreenModel& screen, const PcFont& font) {
@@ -33,9 +46,9 @@ ScreenImage renderScreen(const ScreenModel& screen, const PcFont& font) {
       const PcFont::Glyph& glyph = font.glyph(cell.ch);
       const uint8_t fg = cell.attr & 15, bg = (cell.attr >> 4) & 15;
       for (int dy = 0; dy < PcFont::kHeight; ++dy) {
-        uint8_t* row = &image.colour[static_cast<size_t>((r - 1) * PcFont::kHeight + dy) *
-                                         image.width +
-                                     (c - 1) * PcFont::kWidth];
+        uint8_t* row =
+            &image.colour[static_cast<size_t>((r - 1) * PcFont::kHeight + dy) * image.width +
+                          (c - 1) * PcFont::kWidth];
         for (int dx = 0; dx < PcFont::kWidth; ++dx) row[dx] = (glyph[dy] & (0x80 >> dx)) ? fg : bg;
       }
     }
@@ -60,8 +73,8 @@ void onPngWarning(png_structp, png_const_charp) {}
 // with a destructor is skipped by the jump.
 bool encodePng(std::FILE* file, const ScreenImage& image, std::vector<png_bytep>& rows,
                PngFailure& failure) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError,
-                                            onPngWarning);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
   if (!png) {
     failure.message = "out of memory";
     return false;
@@ -114,7 +127,10 @@ bool writeScreenPng(const ScreenModel& screen, const PcFont& font, const std::st
     std::string reason = std::strerror(writeErrno ? writeErrno : EIO);
     if (!encoded) reason = failure.message + (writeErrno ? " (" + reason + ")" : "");
     error = path + ": " + reason;
-    std::remove(path.c_str());
+    // A half-written picture is removed; a device or anything else that is not a plain
+    // file is left alone.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) std::remove(path.c_str());
     return false;
   }
   return true;

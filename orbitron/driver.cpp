@@ -1,0 +1,56 @@
+#include "orbitron/driver.h"
+
+#include <cstdio>
+
+#include "astro/evaluate_elements.h"
+#include "lib/error_report.h"
+#include "orbitron/epoch.h"
+#include "orbitron/node_plot_loop.h"
+#include "orbitron/orbitron_state.h"
+#include "platform/pc_error.h"
+#include "platform/run.h"
+
+namespace {
+
+std::string orbitronTitle(pc::SystemDate today) {
+  char date[16];
+  std::snprintf(date, sizeof date, "%04d/%02d/%02d", today.year, today.month, today.day);
+  return std::string(30, ' ') + "ORBITRON" + std::string(25, ' ') + date;
+}
+
+void runPasses(OrbitronState& st) {
+  for (;;) {
+    evaluateMeanElements(st.con, st.elements, st.polynomials, kEpoch2000, kEpoch2000);
+    clearScreen(st.con);
+    writeLine(st.con, Channel::screen, st.titleLine);
+    writeLine(st.con, Channel::screen);
+    double scaleFactor = askNumber(st.con, "SCALE FACTOR (-1 TO END) = ");
+    if (scaleFactor < 0) return;
+    if (scaleFactor == 0) scaleFactor = 2;
+    writeLine(st.con, Channel::screen);
+    double interval = askNumber(st.con, "INTERVAL IN DEGREES FOR LONG. ASC. NODE = ");
+    if (interval == 0) interval = 10;
+    runNodePlotLoop(st, scaleFactor, interval);
+  }
+}
+
+}  // namespace
+
+int runOrbitron(pc::Machine& machine, const std::string& savePlotsDir,
+                std::vector<std::string>& plotProblems) {
+  OrbitronState st(machine);
+  st.plots.directory = savePlotsDir;
+  st.plots.problems = &plotProblems;
+  preparePlotFiles(st.plots);
+  setUpScreen(st.con, false);
+  st.polynomials = loadElementPolynomials();
+  loadStandardNames(st.table);
+  st.titleLine = orbitronTitle(machine.today());
+  try {
+    runPasses(st);
+    return pc::kExitNormal;
+  } catch (const pc::RunTimeError& error) {
+    writeErrorReport(st.con, error.number(), true);
+    return pc::kExitErrorReport;
+  }
+}

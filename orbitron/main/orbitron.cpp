@@ -1,0 +1,22 @@
+// The orbitron executable: the node-factor explorer, with its plots optionally saved.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "orbitron/driver.h"
+#include "platform/run.h"
+
+int main(int argc, char** argv) {
+  pc::ProgramInfo info{"orbitron",
+                       "Node factor f and nodal correction u of 37 standard tidal constituents "
+                       "plotted over a revolution of the lunar node.",
+                       false, true};
+  std::vector<std::string> plotProblems;
+  int status = pc::runProgram(argc, argv, info, [&](pc::Machine& machine, const pc::RunOptions& o) {
+    return runOrbitron(machine, o.savePlotsDir, plotProblems);
+  });
+  // Told once the terminal is given back, so the dialogue on the screen stays as it was.
+  for (const std::string& problem : plotProblems)
+    std::fprintf(stderr, "orbitron: %s\n", problem.c_str());
+  return status;
+}

@@ -1,0 +1,61 @@
+#include "orbitron/node_plot.h"
+
+#include <cmath>
+
+#include "astro/lunar_quantities.h"
+#include "lib/int16.h"
+#include "lib/trigfnct.h"
+#include "orbitron/epoch.h"
+
+PlotGeometry plotGeometry(double scaleFactor) {
+  PlotGeometry g;
+  g.pixelScale = toInt16(100 * scaleFactor);
+  g.x0 = toInt16(240 - g.pixelScale / 2.0);
+  return g;
+}
+
+bool nodeVectorPixel(const PlotGeometry& g, double f, double u, int& x, int& y) {
+  const float px = static_cast<float>(g.x0 + g.pixelScale * f * std::cos(u));
+  const float py = static_cast<float>(g.y0 + g.pixelScale * f * std::sin(u));
+  const float rx = std::nearbyint(px), ry = std::nearbyint(py);
+  // Written so that a NaN coordinate is outside too.
+  if (!(rx >= 0 && rx < pc::ScreenModel::kPixelWidth && ry >= 0 &&
+        ry < pc::ScreenModel::kPixelHeight))
+    return false;
+  x = static_cast<int>(rx);
+  y = static_cast<int>(ry);
+  return true;
+}
+
+namespace {
+
+void writeHeader(Console& con, int16_t k, const std::string& name) {
+  moveCursor(con, 10, 1);
+  formatWithTemplate(con, Channel::screen, "CONSTITUENT NO: ##", {k}, false);
+  formatWithTemplate(con, Channel::screen, ", \\    \\                ", {name}, true);
+}
+
+}  // namespace
+
+int plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable& table,
+                   const PlotGeometry& g, double interval, int16_t k) {
+  pc::ScreenModel& screen = con.pc.screen();
+  screen.setGraphicsMode();
+  screen.drawLine(g.x0, g.y0, g.x0 + g.pixelScale, g.y0, screen.foreground());
+  writeHeader(con, k, table.entry[k].name);
+
+  const double bound = 360 - interval, step = interval;
+  int plotted = 0;
+  // The longitude advances by repeated addition of the step, never from a count.
+  for (double longitude = 0; step >= 0 ? longitude <= bound : longitude >= bound;
+       longitude += step) {
+    e.N = longitude * trig::kPi / 180;
+    deriveLunarQuantities(e, kEpoch2000, kEpoch2000);
+    computeStandardFactors(table, e);
+    int x, y;
+    if (nodeVectorPixel(g, table.entry[k].f, table.entry[k].u, x, y))
+      screen.setPixel(x, y, screen.foreground());
+    ++plotted;
+  }
+  return plotted;
+}

@@ -1,0 +1,23 @@
+// Program-wide state of the node-factor explorer, owned by its driver and handed to the
+// menu and the plot: the console, the title line, the built-in tables, the elements record
+// and where finished plots are saved.
+#pragma once
+
+#include <string>
+
+#include "astro/elements.h"
+#include "astro/mean_elements.h"
+#include "lib/console.h"
+#include "orbitron/nodeprcs.h"
+#include "orbitron/plot_files.h"
+
+struct OrbitronState {
+  explicit OrbitronState(pc::Machine& machine) : con(machine) {}
+
+  Console con;
+  std::string titleLine;  // 73 characters, built at start-up
+  ElementPolynomials polynomials{};
+  ElementsRecord elements;
+  StandardConstituentTable table;
+  PlotFiles plots;
+};
