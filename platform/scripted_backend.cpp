@@ -77,44 +77,11 @@ int ScriptedBackend::next() {
   return c;
 }
 
-// After ESC: the ANSI sequences of the cursor, editing and function keys. Anything else
-// leaves the ESC as a key of its own (code 27) and the following bytes as typed.
-std::string ScriptedBackend::escapeSequence() {
-  int c = peek();
-  if (c == 'O') {
-    next();
-    int f = next();
-    switch (f) {
-      case 'A':
-        return key::extended(key::kUp);
-      case 'B':
-        return key::extended(key::kDown);
-      case 'C':
-        return key::extended(key::kRight);
-      case 'D':
-        return key::extended(key::kLeft);
-      case 'H':
-        return key::extended(key::kHome);
-      case 'F':
-        return key::extended(key::kEnd);
-      case 'P':
-      case 'Q':
-      case 'R':
-      case 'S':
-        return key::extended(key::kF1 + (f - 'P'));
-      default:
-        return key::plain(key::kEscape);
-    }
-  }
-  if (c != '[') return key::plain(key::kEscape);
-  next();
-  std::string params;
-  int f = next();
-  while (f >= '0' && f <= '9') {
-    params += static_cast<char>(f);
-    f = next();
-  }
-  switch (f) {
+namespace {
+
+// The key of a final letter that the "ESC [" and "ESC O" forms share; "" for another.
+std::string cursorKey(int final) {
+  switch (final) {
     case 'A':
       return key::extended(key::kUp);
     case 'B':
@@ -127,12 +94,13 @@ std::string ScriptedBackend::escapeSequence() {
       return key::extended(key::kHome);
     case 'F':
       return key::extended(key::kEnd);
-    case '~':
-      break;
     default:
-      return key::plain(key::kEscape);
+      return "";
   }
-  int n = params.empty() ? 0 : std::stoi(params);
+}
+
+// The key of "ESC [ n ~".
+std::string tildeKey(int n) {
   switch (n) {
     case 1:
     case 7:
@@ -157,8 +125,33 @@ std::string ScriptedBackend::escapeSequence() {
     case 21:
       return key::extended(key::kF1 + 5 + n - 17);
     default:
-      return key::plain(key::kEscape);
+      return "";
   }
+}
+
+}  // namespace
+
+// After ESC: the ANSI sequences of the cursor, editing and function keys. Anything else
+// leaves the ESC as a key of its own (code 27) and the following bytes as typed.
+std::string ScriptedBackend::escapeSequence() {
+  int c = peek();
+  std::string k;
+  if (c == 'O') {
+    next();
+    int f = next();
+    k = (f >= 'P' && f <= 'S') ? key::extended(key::kF1 + (f - 'P')) : cursorKey(f);
+  } else if (c == '[') {
+    next();
+    std::string params;
+    int f = next();
+    while (f >= '0' && f <= '9') {
+      params += static_cast<char>(f);
+      f = next();
+    }
+    k = f == '~' ? tildeKey(params.empty() || params.size() > 4 ? 0 : std::stoi(params))
+                 : cursorKey(f);
+  }
+  return k.empty() ? key::plain(key::kEscape) : k;
 }
 
 std::string ScriptedBackend::pollKey(const ScreenModel&, int) {

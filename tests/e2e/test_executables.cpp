@@ -10,80 +10,27 @@
 #include <string>
 #include <thread>
 
+#include "../support/e2e.h"
 #include "../support/session.h"
 
+using testing_support::haveTmux;
 using testing_support::readFile;
+using testing_support::runCommand;
 using testing_support::TempDir;
+using testing_support::Tmux;
 
 namespace {
 
 const std::string kBin = SUITE_BINARY_DIR;
 
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result run(const std::string& command) {
-  Result r{-1, ""};
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-bool haveTmux() {
-  return run("command -v tmux >/dev/null 2>&1 && echo yes").out == "yes\n";
-}
-
-// A tmux server of the test's own, removed at the end.
-class Tmux {
- public:
-  explicit Tmux(const std::string& command, int width = 80, int height = 25) {
-    socket_ = "helixor-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++);
-    run("tmux -L " + socket_ + " -f /dev/null new-session -d -s t -x " + std::to_string(width) +
-        " -y " + std::to_string(height) + " \"" + command + "\"");
-  }
-  ~Tmux() { run("tmux -L " + socket_ + " kill-server 2>/dev/null"); }
-  void resize(int width, int height) {
-    run("tmux -L " + socket_ + " resize-window -t t -x " + std::to_string(width) + " -y " +
-        std::to_string(height));
-  }
-  void keys(const std::string& k) { run("tmux -L " + socket_ + " send-keys -t t " + k); }
-  std::string capture(bool escapes = false) {
-    return run("tmux -L " + socket_ + " capture-pane -p -S -200 " + (escapes ? "-e " : "") + "-t t")
-        .out;
-  }
-  // Waits until the pane shows the text; false after the timeout.
-  bool waitFor(const std::string& text, int ms = 5000) {
-    for (int t = 0; t < ms; t += 50) {
-      if (capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-  std::string panePid() {
-    std::string s = run("tmux -L " + socket_ + " list-panes -t t -F '#{pane_pid}'").out;
-    return s.substr(0, s.find('\n'));
-  }
-
- private:
-  std::string socket_;
-  static inline int counter_ = 0;
-};
-
 }  // namespace
 
 TEST(Executables, HelpAndBadUsage) {
-  Result help = run(kBin + "/helixor --help");
+  testing_support::CommandResult help = runCommand(kBin + "/helixor --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--printer FILE"), std::string::npos);
   EXPECT_NE(help.out.find("LPT1.PRN"), std::string::npos);
-  Result bad = run(kBin + "/helixor --bogus 2>&1");
+  testing_support::CommandResult bad = runCommand(kBin + "/helixor --bogus 2>&1");
   EXPECT_EQ(bad.status, 64);
   EXPECT_NE(bad.out.find("unknown argument"), std::string::npos);
 }
@@ -93,7 +40,7 @@ TEST(Executables, ScriptedThroughAPipe) {
   std::string data = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtures/minimal";
   std::string cmd = "printf '" + data + "\\rn\\r50\\r\\r\\rn\\rn\\r' | " + kBin +
                     "/helixor --today 1994/07/15 --printer " + dir.file("lpt");
-  Result r = run(cmd);
+  testing_support::CommandResult r = runCommand(cmd);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find(std::string(30, ' ') + "HELIXOR" + std::string(25, ' ') + " 1994/07/15\n"),
             std::string::npos)
@@ -104,7 +51,8 @@ TEST(Executables, ScriptedThroughAPipe) {
 
 TEST(Executables, ScriptedInputRunningOutExitsWithThree) {
   TempDir dir;
-  Result r = run("printf 'data\\r' | " + kBin + "/helixor-omit --printer " + dir.file("lpt"));
+  testing_support::CommandResult r =
+      runCommand("printf 'data\\r' | " + kBin + "/helixor-omit --printer " + dir.file("lpt"));
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.out.find("PRINT RESULTS (Y/N) ?"), std::string::npos) << r.out;
 }
@@ -125,7 +73,7 @@ TEST(Executables, TerminalBackEndInTmux) {
   EXPECT_NE(tmux.capture().find("ENTER PATH TO DIRECTORY WITH DATA FILES data"), std::string::npos);
 
   // Waiting at a prompt burns no CPU.
-  std::string pid = run("pgrep -P " + tmux.panePid() + " -x helixor").out;
+  std::string pid = runCommand("pgrep -P " + tmux.panePid() + " -x helixor").out;
   pid = pid.substr(0, pid.find('\n'));
   ASSERT_FALSE(pid.empty());
   auto cpuTicks = [&] {
@@ -142,8 +90,8 @@ TEST(Executables, TerminalBackEndInTmux) {
   EXPECT_LE(used, sysconf(_SC_CLK_TCK) / 10) << "more than 0.1 s of CPU in 2 s of waiting";
 
   tmux.keys("C-c");
-  ASSERT_TRUE(tmux.waitFor("EXIT=130")) << tmux.capture();
-  std::string after = tmux.capture();
+  ASSERT_TRUE(tmux.waitFor("EXIT=130", 5000, true)) << tmux.capture();
+  std::string after = tmux.capture(false, true);
   EXPECT_NE(after.find(" icanon"), std::string::npos) << after;
   EXPECT_NE(after.find(" echo"), std::string::npos) << after;
   EXPECT_NE(after.find("PRINT RESULTS (Y/N) ?"), std::string::npos)

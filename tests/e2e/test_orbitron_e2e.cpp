@@ -9,64 +9,19 @@
 #include <string>
 #include <thread>
 
+#include "../support/e2e.h"
 #include "../support/session.h"
 
+using testing_support::haveTmux;
 using testing_support::readFile;
+using testing_support::runCommand;
 using testing_support::TempDir;
+using testing_support::Tmux;
 
 namespace {
 
 const std::string kOrbitron = std::string(SUITE_BINARY_DIR) + "/orbitron";
 const std::string kTitle = std::string(30, ' ') + "ORBITRON" + std::string(25, ' ') + "2024/03/05";
-
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result run(const std::string& command) {
-  Result r{-1, ""};
-  FILE* p = ::popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int st = ::pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-bool haveTmux() {
-  return run("command -v tmux >/dev/null 2>&1 && echo yes").out == "yes\n";
-}
-
-// A tmux server of the test's own, removed at the end.
-class Tmux {
- public:
-  Tmux(const std::string& command, int width, int height) {
-    socket_ = "orbitron-e2e-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++);
-    run("tmux -L " + socket_ + " -f /dev/null new-session -d -s t -x " + std::to_string(width) +
-        " -y " + std::to_string(height) + " \"" + command + "\"");
-  }
-  ~Tmux() { run("tmux -L " + socket_ + " kill-server 2>/dev/null"); }
-  void resize(int width, int height) {
-    run("tmux -L " + socket_ + " resize-window -t t -x " + std::to_string(width) + " -y " +
-        std::to_string(height));
-  }
-  void keys(const std::string& k) { run("tmux -L " + socket_ + " send-keys -t t " + k); }
-  std::string capture() { return run("tmux -L " + socket_ + " capture-pane -p -t t").out; }
-  bool waitFor(const std::string& text, int ms = 5000) {
-    for (int t = 0; t < ms; t += 50) {
-      if (capture().find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
-
- private:
-  std::string socket_;
-  static inline int counter_ = 0;
-};
 
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
@@ -93,16 +48,17 @@ int brailleCount(const std::string& line) {
 }  // namespace
 
 TEST(OrbitronExecutable, HelpNamesSavePlotsAndNoPrinter) {
-  Result help = run(kOrbitron + " --help");
+  testing_support::CommandResult help = runCommand(kOrbitron + " --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--save-plots DIR"), std::string::npos) << help.out;
   EXPECT_EQ(help.out.find("--printer"), std::string::npos) << help.out;
-  EXPECT_EQ(run(kOrbitron + " --printer x 2>/dev/null").status, 64);
+  EXPECT_EQ(runCommand(kOrbitron + " --printer x 2>/dev/null").status, 64);
 }
 
 TEST(OrbitronExecutable, ScriptedThroughAPipeWithPlotsSaved) {
   TempDir dir;
-  Result r = run("printf '2\\r10\\rM2\\r x\\rk1\\r QQ\\r-1\\r' | " + kOrbitron +
+  testing_support::CommandResult r =
+      runCommand("printf '2\\r10\\rM2\\r x\\rk1\\r QQ\\r-1\\r' | " + kOrbitron +
                  " --today 2024/03/05 --save-plots " + dir.file("plots"));
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find(kTitle + "\n\nSCALE FACTOR (-1 TO END) = 2\n"), std::string::npos) << r.out;
@@ -117,7 +73,8 @@ TEST(OrbitronExecutable, ScriptedThroughAPipeWithPlotsSaved) {
 }
 
 TEST(OrbitronExecutable, OverflowingScaleEndsInTheErrorReport) {
-  Result r = run("printf '328\\r10\\r' | " + kOrbitron + " --today 2024/03/05");
+  testing_support::CommandResult r =
+      runCommand("printf '328\\r10\\r' | " + kOrbitron + " --today 2024/03/05");
   EXPECT_EQ(r.status, 1) << r.out;
   EXPECT_NE(r.out.find("\nERROR #        6             AT LINE       0"), std::string::npos)
       << r.out;
@@ -125,8 +82,9 @@ TEST(OrbitronExecutable, OverflowingScaleEndsInTheErrorReport) {
 
 TEST(OrbitronExecutable, UnwritablePlotIsToldOnStandardError) {
   TempDir dir;
-  run("mkdir -p " + dir.file("plot-001-M2.png"));
-  Result r = run("printf '2\\r360\\r1\\r QQ\\r-1\\r' | " + kOrbitron + " --save-plots " +
+  runCommand("mkdir -p " + dir.file("plot-001-M2.png"));
+  testing_support::CommandResult r =
+      runCommand("printf '2\\r360\\r1\\r QQ\\r-1\\r' | " + kOrbitron + " --save-plots " +
                  dir.path() + " 2>&1 >/dev/null");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("orbitron: plot 1 not saved: " + dir.file("plot-001-M2.png")),
