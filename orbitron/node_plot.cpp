@@ -55,7 +55,9 @@ int plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable& ta
     int x, y;
     if (nodeVectorPixel(g, table.entry[k].f, table.entry[k].u, x, y))
       screen.setPixel(x, y, screen.foreground());
-    ++plotted;
+    // A tiny interval makes a very long loop (or an endless one, once the addition no
+    // longer changes the longitude): show the progress and let Ctrl-C through.
+    if (++plotted % 4096 == 0) con.pc.backend().present(screen);
   }
   return plotted;
 }

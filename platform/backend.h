@@ -30,7 +30,8 @@ class Backend {
   // Shows the screen and waits at most timeoutMs for a key. Returns the key result: ""
   // when none came, one character, or "\0" and an extended code.
   virtual std::string pollKey(const ScreenModel& screen, int timeoutMs) = 0;
-  // Shows the screen as it stands (a program busy computing calls this now and then).
+  // Shows the screen as it stands; a program busy computing calls this now and then, so
+  // that the user sees its progress and Ctrl-C is noticed (Interrupted is thrown).
   virtual void present(const ScreenModel& screen) = 0;
   // End of the run: the last screen shown or written, the terminal given back.
   virtual void finish(const ScreenModel& screen) = 0;

@@ -164,6 +164,7 @@ void TerminalBackend::draw(const ScreenModel& screen) {
 
 void TerminalBackend::present(const ScreenModel& screen) {
   if (!active_) return;
+  checkSignal();
   if (screen.version() == shownVersion_ && LINES == shownLines_ && COLS == shownCols_) return;
   draw(screen);
   shownVersion_ = screen.version();

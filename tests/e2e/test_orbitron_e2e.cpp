@@ -139,3 +139,14 @@ TEST(OrbitronExecutable, GraphicsScreenNeedsThirtyRows) {
   ASSERT_TRUE(tmux.waitFor("CONSTITUENT NO:  1, M2")) << tmux.capture();
   EXPECT_GT(brailleCount(tmux.capture()), 26);
 }
+
+TEST(OrbitronExecutable, CtrlCEndsAnEndlessPlot) {
+  if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  // At an interval of 1e-20 degrees the repeated addition never moves the longitude.
+  Tmux tmux(kOrbitron + "; echo EXIT=\\$?; sleep 60", 80, 30);
+  ASSERT_TRUE(tmux.waitFor("SCALE FACTOR (-1 TO END) =")) << tmux.capture();
+  tmux.keys("2 Enter 1e-20 Enter M2 Enter");
+  ASSERT_TRUE(tmux.waitFor("CONSTITUENT NO:  1, M2")) << tmux.capture();
+  tmux.keys("C-c");
+  EXPECT_TRUE(tmux.waitFor("EXIT=130", 5000, true)) << tmux.capture(false, true);
+}
