@@ -4,31 +4,22 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/tide_data/words.h"
+
 namespace {
 
-std::vector<std::string> words(std::string_view line) {
-  std::vector<std::string> out;
-  std::istringstream in{std::string(line)};
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
+using tidedata::words;
 
 int integerOf(const std::string& w, int line) {
   int v = 0;
-  const char* first = w.data();
-  if (*first == '+') ++first;
-  auto [ptr, ec] = std::from_chars(first, w.data() + w.size(), v);
-  if (ec != std::errc() || ptr != w.data() + w.size())
+  if (!tidedata::wholeNumber(w, v))
     throw std::runtime_error("catalogue line " + std::to_string(line) + ": not an integer: " + w);
   return v;
 }
 
 double realOf(const std::string& w, int line) {
   double v = 0;
-  const char* first = w.data();
-  if (*first == '+') ++first;
-  auto [ptr, ec] = std::from_chars(first, w.data() + w.size(), v);
-  if (ec != std::errc() || ptr != w.data() + w.size())
+  if (!tidedata::wholeNumber(w, v))
     throw std::runtime_error("catalogue line " + std::to_string(line) + ": not a number: " + w);
   return v;
 }

@@ -4,18 +4,15 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tools/tide_data/words.h"
+
 namespace {
 
-std::vector<std::string> words(std::string_view line) {
-  std::vector<std::string> out;
-  std::istringstream in{std::string(line)};
-  for (std::string w; in >> w;) out.push_back(w);
-  return out;
-}
+using tidedata::words;
 
+// A coefficient: a whole number word without a sign of its own.
 bool wholeNumber(const std::string& w, double& v) {
-  auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-  return ec == std::errc() && ptr == w.data() + w.size();
+  return !w.empty() && w[0] != '+' && tidedata::wholeNumber(w, v);
 }
 
 [[noreturn]] void fail(int line, const std::string& what) {
