@@ -121,3 +121,28 @@ TEST(HelixorDialogue, TitleKeepsTheStartUpDate) {
   EXPECT_EQ(screenRow(caseScreen, 8).substr(45, 11), " 2026/12/31")
       << "the end field shows what was typed";
 }
+
+TEST(HelixorDialogue, ElementsReportOfTheYear2000InACase) {
+  Session s(kData + "n\r50\r\x1b[H 2000/01/01\r\x1b[H 2000/12/31\ry\rn\r");
+  EXPECT_EQ(runBuild(s, kHelixor), pc::kExitNormal);
+  // The report is the screen that the table head clears.
+  std::vector<std::string> report;
+  for (const auto& screen : historyScreens(s.history()))
+    if (screen.size() >= 4 && screen[3].find("ELEMENTS EVALUATED AT START") != std::string::npos)
+      report = screen;
+  ASSERT_FALSE(report.empty());
+  EXPECT_EQ(screenRow(report, 3).substr(0, 35), "      2000/01/01   TO    2000/12/31");
+  EXPECT_EQ(screenRow(report, 4).substr(57, 10), "2451544.50");
+  EXPECT_EQ(screenRow(report, 6).substr(50, 10), "211.737952");
+  EXPECT_EQ(screenRow(report, 11).substr(57, 10), "2451727.00");
+  EXPECT_EQ(screenRow(report, 13).substr(49, 11), " 115.405708");
+  EXPECT_EQ(screenRow(report, 20).substr(51, 9), "-2.045564");
+  EXPECT_EQ(screenRow(report, 25).substr(9, 38), "     PRINT UPDATED ELEMENTS (Y/N) ?  y");
+  // The screen copy: rows 1 to 24 as printed lines, then the empty line and the form feed.
+  std::string printed = s.printed();
+  ASSERT_GE(printed.size(), 24u * 82 + 5);
+  for (int r = 1; r <= 24; ++r)
+    EXPECT_EQ(printed.substr((r - 1) * 82, 82), screenRow(report, r) + "\r\n") << r;
+  EXPECT_EQ(printed.substr(24 * 82, 5), "\r\n\f\r\n");
+  EXPECT_EQ(printed.size(), 24u * 82 + 5) << "printing the table was not asked for";
+}
