@@ -33,13 +33,20 @@ void writeHeadLines(HelixorState& st, Channel ch, bool latitudeLine) {
   writeLine(con, ch);
 }
 
-void writeRow(Console& con, Channel ch, int k, const ConstituentEntry& e) {
-  formatWithTemplate(con, ch, "   ### ", {toInt16(k)}, false);
-  formatWithTemplate(con, ch, "\\  \\  ", {e.name}, false);
-  formatWithTemplate(con, ch, "###.###  ", {e.V0}, false);
-  formatWithTemplate(con, ch, "###.###  ", {e.u}, false);
-  formatWithTemplate(con, ch, "###.###  ", {e.V0 + e.u}, false);
-  formatWithTemplate(con, ch, "##.####", {e.f}, true);
+// The items of a row, formatted once for both channels.
+struct RowItems {
+  std::string item[6];
+};
+
+RowItems rowItems(int k, const ConstituentEntry& e) {
+  return RowItems{{applyTemplate("   ### ", {toInt16(k)}), applyTemplate("\\  \\  ", {e.name}),
+                   applyTemplate("###.###  ", {e.V0}), applyTemplate("###.###  ", {e.u}),
+                   applyTemplate("###.###  ", {e.V0 + e.u}), applyTemplate("##.####", {e.f})}};
+}
+
+void writeRow(Console& con, Channel ch, const RowItems& row) {
+  for (const std::string& item : row.item) writeText(con, ch, item);
+  lineEnd(con, ch);
 }
 
 }  // namespace
@@ -51,9 +58,9 @@ void writeTableHead(HelixorState& st) {
 }
 
 void writeTableRow(HelixorState& st, int k) {
-  const ConstituentEntry& e = st.table.entry[k];
-  writeRow(st.con, Channel::screen, k, e);
-  if (st.printFlag == 1) writeRow(st.con, Channel::printer, k, e);
+  const RowItems row = rowItems(k, st.table.entry[k]);
+  writeRow(st.con, Channel::screen, row);
+  if (st.printFlag == 1) writeRow(st.con, Channel::printer, row);
   // Row k stands on screen line k + 8: a pause after each screenful of 22 new lines.
   if (st.build.pausesScreen && st.printFlag == 0 && (k + 8) % 22 == 0) waitForKey(st.con);
 }

@@ -77,15 +77,20 @@ std::string LineSource::readLine() {
   if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd);
   std::string line;
   while (ensure()) {
+    // The record runs to the next CR, LF or end mark; take the bytes before it at once.
+    size_t stop = buffer_.find_first_of("\r\n\x1a", pos_);
+    if (stop == std::string::npos) {
+      line.append(buffer_, pos_, std::string::npos);
+      pos_ = buffer_.size();
+      continue;
+    }
+    line.append(buffer_, pos_, stop - pos_);
+    pos_ = stop;
     char c = buffer_[pos_];
     if (c == kDosEndOfFile) break;  // atEnd() reports it next
     ++pos_;
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (ensure() && buffer_[pos_] == '\n') ++pos_;
-      break;
-    }
-    line += c;
+    if (c == '\r' && ensure() && buffer_[pos_] == '\n') ++pos_;
+    break;
   }
   return line;
 }

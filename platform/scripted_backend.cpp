@@ -18,7 +18,15 @@ std::string rowHistoryText(const ScreenModel& screen, int row) {
     --last;
   }
   std::string out;
-  for (int c = 1; c <= last; ++c) appendUtf8(out, cp437ToUnicode(screen.screenChar(row, c)));
+  out.reserve(static_cast<size_t>(last));
+  for (int c = 1; c <= last; ++c) {
+    uint8_t ch = screen.screenChar(row, c);
+    if (ch >= 32 && ch < 127) {
+      out += static_cast<char>(ch);
+    } else {
+      appendUtf8(out, cp437ToUnicode(ch));
+    }
+  }
   return out;
 }
 
