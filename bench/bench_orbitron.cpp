@@ -12,21 +12,11 @@
 #include "platform/machine.h"
 #include "platform/png_writer.h"
 #include "platform/scripted_backend.h"
+#include "tests/support/explorer_fixtures.h"
 
 namespace {
 
-struct PlotSetting {
-  std::ostringstream history;
-  pc::ScriptedBackend backend{std::string(), history};
-  pc::Machine machine{backend, {2024, 3, 5}, "/dev/null"};
-  Console con{machine};
-  ElementsRecord e;
-  StandardConstituentTable table;
-  PlotSetting() {
-    computeMeanElements(e, loadElementPolynomials(), kEpoch2000, kEpoch2000);
-    loadStandardNames(table);
-  }
-};
+using PlotSetting = testing_support::PlotBench;
 
 void wholeNodePlotAtHundredthDegree(benchmark::State& state) {
   PlotSetting s;

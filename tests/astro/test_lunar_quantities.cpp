@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "../support/elements_fixture.h"
 #include "astro/lunar_quantities.h"
 #include "astro/mean_elements.h"
 #include "lib/trigfnct.h"
@@ -19,17 +20,6 @@ ElementsRecord derivedFor(double startJd, double middleJd) {
   ElementsRecord e;
   computeMeanElements(e, loadElementPolynomials(), startJd, middleJd);
   deriveLunarQuantities(e, startJd, middleJd);
-  return e;
-}
-
-ElementsRecord derivedForNode(double nodeDegrees) {
-  // p and pRate as the explorer has them at its epoch; w, i and N as given.
-  ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), 2451545.0, 2451545.0);
-  e.w = 23.452294 * kRad;
-  e.i = 5.1453964 * kRad;
-  e.N = nodeDegrees * kRad;
-  deriveLunarQuantities(e, 2451545.0, 2451545.0);
   return e;
 }
 
@@ -114,7 +104,7 @@ TEST(DeriveLunarQuantities, XiOneTurnHighWhenNodeMinusXiIsPastAQuarterTurn) {
   EXPECT_NEAR(e.xi * kDeg - 360, -11.972511, 5.5e-7);
 
   for (double n = 0; n < 360; n += 2.5) {
-    const double xi = derivedForNode(n).xi * kDeg;
+    const double xi = testing_support::elementsForNode(n).xi * kDeg;
     if (n <= 255) {
       EXPECT_GT(xi, -13) << n;
       EXPECT_LT(xi, 13) << n;
@@ -152,7 +142,7 @@ std::array<double, 3> orbitGeometry(double N, double w, double i) {
 
 TEST(DeriveLunarQuantities, AgreesWithVectorGeometry) {
   for (double n = 0; n < 360; n += 7.5) {
-    const ElementsRecord e = derivedForNode(n);
+    const ElementsRecord e = testing_support::elementsForNode(n);
     const auto [I, nu, xi] = orbitGeometry(e.N, e.w, e.i);
     EXPECT_NEAR(e.I, I, 1e-12) << n;
     EXPECT_NEAR(e.nu, nu, 1e-12) << n;
@@ -162,10 +152,10 @@ TEST(DeriveLunarQuantities, AgreesWithVectorGeometry) {
 }
 
 TEST(DeriveLunarQuantities, NodeAtEquinoxAndOpposite) {
-  const ElementsRecord up = derivedForNode(0);
+  const ElementsRecord up = testing_support::elementsForNode(0);
   EXPECT_NEAR(up.I, up.w + up.i, 1e-12);
   for (double v : {up.nu, up.xi, up.nuPrime, up.nuDoublePrime}) EXPECT_NEAR(v, 0, 1e-15);
-  const ElementsRecord down = derivedForNode(180);
+  const ElementsRecord down = testing_support::elementsForNode(180);
   EXPECT_NEAR(down.I, down.w - down.i, 1e-12);
   EXPECT_NEAR(down.nu, 0, 1e-14);
   EXPECT_NEAR(angleGap(down.xi, 0), 0, 1e-14);
@@ -173,7 +163,7 @@ TEST(DeriveLunarQuantities, NodeAtEquinoxAndOpposite) {
 
 TEST(DeriveLunarQuantities, RangesOverTheNodeCycle) {
   for (double n = 0; n < 360; n += 2.5) {
-    const ElementsRecord e = derivedForNode(n);
+    const ElementsRecord e = testing_support::elementsForNode(n);
     EXPECT_GE(e.I, e.w - e.i - 1e-12) << n;
     EXPECT_LE(e.I, e.w + e.i + 1e-12) << n;
     EXPECT_LT(std::fabs(e.nu), 0.23) << n;
@@ -214,7 +204,7 @@ TEST(DeriveLunarQuantities, RepeatableAndNodeDependent) {
 }
 
 TEST(DeriveLunarQuantities, PerigeeRateMattersOnlyAcrossAnInterval) {
-  ElementsRecord a = derivedForNode(40);
+  ElementsRecord a = testing_support::elementsForNode(40);
   a.p = 1.0;
   ElementsRecord b = a;
   b.pRate = a.pRate + 1e-4;

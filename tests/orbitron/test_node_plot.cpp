@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "../support/explorer_fixtures.h"
 #include "astro/mean_elements.h"
 #include "orbitron/epoch.h"
 #include "orbitron/node_plot.h"
@@ -15,23 +16,7 @@ namespace {
 
 constexpr int16_t kM2 = 1, kS2 = 2, kK1 = 4, kM1 = 18;
 
-// A machine and the records of one plot, the elements at the epoch.
-struct PlotBench {
-  std::ostringstream history;
-  pc::ScriptedBackend backend{std::string(), history};
-  pc::Machine machine{backend, {2024, 3, 5}, "/dev/null"};
-  Console con{machine};
-  ElementsRecord e;
-  StandardConstituentTable table;
-  PlotBench() {
-    computeMeanElements(e, loadElementPolynomials(), kEpoch2000, kEpoch2000);
-    loadStandardNames(table);
-  }
-  const pc::ScreenModel& screen() const { return machine.screen(); }
-  int plot(double scale, double interval, int16_t k) {
-    return plotNodeVector(con, e, table, plotGeometry(scale), interval, k);
-  }
-};
+using testing_support::PlotBench;
 
 bool onBar(const PlotGeometry& g, int x, int y) {
   return y == g.y0 && x >= g.x0 && x <= g.x0 + g.pixelScale;

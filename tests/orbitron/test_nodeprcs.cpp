@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/elements_fixture.h"
 #include "astro/lunar_quantities.h"
 #include "astro/mean_elements.h"
 #include "lib/trigfnct.h"
@@ -26,17 +27,6 @@ int indexOf(const std::string& name) {
   }
   ADD_FAILURE() << "no constituent " << name;
   return 0;
-}
-
-ElementsRecord elementsForNode(double nodeDegrees) {
-  // p and pRate as the explorer has them at its epoch; w, i and N as given.
-  ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), 2451545.0, 2451545.0);
-  e.w = 23.452294 * kRad;
-  e.i = 5.1453964 * kRad;
-  e.N = nodeDegrees * kRad;
-  deriveLunarQuantities(e, 2451545.0, 2451545.0);
-  return e;
 }
 
 StandardConstituentTable tableFor(const ElementsRecord& e) {
@@ -92,7 +82,7 @@ const FactorCase kFactorCases[] = {
 
 TEST(ComputeStandardFactors, NodeFactorsAtReferenceNodes) {
   for (const auto& c : kFactorCases) {
-    const ElementsRecord e = elementsForNode(c.nodeDegrees);
+    const ElementsRecord e = testing_support::elementsForNode(c.nodeDegrees);
     EXPECT_NEAR(e.I / kRad, c.inclinationDegrees, 5.5e-6) << c.nodeDegrees;
     const StandardConstituentTable t = tableFor(e);
     for (const auto& [name, f] : c.f) {
@@ -129,7 +119,7 @@ const NodeSeries kNodeSeries[] = {
 
 TEST(ComputeStandardFactors, FollowHarmonicSeriesInTheNode) {
   for (double n = 0; n < 360; n += 10) {
-    const StandardConstituentTable t = tableFor(elementsForNode(n));
+    const StandardConstituentTable t = tableFor(testing_support::elementsForNode(n));
     const double N = n * kRad;
     for (const auto& s : kNodeSeries) {
       const StandardConstituent& c = t.entry[indexOf(s.name)];
@@ -148,7 +138,7 @@ TEST(ComputeStandardFactors, FollowHarmonicSeriesInTheNode) {
 
 TEST(ComputeStandardFactors, OnlyM1AndL2HaveCorrectionsWhenTheNodeIsOnTheEquinoxLine) {
   for (double n : {0.0, 180.0}) {
-    const ElementsRecord e = elementsForNode(n);
+    const ElementsRecord e = testing_support::elementsForNode(n);
     const StandardConstituentTable t = tableFor(e);
     for (int k = 1; k <= 37; ++k) {
       if (kNames[k - 1] == "M1" || kNames[k - 1] == "L2") continue;
@@ -162,7 +152,7 @@ TEST(ComputeStandardFactors, OnlyM1AndL2HaveCorrectionsWhenTheNodeIsOnTheEquinox
 }
 
 TEST(ComputeStandardFactors, NodeAtNinetyDegrees) {
-  const ElementsRecord e = elementsForNode(90);
+  const ElementsRecord e = testing_support::elementsForNode(90);
   EXPECT_NEAR(e.xi / kRad, 11.680127, 5.5e-7);
   EXPECT_NEAR(e.nu / kRad, 12.748824, 5.5e-7);
   const StandardConstituentTable t = tableFor(e);
@@ -173,7 +163,7 @@ TEST(ComputeStandardFactors, NodeAtNinetyDegrees) {
 
 TEST(ComputeStandardFactors, SolarConstituentsAreFixed) {
   for (double n = 0; n < 360; n += 15) {
-    const StandardConstituentTable t = tableFor(elementsForNode(n));
+    const StandardConstituentTable t = tableFor(testing_support::elementsForNode(n));
     for (const char* name : {"S2", "S4", "S6", "S1", "SSA", "SA", "T2", "R2", "P1"}) {
       EXPECT_EQ(t.entry[indexOf(name)].f, 1.0) << name << " at N = " << n;
       EXPECT_EQ(t.entry[indexOf(name)].u, 0.0) << name << " at N = " << n;
@@ -190,7 +180,7 @@ TEST(ComputeStandardFactors, EqualFactorGroups) {
       {"MSF", "2SM2"},
   };
   for (double n : {0.0, 37.0, 90.0, 200.0, 300.0}) {
-    const StandardConstituentTable t = tableFor(elementsForNode(n));
+    const StandardConstituentTable t = tableFor(testing_support::elementsForNode(n));
     for (const auto& g : groups) {
       const StandardConstituent& lead = t.entry[indexOf(g[0])];
       for (const char* name : g) {
@@ -205,7 +195,7 @@ TEST(ComputeStandardFactors, CompoundConstituentsCombineTheirParts) {
   // A compound tide's factor is the product of its parts' factors and its correction the
   // sum of their corrections: MK3 = M2 + K1, 2MK3 = 2 M2 - K1, M4 = 2 M2, MSF = S2 - M2.
   for (double n : {20.0, 110.0, 250.0, 330.0}) {
-    const ElementsRecord e = elementsForNode(n);
+    const ElementsRecord e = testing_support::elementsForNode(n);
     const StandardConstituentTable t = tableFor(e);
     auto f = [&](const char* name) { return t.entry[indexOf(name)].f; };
     auto u = [&](const char* name) { return t.entry[indexOf(name)].u; };
@@ -228,7 +218,7 @@ TEST(ComputeStandardFactors, CompoundConstituentsCombineTheirParts) {
 }
 
 TEST(ComputeStandardFactors, NegativeCorrectionIsReducedIntoOneTurn) {
-  ElementsRecord e = elementsForNode(0);
+  ElementsRecord e = testing_support::elementsForNode(0);
   e.nuPrime = 0.1;
   const StandardConstituentTable t = tableFor(e);
   EXPECT_NEAR(t.entry[indexOf("K1")].u, trig::kTwoPi - 0.1, 1e-15);
@@ -238,7 +228,7 @@ TEST(ComputeStandardFactors, NegativeCorrectionIsReducedIntoOneTurn) {
 
 TEST(ComputeStandardFactors, CorrectionsStayWithinOneTurn) {
   for (double n = 0; n < 360; n += 5) {
-    const StandardConstituentTable t = tableFor(elementsForNode(n));
+    const StandardConstituentTable t = tableFor(testing_support::elementsForNode(n));
     for (int k = 1; k <= 37; ++k) {
       EXPECT_GE(t.entry[k].u, 0) << kNames[k - 1] << " at N = " << n;
       EXPECT_LE(t.entry[k].u, trig::kTwoPi) << kNames[k - 1] << " at N = " << n;
@@ -250,7 +240,7 @@ TEST(ComputeStandardFactors, CorrectionsStayWithinOneTurn) {
 TEST(ComputeStandardFactors, EntryZeroAndNamesAreNeverWritten) {
   StandardConstituentTable t;
   loadStandardNames(t);
-  computeStandardFactors(t, elementsForNode(60));
+  computeStandardFactors(t, testing_support::elementsForNode(60));
   EXPECT_EQ(t.entry[0].name, "");
   EXPECT_EQ(t.entry[0].f, 0.0);
   EXPECT_EQ(t.entry[0].u, 0.0);
@@ -258,9 +248,9 @@ TEST(ComputeStandardFactors, EntryZeroAndNamesAreNeverWritten) {
 }
 
 TEST(ComputeStandardFactors, OverwritesEveryEntryWithoutHistory) {
-  const ElementsRecord e = elementsForNode(75);
+  const ElementsRecord e = testing_support::elementsForNode(75);
   const StandardConstituentTable fresh = tableFor(e);
-  StandardConstituentTable t = tableFor(elementsForNode(300));
+  StandardConstituentTable t = tableFor(testing_support::elementsForNode(300));
   computeStandardFactors(t, e);
   for (int k = 1; k <= 37; ++k) {
     EXPECT_EQ(t.entry[k].f, fresh.entry[k].f) << kNames[k - 1];

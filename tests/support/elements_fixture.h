@@ -1,0 +1,24 @@
+// Test support for the elements: the record at the epoch 2000.0 (JD 2451545.0) with the
+// obliquity, inclination and node longitude set by hand, and its derived quantities.
+#pragma once
+
+#include "astro/lunar_quantities.h"
+#include "astro/mean_elements.h"
+#include "lib/trigfnct.h"
+
+namespace testing_support {
+
+// p and pRate as the explorer has them at its epoch; w, i and N as given in degrees.
+inline ElementsRecord elementsForNode(double nodeDegrees, double wDegrees = 23.452294,
+                                      double iDegrees = 5.1453964) {
+  constexpr double kEpoch = 2451545.0;
+  ElementsRecord e;
+  computeMeanElements(e, loadElementPolynomials(), kEpoch, kEpoch);
+  e.w = wDegrees * trig::kRadiansPerDegree;
+  e.i = iDegrees * trig::kRadiansPerDegree;
+  e.N = nodeDegrees * trig::kRadiansPerDegree;
+  deriveLunarQuantities(e, kEpoch, kEpoch);
+  return e;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,35 @@
+// Test support for the explorer: a machine with the records of one node-vector plot.
+#pragma once
+
+#include <sstream>
+#include <string>
+
+#include "astro/mean_elements.h"
+#include "lib/console.h"
+#include "orbitron/epoch.h"
+#include "orbitron/node_plot.h"
+#include "orbitron/nodeprcs.h"
+#include "platform/machine.h"
+#include "platform/scripted_backend.h"
+
+namespace testing_support {
+
+// A machine and the records of one plot, the elements at the epoch.
+struct PlotBench {
+  std::ostringstream history;
+  pc::ScriptedBackend backend{std::string(), history};
+  pc::Machine machine{backend, {2024, 3, 5}, "/dev/null"};
+  Console con{machine};
+  ElementsRecord e;
+  StandardConstituentTable table;
+  PlotBench() {
+    computeMeanElements(e, loadElementPolynomials(), kEpoch2000, kEpoch2000);
+    loadStandardNames(table);
+  }
+  const pc::ScreenModel& screen() const { return machine.screen(); }
+  int plot(double scale, double interval, int16_t k) {
+    return plotNodeVector(con, e, table, plotGeometry(scale), interval, k);
+  }
+};
+
+}  // namespace testing_support
