@@ -5,6 +5,6 @@ void evaluateMeanElements(Console& con, ElementsRecord& e, const ElementPolynomi
   clearScreen(con);
   moveCursor(con, 10, 20);
   writeText(con, Channel::screen, "COMPUTING ASTRONOMICAL FACTORS");
-  con.pc.backend().present(con.pc.screen());
+  con.pc.keyboard().showProgress();
   computeMeanElements(e, poly, startJd, middleJd);
 }

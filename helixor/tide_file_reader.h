@@ -4,8 +4,11 @@
 // separator and the file name, and finds a name that differs only in letter case.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "platform/disk.h"
 
 namespace tidefile {
 
@@ -14,8 +17,11 @@ class LineSource {
   virtual ~LineSource() = default;
   // True when no record is left.
   bool atEnd();
-  // The next record; past the end it raises "input past end of file" (error 62).
+  // The next record; past the end it raises "input past end of file" (error 62). A record
+  // keeps its first kMaxRecord bytes: the rest of a longer line is read and dropped, so
+  // a file without line ends takes no more memory than a record.
   std::string readLine();
+  static constexpr size_t kMaxRecord = 255;
 
  protected:
   // Fills buf with up to n more bytes; 0 at the end of the data.
@@ -40,19 +46,17 @@ class TextLines : public LineSource {
   std::string_view text_;
 };
 
-// Records of a data file, read a block at a time. Failures raise the PC error numbers.
+// Records of a data file on the PC's disk, read a block at a time. Failures raise the PC
+// error numbers (see Disk::openDataFile).
 class DataFile : public LineSource {
  public:
-  DataFile(const std::string& directory, const std::string& name);
-  ~DataFile() override;
-  DataFile(const DataFile&) = delete;
-  DataFile& operator=(const DataFile&) = delete;
+  DataFile(pc::Disk& disk, const std::string& directory, const std::string& name);
 
  protected:
   size_t fill(char* buf, size_t n) override;
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<pc::DiskFile> file_;
 };
 
 // The text of columns first..last of a line (1-based); the part beyond the line's end is
