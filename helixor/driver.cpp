@@ -1,12 +1,13 @@
 #include "helixor/driver.h"
 
-#include "astro/elements_report.h"
-#include "astro/evaluate_elements.h"
 #include "astro/lunar_quantities.h"
+#include "astro/mean_elements.h"
 #include "helixor/arguments_table.h"
+#include "helixor/elements_report.h"
 #include "helixor/helixor_state.h"
 #include "lib/data_halt.h"
 #include "lib/error_report.h"
+#include "lib/progress_message.h"
 #include "platform/pc_error.h"
 #include "platform/run.h"
 
@@ -23,7 +24,8 @@ void runCase(HelixorState& st) {
   if (st.build.asksLatitude) st.latitude = askNumber(st.con, "LATITUDE (N+, S-) = ");
   enterDateInterval(st.con, st.interval);
   const double startJd = st.interval.startDate.jd;
-  evaluateMeanElements(st.con, st.elements, st.polynomials, startJd, st.interval.midJd);
+  showProgressMessage(st.con);
+  computeMeanElements(st.elements, st.polynomials, startJd, st.interval.midJd);
   deriveLunarQuantities(st.elements, startJd, st.interval.midJd);
   showElementsReport(st.con, st.titleLine, st.interval, st.elements);
   buildArgumentsTable(st);

@@ -6,15 +6,36 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/pc_error.h"
 
 namespace tidefile {
 
+// A failure to open or read a data file: the PC error number, and a message in words that
+// names the file, e.g. "cannot open data/TIDE3X.DAT: file not found (PC error 53)".
+class FileError : public pc::RunTimeError {
+ public:
+  FileError(int number, const std::string& message);
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
+// What a PC error number means, in words ("file not found"); "error N" for others.
+std::string errorWords(int number);
+
+// A source of records fed by any source of bytes (a file, a text in memory, a device).
 class LineSource {
  public:
+  explicit LineSource(std::string name = "the data") : name_(std::move(name)) {}
   virtual ~LineSource() = default;
+  // The name given in messages: the path of a data file.
+  const std::string& name() const { return name_; }
   // True when no record is left.
   bool atEnd();
-  // The next record; past the end it raises "input past end of file" (error 62).
+  // The next record; past the end it raises FileError 62 (input past end of file).
   std::string readLine();
 
  protected:
@@ -23,6 +44,7 @@ class LineSource {
 
  private:
   bool ensure();  // at least one unread byte, unless the data has ended
+  std::string name_;
   std::string buffer_;
   size_t pos_ = 0;
   bool ended_ = false;
@@ -31,7 +53,8 @@ class LineSource {
 // Records of a text in memory (the whole contents of a data file).
 class TextLines : public LineSource {
  public:
-  explicit TextLines(std::string_view text) : text_(text) {}
+  explicit TextLines(std::string_view text, std::string name = "the data")
+      : LineSource(std::move(name)), text_(text) {}
 
  protected:
   size_t fill(char* buf, size_t n) override;
@@ -40,7 +63,8 @@ class TextLines : public LineSource {
   std::string_view text_;
 };
 
-// Records of a data file, read a block at a time. Failures raise the PC error numbers.
+// Records of the file `name` in `directory`, read a block at a time. The name may differ
+// from the file's in letter case. Failures raise FileError with the PC error numbers.
 class DataFile : public LineSource {
  public:
   DataFile(const std::string& directory, const std::string& name);
