@@ -52,7 +52,9 @@ double satelliteRatio(std::string_view line, const tidefile::SatelliteColumns& s
 
 LatitudeFactors latitudeFactors(double latitudeDegrees) {
   double sinPhi = trig::sinDeg(latitudeDegrees);
-  if (sinPhi == 0) throw pc::RunTimeError(pc::kDivisionByZero);
+  if (sinPhi == 0)
+    throw pc::RunTimeError(pc::kDivisionByZero,
+                           "computing the latitude factor R1, which divides by sin(latitude)");
   return LatitudeFactors{(1 - 5 * sinPhi * sinPhi) * kR1Coefficient / sinPhi,
                          sinPhi * kR2Coefficient};
 }

@@ -74,7 +74,7 @@ bool LineSource::atEnd() {
 }
 
 std::string LineSource::readLine() {
-  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd);
+  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd, doing_);
   std::string line;
   while (ensure()) {
     // The record runs to the next CR, LF or end mark; take the bytes before it at once.
@@ -104,13 +104,17 @@ size_t TextLines::fill(char* buf, size_t n) {
 
 DataFile::DataFile(const std::string& directory, const std::string& name) {
   std::string path = directory + "/" + name;
+  doing_ = "reading " + path;
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0 && errno == ENOENT) {
     std::string other = caseInsensitiveMatch(directory, name);
-    if (!other.empty()) fd_ = ::open((directory + "/" + other).c_str(), O_RDONLY | O_CLOEXEC);
+    if (!other.empty()) {
+      fd_ = ::open((directory + "/" + other).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ >= 0) doing_ = "reading " + directory + "/" + other;
+    }
     if (fd_ < 0 && other.empty()) errno = ENOENT;
   }
-  if (fd_ < 0) throw pc::RunTimeError(openErrorNumber(errno, directory));
+  if (fd_ < 0) throw pc::RunTimeError(openErrorNumber(errno, directory), doing_);
 }
 
 DataFile::~DataFile() {
@@ -121,7 +125,7 @@ size_t DataFile::fill(char* buf, size_t n) {
   for (;;) {
     ssize_t got = ::read(fd_, buf, n);
     if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) throw pc::RunTimeError(pc::fileReadErrorNumber(errno));
+    if (errno != EINTR) throw pc::RunTimeError(pc::fileReadErrorNumber(errno), doing_);
   }
 }
 

@@ -20,6 +20,8 @@ class LineSource {
  protected:
   // Fills buf with up to n more bytes; 0 at the end of the data.
   virtual size_t fill(char* buf, size_t n) = 0;
+  // What reading these records is, for the error in words ("reading data/TIDE3X.DAT").
+  std::string doing_;
 
  private:
   bool ensure();  // at least one unread byte, unless the data has ended
