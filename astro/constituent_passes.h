@@ -25,8 +25,9 @@ struct ArgumentsTable {
 // number of entry numbers skipped before the shallow-water constituents (0, or 2 where
 // the table shows a heading there), returns every row of the arguments table.
 // TIDE3X.DAT is opened and read first, TIDE3Y.DAT after it (names matched regardless of
-// letter case). Throws tidefile::FileError for a file that cannot be opened or read and
-// DataHalt (source() naming the file) for a damaged record or more than 150 entries.
+// letter case). Throws pc::RunTimeError (its number, and doing() naming the file) for a
+// file that cannot be opened or read, DataHalt (source() naming the file) for a damaged
+// record or more than 150 entries.
 ArgumentsTable computeArgumentsTable(const std::string& dataDirectory, const ElementsRecord& e,
                                      SatelliteTreatment treatment, const LatitudeFactors& factors,
                                      int shallowNumberGap);

@@ -45,41 +45,7 @@ int openErrorNumber(int err, const std::string& directory) {
   return pc::fileOpenErrorNumber(err);
 }
 
-std::string failureText(const std::string& what, int number) {
-  return what + ": " + errorWords(number) + " (PC error " + std::to_string(number) + ")";
-}
-
 }  // namespace
-
-FileError::FileError(int number, const std::string& message)
-    : pc::RunTimeError(number), message_(message) {}
-
-std::string errorWords(int number) {
-  switch (number) {
-    case pc::kOverflow:
-      return "overflow";
-    case pc::kDivisionByZero:
-      return "division by zero";
-    case pc::kFileNotFound:
-      return "file not found";
-    case pc::kDeviceIoError:
-      return "device I/O error";
-    case pc::kInputPastEnd:
-      return "input past end of file";
-    case pc::kBadFileName:
-      return "bad file name";
-    case pc::kPermissionDenied:
-      return "permission denied";
-    case pc::kDiskNotReady:
-      return "disk not ready";
-    case pc::kPathFileAccessError:
-      return "path/file access error";
-    case pc::kPathNotFound:
-      return "path not found";
-    default:
-      return "error " + std::to_string(number);
-  }
-}
 
 bool LineSource::ensure() {
   if (pos_ < buffer_.size()) return true;
@@ -108,8 +74,7 @@ bool LineSource::atEnd() {
 }
 
 std::string LineSource::readLine() {
-  if (atEnd())
-    throw FileError(pc::kInputPastEnd, failureText("cannot read " + name_, pc::kInputPastEnd));
+  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd, doing_);
   std::string line;
   while (ensure()) {
     // The record runs to the next CR, LF or end mark; take the bytes before it at once.
@@ -139,16 +104,21 @@ size_t TextLines::fill(char* buf, size_t n) {
 
 DataFile::DataFile(const std::string& directory, const std::string& name)
     : LineSource(directory + "/" + name) {
-  fd_ = ::open(this->name().c_str(), O_RDONLY | O_CLOEXEC);
+  const std::string path = this->name();
+  doing_ = "reading " + path;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0 && errno == ENOENT) {
     std::string other = caseInsensitiveMatch(directory, name);
-    if (!other.empty()) fd_ = ::open((directory + "/" + other).c_str(), O_RDONLY | O_CLOEXEC);
+    if (!other.empty()) {
+      fd_ = ::open((directory + "/" + other).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ >= 0) {
+        setName(directory + "/" + other);
+        doing_ = "reading " + this->name();
+      }
+    }
     if (fd_ < 0 && other.empty()) errno = ENOENT;
   }
-  if (fd_ < 0) {
-    const int number = openErrorNumber(errno, directory);
-    throw FileError(number, failureText("cannot open " + this->name(), number));
-  }
+  if (fd_ < 0) throw pc::RunTimeError(openErrorNumber(errno, directory), doing_);
 }
 
 DataFile::~DataFile() {
@@ -159,10 +129,7 @@ size_t DataFile::fill(char* buf, size_t n) {
   for (;;) {
     ssize_t got = ::read(fd_, buf, n);
     if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) {
-      const int number = pc::fileReadErrorNumber(errno);
-      throw FileError(number, failureText("cannot read " + name(), number));
-    }
+    if (errno != EINTR) throw pc::RunTimeError(pc::fileReadErrorNumber(errno), doing_);
   }
 }
 

@@ -12,35 +12,24 @@
 
 namespace tidefile {
 
-// A failure to open or read a data file: the PC error number, and a message in words that
-// names the file, e.g. "cannot open data/TIDE3X.DAT: file not found (PC error 53)".
-class FileError : public pc::RunTimeError {
- public:
-  FileError(int number, const std::string& message);
-  const char* what() const noexcept override { return message_.c_str(); }
-
- private:
-  std::string message_;
-};
-
-// What a PC error number means, in words ("file not found"); "error N" for others.
-std::string errorWords(int number);
-
 // A source of records fed by any source of bytes (a file, a text in memory, a device).
 class LineSource {
  public:
-  explicit LineSource(std::string name = "the data") : name_(std::move(name)) {}
+  explicit LineSource(std::string name = {}) : name_(std::move(name)) {}
   virtual ~LineSource() = default;
-  // The name given in messages: the path of a data file.
+  // The name of the data in messages: the path of a data file, or empty.
   const std::string& name() const { return name_; }
   // True when no record is left.
   bool atEnd();
-  // The next record; past the end it raises FileError 62 (input past end of file).
+  // The next record; past the end it raises "input past end of file" (error 62).
   std::string readLine();
 
  protected:
   // Fills buf with up to n more bytes; 0 at the end of the data.
   virtual size_t fill(char* buf, size_t n) = 0;
+  void setName(std::string name) { name_ = std::move(name); }
+  // What reading these records is, for the error in words ("reading data/TIDE3X.DAT").
+  std::string doing_;
 
  private:
   bool ensure();  // at least one unread byte, unless the data has ended
@@ -53,7 +42,7 @@ class LineSource {
 // Records of a text in memory (the whole contents of a data file).
 class TextLines : public LineSource {
  public:
-  explicit TextLines(std::string_view text, std::string name = "the data")
+  explicit TextLines(std::string_view text, std::string name = {})
       : LineSource(std::move(name)), text_(text) {}
 
  protected:
@@ -64,7 +53,8 @@ class TextLines : public LineSource {
 };
 
 // Records of the file `name` in `directory`, read a block at a time. The name may differ
-// from the file's in letter case. Failures raise FileError with the PC error numbers.
+// from the file's in letter case. Failures raise pc::RunTimeError with the PC error
+// number, saying "reading DIRECTORY/NAME" (the name as found).
 class DataFile : public LineSource {
  public:
   DataFile(const std::string& directory, const std::string& name);

@@ -11,6 +11,7 @@
 #include "astro/nodeprcs.h"
 #include "astro/tide_file_reader.h"
 #include "lib/data_halt.h"
+#include "platform/pc_error.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ TEST(CoreCase, ErrorsNameTheFileTheNumberAndTheReason) {
   };
   const Case cases[] = {
       {kFixtures + "nowhere", 76,
-       "cannot open " + kFixtures + "nowhere/TIDE3X.DAT: path not found (PC error 76)", ""},
-      {kFixtures + "truncated", 62, "TIDE3X.DAT: input past end of file (PC error 62)", ""},
+       "error 76 (path not found) reading " + kFixtures + "nowhere/TIDE3X.DAT", ""},
+      {kFixtures + "truncated", 62,
+       "error 62 (input past end of file) reading " + kFixtures + "truncated/TIDE3X.DAT", ""},
       {kFixtures + "mismatch", 0, "CONSTITUENT NAMES DISAGREE", kFixtures + "mismatch/TIDE3X.DAT"},
   };
   for (const Case& c : cases) {
@@ -76,9 +78,9 @@ TEST(CoreCase, ErrorsNameTheFileTheNumberAndTheReason) {
     try {
       computeArgumentsTable(c.dir, e, SatelliteTreatment::omit, {}, 0);
       ADD_FAILURE() << "no error";
-    } catch (const tidefile::FileError& error) {
+    } catch (const pc::RunTimeError& error) {
       EXPECT_EQ(error.number(), c.number);
-      EXPECT_NE(std::string(error.what()).find(c.text), std::string::npos) << error.what();
+      EXPECT_EQ(pc::describeError(error), c.text);
     } catch (const DataHalt& halt) {
       EXPECT_EQ(c.number, 0);
       EXPECT_EQ(halt.what(), c.text);
