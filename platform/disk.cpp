@@ -71,23 +71,26 @@ bool sameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::unique_ptr<DiskFile> Disk::openDataFile(const std::string& directory,
-                                             const std::string& name) {
+std::unique_ptr<DiskFile> Disk::openDataFile(const std::string& directory, const std::string& name,
+                                             std::string* foundPath) {
   std::unique_ptr<DiskFile> file;
-  int err = openRegular(directory + "/" + name, file);
+  std::string path = directory + "/" + name;
+  int err = openRegular(path, file);
   if (err == kFileNotFound) {
     const std::string listed = listedDirectory(directory);
     // list() gives byte order, so the choice among several matches does not depend on
     // the order the file system keeps.
     for (const std::string& other : list(listed)) {
       if (other != name && sameNameIgnoringCase(other, name)) {
-        err = openRegular(directory + "/" + other, file);
+        path = directory + "/" + other;
+        err = openRegular(path, file);
         break;
       }
     }
     if (err == kFileNotFound && !isDirectory(listed)) err = kPathNotFound;
   }
-  if (err != 0) throw RunTimeError(err);
+  if (err != 0) throw RunTimeError(err, "reading " + path);
+  if (foundPath) *foundPath = path;
   return file;
 }
 

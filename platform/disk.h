@@ -33,7 +33,10 @@ class Disk {
   // Only a regular file is read: a directory, FIFO or device gives error 75, as does a
   // file that cannot be opened without waiting. Throws RunTimeError: 53 no such file,
   // 76 no such directory, 64 a bad name, 70 permission denied, 75, 57.
-  std::unique_ptr<DiskFile> openDataFile(const std::string& directory, const std::string& name);
+  // The error says "reading DIRECTORY/NAME"; foundPath, when given, receives the path of
+  // the file opened (the name as found).
+  std::unique_ptr<DiskFile> openDataFile(const std::string& directory, const std::string& name,
+                                         std::string* foundPath = nullptr);
 
   // The names in a directory (without "." and ".."), in byte order; empty when it cannot
   // be listed.

@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/disk.h"
@@ -56,6 +58,11 @@ class Machine {
   // The keyboard's readKey.
   std::string readKey() { return keyboard_.readKey(); }
 
+  // A line for standard error, told once the run is over and the terminal given back, so
+  // the dialogue on the screen stays exactly as it was.
+  void noteAfterRun(std::string line) { notesAfterRun_.push_back(std::move(line)); }
+  const std::vector<std::string>& notesAfterRun() const { return notesAfterRun_; }
+
  private:
   friend int runSession(Machine& machine, const std::function<int(Machine&)>& body,
                         const std::string& programName);
@@ -67,6 +74,7 @@ class Machine {
   std::string printerPath_;
   HostDisk hostDisk_;
   Disk* disk_;
+  std::vector<std::string> notesAfterRun_;
 };
 
 }  // namespace pc

@@ -38,7 +38,7 @@ bool Printer::open(const std::string& path, std::string& reason) {
 }
 
 void Printer::write(std::string_view bytes) {
-  if (fd_ < 0) throw RunTimeError(kDeviceFault);
+  if (fd_ < 0) throw RunTimeError(kDeviceFault, "printing to " + path_);
   // A line at a time, as a printer takes it: the bytes reach the device at every line end
   // and when the channel closes, however the run ends.
   pending_.append(bytes);
@@ -61,7 +61,7 @@ void Printer::flush() {
       if (err == EINTR) continue;
       if (err == EPIPE) forgetOwnPipeSignal();
       pending_.erase(0, done);
-      throw RunTimeError(printerErrorNumber(err));
+      throw RunTimeError(printerErrorNumber(err), "printing to " + path_);
     }
     done += static_cast<size_t>(n);
   }
@@ -80,7 +80,8 @@ void Printer::close() {
   }
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) throw RunTimeError(printerErrorNumber(errno));
+  if (::close(fd) != 0 && errno != EINTR)
+    throw RunTimeError(printerErrorNumber(errno), "printing to " + path_);
 }
 
 }  // namespace pc

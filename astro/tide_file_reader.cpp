@@ -1,4 +1,4 @@
-#include "helixor/tide_file_reader.h"
+#include "astro/tide_file_reader.h"
 
 #include <algorithm>
 
@@ -39,7 +39,7 @@ bool LineSource::atEnd() {
 }
 
 std::string LineSource::readLine() {
-  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd);
+  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd, doing_);
   std::string line;
   while (ensure()) {
     // The record runs to the next CR, LF or end mark; take the bytes before it at once.
@@ -68,10 +68,20 @@ size_t TextLines::fill(char* buf, size_t n) {
 }
 
 DataFile::DataFile(pc::Disk& disk, const std::string& directory, const std::string& name)
-    : file_(disk.openDataFile(directory, name)) {}
+    : LineSource(directory + "/" + name) {
+  std::string found;
+  file_ = disk.openDataFile(directory, name, &found);
+  setName(found);
+  doing_ = "reading " + found;
+}
 
 size_t DataFile::fill(char* buf, size_t n) {
-  return file_->read(buf, n);
+  try {
+    return file_->read(buf, n);
+  } catch (pc::RunTimeError& error) {
+    error.addDoing(doing_);
+    throw;
+  }
 }
 
 std::string_view columnsOf(std::string_view line, int first, int last) {
