@@ -39,9 +39,11 @@ struct RowItems {
 };
 
 RowItems rowItems(int k, const ConstituentEntry& e) {
-  return RowItems{{applyTemplate("   ### ", {toInt16(k)}), applyTemplate("\\  \\  ", {e.name}),
-                   applyTemplate("###.###  ", {e.V0}), applyTemplate("###.###  ", {e.u}),
-                   applyTemplate("###.###  ", {e.V0 + e.u}), applyTemplate("##.####", {e.f})}};
+  // The row's templates, scanned once for the whole run.
+  static const PreparedTemplate number("   ### "), name("\\  \\  "), angle("###.###  "),
+      factor("##.####");
+  return RowItems{{number.apply({toInt16(k)}), name.apply({e.name}), angle.apply({e.V0}),
+                   angle.apply({e.u}), angle.apply({e.V0 + e.u}), factor.apply({e.f})}};
 }
 
 void writeRow(Console& con, Channel ch, const RowItems& row) {
