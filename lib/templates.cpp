@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -102,13 +103,14 @@ constexpr uint64_t kPowerOfTen[20] = {1,
 // the shift below 128, so 128-bit integers give the exact quotient and remainder.
 bool sixteenDigitsExact(double x, Decimal& d) {
   if (!(x >= 1e-4 && x < 1e15)) return false;
-  int binaryExponent = 0;
-  const double fraction = std::frexp(x, &binaryExponent);  // x = fraction 2^binaryExponent
-  const uint64_t mantissa = static_cast<uint64_t>(std::ldexp(fraction, 53));
-  const int shift = 53 - binaryExponent;  // x = mantissa 2^-shift, shift > 0 here
+  // A normal double: x = (2^52 + fraction bits) 2^(biased exponent - 1075).
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - static_cast<int>(bits >> 52);  // x = mantissa 2^-shift, shift > 0
   int E = 0;
-  while (E < 14 && x >= static_cast<double>(kPowerOfTen[E + 1])) ++E;
-  if (x < 1) {
+  if (x >= 1) {
+    while (E < 14 && x >= static_cast<double>(kPowerOfTen[E + 1])) ++E;
+  } else {
     E = -1;
     while (E > -4 && x < 1.0 / static_cast<double>(kPowerOfTen[-E])) --E;
   }
@@ -134,9 +136,14 @@ bool sixteenDigitsExact(double x, Decimal& d) {
       digits = kPowerOfTen[15];
       ++E;
     }
-    for (int i = 15; i >= 0; --i) {
-      d.digits[i] = static_cast<char>('0' + digits % 10);
-      digits /= 10;
+    // Two halves of eight digits each, in 32-bit arithmetic.
+    uint32_t high = static_cast<uint32_t>(digits / 100000000),
+             low = static_cast<uint32_t>(digits % 100000000);
+    for (int i = 7; i >= 0; --i) {
+      d.digits[i] = static_cast<char>('0' + high % 10);
+      d.digits[i + 8] = static_cast<char>('0' + low % 10);
+      high /= 10;
+      low /= 10;
     }
     d.count = 16;
     d.pointPos = E + 1;
@@ -206,14 +213,15 @@ std::string exponentialForm(const Decimal& value, const Field& f, bool showSign,
   return out + e;
 }
 
-// Appends the text of x in field f.
+// Appends the text of x in field f. The digits are generated once, in sixteenDigits;
+// rounding and layout only pick from them, into one buffer appended at the end.
 void formatNumber(std::string& out, double x, const Field& f) {
   if (!std::isfinite(x)) throw pc::RunTimeError(pc::kOverflow);
   bool negative = x < 0;
   bool showSign = f.plusSign || negative;
   char sign = negative ? '-' : '+';
-  Decimal exact = sixteenDigits(std::fabs(x));
-  Decimal r = roundToDigits(exact, exact.pointPos + f.decimals);
+  const Decimal exact = sixteenDigits(std::fabs(x));
+  const Decimal r = roundToDigits(exact, exact.pointPos + f.decimals);
   // The integer digits without leading zeros: r.digits from `first` to r.pointPos.
   int first = 0;
   while (first < r.pointPos && digitAt(r, first) == '0') ++first;
@@ -224,23 +232,35 @@ void formatNumber(std::string& out, double x, const Field& f) {
     out += exponentialForm(exact, f, showSign, sign);
     return;
   }
+  char buf[64];
+  size_t n = 0;
+  auto put = [&](char c) {
+    if (n == sizeof buf) {
+      out.append(buf, n);
+      n = 0;
+    }
+    buf[n++] = c;
+  };
   if (surplus > 0) {
-    out += '%';
+    put('%');
   } else {
     bool leadingZero = k == 0 && surplus < 0;
-    out.append(static_cast<size_t>(f.intPositions - needed - (leadingZero ? 1 : 0)), ' ');
+    for (int i = f.intPositions - needed - (leadingZero ? 1 : 0); i > 0; --i) put(' ');
     if (leadingZero) {
-      if (showSign) out += sign;
+      if (showSign) put(sign);
       showSign = false;
-      out += '0';
+      put('0');
     }
   }
-  if (showSign) out += sign;
-  for (int i = first; i < r.pointPos; ++i) out += digitAt(r, i);
+  if (showSign) put(sign);
+  const int stored = std::min(r.pointPos, r.count);
+  for (int i = first; i < stored; ++i) put(r.digits[i]);
+  for (int i = std::max(first, stored); i < r.pointPos; ++i) put('0');
   if (f.hasPoint) {
-    out += '.';
-    for (int i = 0; i < f.decimals; ++i) out += digitAt(r, r.pointPos + i);
+    put('.');
+    for (int i = r.pointPos; i < r.pointPos + f.decimals; ++i) put(digitAt(r, i));
   }
+  out.append(buf, n);
 }
 
 void formatText(std::string& out, const std::string& text, const Field& f) {
