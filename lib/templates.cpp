@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int kTypeMismatch = 13;
-
 using Field = PreparedTemplate::Field;
 
 size_t countHashes(std::string_view t, size_t i) {
@@ -272,11 +270,11 @@ void formatText(std::string& out, const std::string& text, const Field& f) {
 void formatValue(std::string& out, const TemplateValue& value, const Field& f) {
   if (f.isText) {
     if (auto* s = std::get_if<std::string>(&value)) return formatText(out, *s, f);
-    throw pc::RunTimeError(kTypeMismatch);
+    throw pc::RunTimeError(pc::kTypeMismatch);
   }
   if (auto* d = std::get_if<double>(&value)) return formatNumber(out, *d, f);
   if (auto* i = std::get_if<int16_t>(&value)) return formatNumber(out, *i, f);
-  throw pc::RunTimeError(kTypeMismatch);
+  throw pc::RunTimeError(pc::kTypeMismatch);
 }
 
 }  // namespace
