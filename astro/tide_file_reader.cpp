@@ -84,8 +84,14 @@ bool LineSource::atEnd() {
 }
 
 std::string LineSource::readLine() {
-  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd, doing_);
   std::string line;
+  readLine(line);
+  return line;
+}
+
+void LineSource::readLine(std::string& line) {
+  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd, doing_);
+  line.clear();
   while (ensure()) {
     // The record runs to the next CR, LF or end mark; take the bytes before it at once.
     size_t stop = recordEnd(buffer_, pos_);
@@ -102,7 +108,6 @@ std::string LineSource::readLine() {
     if (c == '\r' && ensure() && buffer_[pos_] == '\n') ++pos_;
     break;
   }
-  return line;
 }
 
 size_t TextLines::fill(char* buf, size_t n) {
