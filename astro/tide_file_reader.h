@@ -28,6 +28,8 @@ class LineSource {
   // a file without line ends takes no more memory than a record.
   std::string readLine();
   static constexpr size_t kMaxRecord = 255;
+  // The same into `line`, whose storage a loop over the records can keep.
+  void readLine(std::string& line);
 
  protected:
   // Fills buf with up to n more bytes; 0 at the end of the data.
