@@ -1,12 +1,13 @@
 #include "helixor/driver.h"
 
-#include "astro/elements_report.h"
-#include "astro/evaluate_elements.h"
 #include "astro/lunar_quantities.h"
+#include "astro/mean_elements.h"
 #include "helixor/arguments_table.h"
+#include "helixor/elements_report.h"
 #include "helixor/helixor_state.h"
 #include "lib/data_halt.h"
 #include "lib/error_report.h"
+#include "lib/progress_message.h"
 #include "platform/pc_error.h"
 #include "platform/run.h"
 
@@ -24,7 +25,8 @@ void runCase(HelixorState& st) {
   pc::whileDoing("reading the dates", [&] { enterDateInterval(st.con, st.interval); });
   const double startJd = st.interval.startDate.jd;
   pc::whileDoing("computing the astronomical elements", [&] {
-    evaluateMeanElements(st.con, st.elements, st.polynomials, startJd, st.interval.midJd);
+    showProgressMessage(st.con);
+    computeMeanElements(st.elements, st.polynomials, startJd, st.interval.midJd);
     deriveLunarQuantities(st.elements, startJd, st.interval.midJd);
   });
   pc::whileDoing("showing the elements report",

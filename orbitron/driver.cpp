@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "astro/evaluate_elements.h"
 #include "lib/error_report.h"
+#include "lib/progress_message.h"
 #include "orbitron/epoch.h"
 #include "orbitron/node_plot_loop.h"
 #include "orbitron/orbitron_state.h"
@@ -21,7 +21,8 @@ std::string orbitronTitle(pc::SystemDate today) {
 void runPasses(OrbitronState& st) {
   for (;;) {
     pc::whileDoing("computing the astronomical elements", [&] {
-      evaluateMeanElements(st.con, st.elements, st.polynomials, kEpoch2000, kEpoch2000);
+      showProgressMessage(st.con);
+      computeMeanElements(st.elements, st.polynomials, kEpoch2000, kEpoch2000);
     });
     clearScreen(st.con);
     writeLine(st.con, Channel::screen, st.titleLine);

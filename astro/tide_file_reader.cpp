@@ -1,4 +1,4 @@
-#include "helixor/tide_file_reader.h"
+#include "astro/tide_file_reader.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -102,15 +102,19 @@ size_t TextLines::fill(char* buf, size_t n) {
   return k;
 }
 
-DataFile::DataFile(const std::string& directory, const std::string& name) {
-  std::string path = directory + "/" + name;
+DataFile::DataFile(const std::string& directory, const std::string& name)
+    : LineSource(directory + "/" + name) {
+  const std::string path = this->name();
   doing_ = "reading " + path;
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0 && errno == ENOENT) {
     std::string other = caseInsensitiveMatch(directory, name);
     if (!other.empty()) {
       fd_ = ::open((directory + "/" + other).c_str(), O_RDONLY | O_CLOEXEC);
-      if (fd_ >= 0) doing_ = "reading " + directory + "/" + other;
+      if (fd_ >= 0) {
+        setName(directory + "/" + other);
+        doing_ = "reading " + this->name();
+      }
     }
     if (fd_ < 0 && other.empty()) errno = ENOENT;
   }
