@@ -57,6 +57,7 @@ void printHelp(const ProgramInfo& info) {
   std::printf(
       "  64   bad command line\n"
       "  128+n  ended by signal n (130 Ctrl-C, 129 hang-up, 131 quit, 143 terminate)\n");
+  std::fputs(info.moreHelp.c_str(), stdout);
 }
 
 bool parseDate(const std::string& text, SystemDate& date) {
