@@ -237,10 +237,10 @@ double latitudeOf(const Command& c) {
   return v;
 }
 
+// A name without the blanks that pad it to four columns.
 std::string trimmed(const std::string& name) {
-  const size_t first = name.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+  const size_t last = name.find_last_not_of(' ');
+  return last == std::string::npos ? "" : name.substr(0, last + 1);
 }
 
 std::string dateOut(const DateRecord& d) {
