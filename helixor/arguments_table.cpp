@@ -7,7 +7,7 @@
 namespace {
 
 int readMainConstituents(HelixorState& st) {
-  tidefile::DataFile file(st.dataDirectory, "TIDE3X.DAT");
+  tidefile::DataFile file(st.con.pc.disk(), st.dataDirectory, "TIDE3X.DAT");
   return readMainConstituentRecords(file, st.table, st.elements, st.factors, st.build.satellites,
                                     [&](int k) { writeTableRow(st, k); });
 }
@@ -15,7 +15,7 @@ int readMainConstituents(HelixorState& st) {
 void readShallowWaterConstituents(HelixorState& st, int last) {
   if (st.build.showsShallowHeading) writeShallowWaterHeading(st);
   last += shallowNumberGap(st.build);
-  tidefile::DataFile file(st.dataDirectory, "TIDE3Y.DAT");
+  tidefile::DataFile file(st.con.pc.disk(), st.dataDirectory, "TIDE3Y.DAT");
   readShallowWaterRecords(file, st.table, last, [&](int k) { writeTableRow(st, k); });
 }
 
