@@ -30,8 +30,8 @@ class Machine {
   SystemDate today() const { return today_; }
   Backend& backend() { return backend_; }
 
-  // One non-blocking key read; when no key is waiting the back end sleeps on its input a
-  // few milliseconds, so a program polling in a loop uses no measurable CPU.
+  // One key read: the back end sleeps until a key, a signal or a resize comes, so a
+  // program waiting for a key uses no CPU. "" when the wait ended without a key.
   std::string readKey();
 
   // A line for standard error, told once the run is over and the terminal given back, so
