@@ -6,9 +6,9 @@
 #include <ncurses.h>
 #include <poll.h>
 #include <signal.h>
+#include <term.h>
 
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,34 +17,11 @@
 #include "platform/keys.h"
 #include "platform/pc_error.h"
 #include "platform/scripted_backend.h"
+#include "platform/signals.h"
 
 namespace pc {
 
 namespace {
-
-volatile std::sig_atomic_t gSignal = 0;
-
-void onSignal(int sig) {
-  gSignal = sig;
-}
-
-void catchSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a wait for a key returns at once
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-  sigaction(SIGQUIT, &sa, nullptr);
-}
-
-void defaultSignals() {
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGHUP, SIG_DFL);
-  signal(SIGQUIT, SIG_DFL);
-}
 
 // PC colour number (0-15) to the curses base colour; 8-15 are the bright ones.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -100,24 +77,25 @@ char32_t brailleCell(const ScreenModel& screen, int r, int c, int& colour) {
   return bits ? static_cast<char32_t>(0x2800 + bits) : U' ';
 }
 
-void checkSignal() {
-  if (gSignal != 0) {
-    int sig = gSignal;
-    gSignal = 0;
-    throw Interrupted(sig);
-  }
-}
-
 }  // namespace
 
 TerminalBackend::TerminalBackend(std::string programName) : programName_(std::move(programName)) {
-  std::setlocale(LC_ALL, "");
+  // The terminal's character set only: messages, number formats and the matching of
+  // file names stay the same as in scripted mode.
+  std::setlocale(LC_CTYPE, "");
+  const char* term = std::getenv("TERM");
+  const std::string refused = std::string("cannot use the terminal (TERM=") + (term ? term : "") +
+                              "); run with --script instead";
   // newterm rather than initscr: an unusable terminal is reported, not a silent exit.
   screen_ = newterm(nullptr, stdout, stdin);
-  if (!screen_) {
-    const char* term = std::getenv("TERM");
-    throw StartupFailure(std::string("cannot use the terminal (TERM=") + (term ? term : "") +
-                         "); run with --script instead");
+  if (!screen_) throw StartupFailure(refused);
+  // A terminal that cannot place the cursor (TERM=dumb) would show a blank screen.
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    delscreen(static_cast<SCREEN*>(screen_));
+    screen_ = nullptr;
+    throw StartupFailure(refused);
   }
   active_ = true;
   cbreak();
@@ -126,7 +104,6 @@ TerminalBackend::TerminalBackend(std::string programName) : programName_(std::mo
   keypad(stdscr, TRUE);
   set_escdelay(25);
   if (has_colors()) start_color();
-  catchSignals();
   chainWinch();
 }
 
@@ -142,7 +119,6 @@ void TerminalBackend::restore() {
   delscreen(static_cast<SCREEN*>(screen_));
   screen_ = nullptr;
   unchainWinch();
-  defaultSignals();
 }
 
 int TerminalBackend::colourPair(int foreground, int background) {
@@ -231,7 +207,7 @@ void TerminalBackend::draw(const ScreenModel& screen) {
 
 void TerminalBackend::present(const ScreenModel& screen) {
   if (!active_) return;
-  checkSignal();
+  throwIfSignalled();
   if (std::chrono::steady_clock::now() - lastDraw_ < kProgressInterval) return;
   show(screen);
 }
@@ -249,9 +225,9 @@ void TerminalBackend::waitForEvent() {
   // that arrives in between ends the wait instead of being noticed after the next key.
   sigset_t wake, before;
   sigemptyset(&wake);
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH}) sigaddset(&wake, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGWINCH}) sigaddset(&wake, sig);
   sigprocmask(SIG_BLOCK, &wake, &before);
-  if (gSignal == 0 && gResized == 0) {
+  if (pendingSignal() == 0 && gResized == 0) {
     pollfd in{0, POLLIN, 0};
     ::ppoll(&in, 1, nullptr, &before);
   }
@@ -259,7 +235,7 @@ void TerminalBackend::waitForEvent() {
 }
 
 std::string TerminalBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
-  checkSignal();
+  throwIfSignalled();
   show(screen);
   wint_t ch = 0;
   int kind = ERR;
@@ -270,9 +246,9 @@ std::string TerminalBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
     // Block until a key, a signal or a resize: no timed wake-ups while the user thinks.
     timeout(0);
     while ((kind = get_wch(&ch)) == ERR) {
-      checkSignal();
+      throwIfSignalled();
       waitForEvent();
-      checkSignal();
+      throwIfSignalled();
       if (gResized) {
         gResized = 0;
         // ncurses reports the new size as KEY_RESIZE on the next read.
@@ -280,7 +256,7 @@ std::string TerminalBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
       }
     }
   }
-  checkSignal();
+  throwIfSignalled();
   if (kind == ERR) return "";
   if (kind == KEY_CODE_YES) {
     switch (ch) {
@@ -324,7 +300,11 @@ std::string TerminalBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
 
 void TerminalBackend::finish(const ScreenModel& screen) {
   if (!active_) return;
-  show(screen);
+  // No signal check here: whatever arrived, the terminal is given back first.
+  try {
+    show(screen);
+  } catch (...) {
+  }
   restore();
   // As on the PC, the last screen stays in view after the program ends.
   std::string text = screenHistoryText(screen);
