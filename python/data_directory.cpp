@@ -1,0 +1,33 @@
+#include "python/data_directory.h"
+
+#include <dlfcn.h>
+
+namespace py = pybind11;
+
+namespace pyhelixor {
+
+std::string shippedDataDirectory() {
+  Dl_info info{};
+  std::string module;
+  if (dladdr(reinterpret_cast<void*>(&shippedDataDirectory), &info) && info.dli_fname)
+    module = info.dli_fname;
+  const size_t slash = module.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : module.substr(0, slash);
+  return folder + "/helixor-data";
+}
+
+std::string dataDirectoryOf(py::handle data) {
+  if (data.is_none()) return shippedDataDirectory();
+  if (!py::isinstance<py::str>(data) && !py::isinstance<py::bytes>(data) &&
+      !py::hasattr(data, "__fspath__"))
+    throw py::value_error("data: " + py::repr(data).cast<std::string>() +
+                          " is not a directory path");
+  py::module_ os = py::module_::import("os");
+  std::string path = os.attr("fsdecode")(os.attr("fspath")(data)).cast<std::string>();
+  if (path.empty()) throw py::value_error("data: the directory path is empty");
+  if (path.find('\0') != std::string::npos)
+    throw py::value_error("data: the directory path holds a NUL character");
+  return path;
+}
+
+}  // namespace pyhelixor

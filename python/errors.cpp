@@ -1,0 +1,57 @@
+#include "python/errors.h"
+
+#include "astro/tide_file_reader.h"
+#include "lib/data_halt.h"
+#include "platform/pc_error.h"
+
+namespace py = pybind11;
+
+namespace pyhelixor {
+namespace {
+
+// The classes live as long as the interpreter; they are never freed.
+PyObject* dataFileError = nullptr;
+PyObject* dataHalt = nullptr;
+
+void raise(PyObject* type, const std::string& message, py::object number, py::object source) {
+  py::object error = py::reinterpret_borrow<py::object>(type)(message);
+  error.attr("pc_error") = std::move(number);
+  error.attr("filename") = std::move(source);
+  PyErr_SetObject(type, error.ptr());
+}
+
+}  // namespace
+
+void registerExceptions(py::module_& m) {
+  dataFileError = PyErr_NewExceptionWithDoc(
+      "helixor.DataFileError",
+      "A data file that cannot be opened or read (pc_error: the PC error number, e.g. 53\n"
+      "file not found, 70 permission denied, 62 input past end of file), or one that\n"
+      "contradicts itself (DataHalt, pc_error None). The message names the file.",
+      PyExc_OSError, nullptr);
+  dataHalt = PyErr_NewExceptionWithDoc(
+      "helixor.DataHalt",
+      "A damaged or contradictory data file, or a table over 150 entries: the halt message\n"
+      "of the programs; pc_error is None, filename names the file being read.",
+      dataFileError, nullptr);
+  m.attr("DataFileError") = py::handle(dataFileError);
+  m.attr("DataHalt") = py::handle(dataHalt);
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const tidefile::FileError& e) {
+      raise(dataFileError, e.what(), py::int_(e.number()), py::none());
+    } catch (const DataHalt& e) {
+      std::string message = e.what();
+      if (!e.source().empty()) message = e.source() + ": " + message;
+      raise(dataHalt, message, py::none(),
+            e.source().empty() ? py::object(py::none()) : py::object(py::str(e.source())));
+    } catch (const pc::RunTimeError& e) {
+      raise(dataFileError,
+            tidefile::errorWords(e.number()) + " (PC error " + std::to_string(e.number()) + ")",
+            py::int_(e.number()), py::none());
+    }
+  });
+}
+
+}  // namespace pyhelixor
