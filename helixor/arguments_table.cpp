@@ -1,7 +1,7 @@
 #include "helixor/arguments_table.h"
 
-#include "helixor/main_constituents.h"
-#include "helixor/shallow_water.h"
+#include "astro/main_constituents.h"
+#include "astro/shallow_water.h"
 #include "helixor/table_output.h"
 
 namespace {

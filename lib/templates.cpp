@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int kTypeMismatch = 13;
-
 struct Field {
   size_t begin = 0;
   size_t end = 0;
@@ -189,11 +187,11 @@ std::string formatText(const std::string& text, const Field& f) {
 std::string formatValue(const TemplateValue& value, const Field& f) {
   if (f.isText) {
     if (auto* s = std::get_if<std::string>(&value)) return formatText(*s, f);
-    throw pc::RunTimeError(kTypeMismatch);
+    throw pc::RunTimeError(pc::kTypeMismatch);
   }
   if (auto* d = std::get_if<double>(&value)) return formatNumber(*d, f);
   if (auto* i = std::get_if<int16_t>(&value)) return formatNumber(*i, f);
-  throw pc::RunTimeError(kTypeMismatch);
+  throw pc::RunTimeError(pc::kTypeMismatch);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "astro/lunar_quantities.h"
 #include "lib/int16.h"
 #include "lib/trigfnct.h"
 #include "orbitron/epoch.h"
@@ -49,9 +48,7 @@ int plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable& ta
   // The longitude advances by repeated addition of the step, never from a count.
   for (double longitude = 0; step >= 0 ? longitude <= bound : longitude >= bound;
        longitude += step) {
-    e.N = longitude * trig::kPi / 180;
-    deriveLunarQuantities(e, kEpoch2000, kEpoch2000);
-    computeStandardFactors(table, e);
+    computeStandardFactorsAtNode(table, e, longitude, kEpoch2000);
     int x, y;
     if (nodeVectorPixel(g, table.entry[k].f, table.entry[k].u, x, y))
       screen.setPixel(x, y, screen.foreground());

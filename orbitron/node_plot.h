@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "astro/elements.h"
+#include "astro/nodeprcs.h"
 #include "lib/console.h"
-#include "orbitron/nodeprcs.h"
 
 // A node factor of 1 is pixelScale pixels long; the bar runs from (x0, y0) to
 // (x0 + pixelScale, y0), centred on column 240.

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/backend.h"
 #include "platform/printer.h"
@@ -32,12 +34,18 @@ class Machine {
   // few milliseconds, so a program polling in a loop uses no measurable CPU.
   std::string readKey();
 
+  // A line for standard error, told once the run is over and the terminal given back, so
+  // the dialogue on the screen stays exactly as it was.
+  void noteAfterRun(std::string line) { notesAfterRun_.push_back(std::move(line)); }
+  const std::vector<std::string>& notesAfterRun() const { return notesAfterRun_; }
+
  private:
   Backend& backend_;
   ScreenModel screen_;
   Printer printer_;
   SystemDate today_;
   std::string printerPath_;
+  std::vector<std::string> notesAfterRun_;
 };
 
 }  // namespace pc

@@ -31,7 +31,7 @@ bool Printer::open(const std::string& path, std::string& reason) {
 }
 
 void Printer::write(std::string_view bytes) {
-  if (fd_ < 0) throw RunTimeError(kDeviceFault);
+  if (fd_ < 0) throw RunTimeError(kDeviceFault, "printing to " + path_);
   // A line at a time, as a printer takes it: the bytes reach the device at every line end
   // and when the channel closes, however the run ends.
   pending_.append(bytes);
@@ -45,7 +45,7 @@ void Printer::flush() {
     if (n < 0) {
       if (errno == EINTR) continue;
       pending_.erase(0, done);
-      throw RunTimeError(printerErrorNumber(errno));
+      throw RunTimeError(printerErrorNumber(errno), "printing to " + path_);
     }
     done += static_cast<size_t>(n);
   }
@@ -64,7 +64,8 @@ void Printer::close() {
   }
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) throw RunTimeError(printerErrorNumber(errno));
+  if (::close(fd) != 0 && errno != EINTR)
+    throw RunTimeError(printerErrorNumber(errno), "printing to " + path_);
 }
 
 }  // namespace pc

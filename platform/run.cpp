@@ -15,21 +15,29 @@ namespace pc {
 
 namespace {
 
-constexpr const char* kVersion = "1.0.0";
+// The suite's version, set once in the build (the project's VERSION).
+constexpr const char* kVersion = SUITE_VERSION;
 
 void printHelp(const ProgramInfo& info) {
   std::printf("Usage: %s [OPTIONS]\n%s\n\n", info.name.c_str(), info.summary.c_str());
   std::printf(
-      "Runs in the terminal (80 x 25 or larger) when standard input and output are\n"
-      "terminals; otherwise, or with --script, keys are read from standard input and the\n"
-      "screen history is written to standard output.\n\n"
+      "Runs full screen in the terminal when standard input and output are terminals;\n"
+      "otherwise, or with --script, keys are read from standard input and the screen\n"
+      "history is written to standard output.\n");
+  if (info.drawsGraphics)
+    std::printf("The terminal needs 80 x 25, and 80 x 30 once a plot has been drawn.\n\n");
+  else
+    std::printf("The terminal needs 80 x 25.\n\n");
+  std::printf(
       "Options:\n"
-      "  --script             scripted mode: keys from standard input, screen history on\n"
-      "                       standard output (exit status 3 when the input runs out)\n");
+      "  --script             scripted mode: keys from standard input, the screen\n"
+      "                       history on standard output (exit status 3 when the\n"
+      "                       input runs out)\n");
   if (info.usesPrinter)
     std::printf(
-        "  --printer FILE       file that stands for the printer LPT1, opened for appending\n"
-        "                       (default: %s in the current directory)\n",
+        "  --printer FILE       the file that stands for the printer LPT1, opened for\n"
+        "                       appending (default: %s in the current directory;\n"
+        "                       /dev/null when no printed copy is wanted)\n",
         kDefaultPrinterFile);
   if (info.savesPlots)
     std::printf("  --save-plots DIR     write every finished plot as DIR/plot-NNN-NAME.png\n");
@@ -37,8 +45,18 @@ void printHelp(const ProgramInfo& info) {
       "  --today YYYY/MM/DD   use this date instead of the system date\n"
       "  --help               show this help and exit\n"
       "  --version            show the version and exit\n\n"
-      "Exit status: 0 normal end, 1 error report, 2 data halt, 3 scripted input ran out,\n"
-      "4 could not start, 64 bad command line.\n");
+      "Exit status:\n"
+      "  0    normal end\n"
+      "  1    ended by the error report (its meaning in words on standard error)\n");
+  if (info.haltsOnData) std::printf("  2    data halt: a data file contradicts itself\n");
+  std::printf("  3    scripted input ran out\n");
+  if (info.usesPrinter)
+    std::printf("  4    could not start: the terminal or the printer file cannot be used\n");
+  else
+    std::printf("  4    could not start: the terminal cannot be used\n");
+  std::printf(
+      "  64   bad command line\n"
+      "  128+n  ended by signal n (130 Ctrl-C, 129 hang-up, 131 quit, 143 terminate)\n");
 }
 
 bool parseDate(const std::string& text, SystemDate& date) {
@@ -134,7 +152,10 @@ int runProgram(int argc, char** argv, const ProgramInfo& info,
     backend = std::make_unique<ScriptedBackend>(ScriptedBackend::fdSource(0), std::cout);
   }
   Machine machine(*backend, options.today.value_or(systemToday()), options.printerPath);
-  return runSession(machine, [&](Machine& m) { return body(m, options); });
+  int status = runSession(machine, [&](Machine& m) { return body(m, options); });
+  for (const std::string& note : machine.notesAfterRun())
+    std::fprintf(stderr, "%s: %s\n", info.name.c_str(), note.c_str());
+  return status;
 }
 
 }  // namespace pc

@@ -20,6 +20,8 @@ struct ProgramInfo {
   std::string summary;  // one line for --help
   bool usesPrinter = true;
   bool savesPlots = false;
+  bool haltsOnData = false;    // reads data files that can stop it (exit status 2)
+  bool drawsGraphics = false;  // shows the 30-row graphics screen once it plots
 };
 
 struct RunOptions {

@@ -4,7 +4,11 @@
 
 int main(int argc, char** argv) {
   pc::ProgramInfo info{
-      "helixor-omit", "Astronomical arguments V0, u and node factors f of the tidal constituents."};
+      .name = "helixor-omit",
+      .summary =
+          "Astronomical arguments V0, u and node factors f of the tidal constituents,\n"
+          "with the latitude-dependent satellites left out.",
+      .haltsOnData = true};
   return pc::runProgram(argc, argv, info, [](pc::Machine& machine, const pc::RunOptions&) {
     return runHelixor(machine, kHelixorOmit);
   });

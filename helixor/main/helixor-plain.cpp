@@ -4,8 +4,11 @@
 
 int main(int argc, char** argv) {
   pc::ProgramInfo info{
-      "helixor-plain",
-      "Astronomical arguments V0, u and node factors f of the tidal constituents."};
+      .name = "helixor-plain",
+      .summary =
+          "Astronomical arguments V0, u and node factors f of the tidal constituents,\n"
+          "with the fixed latitude factors of latitude 50 degrees.",
+      .haltsOnData = true};
   return pc::runProgram(argc, argv, info, [](pc::Machine& machine, const pc::RunOptions&) {
     return runHelixor(machine, kHelixorPlain);
   });

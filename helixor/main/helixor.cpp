@@ -4,7 +4,11 @@
 
 int main(int argc, char** argv) {
   pc::ProgramInfo info{
-      "helixor", "Astronomical arguments V0, u and node factors f of the tidal constituents."};
+      .name = "helixor",
+      .summary =
+          "Astronomical arguments V0, u and node factors f of the tidal constituents,\n"
+          "with the latitude factors R1, R2 of a station latitude asked in each case.",
+      .haltsOnData = true};
   return pc::runProgram(argc, argv, info, [](pc::Machine& machine, const pc::RunOptions&) {
     return runHelixor(machine, kHelixor);
   });

@@ -7,10 +7,13 @@
 #include "platform/run.h"
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info{"orbitron",
-                       "Node factor f and nodal correction u of 37 standard tidal constituents "
-                       "plotted over a revolution of the lunar node.",
-                       false, true};
+  pc::ProgramInfo info{.name = "orbitron",
+                       .summary =
+                           "Node factor f and nodal correction u of 37 standard tidal "
+                           "constituents,\nplotted over a revolution of the lunar node.",
+                       .usesPrinter = false,
+                       .savesPlots = true,
+                       .drawsGraphics = true};
   std::vector<std::string> plotProblems;
   int status = pc::runProgram(argc, argv, info, [&](pc::Machine& machine, const pc::RunOptions& o) {
     return runOrbitron(machine, o.savePlotsDir, plotProblems);

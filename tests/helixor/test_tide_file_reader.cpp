@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "../support/session.h"
-#include "helixor/tide_file_reader.h"
+#include "astro/tide_file_reader.h"
 #include "platform/pc_error.h"
 
 using testing_support::TempDir;

@@ -6,12 +6,19 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "platform/pc_error.h"
 
 namespace tidefile {
 
+// A source of records fed by any source of bytes (a file, a text in memory, a device).
 class LineSource {
  public:
+  explicit LineSource(std::string name = {}) : name_(std::move(name)) {}
   virtual ~LineSource() = default;
+  // The name of the data in messages: the path of a data file, or empty.
+  const std::string& name() const { return name_; }
   // True when no record is left.
   bool atEnd();
   // The next record; past the end it raises "input past end of file" (error 62).
@@ -20,9 +27,13 @@ class LineSource {
  protected:
   // Fills buf with up to n more bytes; 0 at the end of the data.
   virtual size_t fill(char* buf, size_t n) = 0;
+  void setName(std::string name) { name_ = std::move(name); }
+  // What reading these records is, for the error in words ("reading data/TIDE3X.DAT").
+  std::string doing_;
 
  private:
   bool ensure();  // at least one unread byte, unless the data has ended
+  std::string name_;
   std::string buffer_;
   size_t pos_ = 0;
   bool ended_ = false;
@@ -31,7 +42,8 @@ class LineSource {
 // Records of a text in memory (the whole contents of a data file).
 class TextLines : public LineSource {
  public:
-  explicit TextLines(std::string_view text) : text_(text) {}
+  explicit TextLines(std::string_view text, std::string name = {})
+      : LineSource(std::move(name)), text_(text) {}
 
  protected:
   size_t fill(char* buf, size_t n) override;
@@ -40,7 +52,9 @@ class TextLines : public LineSource {
   std::string_view text_;
 };
 
-// Records of a data file, read a block at a time. Failures raise the PC error numbers.
+// Records of the file `name` in `directory`, read a block at a time. The name may differ
+// from the file's in letter case. Failures raise pc::RunTimeError with the PC error
+// number, saying "reading DIRECTORY/NAME" (the name as found).
 class DataFile : public LineSource {
  public:
   DataFile(const std::string& directory, const std::string& name);

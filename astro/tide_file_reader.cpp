@@ -1,4 +1,4 @@
-#include "helixor/tide_file_reader.h"
+#include "astro/tide_file_reader.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -74,7 +74,7 @@ bool LineSource::atEnd() {
 }
 
 std::string LineSource::readLine() {
-  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd);
+  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd, doing_);
   std::string line;
   while (ensure()) {
     // The record runs to the next CR, LF or end mark; take the bytes before it at once.
@@ -102,15 +102,23 @@ size_t TextLines::fill(char* buf, size_t n) {
   return k;
 }
 
-DataFile::DataFile(const std::string& directory, const std::string& name) {
-  std::string path = directory + "/" + name;
+DataFile::DataFile(const std::string& directory, const std::string& name)
+    : LineSource(directory + "/" + name) {
+  const std::string path = this->name();
+  doing_ = "reading " + path;
   fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd_ < 0 && errno == ENOENT) {
     std::string other = caseInsensitiveMatch(directory, name);
-    if (!other.empty()) fd_ = ::open((directory + "/" + other).c_str(), O_RDONLY | O_CLOEXEC);
+    if (!other.empty()) {
+      fd_ = ::open((directory + "/" + other).c_str(), O_RDONLY | O_CLOEXEC);
+      if (fd_ >= 0) {
+        setName(directory + "/" + other);
+        doing_ = "reading " + this->name();
+      }
+    }
     if (fd_ < 0 && other.empty()) errno = ENOENT;
   }
-  if (fd_ < 0) throw pc::RunTimeError(openErrorNumber(errno, directory));
+  if (fd_ < 0) throw pc::RunTimeError(openErrorNumber(errno, directory), doing_);
 }
 
 DataFile::~DataFile() {
@@ -121,7 +129,7 @@ size_t DataFile::fill(char* buf, size_t n) {
   for (;;) {
     ssize_t got = ::read(fd_, buf, n);
     if (got >= 0) return static_cast<size_t>(got);
-    if (errno != EINTR) throw pc::RunTimeError(pc::fileReadErrorNumber(errno));
+    if (errno != EINTR) throw pc::RunTimeError(pc::fileReadErrorNumber(errno), doing_);
   }
 }
 

@@ -1,4 +1,4 @@
-#include "astro/elements_report.h"
+#include "helixor/elements_report.h"
 
 #include "lib/trigfnct.h"
 

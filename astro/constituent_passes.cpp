@@ -1,0 +1,22 @@
+#include "astro/constituent_passes.h"
+
+#include "astro/main_constituents.h"
+#include "astro/shallow_water.h"
+#include "astro/tide_file_reader.h"
+
+ArgumentsTable computeArgumentsTable(const std::string& dataDirectory, const ElementsRecord& e,
+                                     SatelliteTreatment treatment, const LatitudeFactors& factors,
+                                     int shallowNumberGap) {
+  ArgumentsTable result;
+  ConstituentTable table;
+  auto keep = [&](int k) { result.rows.push_back({k, table.entry[k]}); };
+  int last;
+  {
+    tidefile::DataFile mains(dataDirectory, "TIDE3X.DAT");
+    last = readMainConstituentRecords(mains, table, e, factors, treatment, keep);
+  }
+  result.mainCount = static_cast<int>(result.rows.size());
+  tidefile::DataFile shallow(dataDirectory, "TIDE3Y.DAT");
+  readShallowWaterRecords(shallow, table, last + shallowNumberGap, keep);
+  return result;
+}
