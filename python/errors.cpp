@@ -1,6 +1,5 @@
 #include "python/errors.h"
 
-#include "astro/tide_file_reader.h"
 #include "lib/data_halt.h"
 #include "platform/pc_error.h"
 
@@ -39,17 +38,13 @@ void registerExceptions(py::module_& m) {
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
-    } catch (const tidefile::FileError& e) {
-      raise(dataFileError, e.what(), py::int_(e.number()), py::none());
     } catch (const DataHalt& e) {
       std::string message = e.what();
       if (!e.source().empty()) message = e.source() + ": " + message;
       raise(dataHalt, message, py::none(),
             e.source().empty() ? py::object(py::none()) : py::object(py::str(e.source())));
     } catch (const pc::RunTimeError& e) {
-      raise(dataFileError,
-            tidefile::errorWords(e.number()) + " (PC error " + std::to_string(e.number()) + ")",
-            py::int_(e.number()), py::none());
+      raise(dataFileError, pc::describeError(e), py::int_(e.number()), py::none());
     }
   });
 }
