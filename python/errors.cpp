@@ -12,10 +12,10 @@ namespace {
 PyObject* dataFileError = nullptr;
 PyObject* dataHalt = nullptr;
 
-void raise(PyObject* type, const std::string& message, py::object number, py::object source) {
+// OSError's own fields (errno, strerror, filename) stay None: the PC number is no errno.
+void raise(PyObject* type, const std::string& message, py::object number) {
   py::object error = py::reinterpret_borrow<py::object>(type)(message);
   error.attr("pc_error") = std::move(number);
-  error.attr("filename") = std::move(source);
   PyErr_SetObject(type, error.ptr());
 }
 
@@ -31,7 +31,7 @@ void registerExceptions(py::module_& m) {
   dataHalt = PyErr_NewExceptionWithDoc(
       "helixor.DataHalt",
       "A damaged or contradictory data file, or a table over 150 entries: the halt message\n"
-      "of the programs; pc_error is None, filename names the file being read.",
+      "of the programs, after the name of the file being read; pc_error is None.",
       dataFileError, nullptr);
   m.attr("DataFileError") = py::handle(dataFileError);
   m.attr("DataHalt") = py::handle(dataHalt);
@@ -41,10 +41,9 @@ void registerExceptions(py::module_& m) {
     } catch (const DataHalt& e) {
       std::string message = e.what();
       if (!e.source().empty()) message = e.source() + ": " + message;
-      raise(dataHalt, message, py::none(),
-            e.source().empty() ? py::object(py::none()) : py::object(py::str(e.source())));
+      raise(dataHalt, message, py::none());
     } catch (const pc::RunTimeError& e) {
-      raise(dataFileError, pc::describeError(e), py::int_(e.number()), py::none());
+      raise(dataFileError, pc::describeError(e), py::int_(e.number()));
     }
   });
 }

@@ -74,12 +74,22 @@ std::vector<int> standardNumbers(py::handle constituents) {
   return numbers;
 }
 
-// Runs body(first, last) over [0, n) in slices on the machine's threads (one slice for
+// The number of threads of a sweep: None for the machine's (at most 16), else 1 to 256.
+unsigned threadCount(py::handle threads) {
+  if (threads.is_none()) return std::max(1u, std::min(std::thread::hardware_concurrency(), 16u));
+  if (PyBool_Check(threads.ptr()) || !PyLong_Check(threads.ptr()))
+    throw py::value_error("threads: a whole number from 1 to 256 or None is needed");
+  long long t = PyLong_AsLongLong(threads.ptr());
+  if (PyErr_Occurred()) PyErr_Clear();
+  if (t < 1 || t > 256) throw py::value_error("threads: a whole number from 1 to 256 or None is needed");
+  return static_cast<unsigned>(t);
+}
+
+// Runs body(first, last) over [0, n) in slices on up to `threads` threads (one slice for
 // small n). The results do not depend on the slicing.
 template <typename Body>
-void inSlices(py::ssize_t n, const Body& body) {
+void inSlices(py::ssize_t n, unsigned threads, const Body& body) {
   const py::ssize_t kSmall = 4096;
-  unsigned threads = std::max(1u, std::min(std::thread::hardware_concurrency(), 16u));
   if (n < kSmall || threads == 1) {
     body(0, n);
     return;
@@ -103,8 +113,8 @@ struct Result {
 // longitudes), the arrays of shape at.shape + (len(numbers),); fill(table, e, value)
 // computes the whole standard table for one value.
 template <typename Fill>
-py::dict sweep(const py::array_t<double>& at, const std::vector<int>& numbers, const Fill& fill,
-               const char* valueKey) {
+py::dict sweep(const py::array_t<double>& at, const std::vector<int>& numbers, unsigned threads,
+               const Fill& fill, const char* valueKey) {
   std::vector<py::ssize_t> shape(at.shape(), at.shape() + at.ndim());
   shape.push_back(static_cast<py::ssize_t>(numbers.size()));
   py::array_t<double> f(shape), u(shape);
@@ -115,7 +125,7 @@ py::dict sweep(const py::array_t<double>& at, const std::vector<int>& numbers, c
   const size_t width = numbers.size();
   {
     py::gil_scoped_release unlocked;
-    inSlices(n, [&](py::ssize_t first, py::ssize_t last) {
+    inSlices(n, threads, [&](py::ssize_t first, py::ssize_t last) {
       StandardConstituentTable table;
       for (py::ssize_t k = first; k < last; ++k) {
         fill(table, a[k]);
@@ -167,18 +177,20 @@ py::array_t<double> nodeLongitudes(py::handle value) {
 void defineNodeFactors(py::module_& m) {
   m.def(
       "node_factors",
-      [](py::handle when, py::handle constituents) {
+      [](py::handle when, py::handle constituents, py::handle threads) {
         std::vector<int> numbers = standardNumbers(constituents);
+        const unsigned t = threadCount(threads);
         py::array_t<double> jd = julianDays(when, "when");
         return sweep(
-            jd, numbers,
+            jd, numbers, t,
             [](StandardConstituentTable& table, double t) {
               computeStandardFactors(table, elementsAt(t, t));
             },
             "jd");
       },
       py::arg("when"), py::arg("constituents") = py::none(),
-      R"(node_factors(when, constituents=None) -> dict
+      py::arg("threads") = py::none(),
+      R"(node_factors(when, constituents=None, threads=None) -> dict
 
 The node factors f and nodal corrections u of orbitron's 37 standard constituents by
 formula, from the elements at each instant of `when` (the start and the middle instant
@@ -189,6 +201,8 @@ when: a date, datetime (naive means UTC), datetime64, "YYYY/MM/DD" text or Julia
     days). A date means 0 h of that day.
 constituents: None for all 37 in table order, a name ("M2"), names separated by commas
     ("M2,K1") or a sequence of names; upper-cased and matched exactly.
+threads: the number of threads for a large array (None: the machine's, at most 16);
+    the values do not depend on it.
 
 Returns a dict: "number" (entry numbers 1-37) and "name" of the constituents, "jd" (the
 Julian days of `when`, its shape), "f" (dimensionless) and "u" (degrees, 0 to 360), both
@@ -199,12 +213,13 @@ Raises ValueError for a bad date, a NaN or infinite Julian day, or an unknown na
 
   m.def(
       "node_factors_at_node",
-      [](py::handle N, py::handle constituents) {
+      [](py::handle N, py::handle constituents, py::handle threads) {
         std::vector<int> numbers = standardNumbers(constituents);
+        const unsigned t = threadCount(threads);
         py::array_t<double> nodes = nodeLongitudes(N);
         const ElementsRecord epoch = elementsAtEpoch2000();
         return sweep(
-            nodes, numbers,
+            nodes, numbers, t,
             [&epoch](StandardConstituentTable& table, double node) {
               ElementsRecord e = epoch;
               computeStandardFactorsAtNode(table, e, node, kElementsEpochJd);
@@ -212,7 +227,8 @@ Raises ValueError for a bad date, a NaN or infinite Julian day, or an unknown na
             "N");
       },
       py::arg("N"), py::arg("constituents") = py::none(),
-      R"(node_factors_at_node(N, constituents=None) -> dict
+      py::arg("threads") = py::none(),
+      R"(node_factors_at_node(N, constituents=None, threads=None) -> dict
 
 The node factors f and nodal corrections u of the standard constituents with every
 element at the epoch 2000.0 (JD 2451545.0) but the longitude of the Moon's ascending node,
@@ -220,7 +236,7 @@ set to each value of N (degrees): what orbitron's node-vector plot draws and
 `orbitron table --node` prints.
 
 N: a number or an array of node longitudes in degrees (any real dtype).
-constituents: as for node_factors.
+constituents, threads: as for node_factors.
 
 Returns a dict: "number", "name", "N" (float64, the shape of N), "f" and "u" (degrees)
 of shape N.shape + (number of constituents,).
