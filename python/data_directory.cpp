@@ -1,10 +1,20 @@
 #include "python/data_directory.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 namespace py = pybind11;
 
 namespace pyhelixor {
+
+namespace {
+
+bool isDirectory(const std::string& path) {
+  struct stat st{};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
 
 std::string shippedDataDirectory() {
   Dl_info info{};
@@ -13,7 +23,11 @@ std::string shippedDataDirectory() {
     module = info.dli_fname;
   const size_t slash = module.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : module.substr(0, slash);
-  return folder + "/helixor-data";
+  // In the build tree the data is copied beside the module; installed, it is the suite's
+  // data directory, found from the module's place under the same prefix.
+  const std::string beside = folder + "/helixor-data";
+  if (isDirectory(beside)) return beside;
+  return folder + "/" + HELIXOR_INSTALLED_DATA_FROM_MODULE;
 }
 
 std::string dataDirectoryOf(py::handle data) {

@@ -1,5 +1,6 @@
-// The data directory of a case: the one given, or the data shipped with the module, which
-// lies in helixor-data/ beside the module file, in the build tree as where it is installed.
+// The data directory of a case: the one given, or the data shipped with the suite: in the
+// build tree helixor-data/ beside the module file, installed the suite's data directory
+// under the module's prefix.
 #pragma once
 
 #include <pybind11/pybind11.h>
