@@ -55,11 +55,12 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
                                const std::function<void(int)>& rowDone) {
   const double tau = trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi);
   int k = 0;
+  std::string line, sat;  // reused for every record
   while (!records.atEnd()) {
     if (k == ConstituentTable::kEntries) throw DataHalt(kTableFullMessage, records.name());
     ++k;
     ConstituentEntry& entry = table.entry[k];
-    std::string line = records.readLine();
+    records.readLine(line);
     entry.name = nameOf(line);
     int d[6];
     for (int m = 0; m < 6; ++m) d[m] = roundedField(line, tidefile::kMultiplier[m]);
@@ -74,7 +75,7 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
     if (satellites > 0) {
       const int lines = (satellites + 2) / 3;
       for (int l = 1; l <= lines; ++l) {
-        std::string sat = records.readLine();
+        records.readLine(sat);
         if (nameOf(sat) != entry.name) throw DataHalt("CONSTITUENT NAMES DISAGREE", records.name());
         for (int j = 1; j <= tidefile::kSatellitesPerLine; ++j) {
           const tidefile::SatelliteColumns sc = tidefile::satelliteColumns(j);

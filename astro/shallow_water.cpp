@@ -12,8 +12,15 @@ namespace {
 
 const ConstituentEntry& lookUp(const ConstituentTable& table, const std::string& name,
                                const std::string& source) {
+  // Names are a few characters: compared in place, without a library call each.
+  auto same = [&](const std::string& a) {
+    if (a.size() != name.size()) return false;
+    for (size_t c = 0; c < a.size(); ++c)
+      if (a[c] != name[c]) return false;
+    return true;
+  };
   for (int i = 1; i <= ConstituentTable::kLookupEntries; ++i)
-    if (table.entry[i].name == name) return table.entry[i];
+    if (same(table.entry[i].name)) return table.entry[i];
   throw DataHalt("CONSTITUENT " + name + " NOT FOUND", source);
 }
 
@@ -23,11 +30,12 @@ int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& tab
                             const std::function<void(int)>& rowDone) {
   using tidefile::columnsOf;
   int k = last;
+  std::string line;  // reused for every record
   while (!records.atEnd()) {
     if (k >= ConstituentTable::kEntries) throw DataHalt(kTableFullMessage, records.name());
     ++k;
     ConstituentEntry& entry = table.entry[k];
-    std::string line = records.readLine();
+    records.readLine(line);
     entry.name = std::string(columnsOf(line, tidefile::kName.first, tidefile::kName.last));
     int components = toInt16(leadingNumber(
         columnsOf(line, tidefile::kComponentCountColumn, tidefile::kComponentCountColumn)));

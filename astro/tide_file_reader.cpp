@@ -45,6 +45,16 @@ int openErrorNumber(int err, const std::string& directory) {
   return pc::fileOpenErrorNumber(err);
 }
 
+// The first CR, LF or end mark at or after pos, or npos: one look at each byte.
+size_t recordEnd(const std::string& buffer, size_t pos) {
+  const char* data = buffer.data();
+  for (size_t i = pos, n = buffer.size(); i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c <= kDosEndOfFile && (c == '\r' || c == '\n' || c == kDosEndOfFile)) return i;
+  }
+  return std::string::npos;
+}
+
 }  // namespace
 
 bool LineSource::ensure() {
@@ -74,11 +84,17 @@ bool LineSource::atEnd() {
 }
 
 std::string LineSource::readLine() {
-  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd, doing_);
   std::string line;
+  readLine(line);
+  return line;
+}
+
+void LineSource::readLine(std::string& line) {
+  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd, doing_);
+  line.clear();
   while (ensure()) {
     // The record runs to the next CR, LF or end mark; take the bytes before it at once.
-    size_t stop = buffer_.find_first_of("\r\n\x1a", pos_);
+    size_t stop = recordEnd(buffer_, pos_);
     if (stop == std::string::npos) {
       line.append(buffer_, pos_, std::string::npos);
       pos_ = buffer_.size();
@@ -92,7 +108,6 @@ std::string LineSource::readLine() {
     if (c == '\r' && ensure() && buffer_[pos_] == '\n') ++pos_;
     break;
   }
-  return line;
 }
 
 size_t TextLines::fill(char* buf, size_t n) {

@@ -23,6 +23,8 @@ class LineSource {
   bool atEnd();
   // The next record; past the end it raises "input past end of file" (error 62).
   std::string readLine();
+  // The same into `line`, whose storage a loop over the records can keep.
+  void readLine(std::string& line);
 
  protected:
   // Fills buf with up to n more bytes; 0 at the end of the data.

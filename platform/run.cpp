@@ -52,6 +52,8 @@ void printHelp(const ProgramInfo& info) {
   std::printf("  3    scripted input ran out\n");
   if (info.usesPrinter)
     std::printf("  4    could not start: the terminal or the printer file cannot be used\n");
+  else if (info.savesPlots)
+    std::printf("  4    could not start: the terminal cannot be used, or plots cannot be saved\n");
   else
     std::printf("  4    could not start: the terminal cannot be used\n");
   std::printf(

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -67,11 +68,16 @@ class ScreenModel {
 
   // One character at the cursor, wrapping after column 80 and scrolling at the last row.
   void putChar(uint8_t ch);
-  void putText(const std::string& text);
+  void putText(std::string_view text);
   // Cursor to column 1 of the next row, scrolling when on the last row.
   void lineEnd();
 
   const Cell& cell(int row, int column) const;
+  // The 80 cells of a row (1 to rows()), left to right.
+  const Cell* rowCells(int row) const { return &cells_[physicalRow(row) * kColumns]; }
+  // No cell of the row right of this column (0 to 80) holds a character other than a blank
+  // or code 0: the row's last used column, or a little more where blanks were written over.
+  int rowExtent(int row) const { return extent_[physicalRow(row)]; }
   uint8_t screenChar(int row, int column) const { return cell(row, column).ch; }
   // Characters of one row, trailing blanks included (80 bytes).
   std::string rowText(int row) const;
@@ -91,12 +97,20 @@ class ScreenModel {
 
  private:
   Cell& at(int row, int column);
+  // Rows live in a ring: scrolling moves the top instead of every cell.
+  int physicalRow(int row) const {
+    int p = top_ + row - 1;
+    return p >= rows_ ? p - rows_ : p;
+  }
   uint8_t attribute() const { return static_cast<uint8_t>((background_ << 4) | foreground_); }
   void scrollUp();
+  void blankAll();
 
   ScreenMode mode_ = ScreenMode::text;
   int rows_ = kTextRows;
   std::vector<Cell> cells_;
+  int top_ = 0;                  // the physical row shown as row 1
+  std::vector<uint8_t> extent_;  // per physical row, see rowExtent
   std::vector<uint8_t> pixels_;
   int foreground_ = 7, background_ = 0, border_ = 0;
   int row_ = 1, column_ = 1;

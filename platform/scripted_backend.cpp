@@ -11,28 +11,39 @@
 namespace pc {
 
 std::string rowHistoryText(const ScreenModel& screen, int row) {
-  int last = screen.columns();
-  while (last >= 1) {
-    uint8_t ch = screen.screenChar(row, last);
-    if (ch != ' ' && ch != 0) break;
-    --last;
-  }
-  std::string out;
-  out.reserve(static_cast<size_t>(last));
-  for (int c = 1; c <= last; ++c) {
-    uint8_t ch = screen.screenChar(row, c);
-    if (ch >= 32 && ch < 127) {
-      out += static_cast<char>(ch);
-    } else {
-      appendUtf8(out, cp437ToUnicode(ch));
+  const Cell* cells = screen.rowCells(row);
+  int last = screen.rowExtent(row);
+  while (last > 0 && (cells[last - 1].ch == ' ' || cells[last - 1].ch == 0)) --last;
+  std::string out(static_cast<size_t>(last), ' ');
+  // Plain ASCII, the usual row, is copied as it stands; PC glyphs become UTF-8.
+  for (int c = 0; c < last; ++c) {
+    const uint8_t ch = cells[c].ch;
+    if (ch < 32 || ch >= 127) {
+      out.resize(static_cast<size_t>(c));
+      for (; c < last; ++c) {
+        const uint8_t g = cells[c].ch;
+        if (g >= 32 && g < 127) {
+          out += static_cast<char>(g);
+        } else {
+          appendUtf8(out, cp437ToUnicode(g));
+        }
+      }
+      break;
     }
+    out[static_cast<size_t>(c)] = static_cast<char>(ch);
   }
   return out;
 }
 
 std::string screenHistoryText(const ScreenModel& screen) {
+  auto blankRow = [&](int r) {
+    const Cell* cells = screen.rowCells(r);
+    for (int c = screen.rowExtent(r); c > 0; --c)
+      if (cells[c - 1].ch != ' ' && cells[c - 1].ch != 0) return false;
+    return true;
+  };
   int lastRow = screen.rows();
-  while (lastRow >= 1 && rowHistoryText(screen, lastRow).empty()) --lastRow;
+  while (lastRow >= 1 && blankRow(lastRow)) --lastRow;
   std::string out;
   for (int r = 1; r <= lastRow; ++r) {
     out += rowHistoryText(screen, r);
