@@ -68,8 +68,8 @@ Interval intervalOf(py::handle start, py::handle end, const BuildSettings& build
     throw py::value_error("the end date is before the start date");
   const int longest = build.intervalEndInclusive ? 479 : 480;
   if (span > 480)
-    throw py::value_error("the interval is longer than " + std::to_string(longest) +
-                          " days (" + build.programName + ")");
+    throw py::value_error("the interval is longer than " + std::to_string(longest) + " days (" +
+                          build.programName + ")");
   iv.middleJd = (iv.start.jd + iv.end.jd) / 2;
   return iv;
 }
@@ -120,8 +120,9 @@ double latitudeOf(py::handle latitude, const BuildSettings& build) {
     return 0;
   }
   if (latitude.is_none())
-    throw py::value_error("latitude: the station's latitude in degrees is needed with "
-                          "satellites=\"latitude-factors\"");
+    throw py::value_error(
+        "latitude: the station's latitude in degrees is needed with "
+        "satellites=\"latitude-factors\"");
   double phi;
   if (PyBool_Check(latitude.ptr()) || !PyNumber_Check(latitude.ptr()))
     throw py::value_error("latitude: " + py::repr(latitude).cast<std::string>() +

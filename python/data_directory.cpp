@@ -3,6 +3,9 @@
 #include <dlfcn.h>
 #include <sys/stat.h>
 
+#include <climits>
+#include <cstdlib>
+
 namespace py = pybind11;
 
 namespace pyhelixor {
@@ -10,7 +13,7 @@ namespace pyhelixor {
 namespace {
 
 bool isDirectory(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -27,7 +30,12 @@ std::string shippedDataDirectory() {
   // data directory, found from the module's place under the same prefix.
   const std::string beside = folder + "/helixor-data";
   if (isDirectory(beside)) return beside;
-  return folder + "/" + HELIXOR_INSTALLED_DATA_FROM_MODULE;
+  const std::string installed = folder + "/" + HELIXOR_INSTALLED_DATA_FROM_MODULE;
+  char* real = ::realpath(installed.c_str(), nullptr);
+  if (!real) return installed;
+  std::string path = real;
+  std::free(real);
+  return path;
 }
 
 std::string dataDirectoryOf(py::handle data) {

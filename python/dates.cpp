@@ -26,7 +26,8 @@ std::string describe(py::handle value) {
 // suite's rule); a date that the calendar does not have is refused, never carried over.
 DateRecord recordOf(long year, long month, long day, const std::string& calendar,
                     const char* what) {
-  if (year < -32768 || year > 32767) refuse(what, "year " + std::to_string(year) + " is out of range");
+  if (year < -32768 || year > 32767)
+    refuse(what, "year " + std::to_string(year) + " is out of range");
   if (month < 1 || month > 12) refuse(what, "month " + std::to_string(month) + " does not exist");
   if (day < 1 || day > 31) refuse(what, "day " + std::to_string(day) + " does not exist");
   DateRecord d;
@@ -171,8 +172,8 @@ DatetimeUnit unitOf(const std::string& unit, int64_t multiplier, const char* wha
     const char* name;
     double perDay;
   };
-  static constexpr Named kUnits[] = {{"h", 24},        {"m", 1440},     {"s", 86400},
-                                     {"ms", 86400e3},  {"us", 86400e6}, {"ns", 86400e9},
+  static constexpr Named kUnits[] = {{"h", 24},        {"m", 1440},      {"s", 86400},
+                                     {"ms", 86400e3},  {"us", 86400e6},  {"ns", 86400e9},
                                      {"ps", 86400e12}, {"fs", 86400e15}, {"as", 86400e18}};
   DatetimeUnit u;
   if (unit == "D" || unit == "W") {
@@ -275,12 +276,13 @@ DateRecord calendarDate(py::handle value, const char* what, const std::string& c
 
 double julianDay(py::handle value, const char* what) {
   if (value.is_none()) refuse(what, "a date or a Julian day is needed, not None");
-  if (py::isinstance<py::str>(value)) return recordOfText(value.cast<std::string>(), "XXX", what).jd;
+  if (py::isinstance<py::str>(value))
+    return recordOfText(value.cast<std::string>(), "XXX", what).jd;
   py::module_ dt = datetimeModule();
   if (py::isinstance(value, dt.attr("datetime"))) {
     py::object utc = inUtc(value, what);
-    DateRecord d = recordOf(attrLong(utc, "year"), attrLong(utc, "month"), attrLong(utc, "day"),
-                            "GRG", what);
+    DateRecord d =
+        recordOf(attrLong(utc, "year"), attrLong(utc, "month"), attrLong(utc, "day"), "GRG", what);
     return d.jd + static_cast<double>(microsecondsOfDay(utc)) / 86400e6;
   }
   if (py::isinstance(value, dt.attr("date")))
@@ -302,8 +304,9 @@ py::array_t<double> julianDays(py::handle value, const char* what) {
   py::array values;
   if (py::isinstance<py::array>(value)) {
     values = py::reinterpret_borrow<py::array>(value);
-  } else if (py::isinstance<py::str>(value) || py::isinstance(value, datetimeModule().attr("date")) ||
-             isDatetime64Scalar(value) || isRealNumber(value) || isBool(value)) {
+  } else if (py::isinstance<py::str>(value) ||
+             py::isinstance(value, datetimeModule().attr("date")) || isDatetime64Scalar(value) ||
+             isRealNumber(value) || isBool(value)) {
     py::array_t<double> one(std::vector<py::ssize_t>{});
     *one.mutable_data() = julianDay(value, what);
     return one;

@@ -47,8 +47,9 @@ std::vector<int> standardNumbers(py::handle constituents) {
     try {
       it = py::iter(constituents);
     } catch (py::error_already_set&) {
-      throw py::value_error("constituents: a name, names separated by commas, or a sequence "
-                            "of names is needed");
+      throw py::value_error(
+          "constituents: a name, names separated by commas, or a sequence "
+          "of names is needed");
     }
     for (py::handle item : it) {
       if (!py::isinstance<py::str>(item))
@@ -81,7 +82,8 @@ unsigned threadCount(py::handle threads) {
     throw py::value_error("threads: a whole number from 1 to 256 or None is needed");
   long long t = PyLong_AsLongLong(threads.ptr());
   if (PyErr_Occurred()) PyErr_Clear();
-  if (t < 1 || t > 256) throw py::value_error("threads: a whole number from 1 to 256 or None is needed");
+  if (t < 1 || t > 256)
+    throw py::value_error("threads: a whole number from 1 to 256 or None is needed");
   return static_cast<unsigned>(t);
 }
 
@@ -188,8 +190,7 @@ void defineNodeFactors(py::module_& m) {
             },
             "jd");
       },
-      py::arg("when"), py::arg("constituents") = py::none(),
-      py::arg("threads") = py::none(),
+      py::arg("when"), py::arg("constituents") = py::none(), py::arg("threads") = py::none(),
       R"(node_factors(when, constituents=None, threads=None) -> dict
 
 The node factors f and nodal corrections u of orbitron's 37 standard constituents by
@@ -226,8 +227,7 @@ Raises ValueError for a bad date, a NaN or infinite Julian day, or an unknown na
             },
             "N");
       },
-      py::arg("N"), py::arg("constituents") = py::none(),
-      py::arg("threads") = py::none(),
+      py::arg("N"), py::arg("constituents") = py::none(), py::arg("threads") = py::none(),
       R"(node_factors_at_node(N, constituents=None, threads=None) -> dict
 
 The node factors f and nodal corrections u of the standard constituents with every
