@@ -8,6 +8,7 @@
 #include "astro/constituent_table.h"
 #include "astro/elements.h"
 #include "astro/latitude_factors.h"
+#include "platform/disk.h"
 
 // One row of the table: its entry number and the constituent (V0, u in degrees; f).
 struct NumberedConstituent {
@@ -31,3 +32,7 @@ struct ArgumentsTable {
 ArgumentsTable computeArgumentsTable(const std::string& dataDirectory, const ElementsRecord& e,
                                      SatelliteTreatment treatment, const LatitudeFactors& factors,
                                      int shallowNumberGap);
+// The same with the files read from the given disk (the host's file system above).
+ArgumentsTable computeArgumentsTable(pc::Disk& disk, const std::string& dataDirectory,
+                                     const ElementsRecord& e, SatelliteTreatment treatment,
+                                     const LatitudeFactors& factors, int shallowNumberGap);

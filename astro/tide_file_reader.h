@@ -4,10 +4,12 @@
 // separator and the file name, and finds a name that differs only in letter case.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "platform/disk.h"
 #include "platform/pc_error.h"
 
 namespace tidefile {
@@ -21,8 +23,11 @@ class LineSource {
   const std::string& name() const { return name_; }
   // True when no record is left.
   bool atEnd();
-  // The next record; past the end it raises "input past end of file" (error 62).
+  // The next record; past the end it raises "input past end of file" (error 62). A record
+  // keeps its first kMaxRecord bytes: the rest of a longer line is read and dropped, so
+  // a file without line ends takes no more memory than a record.
   std::string readLine();
+  static constexpr size_t kMaxRecord = 255;
   // The same into `line`, whose storage a loop over the records can keep.
   void readLine(std::string& line);
 
@@ -54,21 +59,19 @@ class TextLines : public LineSource {
   std::string_view text_;
 };
 
-// Records of the file `name` in `directory`, read a block at a time. The name may differ
-// from the file's in letter case. Failures raise pc::RunTimeError with the PC error
-// number, saying "reading DIRECTORY/NAME" (the name as found).
+// Records of the file `name` in `directory` on the PC's disk, read a block at a time. The
+// name may differ from the file's in letter case (see pc::Disk::openDataFile). Failures
+// raise pc::RunTimeError with the PC error number, saying "reading DIRECTORY/NAME" (the
+// name as found).
 class DataFile : public LineSource {
  public:
-  DataFile(const std::string& directory, const std::string& name);
-  ~DataFile() override;
-  DataFile(const DataFile&) = delete;
-  DataFile& operator=(const DataFile&) = delete;
+  DataFile(pc::Disk& disk, const std::string& directory, const std::string& name);
 
  protected:
   size_t fill(char* buf, size_t n) override;
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<pc::DiskFile> file_;
 };
 
 // The text of columns first..last of a line (1-based); the part beyond the line's end is

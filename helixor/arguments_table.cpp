@@ -7,7 +7,7 @@
 namespace {
 
 int readMainConstituents(HelixorState& st) {
-  tidefile::DataFile file(st.dataDirectory, "TIDE3X.DAT");
+  tidefile::DataFile file(st.con.pc.disk(), st.dataDirectory, "TIDE3X.DAT");
   return readMainConstituentRecords(file, st.table, st.elements, st.factors, st.build.satellites,
                                     [&](int k) { writeTableRow(st, k); });
 }
@@ -18,7 +18,7 @@ void readShallowWaterConstituents(HelixorState& st, int last) {
     // The two skipped entry numbers keep the pause count in step with the heading lines.
     last += 2;
   }
-  tidefile::DataFile file(st.dataDirectory, "TIDE3Y.DAT");
+  tidefile::DataFile file(st.con.pc.disk(), st.dataDirectory, "TIDE3Y.DAT");
   readShallowWaterRecords(file, st.table, last, [&](int k) { writeTableRow(st, k); });
 }
 

@@ -68,7 +68,7 @@ int runHelixor(pc::Machine& machine, const BuildSettings& build) {
     return pc::kExitErrorReport;
   } catch (const DataHalt& halt) {
     if (channelColumn(st.con, Channel::screen) != 1) lineEnd(st.con, Channel::screen);
-    writeLine(st.con, Channel::screen, halt.what());
+    writeLine(st.con, Channel::screen, halt.message());
     return pc::kExitDataHalt;
   }
 }

@@ -130,7 +130,8 @@ void writeLine(Console& con, Channel ch, std::string_view text) {
 }
 
 void writePlainNumber(Console& con, Channel ch, long value) {
-  std::string text = value < 0 ? "-" + std::to_string(-value) : " " + std::to_string(value);
+  // to_string writes the minus itself: no negation, which overflows for the least long.
+  std::string text = value < 0 ? std::to_string(value) : " " + std::to_string(value);
   writeText(con, ch, text + " ");
 }
 

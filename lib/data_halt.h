@@ -7,13 +7,17 @@
 #include <string>
 #include <utility>
 
+// The message is kept with its length: a name read from the file may hold any byte, a
+// NUL included (shown as a blank, as the PC showed it).
 class DataHalt : public std::runtime_error {
  public:
   explicit DataHalt(const std::string& message, std::string source = {})
-      : std::runtime_error(message), source_(std::move(source)) {}
+      : std::runtime_error(message), message_(message), source_(std::move(source)) {}
+  const std::string& message() const { return message_; }
   // The file (or other data) being read when the halt came; may be empty.
   const std::string& source() const { return source_; }
 
  private:
+  std::string message_;
   std::string source_;
 };

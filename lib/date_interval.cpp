@@ -1,5 +1,6 @@
 #include "lib/date_interval.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/keys.h"
@@ -45,7 +46,9 @@ void enterDateInterval(Console& con, DateInterval& iv) {
     iv.endDate.calendar = iv.startDate.calendar;
     parseDateText(iv.endDate, iv.textForm);
     if (iv.endInclusive) {
-      iv.endDate.day = static_cast<int16_t>(iv.endDate.day + 1);
+      // parseDateText rewrote the day from the Julian day (1 to 31), so the next day fits
+      // in 16 bits; the bound keeps it so should a day ever come otherwise.
+      iv.endDate.day = static_cast<int16_t>(std::min<int>(iv.endDate.day, 31) + 1);
       dateToJd(iv.endDate);
     }
     double d = iv.endDate.jd - iv.startDate.jd;

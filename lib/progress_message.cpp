@@ -4,5 +4,5 @@ void showProgressMessage(Console& con) {
   clearScreen(con);
   moveCursor(con, 10, 20);
   writeText(con, Channel::screen, "COMPUTING ASTRONOMICAL FACTORS");
-  con.pc.backend().present(con.pc.screen());
+  con.pc.keyboard().showProgress();
 }

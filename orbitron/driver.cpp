@@ -44,7 +44,7 @@ int runOrbitron(pc::Machine& machine, const std::string& savePlotsDir,
   OrbitronState st(machine);
   st.plots.directory = savePlotsDir;
   st.plots.problems = &plotProblems;
-  preparePlotFiles(st.plots);
+  preparePlotFiles(st.plots, machine.disk());
   setUpScreen(st.con, false);
   st.polynomials = loadElementPolynomials();
   loadStandardNames(st.table);

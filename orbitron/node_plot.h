@@ -27,5 +27,5 @@ bool nodeVectorPixel(const PlotGeometry& g, double f, double u, int& x, int& y);
 // Switches to graphics mode and draws constituent k (0 to 37). Leaves e.N at the last
 // plotted longitude and the table computed for it. Returns the number of longitudes
 // plotted, those that fell outside the screen included.
-int plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable& table,
-                   const PlotGeometry& g, double interval, int16_t k);
+int64_t plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable& table,
+                       const PlotGeometry& g, double interval, int16_t k);

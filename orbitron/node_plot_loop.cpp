@@ -21,7 +21,7 @@ void runNodePlotLoop(OrbitronState& st, double scaleFactor, double interval) {
     }
     pc::whileDoing("drawing the node-vector plot",
                    [&] { plotNodeVector(st.con, st.elements, st.table, geometry, interval, k); });
-    savePlot(st.plots, st.con.pc.screen(), st.table.entry[k].name);
+    savePlot(st.plots, st.con.pc.disk(), st.con.pc.screen(), st.table.entry[k].name);
     waitForKey(st.con);
   }
 }

@@ -1,12 +1,16 @@
-// The emulated PC as the programs see it: screen, keyboard, printer device and the
-// system date, behind one back end.
+// The emulated PC as the programs see it: its devices only. The screen, the keyboard
+// (with the call a busy program makes to show its progress), the printer device, the
+// system clock's date and the disk. The back end behind screen and keyboard stays hidden;
+// only the session that runs the program (run.cpp) finishes it.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/disk.h"
 #include "platform/printer.h"
 #include "platform/screen_model.h"
 
@@ -19,20 +23,40 @@ struct SystemDate {
 // Today's date from the system clock.
 SystemDate systemToday();
 
+class Keyboard {
+ public:
+  Keyboard(Backend& backend, const ScreenModel& screen) : backend_(backend), screen_(screen) {}
+  // One non-blocking key read: "" when none is waiting (the back end sleeps on its input a
+  // few milliseconds first, so a program polling in a loop uses no measurable CPU), one
+  // character, or "\0" and an extended code. A signal that arrived ends the run here
+  // (Interrupted is thrown).
+  std::string readKey();
+  // A program busy computing calls this now and then: the screen as it stands is shown,
+  // and a signal that arrived ends the run here (Interrupted is thrown).
+  void showProgress();
+
+ private:
+  Backend& backend_;
+  const ScreenModel& screen_;
+};
+
 class Machine {
  public:
-  Machine(Backend& backend, SystemDate today, std::string printerPath);
+  // The disk is the host's file system unless one is given.
+  Machine(Backend& backend, SystemDate today, std::string printerPath, Disk* disk = nullptr);
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
 
   ScreenModel& screen() { return screen_; }
   const ScreenModel& screen() const { return screen_; }
+  Keyboard& keyboard() { return keyboard_; }
   Printer& printer() { return printer_; }
   const std::string& printerPath() const { return printerPath_; }
   SystemDate today() const { return today_; }
-  Backend& backend() { return backend_; }
+  Disk& disk() { return *disk_; }
 
-  // One non-blocking key read; when no key is waiting the back end sleeps on its input a
-  // few milliseconds, so a program polling in a loop uses no measurable CPU.
-  std::string readKey();
+  // The keyboard's readKey.
+  std::string readKey() { return keyboard_.readKey(); }
 
   // A line for standard error, told once the run is over and the terminal given back, so
   // the dialogue on the screen stays exactly as it was.
@@ -40,11 +64,16 @@ class Machine {
   const std::vector<std::string>& notesAfterRun() const { return notesAfterRun_; }
 
  private:
+  friend int runSession(Machine& machine, const std::function<int(Machine&)>& body,
+                        const std::string& programName);
   Backend& backend_;
   ScreenModel screen_;
+  Keyboard keyboard_;
   Printer printer_;
   SystemDate today_;
   std::string printerPath_;
+  HostDisk hostDisk_;
+  Disk* disk_;
   std::vector<std::string> notesAfterRun_;
 };
 

@@ -4,10 +4,9 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <ncurses.h>
-#include <signal.h>
+#include <term.h>
 
 #include <clocale>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,55 +15,35 @@
 #include "platform/keys.h"
 #include "platform/pc_error.h"
 #include "platform/scripted_backend.h"
+#include "platform/signals.h"
 
 namespace pc {
 
 namespace {
 
-volatile std::sig_atomic_t gSignal = 0;
-
-void onSignal(int sig) { gSignal = sig; }
-
-void catchSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a wait for a key returns at once
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-  sigaction(SIGQUIT, &sa, nullptr);
-}
-
-void defaultSignals() {
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGHUP, SIG_DFL);
-  signal(SIGQUIT, SIG_DFL);
-}
-
 // PC colour number (0-15) to the curses base colour; 8-15 are the bright ones.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-void checkSignal() {
-  if (gSignal != 0) {
-    int sig = gSignal;
-    gSignal = 0;
-    throw Interrupted(sig);
-  }
-}
-
 }  // namespace
 
 TerminalBackend::TerminalBackend(std::string programName) : programName_(std::move(programName)) {
-  std::setlocale(LC_ALL, "");
+  // The terminal's character set only: messages, number formats and the matching of
+  // file names stay the same as in scripted mode.
+  std::setlocale(LC_CTYPE, "");
+  const char* term = std::getenv("TERM");
+  const std::string refused = std::string("cannot use the terminal (TERM=") + (term ? term : "") +
+                              "); run with --script instead";
   // newterm rather than initscr: an unusable terminal is reported, not a silent exit.
   screen_ = newterm(nullptr, stdout, stdin);
-  if (!screen_) {
-    const char* term = std::getenv("TERM");
-    throw StartupFailure(std::string("cannot use the terminal (TERM=") + (term ? term : "") +
-                         "); run with --script instead");
+  if (!screen_) throw StartupFailure(refused);
+  // A terminal that cannot place the cursor (TERM=dumb) would show a blank screen.
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    delscreen(static_cast<SCREEN*>(screen_));
+    screen_ = nullptr;
+    throw StartupFailure(refused);
   }
   active_ = true;
   cbreak();
@@ -73,10 +52,11 @@ TerminalBackend::TerminalBackend(std::string programName) : programName_(std::mo
   keypad(stdscr, TRUE);
   set_escdelay(25);
   if (has_colors()) start_color();
-  catchSignals();
 }
 
-TerminalBackend::~TerminalBackend() { restore(); }
+TerminalBackend::~TerminalBackend() {
+  restore();
+}
 
 void TerminalBackend::restore() {
   if (!active_) return;
@@ -85,7 +65,6 @@ void TerminalBackend::restore() {
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
   screen_ = nullptr;
-  defaultSignals();
 }
 
 int TerminalBackend::colourPair(int foreground, int background) {
@@ -164,7 +143,11 @@ void TerminalBackend::draw(const ScreenModel& screen) {
 
 void TerminalBackend::present(const ScreenModel& screen) {
   if (!active_) return;
-  checkSignal();
+  throwIfSignalled();
+  show(screen);
+}
+
+void TerminalBackend::show(const ScreenModel& screen) {
   if (screen.version() == shownVersion_ && LINES == shownLines_ && COLS == shownCols_) return;
   draw(screen);
   shownVersion_ = screen.version();
@@ -173,25 +156,34 @@ void TerminalBackend::present(const ScreenModel& screen) {
 }
 
 std::string TerminalBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
-  checkSignal();
   present(screen);
   timeout(timeoutMs);
   wint_t ch = 0;
   int kind = get_wch(&ch);
-  checkSignal();
+  throwIfSignalled();
   if (kind == ERR) return "";
   if (kind == KEY_CODE_YES) {
     switch (ch) {
-      case KEY_HOME: return key::extended(key::kHome);
-      case KEY_END: return key::extended(key::kEnd);
-      case KEY_LEFT: return key::extended(key::kLeft);
-      case KEY_RIGHT: return key::extended(key::kRight);
-      case KEY_UP: return key::extended(key::kUp);
-      case KEY_DOWN: return key::extended(key::kDown);
-      case KEY_IC: return key::extended(key::kInsert);
-      case KEY_DC: return key::extended(key::kDelete);
-      case KEY_BACKSPACE: return key::plain(key::kBackspace);
-      case KEY_ENTER: return key::plain(key::kEnter);
+      case KEY_HOME:
+        return key::extended(key::kHome);
+      case KEY_END:
+        return key::extended(key::kEnd);
+      case KEY_LEFT:
+        return key::extended(key::kLeft);
+      case KEY_RIGHT:
+        return key::extended(key::kRight);
+      case KEY_UP:
+        return key::extended(key::kUp);
+      case KEY_DOWN:
+        return key::extended(key::kDown);
+      case KEY_IC:
+        return key::extended(key::kInsert);
+      case KEY_DC:
+        return key::extended(key::kDelete);
+      case KEY_BACKSPACE:
+        return key::plain(key::kBackspace);
+      case KEY_ENTER:
+        return key::plain(key::kEnter);
       case KEY_RESIZE:
         shownVersion_ = ~0ULL;
         present(screen);
@@ -211,7 +203,11 @@ std::string TerminalBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
 
 void TerminalBackend::finish(const ScreenModel& screen) {
   if (!active_) return;
-  present(screen);
+  // No signal check here: whatever arrived, the terminal is given back first.
+  try {
+    show(screen);
+  } catch (...) {
+  }
   restore();
   // As on the PC, the last screen stays in view after the program ends.
   std::string text = screenHistoryText(screen);

@@ -19,6 +19,7 @@ class TerminalBackend : public Backend {
   void finish(const ScreenModel& screen) override;
 
  private:
+  void show(const ScreenModel& screen);  // present without the signal check
   void draw(const ScreenModel& screen);
   void drawTooSmall(int rowsNeeded);
   int colourPair(int foreground, int background);

@@ -15,11 +15,16 @@ int main(int argc, char** argv) {
                        .savesPlots = true,
                        .drawsGraphics = true};
   std::vector<std::string> plotProblems;
-  int status = pc::runProgram(argc, argv, info, [&](pc::Machine& machine, const pc::RunOptions& o) {
-    return runOrbitron(machine, o.savePlotsDir, plotProblems);
-  });
-  // Told once the terminal is given back, so the dialogue on the screen stays as it was.
-  for (const std::string& problem : plotProblems)
-    std::fprintf(stderr, "orbitron: %s\n", problem.c_str());
-  return status;
+  return pc::runProgram(
+      argc, argv, info,
+      [&](pc::Machine& machine, const pc::RunOptions& o) {
+        return runOrbitron(machine, o.savePlotsDir, plotProblems);
+      },
+      [&](int status) {
+        // Told once the terminal is given back, so the dialogue on the screen stays as it
+        // was; a run that went to its end without every plot saved says so in its status.
+        for (const std::string& problem : plotProblems)
+          std::fprintf(stderr, "orbitron: %s\n", problem.c_str());
+        return status == pc::kExitNormal && !plotProblems.empty() ? pc::kExitPlotNotSaved : status;
+      });
 }

@@ -1,0 +1,69 @@
+#include "platform/signals.h"
+
+#include <signal.h>
+
+#include <csignal>
+
+namespace pc {
+
+namespace {
+
+volatile std::sig_atomic_t gSignal = 0;
+
+void onSignal(int sig) {
+  if (gSignal == 0) gSignal = sig;
+}
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void setHandler(int sig, void (*handler)(int)) {
+  struct sigaction sa {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;  // no SA_RESTART: a blocked read, write or open returns with EINTR
+  sigaction(sig, &sa, nullptr);
+}
+
+}  // namespace
+
+void catchRunSignals(bool pipeEndsRun) {
+  for (int sig : kEndingSignals) setHandler(sig, onSignal);
+  setHandler(SIGPIPE, pipeEndsRun ? onSignal : SIG_IGN);
+  setHandler(SIGXFSZ, SIG_IGN);
+}
+
+void defaultRunSignals() {
+  for (int sig : kEndingSignals) setHandler(sig, SIG_DFL);
+  setHandler(SIGPIPE, SIG_DFL);
+  setHandler(SIGXFSZ, SIG_DFL);
+}
+
+int pendingSignal() {
+  return gSignal;
+}
+
+void throwIfSignalled() {
+  if (int sig = gSignal; sig != 0) {
+    gSignal = 0;
+    throw Interrupted(sig);
+  }
+}
+
+void clearPendingSignal() {
+  gSignal = 0;
+}
+
+void forgetOwnPipeSignal() {
+  if (gSignal == SIGPIPE) gSignal = 0;
+}
+
+void reraiseSignal(int sig) {
+  setHandler(sig, SIG_DFL);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, sig);
+  sigprocmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(sig);
+}
+
+}  // namespace pc
