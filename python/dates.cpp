@@ -212,6 +212,8 @@ double jdOfCount(int64_t count, const DatetimeUnit& u, double epoch) {
 // Julian days of a datetime64 array (any unit), into out (contiguous, same size).
 void datetimeJulianDays(py::array values, double* out, const char* what) {
   py::module_ np = numpyModule();
+  if (!values.dtype().attr("isnative").cast<bool>())
+    values = values.attr("astype")(values.dtype().attr("newbyteorder")("="));
   py::tuple data = np.attr("datetime_data")(values.dtype());
   std::string unit = data[0].cast<std::string>();
   int64_t multiplier = data[1].cast<int64_t>();

@@ -79,6 +79,10 @@ def test_shapes_and_dtypes_are_kept_or_widened(helixor):
     assert helixor.julian_day(np.array(["2000/01/01", "2000-01-02"], dtype="S")).tolist() == [
         2451544.5, 2451545.5]
     assert helixor.julian_day([]).shape == (0,)
+    swapped = np.array([2451545.25, 2451546.5], dtype=">f8")
+    assert helixor.julian_day(swapped).tolist() == [2451545.25, 2451546.5]
+    days = np.array(["2000-01-01T12", "1969-12-31T06"], dtype=">M8[h]")
+    assert helixor.julian_day(days).tolist() == [2451545.0, 2440586.75]
 
 
 @pytest.mark.parametrize(
