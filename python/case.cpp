@@ -31,6 +31,13 @@ const BuildSettings& buildOf(py::handle satellites) {
                         " is none of \"latitude-factors\", \"omit\", \"fixed-factors\"");
 }
 
+// A name of the data file without the blanks that pad it to its field.
+std::string withoutPadding(const std::string& name) {
+  const size_t first = name.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return name.substr(first, name.find_last_not_of(' ') - first + 1);
+}
+
 const char* treatmentName(SatelliteTreatment t) {
   switch (t) {
     case SatelliteTreatment::latitudeFactors:
@@ -217,20 +224,23 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         r["elements"] = elementsDict(e);
         const py::ssize_t n = static_cast<py::ssize_t>(table.rows.size());
         py::array_t<int> number(n);
-        py::array_t<double> v0(n), u(n), f(n);
+        py::array_t<double> v0(n), u(n), v0PlusU(n), f(n);
         py::list names;
         for (py::ssize_t k = 0; k < n; ++k) {
-          const NumberedConstituent& row = table.rows[k];
-          number.mutable_data()[k] = row.number;
-          names.append(row.constituent.name);
-          v0.mutable_data()[k] = row.constituent.V0;
-          u.mutable_data()[k] = row.constituent.u;
-          f.mutable_data()[k] = row.constituent.f;
+          const ConstituentEntry& c = table.rows[k].constituent;
+          number.mutable_data()[k] = table.rows[k].number;
+          names.append(withoutPadding(c.name));
+          v0.mutable_data()[k] = c.V0;
+          u.mutable_data()[k] = c.u;
+          // The table's own column: the plain sum, not reduced to one turn.
+          v0PlusU.mutable_data()[k] = c.V0 + c.u;
+          f.mutable_data()[k] = c.f;
         }
         r["number"] = number;
         r["name"] = py::module_::import("numpy").attr("array")(names, py::arg("dtype") = "U");
         r["v0"] = v0;
         r["u"] = u;
+        r["v0_plus_u"] = v0PlusU;
         r["f"] = f;
         r["main_count"] = table.mainCount;
         return r;
@@ -257,7 +267,8 @@ data: the directory holding TIDE3X.DAT and TIDE3Y.DAT (names matched regardless 
 
 Returns the dict of elements() with "latitude", "r1" and "r2" (the latitude factors,
 except with "omit"), and the table as NumPy arrays in table order: "number" (entry
-numbers, the shallow-water numbering included), "name", "v0" and "u" (degrees), "f";
+numbers, the shallow-water numbering included), "name" (without padding), "v0", "u" and
+"v0_plus_u" (degrees; V0 + u as the table prints it, not reduced to 0-360), "f";
 "main_count" is the number of rows from TIDE3X.DAT.
 
 Raises ValueError for a bad argument, helixor.DataFileError (an OSError, with the PC error

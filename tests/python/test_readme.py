@@ -28,10 +28,11 @@ def test_example_runs(helixor, source_dir, tmp_path, matplotlib):
     env = dict(os.environ, PYTHONPATH=os.path.dirname(helixor.__file__))
     out = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, env=env, check=True,
                          capture_output=True, text=True).stdout
-    rows = re.findall(r"^(\w+) +V0\+u = +([\d.]+) deg   f = ([\d.]+)$", out, re.M)
-    assert [r[0] for r in rows] == ["M2", "S2", "K1", "O1"]
+    rows = re.findall(r"^(\w+) +V0\+u = +(-?[\d.]+) deg   f = ([\d.]+)$", out, re.M)
     year = helixor.arguments("2025/01/01", "2025/12/31", latitude=53.5)
     names = list(year["name"])
+    assert [r[0] for r in rows] == [n for n in names if n in ("M2", "S2", "K1", "O1")]
+    assert len(rows) == 4
     for name, v0u, f in rows:
         k = names.index(name)
         assert v0u == f"{year['v0_plus_u'][k]:.3f}" and f == f"{year['f'][k]:.4f}"
