@@ -18,9 +18,11 @@ class InputExhausted : public std::runtime_error {
 class Backend {
  public:
   virtual ~Backend() = default;
-  // Shows the screen and waits at most timeoutMs for a key. Returns the key result: ""
-  // when none came, one character, or "\0" and an extended code.
+  // Shows the screen and waits at most timeoutMs for a key, or until one comes when
+  // timeoutMs is kWaitForKey. Returns the key result: "" when none came (or the wait ended
+  // for a resize), one character, or "\0" and an extended code.
   virtual std::string pollKey(const ScreenModel& screen, int timeoutMs) = 0;
+  static constexpr int kWaitForKey = -1;
   // Shows the screen as it stands; a program busy computing calls this now and then
   // (through the keyboard's showProgress), so that the user sees its progress. A back end
   // may throw Interrupted here for a signal that arrived.

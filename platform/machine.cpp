@@ -15,7 +15,7 @@ SystemDate systemToday() {
 
 std::string Keyboard::readKey() {
   throwIfSignalled();
-  std::string key = backend_.pollKey(screen_, 20);
+  std::string key = backend_.pollKey(screen_, Backend::kWaitForKey);
   throwIfSignalled();
   return key;
 }

@@ -26,8 +26,8 @@ SystemDate systemToday();
 class Keyboard {
  public:
   Keyboard(Backend& backend, const ScreenModel& screen) : backend_(backend), screen_(screen) {}
-  // One non-blocking key read: "" when none is waiting (the back end sleeps on its input a
-  // few milliseconds first, so a program polling in a loop uses no measurable CPU), one
+  // One key read: the back end sleeps until a key, a signal or a resize comes, so a
+  // program waiting for a key uses no CPU. "" when the wait ended without a key, one
   // character, or "\0" and an extended code. A signal that arrived ends the run here
   // (Interrupted is thrown).
   std::string readKey();

@@ -11,6 +11,8 @@ void ScreenModel::blankAll() {
   cells_.assign(static_cast<size_t>(rows_) * kColumns, Cell{' ', attribute(), false});
   std::fill(extent_.begin(), extent_.end(), 0);
   top_ = 0;
+  ++version_;
+  allRowsChanged();
 }
 
 void ScreenModel::setTextMode() {
@@ -19,6 +21,7 @@ void ScreenModel::setTextMode() {
   mode_ = ScreenMode::text;
   rows_ = kTextRows;
   pixels_.clear();
+  pixelCells_.clear();
   blankAll();
   row_ = column_ = 1;
   wrapPending_ = false;
@@ -33,6 +36,7 @@ void ScreenModel::setGraphicsMode() {
   background_ = 0;
   pixels_.assign(kPixelWidth * kPixelHeight, 0);
   blankAll();
+  pixelCells_.assign(static_cast<size_t>(kGraphicsRows) * kColumns, version_);
   row_ = column_ = 1;
   wrapPending_ = false;
   ++version_;
@@ -47,7 +51,10 @@ void ScreenModel::setColours(int foreground, int background) {
 void ScreenModel::clear() {
   if (observer_ && !isBlank()) observer_->beforeClear(*this);
   blankAll();
-  if (mode_ == ScreenMode::graphics) std::fill(pixels_.begin(), pixels_.end(), background_);
+  if (mode_ == ScreenMode::graphics) {
+    std::fill(pixels_.begin(), pixels_.end(), background_);
+    std::fill(pixelCells_.begin(), pixelCells_.end(), version_);
+  }
   row_ = column_ = 1;
   wrapPending_ = false;
   ++version_;
@@ -99,6 +106,8 @@ void ScreenModel::scrollUp() {
   std::fill(row, row + kColumns, Cell{' ', attribute(), false});
   extent_[freed] = 0;
   ++scrollCount_;
+  ++version_;
+  allRowsChanged();
 }
 
 void ScreenModel::lineEnd() {
@@ -123,6 +132,7 @@ void ScreenModel::putChar(uint8_t ch) {
     wrapPending_ = true;
   }
   ++version_;
+  rowChanged(row_);
 }
 
 void ScreenModel::putText(std::string_view text) {
@@ -145,6 +155,7 @@ void ScreenModel::putText(std::string_view text) {
     }
     text.remove_prefix(n);
     ++version_;
+    rowChanged(row_);
   }
 }
 
@@ -153,6 +164,8 @@ void ScreenModel::setPixel(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kPixelWidth || y >= kPixelHeight) return;
   pixels_[y * kPixelWidth + x] = static_cast<uint8_t>(colour & 15);
   ++version_;
+  rowChanged(y / 16 + 1);  // the text cells are 8 x 16 pixels
+  pixelCells_[(y / 16) * kColumns + x / 8] = version_;
 }
 
 void ScreenModel::drawLine(int x0, int y0, int x1, int y1, int colour) {

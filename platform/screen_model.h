@@ -3,6 +3,7 @@
 // first; back ends only present this model, and tests read it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -94,6 +95,14 @@ class ScreenModel {
 
   // Counts every change, so a back end redraws only when something changed.
   uint64_t version() const { return version_; }
+  // The version at the last change of a row's cells or of the pixels under it (row 1 to
+  // rows()): a back end redraws only the rows that changed since it last looked.
+  uint64_t rowVersion(int row) const { return rowVersion_[static_cast<size_t>(row - 1)]; }
+  // Graphics mode: the version at the last change of the 8 x 16 pixels under text cell
+  // (row, column); 0 in text mode.
+  uint64_t pixelCellVersion(int row, int column) const {
+    return pixelCells_.empty() ? 0 : pixelCells_[(row - 1) * kColumns + column - 1];
+  }
 
  private:
   Cell& at(int row, int column);
@@ -105,6 +114,8 @@ class ScreenModel {
   uint8_t attribute() const { return static_cast<uint8_t>((background_ << 4) | foreground_); }
   void scrollUp();
   void blankAll();
+  void rowChanged(int row) { rowVersion_[static_cast<size_t>(row - 1)] = version_; }
+  void allRowsChanged() { rowVersion_.fill(version_); }
 
   ScreenMode mode_ = ScreenMode::text;
   int rows_ = kTextRows;
@@ -118,6 +129,8 @@ class ScreenModel {
   bool wrapPending_ = false;
   long scrollCount_ = 0;
   uint64_t version_ = 0;
+  std::array<uint64_t, kGraphicsRows> rowVersion_{};
+  std::vector<uint64_t> pixelCells_;  // graphics mode, see pixelCellVersion
   ScreenObserver* observer_ = nullptr;
 };
 

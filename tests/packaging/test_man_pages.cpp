@@ -28,6 +28,16 @@ std::string help(const std::string& program) {
   return run(kBuild + "/" + program + " --help").out;
 }
 
+// The help of the program and of every subcommand it points to ("See 'helixor table --help'").
+std::string helpWithSubcommands(const std::string& program) {
+  const std::string text = help(program);
+  const std::regex pointer("'" + program + " ([a-z]+) --help'");
+  std::string all = text;
+  for (std::sregex_iterator it(text.begin(), text.end(), pointer), end; it != end; ++it)
+    all += run(kBuild + "/" + program + " " + (*it)[1].str() + " --help").out;
+  return all;
+}
+
 // The text between two section headings of a rendered page.
 std::string section(const std::string& text, const std::string& from, const std::string& to) {
   size_t a = text.find("\n" + from + "\n"), b = text.find("\n" + to + "\n");
@@ -67,7 +77,7 @@ TEST(ManPages, OptionsAndExitStatusesAreThoseOfHelp) {
     std::set<std::string> helpOptions, helpStatuses;
     for (const std::string& program : page.programs) {
       const std::string h = help(program);
-      helpOptions.merge(packaging_test::longOptions(h));
+      helpOptions.merge(packaging_test::longOptions(helpWithSubcommands(program)));
       helpStatuses.merge(exitStatuses(h.substr(h.find("Exit status:"))));
     }
     EXPECT_EQ(packaging_test::longOptions(text), helpOptions);
