@@ -10,6 +10,7 @@
 #include "astro/elements_at.h"
 #include "astro/latitude_factors.h"
 #include "helixor/build_settings.h"
+#include "lib/date_interval.h"
 #include "platform/pc_error.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
@@ -51,42 +52,41 @@ const char* treatmentName(SatelliteTreatment t) {
 }
 
 struct Interval {
-  DateRecord start, end;  // end: the end of the interval (the day after the typed one in the
-                          // inclusive builds)
-  double middleJd = 0;
+  DateInterval closed;  // the end moved to the end of its day in the inclusive builds
+  DateRecord typedEnd;  // the end date as given
 };
 
-// The dates as the build's dialogue takes them: the start date's calendar decides the end
-// date's, the inclusive builds end after the end day, and the span is 0 to 480 days.
+// The dates as the build's dialogue and batch command take them: the start date's calendar
+// decides the end date's; closeDateInterval applies the build's end rule and span limit.
 Interval intervalOf(py::handle start, py::handle end, const BuildSettings& build) {
   Interval iv;
-  iv.start = calendarDate(start, "start");
-  iv.end = calendarDate(end, "end", iv.start.calendar);
-  if (build.intervalEndInclusive) {
-    iv.end.day = static_cast<int16_t>(iv.end.day + 1);
-    try {
-      dateToJd(iv.end);
-    } catch (const pc::RunTimeError&) {
-      throw py::value_error("end: the date is out of range");
-    }
+  iv.closed.endInclusive = build.intervalEndInclusive;
+  iv.closed.textForm = build.dateTextForm;
+  iv.closed.startDate = calendarDate(start, "start");
+  iv.closed.endDate = calendarDate(end, "end", iv.closed.startDate.calendar);
+  iv.typedEnd = iv.closed.endDate;
+  IntervalProblem problem;
+  try {
+    problem = closeDateInterval(iv.closed);
+  } catch (const pc::RunTimeError&) {
+    throw py::value_error("end: the date is out of range");
   }
-  const double span = iv.end.jd - iv.start.jd;
-  if (span < (build.intervalEndInclusive ? 1 : 0))
+  const int longest = static_cast<int>(kMaxIntervalDays) - (build.intervalEndInclusive ? 1 : 0);
+  if (problem == IntervalProblem::endBeforeStart)
     throw py::value_error("the end date is before the start date");
-  const int longest = build.intervalEndInclusive ? 479 : 480;
-  if (span > 480)
-    throw py::value_error("the interval is longer than " + std::to_string(longest) + " days (" +
-                          build.programName + ")");
-  iv.middleJd = (iv.start.jd + iv.end.jd) / 2;
+  if (problem == IntervalProblem::tooLong)
+    throw py::value_error("the interval is longer than " + std::to_string(longest) +
+                          " days (from the start date to the end date)");
   return iv;
 }
 
-py::dict dateOf(const DateRecord& d) {
+// {"date": the date as YYYY/MM/DD, "jd": the instant it stands for}.
+py::dict dateOf(const DateRecord& d, double jd) {
   py::dict r;
   char text[24];
   std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
   r["date"] = std::string(text);
-  r["jd"] = d.jd;
+  r["jd"] = jd;
   return r;
 }
 
@@ -113,9 +113,9 @@ py::dict caseHead(const BuildSettings& build, const Interval& iv) {
   py::dict r;
   r["program"] = build.programName;
   r["satellites"] = treatmentName(build.satellites);
-  r["start"] = dateOf(iv.start);
-  r["end"] = dateOf(iv.end);
-  r["middle_jd"] = iv.middleJd;
+  r["start"] = dateOf(iv.closed.startDate, iv.closed.startDate.jd);
+  r["end"] = dateOf(iv.typedEnd, iv.closed.endDate.jd);
+  r["middle_jd"] = iv.closed.midJd;
   return r;
 }
 
@@ -140,10 +140,14 @@ double latitudeOf(py::handle latitude, const BuildSettings& build) {
     throw py::value_error("latitude: " + py::repr(latitude).cast<std::string>() +
                           " is not a number of degrees");
   }
-  if (!(phi >= -90 && phi <= 90)) throw py::value_error("latitude: must lie in -90 to 90 degrees");
+  if (!std::isfinite(phi))
+    throw py::value_error("latitude: " + py::repr(latitude).cast<std::string>() +
+                          " is not a number of degrees");
+  if (!(phi >= -90 && phi <= 90)) throw py::value_error("latitude must lie in -90 to 90 degrees");
   if (phi == 0)
     throw py::value_error(
-        "latitude: must not be 0: the latitude factor R1 has no value at the equator");
+        "latitude must not be 0: the latitude factor R1, which divides by sin(latitude), has no "
+        "value at the equator");
   return phi;
 }
 
@@ -158,7 +162,7 @@ void defineCase(py::module_& m) {
         ElementsRecord e;
         {
           py::gil_scoped_release unlocked;
-          e = elementsAt(iv.start.jd, iv.middleJd);
+          e = elementsAt(iv.closed.startDate.jd, iv.closed.midJd);
         }
         py::dict r = caseHead(build, iv);
         r["elements"] = elementsDict(e);
@@ -179,7 +183,7 @@ satellites: the build whose date rules apply: "latitude-factors" (helixor: the i
     helixor-plain: the interval ends after the end date, 0 to 479 days between the dates).
 
 Returns a dict: "program", "satellites", "start" and "end" ({"date": "YYYY/MM/DD",
-"jd": Julian day}; the end of the interval), "middle_jd", and "elements": a dict of
+"jd": Julian day}; for the end the date as given and the instant the interval ends), "middle_jd", and "elements": a dict of
 degrees with the keys s, h, p, p1 (mean longitudes of Moon, Sun, lunar perigee, solar
 perigee), N (longitude of the Moon's ascending node), w (obliquity of the ecliptic),
 i (inclination of the lunar orbit), I (obliquity of the lunar orbit to the equator),
@@ -211,7 +215,7 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         ArgumentsTable table;
         {
           py::gil_scoped_release unlocked;
-          e = elementsAt(iv.start.jd, iv.middleJd);
+          e = elementsAt(iv.closed.startDate.jd, iv.closed.midJd);
           table = computeArgumentsTable(directory, e, build.satellites, factors,
                                         build.showsShallowHeading ? 2 : 0);
         }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string_view>
 
+#include "lib/strict_date.h"
 #include "platform/pc_error.h"
 
 namespace py = pybind11;
@@ -63,35 +64,13 @@ DateRecord recordOfJd(double jd, const std::string& calendar, const char* what) 
   return d;
 }
 
-// "YYYY/MM/DD" or "YYYY-MM-DD": an optional minus sign, 1 to 5 digits of year, 1 or 2 of
-// month and of day, the same separator twice, nothing else.
-bool splitDateText(std::string_view s, long& year, long& month, long& day) {
-  size_t p = 0;
-  auto number = [&](size_t maxDigits, long& v) {
-    size_t start = p;
-    v = 0;
-    while (p < s.size() && p - start < maxDigits && s[p] >= '0' && s[p] <= '9')
-      v = v * 10 + (s[p++] - '0');
-    return p > start;
-  };
-  bool negative = p < s.size() && s[p] == '-';
-  if (negative) ++p;
-  if (!number(5, year)) return false;
-  if (negative) year = -year;
-  if (p >= s.size() || (s[p] != '/' && s[p] != '-')) return false;
-  const char sep = s[p++];
-  if (!number(2, month)) return false;
-  if (p >= s.size() || s[p] != sep) return false;
-  ++p;
-  if (!number(2, day)) return false;
-  return p == s.size();
-}
-
+// Date text as the batch commands take it (lib/strict_date): YYYY/MM/DD or YYYY-MM-DD,
+// years 1 to 9999, a date its calendar has.
 DateRecord recordOfText(const std::string& text, const std::string& calendar, const char* what) {
-  long year, month, day;
-  if (!splitDateText(text, year, month, day))
-    refuse(what, "\"" + text + "\" is not a date of the form YYYY/MM/DD or YYYY-MM-DD");
-  return recordOf(year, month, day, calendar, what);
+  DateRecord d;
+  std::string reason;
+  if (!parseStrictDate(text, calendar, d, reason)) refuse(what, reason);
+  return d;
 }
 
 py::module_ datetimeModule() {

@@ -134,7 +134,7 @@ py::dict sweep(const py::array_t<double>& at, const std::vector<int>& numbers, u
         for (size_t j = 0; j < width; ++j) {
           const StandardConstituent& c = table.entry[numbers[j]];
           fo[k * width + j] = c.f;
-          uo[k * width + j] = nodalCorrectionDegrees(c.u);
+          uo[k * width + j] = standardUDegrees(c.u);
         }
       }
     });

@@ -1,29 +1,22 @@
 // The library's values in the units the module hands out, converted as the batch commands
-// convert them.
+// convert them, and the elements of orbitron's node sweep.
 #pragma once
 
+#include "astro/degrees.h"
 #include "astro/elements.h"
-#include "astro/elements_at.h"
-#include "lib/trigfnct.h"
+#include "astro/mean_elements.h"
 #include "orbitron/epoch.h"
 
 namespace pyhelixor {
 
 inline constexpr double kElementsEpochJd = kEpoch2000;
 
-// A nodal correction of the standard table (radians) in degrees.
-inline double nodalCorrectionDegrees(double uRadians) {
-  return uRadians * trig::kDegreesPerRadian;
-}
-
-// An angle of the elements record (radians) in degrees.
-inline double elementDegrees(double radians) {
-  return radians / trig::kRadiansPerDegree;
-}
-
-// The elements of orbitron's explorer: everything at the epoch 2000.0.
+// The mean elements of orbitron's explorer and `orbitron table --node`: everything at the
+// epoch 2000.0, start and middle instant both; the node sweep derives the rest per node.
 inline ElementsRecord elementsAtEpoch2000() {
-  return elementsAt(kEpoch2000, kEpoch2000);
+  ElementsRecord e;
+  computeMeanElements(e, loadElementPolynomials(), kEpoch2000, kEpoch2000);
+  return e;
 }
 
 }  // namespace pyhelixor

@@ -99,7 +99,9 @@ def test_inclusive_builds_end_after_the_end_day(helixor):
     lat = helixor.elements("2000/01/01", "2000/01/11")
     omit = helixor.elements("2000/01/01", "2000/01/11", satellites="omit")
     assert lat["end"] == {"date": "2000/01/11", "jd": 2451554.5}
-    assert omit["end"] == {"date": "2000/01/12", "jd": 2451555.5}
+    # The end date as given, with the instant the interval ends.
+    assert omit["end"] == {"date": "2000/01/11", "jd": 2451555.5}
+    assert omit["middle_jd"] == 2451550.0 and lat["middle_jd"] == 2451549.5
 
 
 def test_start_calendar_decides_the_end_calendar(helixor):
@@ -112,7 +114,8 @@ def test_start_calendar_decides_the_end_calendar(helixor):
 
 BAD_CASES = [
     (dict(start=None), "start"),
-    (dict(start="2001/02/29"), "no such date"),
+    (dict(start="2001/02/29"), "does not exist in the Gregorian calendar"),
+    (dict(start="0000/01/01"), "years run from 1"),
     (dict(start="2000/13/01"), "month 13"),
     (dict(start="tomorrow"), "not a date"),
     (dict(start=2451545.0), "0 h"),
@@ -124,7 +127,7 @@ BAD_CASES = [
     (dict(latitude=0), "equator"),
     (dict(latitude=-0.0), "equator"),
     (dict(latitude=90.5), "-90 to 90"),
-    (dict(latitude=float("nan")), "-90 to 90"),
+    (dict(latitude=float("nan")), "not a number"),
     (dict(latitude="50"), "not a number"),
     (dict(latitude=True), "not a number"),
     (dict(satellites="plain"), "satellites"),

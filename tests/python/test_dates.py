@@ -30,14 +30,14 @@ UTC = dt.timezone.utc
         ("1582/10/04", 2299159.5),
         ("1582/10/15", 2299160.5),
         (dt.date(1582, 10, 4), 2299149.5),
-        ("-4712/01/01", -0.5),
+        ("0001/01/01", 1721423.5),
         ("1900/02/29", None),  # no such Gregorian day
         ("1500/02/29", dt.date(1500, 3, 10).toordinal() + 1721424.5),  # a Julian leap day
     ],
 )
 def test_one_value(helixor, value, jd):
     if jd is None:
-        with pytest.raises(ValueError, match="no such date"):
+        with pytest.raises(ValueError, match="does not exist"):
             helixor.julian_day(value)
     else:
         got = helixor.julian_day(value)
@@ -103,6 +103,8 @@ def test_shapes_and_dtypes_are_kept_or_widened(helixor):
         "2000/00/10",
         "2000/04/31",
         "99999/01/01",
+        "10000/01/01",
+        "0000/12/31",
         10**400,
         1 + 2j,
         object(),
