@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "astro/constituent_passes.h"
+#include "astro/degrees.h"
 #include "astro/elements_at.h"
 #include "helixor/arguments_table.h"
 #include "helixor/driver.h"
@@ -264,7 +265,7 @@ const char* satellitesKey(SatelliteTreatment t) {
 }
 
 double degrees(double radians) {
-  return radians / trig::kRadiansPerDegree;
+  return elementDegrees(radians);
 }
 
 struct ElementValue {
