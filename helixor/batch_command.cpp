@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "astro/constituent_passes.h"
+#include "astro/degrees.h"
 #include "astro/elements_at.h"
 #include "helixor/arguments_table.h"
 #include "helixor/driver.h"
@@ -46,9 +47,9 @@ int maxTypedSpan(const BuildSettings& b) {
 
 std::string tableUsage(const BuildSettings& b) {
   std::string p = b.programName;
-  return "Usage: " + p + " table --data DIR --from YYYY/MM/DD --to YYYY/MM/DD" +
-         (takesLatitude(b) ? " --latitude DEG" : "") +
-         "\n         [--format csv|json|text] [--output FILE] [--today YYYY/MM/DD]\n";
+  return "Usage: " + p + " table --data DIR --from YYYY/MM/DD --to YYYY/MM/DD\n" +
+         (takesLatitude(b) ? "         --latitude DEG\n" : "") +
+         "         [--format csv|json|text] [--output FILE] [--today YYYY/MM/DD]\n";
 }
 
 std::string elementsUsage(const BuildSettings& b) {
@@ -74,59 +75,61 @@ std::string satellitesText(const BuildSettings& b) {
 std::string dateOptionsHelp(const BuildSettings& b) {
   const std::string span = std::to_string(maxTypedSpan(b));
   return std::string(
-             "  --from DATE       start date, YYYY/MM/DD or YYYY-MM-DD; V0 and the mean "
-             "longitudes\n"
-             "                    are taken at 0 h of this date. Julian calendar before\n"
-             "                    1582/10/15, Gregorian from then on.\n"
+             "  --from DATE       start date, YYYY/MM/DD or YYYY-MM-DD; V0 and the mean\n"
+             "                    longitudes are taken at 0 h of this date. Julian calendar\n"
+             "                    before 1582/10/15, Gregorian from then on.\n"
              "  --to DATE         end date, in the start date's calendar, 0 to ") +
-         span + " days after the start;\n" +
+         span + " days after\n" +
          (b.intervalEndInclusive
-              ? "                    the interval ends at the end of this day. u and f are taken\n"
-              : "                    the interval ends at 0 h of this date. u and f are taken\n") +
-         "                    at the middle of the interval.\n";
+              ? "                    the start; the interval ends at the end of this day.\n"
+              : "                    the start; the interval ends at 0 h of this date.\n") +
+         "                    u and f are taken at the middle of the interval.\n";
 }
 
 std::string commonOptionsHelp() {
   return "  --format FORMAT   csv (the default), json, or text: the table as the printer\n"
          "                    receives it, with LF line ends\n"
-         "  --output FILE     write FILE, complete or not at all, instead of standard output\n"
+         "  --output FILE     write FILE, complete or not at all, instead of standard\n"
+         "                    output\n"
          "  --today DATE      the date in the title line of the text (default: today)\n"
          "  --help            show this help and exit\n\n"
-         "Exit status: 0 done, 1 a data file cannot be opened or read, 2 data halt (a data\n"
-         "file contradicts itself or needs more than 150 entries), 4 the output cannot be\n"
-         "written, 64 bad command line. Messages go to standard error, and then nothing is\n"
-         "written.\n";
+         "Exit status: 0 done, 1 a data file cannot be opened or read, 2 data halt (a\n"
+         "data file contradicts itself or needs more than 150 entries), 4 the output\n"
+         "cannot be written, 64 bad command line. Messages go to standard error, and\n"
+         "then nothing is written.\n";
 }
 
 std::string tableHelp(const BuildSettings& b) {
   std::string text = tableUsage(b);
   text +=
-      "The arguments table of one interval without the dialogue: V0, u, V0 + u (degrees)\n"
-      "and the node factor f of every constituent of DIR/TIDE3X.DAT and DIR/TIDE3Y.DAT,\n"
-      "with " +
+      "The arguments table of one interval without the dialogue: V0, u, V0 + u\n"
+      "(degrees) and the node factor f of every constituent of DIR/TIDE3X.DAT and\n"
+      "DIR/TIDE3Y.DAT, with\n" +
       satellitesText(b) + ".\n\nOptions:\n";
-  text += "  --data DIR        directory with TIDE3X.DAT and TIDE3Y.DAT (in any letter case)\n";
+  text +=
+      "  --data DIR        directory with TIDE3X.DAT and TIDE3Y.DAT (in any letter\n"
+      "                    case)\n";
   text += dateOptionsHelp(b);
   if (takesLatitude(b))
     text +=
-        "  --latitude DEG    station latitude in degrees, -90 to 90, north positive; not 0\n"
-        "                    (the latitude factor R1 has no value at the equator)\n";
+        "  --latitude DEG    station latitude in degrees, -90 to 90, north positive;\n"
+        "                    not 0 (the latitude factor R1 has no value at the equator)\n";
   text += commonOptionsHelp();
   text +=
-      "\nCSV columns: number,name,v0,u,v0_plus_u,f (entry numbers of the table, degrees,\n"
-      "shortest round-trip numbers). JSON: program, satellites, latitude, start, end,\n"
-      "middle_jd, ";
+      "\nCSV columns: number,name,v0,u,v0_plus_u,f (entry numbers of the table,\n"
+      "degrees, shortest round-trip numbers). JSON: program, satellites, latitude,\n"
+      "start, end, middle_jd, ";
   text += b.satellites == SatelliteTreatment::omit ? "" : "r1, r2, ";
-  text += "elements (degrees) and constituents [{number, name, v0, u, f}].\n";
+  text += "elements (degrees) and constituents\n[{number, name, v0, u, f}].\n";
   return text;
 }
 
 std::string elementsHelp(const BuildSettings& b) {
   std::string text = elementsUsage(b);
   text +=
-      "The elements record of one interval without the dialogue: the mean longitudes s,\n"
-      "h, p, p1 at the start, N, w, i at the middle, and the derived angles I, nu, xi,\n"
-      "nu', nu'', QU and R, all in degrees (text: the elements report as printed).\n\n"
+      "The elements record of one interval without the dialogue: the mean longitudes\n"
+      "s, h, p, p1 at the start, N, w, i at the middle, and the derived angles I, nu,\n"
+      "xi, nu', nu'', QU and R, all in degrees (text: the elements report as printed).\n\n"
       "Options:\n";
   text += dateOptionsHelp(b);
   text += commonOptionsHelp();
@@ -262,7 +265,7 @@ const char* satellitesKey(SatelliteTreatment t) {
 }
 
 double degrees(double radians) {
-  return radians / trig::kRadiansPerDegree;
+  return elementDegrees(radians);
 }
 
 struct ElementValue {
