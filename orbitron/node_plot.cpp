@@ -46,15 +46,21 @@ int64_t plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable
   const double bound = 360 - interval, step = interval;
   int64_t plotted = 0;  // 2^31 points are within reach of a tiny interval
   // The longitude advances by repeated addition of the step, never from a count.
+  double last = 0;
+  // Only what the drawn constituent's f and u need; entry 0 is never computed.
+  const NodeSweep sweep(k == 0 ? 1 : k, e, kEpoch2000);
   for (double longitude = 0; step >= 0 ? longitude <= bound : longitude >= bound;
        longitude += step) {
-    computeStandardFactorsAtNode(table, e, longitude, kEpoch2000);
+    const NodeFactor v =
+        k == 0 ? NodeFactor{table.entry[0].f, table.entry[0].u} : sweep.at(e, longitude);
+    last = longitude;
     int x, y;
-    if (nodeVectorPixel(g, table.entry[k].f, table.entry[k].u, x, y))
-      screen.setPixel(x, y, screen.foreground());
+    if (nodeVectorPixel(g, v.f, v.u, x, y)) screen.setPixel(x, y, screen.foreground());
     // A tiny interval makes a very long loop (or an endless one, once the addition no
     // longer changes the longitude): show the progress and let Ctrl-C through.
     if (++plotted % 4096 == 0) con.pc.keyboard().showProgress();
   }
+  // The record and the whole table as of the last longitude plotted.
+  if (plotted > 0) computeStandardFactorsAtNode(table, e, last, kEpoch2000);
   return plotted;
 }
