@@ -22,11 +22,6 @@ void deriveLunarQuantities(ElementsRecord& e, double startJd, double middleJd);
 // (the node sweep of one constituent). Run in this order on the same record, they give
 // every quantity bit for bit as deriveLunarQuantities does: the same operations on the
 // same values.
-struct LunarTerms {  // sines and cosines shared by the steps (dimensionless)
-  double sinN, cosN, sinW, cosW, sinSmallI, cosSmallI, sin2W, cosI, sinNu, cosNu;
-};
-// sinI, I, nu and xi from N, w and i.
-LunarTerms deriveOrbitQuantities(ElementsRecord& e);
 // The sines and cosines of w and i, which a sweep over the node shares at every step.
 struct OrbitPlaneTerms {
   double sinW, cosW, sinSmallI, cosSmallI;
@@ -34,12 +29,26 @@ struct OrbitPlaneTerms {
   double sin2W;                         // of the K1 terms
 };
 OrbitPlaneTerms orbitPlaneTerms(const ElementsRecord& e);
-// The same as deriveOrbitQuantities(e), given orbitPlaneTerms of e's own w and i.
+// Sines and cosines of one node shared by the steps (dimensionless), with the plane's.
+struct LunarTerms {
+  const OrbitPlaneTerms* plane;
+  double sinN, cosN, cosI, sinNu, cosNu;
+};
+// sinI, I, nu and xi from N, given orbitPlaneTerms of e's own w and i; the terms refer to
+// plane, which must outlast them.
 LunarTerms deriveOrbitQuantities(ElementsRecord& e, const OrbitPlaneTerms& plane);
 // nuPrime, k1Amp and k1Mean (the K1 terms), after deriveOrbitQuantities.
 void deriveK1Terms(ElementsRecord& e, const LunarTerms& t);
 // nuDoublePrime, k2Amp and k2Mean (the K2 terms), after deriveOrbitQuantities.
 void deriveK2Terms(ElementsRecord& e, const LunarTerms& t);
 // R, invRa, invQa and QU (the L2 and M1 terms) from the perigee argument at the two
-// instants, after deriveOrbitQuantities.
+// instants, after deriveOrbitQuantities: perigeeTerms, then deriveL2Terms and deriveM1Terms.
 void derivePerigeeTerms(ElementsRecord& e, const LunarTerms& t, double startJd, double middleJd);
+struct PerigeeTerms {  // of I / 2 and of twice the perigee argument P
+  double sinHalfI, cosHalfI, cosHalfI2, sin2P, cos2P;
+};
+PerigeeTerms perigeeTerms(const ElementsRecord& e, double startJd, double middleJd);
+// R and invRa (L2).
+void deriveL2Terms(ElementsRecord& e, const PerigeeTerms& p);
+// invQa and QU (M1).
+void deriveM1Terms(ElementsRecord& e, const LunarTerms& t, const PerigeeTerms& p);

@@ -176,23 +176,16 @@ class NodeFactors {
 
 // The lunar quantities beyond I, nu and xi that constituent k's f and u read.
 struct LunarNeeds {
-  bool k1Terms = false, k2Terms = false, perigeeTerms = false;
+  bool k1Terms = false, k2Terms = false, l2Terms = false, m1Terms = false;
 };
 
 LunarNeeds lunarNeedsOf(int k) {
-  switch (k) {
-    case 4:
-    case 8:
-    case 34:
-      return {true, false, false};  // K1, MK3, 2MK3
-    case 35:
-      return {false, true, false};  // K2
-    case 18:
-    case 33:
-      return {false, false, true};  // M1, L2
-    default:
-      return {};
-  }
+  LunarNeeds n;
+  n.k1Terms = k == 4 || k == 8 || k == 34;  // K1, MK3, 2MK3
+  n.k2Terms = k == 35;                      // K2
+  n.l2Terms = k == 33;                      // L2
+  n.m1Terms = k == 18;                      // M1
+  return n;
 }
 
 }  // namespace
@@ -223,7 +216,8 @@ NodeSweep::NodeSweep(int k, const ElementsRecord& e, double epochJd)
   const LunarNeeds needs = lunarNeedsOf(k);
   k1Terms_ = needs.k1Terms;
   k2Terms_ = needs.k2Terms;
-  perigeeTerms_ = needs.perigeeTerms;
+  l2Terms_ = needs.l2Terms;
+  m1Terms_ = needs.m1Terms;
 }
 
 NodeFactor NodeSweep::at(ElementsRecord& e, double nodeDegrees) const {
@@ -231,7 +225,11 @@ NodeFactor NodeSweep::at(ElementsRecord& e, double nodeDegrees) const {
   const LunarTerms t = deriveOrbitQuantities(e, plane_);
   if (k1Terms_) deriveK1Terms(e, t);
   if (k2Terms_) deriveK2Terms(e, t);
-  if (perigeeTerms_) derivePerigeeTerms(e, t, epochJd_, epochJd_);
+  if (l2Terms_ || m1Terms_) {
+    const PerigeeTerms p = perigeeTerms(e, epochJd_, epochJd_);
+    if (l2Terms_) deriveL2Terms(e, p);
+    if (m1Terms_) deriveM1Terms(e, t, p);
+  }
   NodeFactors factors(e, fixed_);
   return NodeFactor{factors.of(k_), trig::reduce2Pi(unreducedCorrection(k_, e))};
 }

@@ -50,7 +50,7 @@ FixedFactorTerms fixedFactorTerms(const ElementsRecord& e);
 
 // The node sweep of constituent k alone (1 to 37), as the explorer's plot makes it: the
 // terms of w and i are taken once from the elements given here, and each step derives
-// only the lunar quantities k's formulas read (I, nu and xi always; the K1, K2 or perigee
+// only the lunar quantities k's formulas read (I, nu and xi always; the K1, K2, L2 or M1
 // terms where k uses them).
 class NodeSweep {
  public:
@@ -65,7 +65,7 @@ class NodeSweep {
   double epochJd_;
   OrbitPlaneTerms plane_;
   FixedFactorTerms fixed_;
-  bool k1Terms_ = false, k2Terms_ = false, perigeeTerms_ = false;  // what k reads
+  bool k1Terms_ = false, k2Terms_ = false, l2Terms_ = false, m1Terms_ = false;  // what k reads
 };
 
 // One step of a sweep of its own: NodeSweep(k, e, epochJd).at(e, nodeDegrees).
