@@ -13,16 +13,17 @@ int readMainConstituents(HelixorState& st) {
 }
 
 void readShallowWaterConstituents(HelixorState& st, int last) {
-  if (st.build.showsShallowHeading) {
-    writeShallowWaterHeading(st);
-    // The two skipped entry numbers keep the pause count in step with the heading lines.
-    last += 2;
-  }
+  if (st.build.showsShallowHeading) writeShallowWaterHeading(st);
+  last += shallowNumberGap(st.build);
   tidefile::DataFile file(st.con.pc.disk(), st.dataDirectory, "TIDE3Y.DAT");
   readShallowWaterRecords(file, st.table, last, [&](int k) { writeTableRow(st, k); });
 }
 
 }  // namespace
+
+int shallowNumberGap(const BuildSettings& build) {
+  return build.showsShallowHeading ? 2 : 0;
+}
 
 void buildArgumentsTable(HelixorState& st) {
   // Each case sees only what it computes itself: nothing of an earlier case's table.

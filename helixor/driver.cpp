@@ -49,6 +49,10 @@ void runCases(HelixorState& st) {
 
 }  // namespace
 
+std::string helixorTitleLine(pc::SystemDate today) {
+  return std::string(30, ' ') + "HELIXOR" + std::string(25, ' ') + todayDateText(today);
+}
+
 int runHelixor(pc::Machine& machine, const BuildSettings& build) {
   HelixorState st(machine, build);
   st.interval.endInclusive = build.intervalEndInclusive;
@@ -56,7 +60,7 @@ int runHelixor(pc::Machine& machine, const BuildSettings& build) {
   initDateInterval(st.interval, machine.today());
   st.polynomials = loadElementPolynomials();
   st.todayText = todayDateText(machine.today());
-  st.titleLine = std::string(30, ' ') + "HELIXOR" + std::string(25, ' ') + st.todayText;
+  st.titleLine = helixorTitleLine(machine.today());
   openPrinterChannel(st.con);
   try {
     runCases(st);

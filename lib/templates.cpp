@@ -192,8 +192,10 @@ char digitAt(const Decimal& d, int index) {
 // The "%" form for a value that misses its field by five positions or more:
 // P - 1 integer digits, the decimals and a "D" exponent.
 std::string exponentialForm(const Decimal& value, const Field& f, bool showSign, char sign) {
-  int intCount = f.intPositions - 1;
-  if (intCount + f.decimals <= 0) intCount = 1;  // no template of the suite gets here
+  // A field with no position before the point (".##") keeps no integer digit; one with
+  // no digit at all keeps one. No template of the suite gets to either.
+  int intCount = std::max(f.intPositions - 1, 0);
+  if (intCount + f.decimals <= 0) intCount = 1;
   int significant = intCount + f.decimals;
   Decimal r = roundToDigits(value, significant);
   // A carry to a new leading digit leaves a zero to drop; missing digits are zeros.

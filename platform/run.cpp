@@ -66,6 +66,7 @@ void printHelp(const ProgramInfo& info) {
   std::printf(
       "  64   bad command line\n"
       "  128+n  ended by signal n (130 Ctrl-C, 129 hang-up, 131 quit, 143 terminate)\n");
+  std::fputs(info.moreHelp.c_str(), stdout);
 }
 
 // Days of a month; February of a leap year by the Gregorian rule from 1583 on, every

@@ -30,6 +30,7 @@ struct ProgramInfo {
   bool savesPlots = false;
   bool haltsOnData = false;    // reads data files that can stop it (exit status 2)
   bool drawsGraphics = false;  // shows the 30-row graphics screen once it plots
+  std::string moreHelp;        // further text at the end of --help (e.g. batch commands)
 };
 
 struct RunOptions {

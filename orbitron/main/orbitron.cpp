@@ -3,17 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "orbitron/batch_command.h"
 #include "orbitron/driver.h"
 #include "platform/run.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && isOrbitronBatchCommand(argv[1])) return runOrbitronBatch(argc, argv);
   pc::ProgramInfo info{.name = "orbitron",
                        .summary =
                            "Node factor f and nodal correction u of 37 standard tidal "
                            "constituents,\nplotted over a revolution of the lunar node.",
                        .usesPrinter = false,
                        .savesPlots = true,
-                       .drawsGraphics = true};
+                       .drawsGraphics = true,
+                       .moreHelp = orbitronBatchHelp()};
   std::vector<std::string> plotProblems;
   return pc::runProgram(
       argc, argv, info,
