@@ -18,7 +18,6 @@
 #include "lib/date_interval.h"
 #include "lib/printed_text.h"
 #include "lib/strict_date.h"
-#include "lib/trigfnct.h"
 #include "platform/pc_error.h"
 #include "platform/run.h"
 
@@ -261,10 +260,6 @@ const char* satellitesKey(SatelliteTreatment t) {
   return "";
 }
 
-double degrees(double radians) {
-  return radians / trig::kRadiansPerDegree;
-}
-
 struct ElementValue {
   const char* key;
   double ElementsRecord::*field;
@@ -290,7 +285,7 @@ void jsonInterval(JsonWriter& j, const DateInterval& iv, const DateRecord& typed
 
 void jsonElements(JsonWriter& j, const ElementsRecord& e) {
   j.key("elements").beginObject();
-  for (const ElementValue& v : kElementValues) j.key(v.key).value(degrees(e.*v.field));
+  for (const ElementValue& v : kElementValues) j.key(v.key).value(elementDegrees(e.*v.field));
   j.endObject();
 }
 
@@ -330,9 +325,9 @@ std::string tableOutput(const Case& c, Format format) {
     std::string out = "number,name,v0,u,v0_plus_u,f\n";
     for (const NumberedConstituent& row : table.rows) {
       const ConstituentEntry& k = row.constituent;
-      out += std::to_string(row.number) + "," + csvField(trimmed(k.name)) + "," +
-             shortestNumber(k.V0) + "," + shortestNumber(k.u) + "," + shortestNumber(k.V0 + k.u) +
-             "," + shortestNumber(k.f) + "\n";
+      out += std::to_string(row.number) + "," + csvField(pcText(trimmed(k.name))) + "," +
+             shortestNumber(k.V0) + "," + shortestNumber(k.u) + "," +
+             shortestNumber(argumentSum(k)) + "," + shortestNumber(k.f) + "\n";
     }
     return out;
   }
@@ -374,7 +369,7 @@ std::string elementsOutput(const Case& c, Format format) {
                 row = shortestNumber(iv.startDate.jd) + "," + shortestNumber(iv.midJd);
     for (const ElementValue& v : kElementValues) {
       head += std::string(",") + v.key;
-      row += "," + shortestNumber(degrees(e.*v.field));
+      row += "," + shortestNumber(elementDegrees(e.*v.field));
     }
     return head + "\n" + row + "\n";
   }
