@@ -3,8 +3,6 @@
 // quantities the second; the constituent computations read both. All angles in radians.
 #pragma once
 
-#include "lib/trigfnct.h"
-
 struct ElementsRecord {
   // Mean elements; s, h, p, p1, pRate at the start instant, N, w at the middle instant.
   double s = 0;      // mean longitude of the Moon
@@ -34,9 +32,3 @@ struct ElementsRecord {
   double invRa = 0;  // L2 amplitude term 1/Ra
   double invQa = 0;  // M1 amplitude term 1/Qa
 };
-
-// An angle of the record (radians) in degrees, as the elements report and the batch
-// commands give it.
-inline double elementDegrees(double radians) {
-  return radians / trig::kRadiansPerDegree;
-}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "astro/constituent_passes.h"
+#include "astro/degrees.h"
 #include "astro/elements_at.h"
 #include "helixor/arguments_table.h"
 #include "helixor/driver.h"

@@ -1,5 +1,7 @@
 #include "helixor/elements_report.h"
 
+#include "astro/degrees.h"
+
 namespace {
 
 constexpr const char* kJdTemplate = "     ##########.##";

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "astro/degrees.h"
 #include "astro/elements_at.h"
 #include "astro/mean_elements.h"
 #include "astro/nodeprcs.h"
@@ -132,7 +133,7 @@ Format formatOf(const std::map<std::string, std::string>& values) {
 }
 
 double uDegrees(const StandardConstituent& c) {
-  return c.u * trig::kDegreesPerRadian;
+  return standardUDegrees(c.u);
 }
 
 std::string dateOut(const DateRecord& d) {
