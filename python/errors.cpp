@@ -31,7 +31,7 @@ void registerExceptions(py::module_& m) {
   dataHalt = PyErr_NewExceptionWithDoc(
       "helixor.DataHalt",
       "A damaged or contradictory data file, or a table over 150 entries: the halt message\n"
-      "of the programs, after the name of the file being read; pc_error is None.",
+      "of the programs, with the name of the file being read; pc_error is None.",
       dataFileError, nullptr);
   m.attr("DataFileError") = py::handle(dataFileError);
   m.attr("DataHalt") = py::handle(dataHalt);
@@ -39,8 +39,9 @@ void registerExceptions(py::module_& m) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const DataHalt& e) {
-      std::string message = e.what();
-      if (!e.source().empty()) message = e.source() + ": " + message;
+      // The batch commands' words: "data halt reading data/TIDE3X.DAT: CONSTITUENT ...".
+      const std::string message =
+          "data halt" + (e.source().empty() ? "" : " reading " + e.source()) + ": " + e.what();
       raise(dataHalt, message, py::none());
     } catch (const pc::RunTimeError& e) {
       raise(dataFileError, pc::describeError(e), py::int_(e.number()));

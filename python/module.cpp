@@ -24,6 +24,10 @@ PYBIND11_MODULE(helixor, m) {
       "in the Julian calendar before 1582 October 15 and the Gregorian from then on.\n\n"
       "Bad arguments raise ValueError; data files raise helixor.DataFileError (an OSError).";
 
+  // Each docstring starts with its own signature line, in Python's words.
+  py::options options;
+  options.disable_function_signatures();
+
   pyhelixor::registerExceptions(m);
   m.attr("DATA_DIR") = pyhelixor::shippedDataDirectory();
 

@@ -150,3 +150,16 @@ def test_messages_are_the_batch_commands(helixor, build_dir, source_dir, args, k
         if text.startswith(argument):
             text = option + text[len(argument):]
     assert text == message
+
+
+@pytest.mark.parametrize("folder", ["nowhere", "mismatch", "truncated"])
+def test_data_file_messages_are_the_batch_commands(helixor, build_dir, source_dir, folder):
+    data = str(source_dir / "tests" / "helixor" / "fixtures" / folder)
+    done = subprocess.run([str(build_dir / "helixor"), "table", "--data", data, "--from",
+                           "2000/01/01", "--to", "2000/12/31", "--latitude", "50"],
+                          capture_output=True, text=True)
+    assert done.returncode in (1, 2) and done.stdout == ""
+    with pytest.raises(helixor.DataFileError) as caught:
+        helixor.arguments("2000/01/01", "2000/12/31", latitude=50, data=data)
+    assert isinstance(caught.value, helixor.DataHalt) == (done.returncode == 2)
+    assert "helixor table: " + str(caught.value) == done.stderr.rstrip("\n")

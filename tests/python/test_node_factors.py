@@ -1,6 +1,9 @@
 """helixor.node_factors and node_factors_at_node: shapes, selection, the GIL, large arrays."""
 
 import datetime as dt
+import os
+import subprocess
+import sys
 import threading
 import time
 
@@ -82,13 +85,13 @@ def test_ten_million_times(helixor):
 
 
 def test_the_gil_is_released_during_the_sweep(helixor):
-    when = np.linspace(2415020.5, 2488069.5, 1_000_000)
+    when = np.linspace(2415020.5, 2488069.5, 2_000_000)
     done = threading.Event()
     started = threading.Event()
 
     def work():
         started.set()
-        helixor.node_factors(when, threads=1)
+        helixor.node_factors(when, "M2", threads=1)
         done.set()
 
     worker = threading.Thread(target=work)
@@ -144,3 +147,24 @@ def test_unknown_name_lists_the_valid_ones(helixor):
     with pytest.raises(ValueError) as caught:
         helixor.node_factors(2451545.0, "Z0")
     assert ",".join(STANDARD) in str(caught.value)
+
+
+def test_an_array_too_large_for_memory_is_a_memory_error(helixor, tmp_path):
+    if "asan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip("AddressSanitizer needs more address space than the limit leaves")
+    # A billion instants in a view of one value: the results would need 7.5 GB per array.
+    code = """
+import resource, numpy as np, helixor
+resource.setrlimit(resource.RLIMIT_AS, (3 << 30, 3 << 30))
+huge = np.broadcast_to(2451545.0, (10**9,))
+for call in (lambda: helixor.node_factors(huge, "M2"), lambda: helixor.node_factors_at_node(huge)):
+    try:
+        call()
+        print("computed")
+    except MemoryError:
+        print("MemoryError")
+"""
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(helixor.__file__))
+    done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["MemoryError", "MemoryError"]
