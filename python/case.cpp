@@ -237,7 +237,7 @@ Raises ValueError for a bad date, an end before the start or too long an interva
           v0.mutable_data()[k] = c.V0;
           u.mutable_data()[k] = c.u;
           // The table's own column: the plain sum, not reduced to one turn.
-          v0PlusU.mutable_data()[k] = c.V0 + c.u;
+          v0PlusU.mutable_data()[k] = argumentSum(c);
           f.mutable_data()[k] = c.f;
         }
         r["number"] = number;
