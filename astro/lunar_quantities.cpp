@@ -21,8 +21,8 @@ constexpr double kSolarCoefficient = 0.2301 + 0.34515 * (kEarthEccentricity * kE
 
 }  // namespace
 
-double perigeeArgument(const ElementsRecord& e, double startJd, double middleJd) {
-  return (middleJd - startJd) * e.pRate * 24 - e.xi + e.p;
+double perigeeArgument(const ElementsRecord& e, CaseInstants when) {
+  return (when.middleJd - when.startJd) * e.pRate * 24 - e.xi + e.p;
 }
 
 OrbitPlaneTerms orbitPlaneTerms(const ElementsRecord& e) {
@@ -77,9 +77,9 @@ void deriveK2Terms(ElementsRecord& e, const LunarTerms& t) {
              ((1 - 1.5 * (t.plane->sinSmallI * t.plane->sinSmallI)) * L + S);
 }
 
-PerigeeTerms perigeeTerms(const ElementsRecord& e, double startJd, double middleJd) {
+PerigeeTerms perigeeTerms(const ElementsRecord& e, CaseInstants when) {
   PerigeeTerms p;
-  const double P = perigeeArgument(e, startJd, middleJd);
+  const double P = perigeeArgument(e, when);
   p.sinHalfI = std::sin(e.I / 2);
   p.cosHalfI = std::cos(e.I / 2);
   p.sin2P = std::sin(2 * P);
@@ -102,16 +102,16 @@ void deriveM1Terms(ElementsRecord& e, const LunarTerms& lt, const PerigeeTerms& 
   e.QU = trig::atan2Rad(p.sin2P, p.cos2P + 3 * c);
 }
 
-void derivePerigeeTerms(ElementsRecord& e, const LunarTerms& t, double startJd, double middleJd) {
-  const PerigeeTerms p = perigeeTerms(e, startJd, middleJd);
+void derivePerigeeTerms(ElementsRecord& e, const LunarTerms& t, CaseInstants when) {
+  const PerigeeTerms p = perigeeTerms(e, when);
   deriveL2Terms(e, p);
   deriveM1Terms(e, t, p);
 }
 
-void deriveLunarQuantities(ElementsRecord& e, double startJd, double middleJd) {
+void deriveLunarQuantities(ElementsRecord& e, CaseInstants when) {
   const OrbitPlaneTerms plane = orbitPlaneTerms(e);
   const LunarTerms t = deriveOrbitQuantities(e, plane);
   deriveK1Terms(e, t);
   deriveK2Terms(e, t);
-  derivePerigeeTerms(e, t, startJd, middleJd);
+  derivePerigeeTerms(e, t, when);
 }

@@ -64,9 +64,8 @@ double timeArgument(double jd) {
   return d + ephemerisCorrection(c);
 }
 
-void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, double startJd,
-                         double middleJd) {
-  const double t1 = timeArgument(startJd);
+void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, CaseInstants when) {
+  const double t1 = timeArgument(when.startJd);
   const double s = trig::reduce360(horner(poly.a[0], t1));
   const double h = trig::reduce360(horner(poly.a[1], t1));
   const double p = trig::reduce360(horner(poly.a[2], t1));
@@ -77,7 +76,7 @@ void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, doub
   pRate = 2 * pRow[2] + pRate * t1;
   pRate = pRow[1] + pRate * t1;  // degrees per day
 
-  const double t2 = timeArgument(middleJd);
+  const double t2 = timeArgument(when.middleJd);
   const double N = trig::reduce360(horner(poly.a[4], t2));
   const double w = trig::reduce360(horner(poly.a[5], t2));
   const double i = trig::reduce360(horner(poly.a[6], t2));

@@ -32,8 +32,8 @@ constexpr double kStartJd = 2451544.5, kMiddleJd = 2451727.0;  // the year 2000
 
 ElementsRecord caseElements() {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), kStartJd, kMiddleJd);
-  deriveLunarQuantities(e, kStartJd, kMiddleJd);
+  computeMeanElements(e, loadElementPolynomials(), {.startJd = kStartJd, .middleJd = kMiddleJd});
+  deriveLunarQuantities(e, {.startJd = kStartJd, .middleJd = kMiddleJd});
   return e;
 }
 
@@ -47,7 +47,7 @@ struct HelixorCase {
     openPrinterChannel(st.con);
     st.dataDirectory = kDataDir;
     st.latitude = 50;
-    st.printFlag = 1;
+    st.printFlag = true;
     st.titleLine = std::string(30, ' ') + "HELIXOR" + std::string(25, ' ') + " 2000/01/01";
     st.interval.startDate.jd = kStartJd;
     st.interval.midJd = kMiddleJd;
