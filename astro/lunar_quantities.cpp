@@ -6,9 +6,16 @@
 
 namespace {
 
+// Mean eccentricity of the lunar orbit (dimensionless), the value of Schureman (1958),
+// table 1, from Brown's lunar theory.
 constexpr double kMoonEccentricity = 0.054900489;
-// Single-precision 0.01675104, widened.
+// Eccentricity of the Earth's orbit (dimensionless) at 1900, 0.01675104 of Newcomb's Tables
+// of the Sun (1895), as the single-precision value widened to double.
 constexpr double kEarthEccentricity = 0.016751039773225784;
+// The lunar and solar parts of the K1 and K2 node factors (Schureman 1958, the combined
+// lunar and solar terms of K1 and K2): the Moon's coefficient 1/2 + 3/4 e^2 of its
+// mean-distance term, and the Sun's (1/2 + 3/4 e1^2) S'/M with the ratio of the solar to the
+// lunar tide-generating force S'/M = 0.4602 (0.2301 = 0.4602 / 2, 0.34515 = 0.4602 * 3/4).
 constexpr double kLunarCoefficient = 0.5 + 0.75 * (kMoonEccentricity * kMoonEccentricity);
 constexpr double kSolarCoefficient = 0.2301 + 0.34515 * (kEarthEccentricity * kEarthEccentricity);
 
