@@ -24,11 +24,14 @@ class Interrupted : public std::runtime_error {
   int signal_;
 };
 
+inline constexpr int kWaitForKey = -1;
+
 class Backend {
  public:
   virtual ~Backend() = default;
-  // Shows the screen and waits at most timeoutMs for a key. Returns the key result: ""
-  // when none came, one character, or "\0" and an extended code.
+  // Shows the screen and waits at most timeoutMs for a key (kWaitForKey: until one comes).
+  // Returns the key result: "" when none came, one character, or "\0" and an extended
+  // code.
   virtual std::string pollKey(const ScreenModel& screen, int timeoutMs) = 0;
   // Shows the screen as it stands; a program busy computing calls this now and then, so
   // that the user sees its progress and Ctrl-C is noticed (Interrupted is thrown).

@@ -17,7 +17,7 @@ Machine::Machine(Backend& backend, SystemDate today, std::string printerPath)
 }
 
 std::string Machine::readKey() {
-  return backend_.pollKey(screen_, 20);
+  return backend_.pollKey(screen_, kWaitForKey);
 }
 
 }  // namespace pc

@@ -28,8 +28,9 @@ class Machine {
   SystemDate today() const { return today_; }
   Backend& backend() { return backend_; }
 
-  // One non-blocking key read; when no key is waiting the back end sleeps on its input a
-  // few milliseconds, so a program polling in a loop uses no measurable CPU.
+  // The next key result; the back end sleeps on its input until a key, a signal or a
+  // resize comes ("" for a resize or a key the programs do not know), so a program
+  // waiting for a key uses no CPU.
   std::string readKey();
 
  private:

@@ -10,6 +10,7 @@
 #include "platform/pc_error.h"
 #include "platform/scripted_backend.h"
 #include "platform/terminal_backend.h"
+#include "platform/window_backend.h"
 
 namespace pc {
 
@@ -25,7 +26,9 @@ void printHelp(const ProgramInfo& info) {
       "screen history is written to standard output.\n\n"
       "Options:\n"
       "  --script             scripted mode: keys from standard input, screen history on\n"
-      "                       standard output (exit status 3 when the input runs out)\n");
+      "                       standard output (exit status 3 when the input runs out)\n"
+      "  --window             show the screen in a window of its own (SDL2), pixel for pixel;\n"
+      "                       closing the window ends the run as Ctrl-C does (status 130)\n");
   if (info.usesPrinter)
     std::printf(
         "  --printer FILE       file that stands for the printer LPT1, opened for appending\n"
@@ -76,6 +79,8 @@ std::optional<int> parseRunOptions(int argc, char** argv, const ProgramInfo& inf
       return kExitNormal;
     } else if (arg == "--script") {
       options.scripted = true;
+    } else if (arg == "--window") {
+      options.window = true;
     } else if (arg == "--printer" && info.usesPrinter) {
       if (!value(v) || v.empty()) return usage(info, "--printer needs a file name");
       options.printerPath = v;
@@ -90,6 +95,8 @@ std::optional<int> parseRunOptions(int argc, char** argv, const ProgramInfo& inf
       return usage(info, "unknown argument '" + arg + "'");
     }
   }
+  if (options.scripted && options.window)
+    return usage(info, "--script and --window exclude each other");
   return std::nullopt;
 }
 
@@ -123,9 +130,12 @@ int runProgram(int argc, char** argv, const ProgramInfo& info,
   if (auto end = parseRunOptions(argc, argv, info, options)) return *end;
   bool terminal = !options.scripted && ::isatty(0) && ::isatty(1);
   std::unique_ptr<Backend> backend;
-  if (terminal) {
+  if (terminal || options.window) {
     try {
-      backend = std::make_unique<TerminalBackend>(info.name);
+      if (options.window)
+        backend = std::make_unique<WindowBackend>(info.name);
+      else
+        backend = std::make_unique<TerminalBackend>(info.name);
     } catch (const StartupFailure& failure) {
       std::fprintf(stderr, "%s: %s\n", info.name.c_str(), failure.what());
       return kExitCouldNotStart;
