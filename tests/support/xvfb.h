@@ -131,6 +131,13 @@ inline std::string commandOutput(const std::string& command) {
   return out;
 }
 
+// Leaks inside SDL and the X and D-Bus libraries are theirs and are not reported (a
+// sanitizer build); the suite's own are.
+inline std::string lsanOptions() {
+  return std::string("suppressions=") + SUITE_SOURCE_DIR +
+         "/tests/window/lsan_suppressions.txt:print_suppressions=0";
+}
+
 inline bool haveXvfb() {
   for (const char* tool : {"/usr/bin/Xvfb", "/usr/bin/xdotool", "/usr/bin/xwd"})
     if (::access(tool, X_OK) != 0) return false;
@@ -175,6 +182,28 @@ class VirtualDisplay {
   // ":N", or "" when the server did not start.
   const std::string& name() const { return name_; }
 
+  // Puts characters on free keys of the keyboard, as a desktop's keyboard layout has them
+  // (xdotool would otherwise map a key for each character just while typing it, a race
+  // with the program reading the key). Names are X key names: "eacute", "onehalf".
+  void addKeys(const std::vector<std::string>& names) const {
+    Display* x = XOpenDisplay(name_.c_str());
+    if (!x) return;
+    int first, last, perKey;
+    XDisplayKeycodes(x, &first, &last);
+    KeySym* map = XGetKeyboardMapping(x, static_cast<KeyCode>(first), last - first + 1, &perKey);
+    size_t next = 0;
+    for (int code = last; code >= first && next < names.size(); --code) {
+      bool free = true;
+      for (int k = 0; k < perKey; ++k) free = free && map[(code - first) * perKey + k] == NoSymbol;
+      if (!free) continue;
+      KeySym sym = XStringToKeysym(names[next++].c_str());
+      XChangeKeyboardMapping(x, code, 1, &sym, 1);
+    }
+    XFree(map);
+    XSync(x, False);
+    XCloseDisplay(x);
+  }
+
  private:
   pid_t pid_ = -1;
   std::string name_;
@@ -191,10 +220,7 @@ class WindowProgram {
     if (pid_ == 0) {
       ::setenv("DISPLAY", display_.c_str(), 1);
       ::unsetenv("WAYLAND_DISPLAY");
-      // Leaks inside SDL and the X libraries are theirs; the suite's own are reported.
-      const std::string lsan = std::string("suppressions=") + SUITE_SOURCE_DIR +
-                               "/tests/window/lsan_suppressions.txt:print_suppressions=0";
-      ::setenv("LSAN_OPTIONS", lsan.c_str(), 1);
+      ::setenv("LSAN_OPTIONS", lsanOptions().c_str(), 1);
       if (::chdir(directory.c_str()) != 0) ::_exit(126);
       int in = ::open("/dev/null", O_RDONLY);
       int out = ::open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

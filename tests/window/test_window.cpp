@@ -37,14 +37,12 @@ const std::string kData = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtur
   if (!testing_support::haveXvfb()) \
   GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed (.ci/install-deps installs them)"
 
-bool fileExists(const std::string& path) {
-  return ::access(path.c_str(), F_OK) == 0;
-}
-
-bool waitForFile(const std::string& path, int ms = 8000) {
-  for (int t = 0; t < ms && !fileExists(path); t += 20)
+// The saved plot, once it is whole (it may still be being written when it appears).
+Picture waitForPng(const std::string& path, int ms = 8000) {
+  Picture p;
+  for (int t = 0; t < ms && (p = readPngPicture(path)).empty(); t += 20)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  return fileExists(path);
+  return p;
 }
 
 const pc::PcFont& font() {
@@ -121,7 +119,8 @@ TEST(Window, RefusedWithoutADisplayOrWithScript) {
             64},
        }) {
     testing_support::CommandResult r = testing_support::runCommand(
-        c.environment + " " + kBin + "/" + c.program + " </dev/null 2>&1 >/dev/null");
+        c.environment + " LSAN_OPTIONS=" + testing_support::lsanOptions() + " " + kBin + "/" +
+        c.program + " </dev/null 2>&1 >/dev/null");
     EXPECT_EQ(r.status, c.status) << c.program;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << r.out;
   }
@@ -154,9 +153,8 @@ TEST(Window, PlotsAtOneTimesEqualTheSavedPngs) {
     }
     orbitron.type(plot.constituent + "\r");
     const std::string png = dir.file("plots/" + plot.file);
-    ASSERT_TRUE(waitForFile(png)) << plot.file << " was not saved";
-    const Picture saved = readPngPicture(png);
-    ASSERT_EQ(saved.width, 640);
+    const Picture saved = waitForPng(png);
+    ASSERT_EQ(saved.width, 640) << plot.file << " was not saved";
     ASSERT_EQ(saved.height, 480);
     Picture shot =
         orbitron.screenshotUntil([&](const Picture& p) { return differences(p, saved) == 0; });
@@ -179,8 +177,7 @@ TEST(Window, TwiceTheSizeMakesEveryPixelATwoByTwoBlock) {
       windowCommand("orbitron", {"--today", "2024/03/05", "--save-plots", "plots"}));
   ASSERT_FALSE(orbitron.window("orbitron").empty()) << orbitron.standardError();
   orbitron.type("3\r5\rK1\r");
-  ASSERT_TRUE(waitForFile(dir.file("plots/plot-001-K1.png")));
-  const Picture saved = readPngPicture(dir.file("plots/plot-001-K1.png"));
+  const Picture saved = waitForPng(dir.file("plots/plot-001-K1.png"));
   ASSERT_EQ(saved.width, 640);
 
   // 1300 x 1000 holds 2x (1280 x 960) with 10 and 20 pixels of black on each side; 3x
@@ -202,6 +199,7 @@ TEST(Window, HelixorTextScreensEqualTheModelAndTheCursorBlinks) {
   SKIP_WITHOUT_XVFB();
   VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  display.addKeys({"eacute", "onehalf"});
   TempDir dir;
   WindowProgram helixor(display, dir.path(),
                         windowCommand("helixor", {"--today", "1994/07/15", "--printer", "lpt"}));
