@@ -4,8 +4,8 @@
 
 #include "astro/lunar_quantities.h"
 #include "astro/mean_elements.h"
+#include "astro/nodeprcs.h"
 #include "lib/trigfnct.h"
-#include "orbitron/nodeprcs.h"
 
 namespace {
 

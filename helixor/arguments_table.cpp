@@ -1,28 +1,29 @@
 #include "helixor/arguments_table.h"
 
-#include "helixor/main_constituents.h"
-#include "helixor/shallow_water.h"
+#include "astro/main_constituents.h"
+#include "astro/shallow_water.h"
 #include "helixor/table_output.h"
 
 namespace {
 
 int readMainConstituents(HelixorState& st) {
-  tidefile::DataFile file(st.dataDirectory, "TIDE3X.DAT");
+  tidefile::DataFile file(st.con.pc.disk(), st.dataDirectory, "TIDE3X.DAT");
   return readMainConstituentRecords(file, st.table, st.elements, st.factors, st.build.satellites,
                                     [&](int k) { writeTableRow(st, k); });
 }
 
 void readShallowWaterConstituents(HelixorState& st, int last) {
-  if (st.build.showsShallowHeading) {
-    writeShallowWaterHeading(st);
-    // The two skipped entry numbers keep the pause count in step with the heading lines.
-    last += 2;
-  }
-  tidefile::DataFile file(st.dataDirectory, "TIDE3Y.DAT");
+  if (st.build.showsShallowHeading) writeShallowWaterHeading(st);
+  last += shallowNumberGap(st.build);
+  tidefile::DataFile file(st.con.pc.disk(), st.dataDirectory, "TIDE3Y.DAT");
   readShallowWaterRecords(file, st.table, last, [&](int k) { writeTableRow(st, k); });
 }
 
 }  // namespace
+
+int shallowNumberGap(const BuildSettings& build) {
+  return build.showsShallowHeading ? 2 : 0;
+}
 
 void buildArgumentsTable(HelixorState& st) {
   // Each case sees only what it computes itself: nothing of an earlier case's table.

@@ -3,9 +3,8 @@
 // satellites left out) and helixor-plain (fixed latitude factors).
 #pragma once
 
+#include "astro/latitude_factors.h"
 #include "lib/dateprcs.h"
-
-enum class SatelliteTreatment { latitudeFactors, omit, fixedFactors };
 
 struct BuildSettings {
   const char* programName;
@@ -18,9 +17,6 @@ struct BuildSettings {
   bool intervalEndInclusive;  // the interval ends after the typed end day
   DateTextForm dateTextForm;
 };
-
-inline constexpr double kPlainR1 = -0.9167400002479553;
-inline constexpr double kPlainR2 = 1.9902399778366089;
 
 inline constexpr BuildSettings kHelixor{"helixor", true,  SatelliteTreatment::latitudeFactors,
                                         true,      false, true,

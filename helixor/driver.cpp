@@ -1,12 +1,13 @@
 #include "helixor/driver.h"
 
-#include "astro/elements_report.h"
-#include "astro/evaluate_elements.h"
 #include "astro/lunar_quantities.h"
+#include "astro/mean_elements.h"
 #include "helixor/arguments_table.h"
+#include "helixor/elements_report.h"
 #include "helixor/helixor_state.h"
 #include "lib/data_halt.h"
 #include "lib/error_report.h"
+#include "lib/progress_message.h"
 #include "platform/pc_error.h"
 #include "platform/run.h"
 
@@ -21,12 +22,16 @@ void runCase(HelixorState& st) {
   clearScreen(st.con);
   writeTitle(st);
   if (st.build.asksLatitude) st.latitude = askNumber(st.con, "LATITUDE (N+, S-) = ");
-  enterDateInterval(st.con, st.interval);
+  pc::whileDoing("reading the dates", [&] { enterDateInterval(st.con, st.interval); });
   const double startJd = st.interval.startDate.jd;
-  evaluateMeanElements(st.con, st.elements, st.polynomials, startJd, st.interval.midJd);
-  deriveLunarQuantities(st.elements, startJd, st.interval.midJd);
-  showElementsReport(st.con, st.titleLine, st.interval, st.elements);
-  buildArgumentsTable(st);
+  pc::whileDoing("computing the astronomical elements", [&] {
+    showProgressMessage(st.con);
+    computeMeanElements(st.elements, st.polynomials, startJd, st.interval.midJd);
+    deriveLunarQuantities(st.elements, startJd, st.interval.midJd);
+  });
+  pc::whileDoing("showing the elements report",
+                 [&] { showElementsReport(st.con, st.titleLine, st.interval, st.elements); });
+  pc::whileDoing("computing the arguments table", [&] { buildArgumentsTable(st); });
 }
 
 void runCases(HelixorState& st) {
@@ -44,6 +49,10 @@ void runCases(HelixorState& st) {
 
 }  // namespace
 
+std::string helixorTitleLine(pc::SystemDate today) {
+  return std::string(30, ' ') + "HELIXOR" + std::string(25, ' ') + todayDateText(today);
+}
+
 int runHelixor(pc::Machine& machine, const BuildSettings& build) {
   HelixorState st(machine, build);
   st.interval.endInclusive = build.intervalEndInclusive;
@@ -51,7 +60,7 @@ int runHelixor(pc::Machine& machine, const BuildSettings& build) {
   initDateInterval(st.interval, machine.today());
   st.polynomials = loadElementPolynomials();
   st.todayText = todayDateText(machine.today());
-  st.titleLine = std::string(30, ' ') + "HELIXOR" + std::string(25, ' ') + st.todayText;
+  st.titleLine = helixorTitleLine(machine.today());
   openPrinterChannel(st.con);
   try {
     runCases(st);
@@ -59,10 +68,11 @@ int runHelixor(pc::Machine& machine, const BuildSettings& build) {
     return pc::kExitNormal;
   } catch (const pc::RunTimeError& error) {
     writeErrorReport(st.con, error.number(), false);
+    machine.noteAfterRun(pc::describeError(error));
     return pc::kExitErrorReport;
   } catch (const DataHalt& halt) {
     if (channelColumn(st.con, Channel::screen) != 1) lineEnd(st.con, Channel::screen);
-    writeLine(st.con, Channel::screen, halt.what());
+    writeLine(st.con, Channel::screen, halt.message());
     return pc::kExitDataHalt;
   }
 }

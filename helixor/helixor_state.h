@@ -5,11 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "astro/constituent_table.h"
 #include "astro/elements.h"
+#include "astro/main_constituents.h"
 #include "astro/mean_elements.h"
 #include "helixor/build_settings.h"
-#include "helixor/constituent_table.h"
-#include "helixor/main_constituents.h"
 #include "lib/console.h"
 #include "lib/date_interval.h"
 

@@ -33,19 +33,32 @@ void writeHeadLines(HelixorState& st, Channel ch, bool latitudeLine) {
   writeLine(con, ch);
 }
 
-// The items of a row, formatted once for both channels.
+// The items of a row, formatted once for both channels, and the whole row.
 struct RowItems {
   std::string item[6];
+  std::string joined;
 };
 
 RowItems rowItems(int k, const ConstituentEntry& e) {
-  return RowItems{{applyTemplate("   ### ", {toInt16(k)}), applyTemplate("\\  \\  ", {e.name}),
-                   applyTemplate("###.###  ", {e.V0}), applyTemplate("###.###  ", {e.u}),
-                   applyTemplate("###.###  ", {e.V0 + e.u}), applyTemplate("##.####", {e.f})}};
+  // The row's templates, scanned once for the whole run.
+  static const PreparedTemplate number("   ### "), name("\\  \\  "), angle("###.###  "),
+      factor("##.####");
+  RowItems row{{number.apply({toInt16(k)}), name.apply({e.name}), angle.apply({e.V0}),
+                angle.apply({e.u}), angle.apply({e.V0 + e.u}), factor.apply({e.f})},
+               {}};
+  row.joined.reserve(64);
+  for (const std::string& item : row.item) row.joined += item;
+  return row;
 }
 
 void writeRow(Console& con, Channel ch, const RowItems& row) {
-  for (const std::string& item : row.item) writeText(con, ch, item);
+  // Items that all fit the line from its start get no line end between them: the same
+  // text as one write.
+  if (channelColumn(con, ch) == 1 && row.joined.size() <= kLineWidth) {
+    writeText(con, ch, row.joined);
+  } else {
+    for (const std::string& item : row.item) writeText(con, ch, item);
+  }
   lineEnd(con, ch);
 }
 

@@ -29,7 +29,15 @@ void putPrinterChar(Console& con, std::string& out, char c) {
 
 void rawWrite(Console& con, Channel ch, std::string_view text) {
   if (ch == Channel::screen) {
-    for (char c : text) con.pc.screen().putChar(static_cast<uint8_t>(c));
+    con.pc.screen().putText(text);
+    return;
+  }
+  // Most items are printable and end before column 80: they go to the device as they are.
+  if (con.printerCount + static_cast<int>(text.size()) < kLineWidth &&
+      std::all_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) >= 32; })) {
+    con.pc.printer().write(text);
+    con.printerCount += static_cast<int>(text.size());
     return;
   }
   std::string out;
@@ -122,7 +130,8 @@ void writeLine(Console& con, Channel ch, std::string_view text) {
 }
 
 void writePlainNumber(Console& con, Channel ch, long value) {
-  std::string text = value < 0 ? "-" + std::to_string(-value) : " " + std::to_string(value);
+  // to_string writes the minus itself: no negation, which overflows for the least long.
+  std::string text = value < 0 ? std::to_string(value) : " " + std::to_string(value);
   writeText(con, ch, text + " ");
 }
 

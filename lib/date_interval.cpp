@@ -1,12 +1,11 @@
 #include "lib/date_interval.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/keys.h"
 
 namespace {
-
-constexpr double kMaxSpanDays = 480;
 
 void lineEnds(Console& con, int n) {
   for (int k = 0; k < n; ++k) lineEnd(con, Channel::screen);
@@ -44,24 +43,34 @@ void enterDateInterval(Console& con, DateInterval& iv) {
     iv.endDate.text = askDate(con, "ENDING   DATE ( YYYY/MM/DD) = ", iv.startDate.text);
     iv.endDate.calendar = iv.startDate.calendar;
     parseDateText(iv.endDate, iv.textForm);
-    if (iv.endInclusive) {
-      iv.endDate.day = static_cast<int16_t>(iv.endDate.day + 1);
-      dateToJd(iv.endDate);
-    }
-    double d = iv.endDate.jd - iv.startDate.jd;
-    double shortest = iv.endInclusive ? 1 : 0;
-    if (d < shortest) {
+    const IntervalProblem problem = closeDateInterval(iv);
+    if (problem == IntervalProblem::endBeforeStart) {
       lineEnd(con, Channel::screen);
       writeLine(con, Channel::screen, std::string(15, ' ') + "END BEFORE START - ENTER NEW DATES");
     }
-    if (d > kMaxSpanDays) {
+    if (problem == IntervalProblem::tooLong) {
       lineEnd(con, Channel::screen);
       writeLine(con, Channel::screen,
                 std::string(15, ' ') + "INTERVAL GREATER THAN 480 DAYS - ENTER NEW DATES");
     }
-    if (d >= shortest && d < kMaxSpanDays + 1) break;
+    if (problem == IntervalProblem::none) break;
   }
+}
+
+IntervalProblem closeDateInterval(DateInterval& iv) {
+  if (iv.endInclusive) {
+    // parseDateText rewrote the day from the Julian day (1 to 31), so the next day fits
+    // in 16 bits; the bound keeps it so should a day ever come otherwise.
+    iv.endDate.day = static_cast<int16_t>(std::min<int>(iv.endDate.day, 31) + 1);
+    dateToJd(iv.endDate);
+  }
+  const double d = iv.endDate.jd - iv.startDate.jd;
+  const double shortest = iv.endInclusive ? 1 : 0;
+  if (d < shortest) return IntervalProblem::endBeforeStart;
+  // Both instants are at 0 h, so d is a whole number of days.
+  if (d > kMaxIntervalDays) return IntervalProblem::tooLong;
   iv.midJd = (iv.startDate.jd + iv.endDate.jd) / 2;
+  return IntervalProblem::none;
 }
 
 void editField(Console& con, std::string& text) {

@@ -21,6 +21,16 @@ struct DateInterval {
 std::string todayDateText(pc::SystemDate today);
 
 void initDateInterval(DateInterval& interval, pc::SystemDate today);
+// The longest interval, in days from the start to the end instant.
+inline constexpr double kMaxIntervalDays = 480;
+
+enum class IntervalProblem { none, endBeforeStart, tooLong };
+
+// Given the start and end dates as typed (both converted), moves the end of an inclusive
+// interval to the end of its day and checks the span: at least 0 days (1 when inclusive),
+// at most kMaxIntervalDays. Sets midJd, the middle instant, when there is no problem.
+IntervalProblem closeDateInterval(DateInterval& interval);
+
 // Returns only with an accepted interval.
 void enterDateInterval(Console& con, DateInterval& interval);
 // Overwrite editor on the text at the cursor; returns at Enter, the length unchanged.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -104,9 +105,52 @@ size_t skipBlanks(std::string_view text, size_t pos) {
   return pos;
 }
 
+// Exact powers of ten: every one up to 10^22 is a double.
+constexpr double kExactPowerOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common short number without exponent ("-12.5", " .0123"), read straight from the
+// text: digits m and d decimals give m / 10^d, both exact doubles when m < 2^53 and d <= 22,
+// so the one division rounds correctly, as the full conversion does (Clinger's fast path).
+// False, and nothing read, for any other form.
+bool shortDecimal(std::string_view text, size_t pos, double& value) {
+  const size_t n = text.size();
+  bool negative = false;
+  if (pos < n && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  uint64_t mantissa = 0;
+  int decimals = 0, digits = 0;
+  bool point = false, sawDigit = false;
+  for (; pos < n; ++pos) {
+    const char c = text[pos];
+    if (isDigit(c)) {
+      sawDigit = true;
+      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
+      if (mantissa != 0 && ++digits > 15) return false;
+      if (point) ++decimals;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!sawDigit) {  // a sign or point alone is no number
+    value = 0.0;
+    return true;
+  }
+  if (pos < n && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd'))
+    return false;
+  if (decimals > 22) return false;
+  const double magnitude = static_cast<double>(mantissa) / kExactPowerOfTen[decimals];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
 }  // namespace
 
 double leadingNumber(std::string_view text) {
+  double fast = 0;
+  if (shortDecimal(text, skipBlanks(text, 0), fast)) return fast;
   NumberLexeme lex = scanNumber(text, skipBlanks(text, 0));
   return lex.hasDigits ? convert(lex.convertible) : 0.0;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -11,18 +12,7 @@
 
 namespace {
 
-constexpr int kTypeMismatch = 13;
-
-struct Field {
-  size_t begin = 0;
-  size_t end = 0;
-  bool isText = false;
-  size_t textWidth = 0;  // text fields
-  int intPositions = 0;  // P: "#" before the point, plus one for a leading "+"
-  int decimals = 0;      // D: "#" after the point
-  bool plusSign = false;
-  bool hasPoint = false;
-};
+using Field = PreparedTemplate::Field;
 
 size_t countHashes(std::string_view t, size_t i) {
   size_t start = i;
@@ -66,17 +56,10 @@ std::optional<Field> nextField(std::string_view t, size_t from) {
   return std::nullopt;
 }
 
-// A non-negative decimal number 0.d1d2d3... x 10^pointPos: `pointPos` digits lie before
-// the point (none when it is 0 or below, then -pointPos zeros follow the point first).
-// The digits live in the record itself: formatting a row allocates nothing for them.
-struct Decimal {
-  std::array<char, 24> digits{};
-  int count = 0;
-  int pointPos = 0;
-};
+using Decimal = DecimalDigits;
 
-// At most 16 significant digits, rounded to nearest from the exact binary value.
-Decimal sixteenDigits(double magnitude) {
+// The correctly rounded digits by the printing routine, for any magnitude.
+Decimal sixteenDigitsPrinted(double magnitude) {
   char buf[64];
   auto res = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 15);
   std::string_view text(buf, res.ptr - buf);  // d.ddddddddddddddde+XX
@@ -90,6 +73,94 @@ Decimal sixteenDigits(double magnitude) {
                   exponent);
   d.pointPos = exponent + 1;
   return d;
+}
+
+constexpr uint64_t kPowerOfTen[20] = {1,
+                                      10,
+                                      100,
+                                      1000,
+                                      10000,
+                                      100000,
+                                      1000000,
+                                      10000000,
+                                      100000000,
+                                      1000000000,
+                                      10000000000,
+                                      100000000000,
+                                      1000000000000,
+                                      10000000000000,
+                                      100000000000000,
+                                      1000000000000000,
+                                      10000000000000000,
+                                      100000000000000000,
+                                      1000000000000000000,
+                                      10000000000000000000u};
+
+// x = M 2^-s exactly; the 16 digits are round(M 10^k / 2^s) with k = 15 - E for the
+// decimal exponent E of x. In 1e-4 <= x < 1e15 the product M 10^k stays below 2^117 and
+// the shift below 128, so 128-bit integers give the exact quotient and remainder.
+bool sixteenDigitsExact(double x, Decimal& d) {
+  if (!(x >= 1e-4 && x < 1e15)) return false;
+  // A normal double: x = (2^52 + fraction bits) 2^(biased exponent - 1075).
+  const uint64_t bits = std::bit_cast<uint64_t>(x);
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const int shift = 1075 - static_cast<int>(bits >> 52);  // x = mantissa 2^-shift, shift > 0
+  int E = 0;
+  if (x >= 1) {
+    while (E < 14 && x >= static_cast<double>(kPowerOfTen[E + 1])) ++E;
+  } else {
+    E = -1;
+    while (E > -4 && x < 1.0 / static_cast<double>(kPowerOfTen[-E])) --E;
+  }
+  using Wide = unsigned __int128;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int k = 15 - E;
+    if (k < 1 || k > 19) return false;
+    const Wide product = static_cast<Wide>(mantissa) * kPowerOfTen[k];
+    uint64_t digits = static_cast<uint64_t>(product >> shift);
+    // A first estimate of E may be one off; the digit count tells.
+    if (digits < kPowerOfTen[15]) {
+      --E;
+      continue;
+    }
+    if (digits >= kPowerOfTen[16]) {
+      ++E;
+      continue;
+    }
+    const Wide remainder = product & ((static_cast<Wide>(1) << shift) - 1);
+    const Wide half = static_cast<Wide>(1) << (shift - 1);
+    if (remainder > half || (remainder == half && (digits & 1))) ++digits;
+    if (digits == kPowerOfTen[16]) {
+      digits = kPowerOfTen[15];
+      ++E;
+    }
+    // Two halves of eight digits each, in 32-bit arithmetic.
+    uint32_t high = static_cast<uint32_t>(digits / 100000000),
+             low = static_cast<uint32_t>(digits % 100000000);
+    for (int i = 7; i >= 0; --i) {
+      d.digits[i] = static_cast<char>('0' + high % 10);
+      d.digits[i + 8] = static_cast<char>('0' + low % 10);
+      high /= 10;
+      low /= 10;
+    }
+    d.count = 16;
+    d.pointPos = E + 1;
+    return true;
+  }
+  return false;
+}
+
+// At most 16 significant digits, rounded to nearest from the exact binary value.
+Decimal sixteenDigits(double magnitude) {
+  Decimal d;
+  if (magnitude == 0) {  // as printed: sixteen zeros, one before the point
+    d.digits.fill('0');
+    d.count = 16;
+    d.pointPos = 1;
+    return d;
+  }
+  if (sixteenDigitsExact(magnitude, d)) return d;
+  return sixteenDigitsPrinted(magnitude);
 }
 
 // Keeps the first `keep` digits, rounding half away from zero on the decimal digits.
@@ -118,24 +189,13 @@ char digitAt(const Decimal& d, int index) {
   return index >= 0 && index < d.count ? d.digits[index] : '0';
 }
 
-std::string integerDigits(const Decimal& d) {
-  std::string s;
-  for (int i = 0; i < d.pointPos; ++i) s += digitAt(d, i);
-  size_t first = s.find_first_not_of('0');
-  return first == std::string::npos ? std::string() : s.substr(first);
-}
-
-std::string fractionDigits(const Decimal& d, int decimals) {
-  std::string s;
-  for (int i = 0; i < decimals; ++i) s += digitAt(d, d.pointPos + i);
-  return s;
-}
-
 // The "%" form for a value that misses its field by five positions or more:
 // P - 1 integer digits, the decimals and a "D" exponent.
 std::string exponentialForm(const Decimal& value, const Field& f, bool showSign, char sign) {
-  int intCount = f.intPositions - 1;
-  if (intCount + f.decimals <= 0) intCount = 1;  // no template of the suite gets here
+  // A field with no position before the point (".##") keeps no integer digit; one with
+  // no digit at all keeps one. No template of the suite gets to either.
+  int intCount = std::max(f.intPositions - 1, 0);
+  if (intCount + f.decimals <= 0) intCount = 1;
   int significant = intCount + f.decimals;
   Decimal r = roundToDigits(value, significant);
   // A carry to a new leading digit leaves a zero to drop; missing digits are zeros.
@@ -153,69 +213,116 @@ std::string exponentialForm(const Decimal& value, const Field& f, bool showSign,
   return out + e;
 }
 
-std::string formatNumber(double x, const Field& f) {
+// Appends the text of x in field f. The digits are generated once, in sixteenDigits;
+// rounding and layout only pick from them, into one buffer appended at the end.
+void formatNumber(std::string& out, double x, const Field& f) {
   if (!std::isfinite(x)) throw pc::RunTimeError(pc::kOverflow);
   bool negative = x < 0;
   bool showSign = f.plusSign || negative;
   char sign = negative ? '-' : '+';
-  Decimal exact = sixteenDigits(std::fabs(x));
-  Decimal r = roundToDigits(exact, exact.pointPos + f.decimals);
-  std::string whole = integerDigits(r);
-  int k = static_cast<int>(whole.size());
+  const Decimal exact = sixteenDigits(std::fabs(x));
+  const Decimal r = roundToDigits(exact, exact.pointPos + f.decimals);
+  // The integer digits without leading zeros: r.digits from `first` to r.pointPos.
+  int first = 0;
+  while (first < r.pointPos && digitAt(r, first) == '0') ++first;
+  int k = r.pointPos > first ? r.pointPos - first : 0;
   int needed = k + (showSign ? 1 : 0);
   int surplus = needed - f.intPositions;
-  if (surplus >= 5) return exponentialForm(exact, f, showSign, sign);
-
-  std::string out;
+  if (surplus >= 5) {
+    out += exponentialForm(exact, f, showSign, sign);
+    return;
+  }
+  char buf[64];
+  size_t n = 0;
+  auto put = [&](char c) {
+    if (n == sizeof buf) {
+      out.append(buf, n);
+      n = 0;
+    }
+    buf[n++] = c;
+  };
   if (surplus > 0) {
-    out = "%";
+    put('%');
   } else {
     bool leadingZero = k == 0 && surplus < 0;
-    out.assign(f.intPositions - needed - (leadingZero ? 1 : 0), ' ');
-    if (leadingZero) whole = "0";
+    for (int i = f.intPositions - needed - (leadingZero ? 1 : 0); i > 0; --i) put(' ');
+    if (leadingZero) {
+      if (showSign) put(sign);
+      showSign = false;
+      put('0');
+    }
   }
-  if (showSign) out += sign;
-  out += whole;
-  if (f.hasPoint) out += '.' + fractionDigits(r, f.decimals);
-  return out;
+  if (showSign) put(sign);
+  const int stored = std::min(r.pointPos, r.count);
+  for (int i = first; i < stored; ++i) put(r.digits[i]);
+  for (int i = std::max(first, stored); i < r.pointPos; ++i) put('0');
+  if (f.hasPoint) {
+    put('.');
+    for (int i = r.pointPos; i < r.pointPos + f.decimals; ++i) put(digitAt(r, i));
+  }
+  out.append(buf, n);
 }
 
-std::string formatText(const std::string& text, const Field& f) {
-  std::string out = text.substr(0, f.textWidth);
-  out.resize(f.textWidth, ' ');
-  return out;
+void formatText(std::string& out, const std::string& text, const Field& f) {
+  const size_t n = std::min(text.size(), f.textWidth);
+  out.append(text, 0, n);
+  out.append(f.textWidth - n, ' ');
 }
 
-std::string formatValue(const TemplateValue& value, const Field& f) {
+void formatValue(std::string& out, const TemplateValue& value, const Field& f) {
   if (f.isText) {
-    if (auto* s = std::get_if<std::string>(&value)) return formatText(*s, f);
-    throw pc::RunTimeError(kTypeMismatch);
+    if (auto* s = std::get_if<std::string>(&value)) return formatText(out, *s, f);
+    throw pc::RunTimeError(pc::kTypeMismatch);
   }
-  if (auto* d = std::get_if<double>(&value)) return formatNumber(*d, f);
-  if (auto* i = std::get_if<int16_t>(&value)) return formatNumber(*i, f);
-  throw pc::RunTimeError(kTypeMismatch);
+  if (auto* d = std::get_if<double>(&value)) return formatNumber(out, *d, f);
+  if (auto* i = std::get_if<int16_t>(&value)) return formatNumber(out, *i, f);
+  throw pc::RunTimeError(pc::kTypeMismatch);
 }
 
 }  // namespace
 
-std::string applyTemplate(std::string_view tmpl, std::span<const TemplateValue> values) {
-  std::string out;
-  size_t pos = 0;
-  size_t next = 0;
-  bool templateHasField = nextField(tmpl, 0).has_value();
-  while (true) {
-    std::optional<Field> f = nextField(tmpl, pos);
-    out.append(tmpl.substr(pos, (f ? f->begin : tmpl.size()) - pos));
-    if (!f) {
-      // End of the template: start again for the values still waiting.
-      if (next == values.size() || !templateHasField) break;
-      pos = 0;
-      continue;
-    }
-    if (next == values.size()) break;
-    out += formatValue(values[next++], *f);
+DecimalDigits sixteenSignificantDigits(double magnitude) {
+  return sixteenDigits(magnitude);
+}
+
+PreparedTemplate::PreparedTemplate(std::string_view tmpl) : text_(tmpl) {
+  for (size_t pos = 0;;) {
+    std::optional<Field> f = nextField(text_, pos);
+    if (!f) break;
+    fields_.push_back(*f);
     pos = f->end;
   }
+}
+
+void PreparedTemplate::appendTo(std::string& out, std::span<const TemplateValue> values) const {
+  const std::string_view t = text_;
+  size_t pos = 0, next = 0, field = 0;
+  while (true) {
+    if (field == fields_.size()) {
+      out.append(t.substr(pos));
+      // End of the template: start again for the values still waiting.
+      if (next == values.size() || fields_.empty()) break;
+      pos = 0;
+      field = 0;
+      continue;
+    }
+    const Field& f = fields_[field++];
+    out.append(t.substr(pos, f.begin - pos));
+    if (next == values.size()) break;
+    formatValue(out, values[next++], f);
+    pos = f.end;
+  }
+}
+
+std::string PreparedTemplate::apply(std::initializer_list<TemplateValue> values) const {
+  std::string out;
+  appendTo(out, std::span<const TemplateValue>(values.begin(), values.size()));
+  return out;
+}
+
+std::string applyTemplate(std::string_view tmpl, std::span<const TemplateValue> values) {
+  std::string out;
+  PreparedTemplate(tmpl).appendTo(out, values);
   return out;
 }
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "astro/evaluate_elements.h"
 #include "lib/error_report.h"
+#include "lib/progress_message.h"
 #include "orbitron/epoch.h"
 #include "orbitron/node_plot_loop.h"
 #include "orbitron/orbitron_state.h"
@@ -20,7 +20,10 @@ std::string orbitronTitle(pc::SystemDate today) {
 
 void runPasses(OrbitronState& st) {
   for (;;) {
-    evaluateMeanElements(st.con, st.elements, st.polynomials, kEpoch2000, kEpoch2000);
+    pc::whileDoing("computing the astronomical elements", [&] {
+      showProgressMessage(st.con);
+      computeMeanElements(st.elements, st.polynomials, kEpoch2000, kEpoch2000);
+    });
     clearScreen(st.con);
     writeLine(st.con, Channel::screen, st.titleLine);
     writeLine(st.con, Channel::screen);
@@ -41,7 +44,7 @@ int runOrbitron(pc::Machine& machine, const std::string& savePlotsDir,
   OrbitronState st(machine);
   st.plots.directory = savePlotsDir;
   st.plots.problems = &plotProblems;
-  preparePlotFiles(st.plots);
+  preparePlotFiles(st.plots, machine.disk());
   setUpScreen(st.con, false);
   st.polynomials = loadElementPolynomials();
   loadStandardNames(st.table);
@@ -51,6 +54,7 @@ int runOrbitron(pc::Machine& machine, const std::string& savePlotsDir,
     return pc::kExitNormal;
   } catch (const pc::RunTimeError& error) {
     writeErrorReport(st.con, error.number(), true);
+    machine.noteAfterRun(pc::describeError(error));
     return pc::kExitErrorReport;
   }
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "astro/nodeprcs.h"
 #include "lib/console.h"
-#include "orbitron/nodeprcs.h"
 
 inline constexpr int16_t kLastStandardEntry = 37;
 

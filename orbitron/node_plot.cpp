@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "astro/lunar_quantities.h"
 #include "lib/int16.h"
 #include "lib/trigfnct.h"
 #include "orbitron/epoch.h"
@@ -37,27 +36,25 @@ void writeHeader(Console& con, int16_t k, const std::string& name) {
 
 }  // namespace
 
-int plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable& table,
-                   const PlotGeometry& g, double interval, int16_t k) {
+int64_t plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable& table,
+                       const PlotGeometry& g, double interval, int16_t k) {
   pc::ScreenModel& screen = con.pc.screen();
   screen.setGraphicsMode();
   screen.drawLine(g.x0, g.y0, g.x0 + g.pixelScale, g.y0, screen.foreground());
   writeHeader(con, k, table.entry[k].name);
 
   const double bound = 360 - interval, step = interval;
-  int plotted = 0;
+  int64_t plotted = 0;  // 2^31 points are within reach of a tiny interval
   // The longitude advances by repeated addition of the step, never from a count.
   for (double longitude = 0; step >= 0 ? longitude <= bound : longitude >= bound;
        longitude += step) {
-    e.N = longitude * trig::kPi / 180;
-    deriveLunarQuantities(e, kEpoch2000, kEpoch2000);
-    computeStandardFactors(table, e);
+    computeStandardFactorsAtNode(table, e, longitude, kEpoch2000);
     int x, y;
     if (nodeVectorPixel(g, table.entry[k].f, table.entry[k].u, x, y))
       screen.setPixel(x, y, screen.foreground());
     // A tiny interval makes a very long loop (or an endless one, once the addition no
     // longer changes the longitude): show the progress and let Ctrl-C through.
-    if (++plotted % 4096 == 0) con.pc.backend().present(screen);
+    if (++plotted % 4096 == 0) con.pc.keyboard().showProgress();
   }
   return plotted;
 }

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "astro/elements.h"
+#include "astro/nodeprcs.h"
 #include "lib/console.h"
-#include "orbitron/nodeprcs.h"
 
 // A node factor of 1 is pixelScale pixels long; the bar runs from (x0, y0) to
 // (x0 + pixelScale, y0), centred on column 240.
@@ -27,5 +27,5 @@ bool nodeVectorPixel(const PlotGeometry& g, double f, double u, int& x, int& y);
 // Switches to graphics mode and draws constituent k (0 to 37). Leaves e.N at the last
 // plotted longitude and the table computed for it. Returns the number of longitudes
 // plotted, those that fell outside the screen included.
-int plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable& table,
-                   const PlotGeometry& g, double interval, int16_t k);
+int64_t plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable& table,
+                       const PlotGeometry& g, double interval, int16_t k);

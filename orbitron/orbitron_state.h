@@ -7,8 +7,8 @@
 
 #include "astro/elements.h"
 #include "astro/mean_elements.h"
+#include "astro/nodeprcs.h"
 #include "lib/console.h"
-#include "orbitron/nodeprcs.h"
 #include "orbitron/plot_files.h"
 
 struct OrbitronState {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/screen_model.h"
+#include "platform/signals.h"
 
 namespace pc {
 
@@ -14,29 +15,21 @@ class InputExhausted : public std::runtime_error {
   InputExhausted() : std::runtime_error("scripted input ran out") {}
 };
 
-// Ctrl-C, SIGTERM or SIGHUP arrived.
-class Interrupted : public std::runtime_error {
- public:
-  explicit Interrupted(int signal) : std::runtime_error("interrupted"), signal_(signal) {}
-  int signal() const { return signal_; }
-
- private:
-  int signal_;
-};
-
-inline constexpr int kWaitForKey = -1;
-
 class Backend {
  public:
   virtual ~Backend() = default;
-  // Shows the screen and waits at most timeoutMs for a key (kWaitForKey: until one comes).
-  // Returns the key result: "" when none came, one character, or "\0" and an extended
-  // code.
+  // Shows the screen and waits at most timeoutMs for a key, or until one comes when
+  // timeoutMs is kWaitForKey. Returns the key result: "" when none came (or the wait ended
+  // for a resize), one character, or "\0" and an extended code.
   virtual std::string pollKey(const ScreenModel& screen, int timeoutMs) = 0;
-  // Shows the screen as it stands; a program busy computing calls this now and then, so
-  // that the user sees its progress and Ctrl-C is noticed (Interrupted is thrown).
+  static constexpr int kWaitForKey = -1;
+  // Shows the screen as it stands; a program busy computing calls this now and then
+  // (through the keyboard's showProgress), so that the user sees its progress. A back end
+  // may throw Interrupted here for a signal that arrived.
   virtual void present(const ScreenModel& screen) = 0;
-  // End of the run: the last screen shown or written, the terminal given back.
+  // End of the run: the last screen shown or written, the terminal given back. Never
+  // throws Interrupted; the scripted back end throws HistoryWriteFailure when the history
+  // cannot be written, after which the back end is finished all the same.
   virtual void finish(const ScreenModel& screen) = 0;
   virtual ScreenObserver* observer() { return nullptr; }
 };

@@ -2,6 +2,8 @@
 
 #include <ctime>
 
+#include "platform/signals.h"
+
 namespace pc {
 
 SystemDate systemToday() {
@@ -11,13 +13,26 @@ SystemDate systemToday() {
   return SystemDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-Machine::Machine(Backend& backend, SystemDate today, std::string printerPath)
-    : backend_(backend), today_(today), printerPath_(std::move(printerPath)) {
-  screen_.setObserver(backend_.observer());
+std::string Keyboard::readKey() {
+  throwIfSignalled();
+  std::string key = backend_.pollKey(screen_, Backend::kWaitForKey);
+  throwIfSignalled();
+  return key;
 }
 
-std::string Machine::readKey() {
-  return backend_.pollKey(screen_, kWaitForKey);
+void Keyboard::showProgress() {
+  throwIfSignalled();
+  backend_.present(screen_);
+  throwIfSignalled();
+}
+
+Machine::Machine(Backend& backend, SystemDate today, std::string printerPath, Disk* disk)
+    : backend_(backend),
+      keyboard_(backend, screen_),
+      today_(today),
+      printerPath_(std::move(printerPath)),
+      disk_(disk ? disk : &hostDisk_) {
+  screen_.setObserver(backend_.observer());
 }
 
 }  // namespace pc

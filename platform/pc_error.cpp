@@ -4,6 +4,48 @@
 
 namespace pc {
 
+const char* errorMeaning(int number) {
+  switch (number) {
+    case kOverflow:
+      return "overflow";
+    case kDivisionByZero:
+      return "division by zero";
+    case kTypeMismatch:
+      return "type mismatch";
+    case kDeviceTimeout:
+      return "device timeout";
+    case kDeviceFault:
+      return "device fault";
+    case kOutOfPaper:
+      return "out of paper: disk full";
+    case kFileNotFound:
+      return "file not found";
+    case kDeviceIoError:
+      return "device I/O error";
+    case kInputPastEnd:
+      return "input past end of file";
+    case kBadFileName:
+      return "bad file name";
+    case kPermissionDenied:
+      return "permission denied";
+    case kDiskNotReady:
+      return "disk not ready";
+    case kPathFileAccessError:
+      return "path/file access error";
+    case kPathNotFound:
+      return "path not found";
+    default:
+      return "unknown error";
+  }
+}
+
+std::string describeError(const RunTimeError& error) {
+  std::string text =
+      "error " + std::to_string(error.number()) + " (" + errorMeaning(error.number()) + ")";
+  if (!error.doing().empty()) text += " " + error.doing();
+  return text;
+}
+
 int fileOpenErrorNumber(int err) {
   switch (err) {
     case ENOENT:

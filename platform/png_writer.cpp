@@ -71,8 +71,16 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // Everything libpng touches between setjmp and longjmp lives in here, so no C++ object
 // with a destructor is skipped by the jump.
-bool encodePng(std::FILE* file, const ScreenImage& image, std::vector<png_bytep>& rows,
-               PngFailure& failure) {
+void appendToString(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))
+      ->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
+
+// Into the file, or into memory when file is null.
+bool encodePng(std::FILE* file, std::string* memory, const ScreenImage& image,
+               std::vector<png_bytep>& rows, PngFailure& failure) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, onPngError, onPngWarning);
   if (!png) {
@@ -85,7 +93,11 @@ bool encodePng(std::FILE* file, const ScreenImage& image, std::vector<png_bytep>
     if (failure.message.empty()) failure.message = "out of memory";
     return false;
   }
-  png_init_io(png, file);
+  if (file) {
+    png_init_io(png, file);
+  } else {
+    png_set_write_fn(png, memory, appendToString, flushNothing);
+  }
   png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
                static_cast<png_uint_32>(image.height), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -116,7 +128,7 @@ bool writeScreenPng(const ScreenModel& screen, const PcFont& font, const std::st
   }
   PngFailure failure;
   errno = 0;
-  bool encoded = encodePng(file, image, rows, failure);
+  bool encoded = encodePng(file, nullptr, image, rows, failure);
   bool written = encoded && std::fflush(file) == 0 && !std::ferror(file);
   int writeErrno = errno;
   if (std::fclose(file) != 0 && written) {
@@ -131,6 +143,22 @@ bool writeScreenPng(const ScreenModel& screen, const PcFont& font, const std::st
     // file is left alone.
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) std::remove(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool encodeScreenPng(const ScreenModel& screen, const PcFont& font, std::string& bytes,
+                     std::string& error) {
+  ScreenImage image = renderScreen(screen, font);
+  std::vector<png_bytep> rows(static_cast<size_t>(image.height));
+  for (int y = 0; y < image.height; ++y)
+    rows[y] = &image.colour[static_cast<size_t>(y) * image.width];
+  bytes.clear();
+  PngFailure failure;
+  if (!encodePng(nullptr, &bytes, image, rows, failure)) {
+    error = failure.message;
+    bytes.clear();
     return false;
   }
   return true;

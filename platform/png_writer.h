@@ -35,4 +35,8 @@ ScreenImage renderScreen(const ScreenModel& screen, const PcFont& font);
 bool writeScreenPng(const ScreenModel& screen, const PcFont& font, const std::string& path,
                     std::string& error);
 
+// The screen picture as the bytes of a PNG file; false with the reason in error.
+bool encodeScreenPng(const ScreenModel& screen, const PcFont& font, std::string& bytes,
+                     std::string& error);
+
 }  // namespace pc

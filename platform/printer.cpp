@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/pc_error.h"
+#include "platform/signals.h"
 
 namespace pc {
 
@@ -22,7 +23,13 @@ Printer::~Printer() {
 
 bool Printer::open(const std::string& path, std::string& reason) {
   path_ = path;
-  fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // A FIFO or a device may stand for the printer; opening one may wait for the other
+  // side, until a signal that ends the run.
+  for (;;) {
+    fd_ = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY, 0644);
+    if (fd_ >= 0 || errno != EINTR) break;
+    throwIfSignalled();
+  }
   if (fd_ < 0) {
     reason = std::strerror(errno);
     return false;
@@ -31,7 +38,7 @@ bool Printer::open(const std::string& path, std::string& reason) {
 }
 
 void Printer::write(std::string_view bytes) {
-  if (fd_ < 0) throw RunTimeError(kDeviceFault);
+  if (fd_ < 0) throw RunTimeError(kDeviceFault, "printing to " + path_);
   // A line at a time, as a printer takes it: the bytes reach the device at every line end
   // and when the channel closes, however the run ends.
   pending_.append(bytes);
@@ -43,9 +50,18 @@ void Printer::flush() {
   while (done < pending_.size()) {
     ssize_t n = ::write(fd_, pending_.data() + done, pending_.size() - done);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      // A printer that does not take the bytes (a FIFO nobody reads) is waited for until
+      // a signal that ends the run.
+      const int err = errno;
+      if (err == EINTR && pendingSignal() != 0) {
+        // The run ends: what the device would not take is not offered again at the end.
+        pending_.clear();
+        throwIfSignalled();
+      }
+      if (err == EINTR) continue;
+      if (err == EPIPE) forgetOwnPipeSignal();
       pending_.erase(0, done);
-      throw RunTimeError(printerErrorNumber(errno));
+      throw RunTimeError(printerErrorNumber(err), "printing to " + path_);
     }
     done += static_cast<size_t>(n);
   }
@@ -64,7 +80,8 @@ void Printer::close() {
   }
   int fd = fd_;
   fd_ = -1;
-  if (::close(fd) != 0 && errno != EINTR) throw RunTimeError(printerErrorNumber(errno));
+  if (::close(fd) != 0 && errno != EINTR)
+    throw RunTimeError(printerErrorNumber(errno), "printing to " + path_);
 }
 
 }  // namespace pc

@@ -15,11 +15,14 @@ class Printer {
   Printer& operator=(const Printer&) = delete;
   ~Printer();
 
-  // Opens the file for appending; false with a reason when it cannot be opened.
+  // Opens the file for appending; false with a reason when it cannot be opened. Throws
+  // Interrupted when a signal cuts short the wait for a FIFO's reader.
   bool open(const std::string& path, std::string& reason);
   bool isOpen() const { return fd_ >= 0; }
   const std::string& path() const { return path_; }
-  // Throws RunTimeError with the printer error number when the device refuses.
+  // Throws RunTimeError with the printer error number when the device refuses (27 for a
+  // full disk or the file-size limit, 25 for a reader gone), Interrupted when a signal
+  // cuts short a wait for the device.
   void write(std::string_view bytes);
   // Delivers what is pending; throws like write.
   void flush();

@@ -1,14 +1,18 @@
 #include "platform/run.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <memory>
 
+#include "platform/history_output.h"
 #include "platform/pc_error.h"
 #include "platform/scripted_backend.h"
+#include "platform/signals.h"
 #include "platform/terminal_backend.h"
 #include "platform/window_backend.h"
 
@@ -16,23 +20,31 @@ namespace pc {
 
 namespace {
 
-constexpr const char* kVersion = "1.0.0";
+// The suite's version, set once in the build (the project's VERSION).
+constexpr const char* kVersion = SUITE_VERSION;
 
 void printHelp(const ProgramInfo& info) {
   std::printf("Usage: %s [OPTIONS]\n%s\n\n", info.name.c_str(), info.summary.c_str());
   std::printf(
-      "Runs in the terminal (80 x 25 or larger) when standard input and output are\n"
-      "terminals; otherwise, or with --script, keys are read from standard input and the\n"
-      "screen history is written to standard output.\n\n"
+      "Runs full screen in the terminal when standard input and output are terminals;\n"
+      "otherwise, or with --script, keys are read from standard input and the screen\n"
+      "history is written to standard output.\n");
+  if (info.drawsGraphics)
+    std::printf("The terminal needs 80 x 25, and 80 x 30 once a plot has been drawn.\n\n");
+  else
+    std::printf("The terminal needs 80 x 25.\n\n");
+  std::printf(
       "Options:\n"
-      "  --script             scripted mode: keys from standard input, screen history on\n"
-      "                       standard output (exit status 3 when the input runs out)\n"
-      "  --window             show the screen in a window of its own (SDL2), pixel for pixel;\n"
-      "                       closing the window ends the run as Ctrl-C does (status 130)\n");
+      "  --script             scripted mode: keys from standard input, the screen\n"
+      "                       history on standard output (exit status 3 when the\n"
+      "                       input runs out)\n"
+      "  --window             the screen in a window of its own, pixel for pixel;\n"
+      "                       closing the window ends the run as Ctrl-C does\n");
   if (info.usesPrinter)
     std::printf(
-        "  --printer FILE       file that stands for the printer LPT1, opened for appending\n"
-        "                       (default: %s in the current directory)\n",
+        "  --printer FILE       the file that stands for the printer LPT1, opened for\n"
+        "                       appending (default: %s in the current directory;\n"
+        "                       /dev/null when no printed copy is wanted)\n",
         kDefaultPrinterFile);
   if (info.savesPlots)
     std::printf("  --save-plots DIR     write every finished plot as DIR/plot-NNN-NAME.png\n");
@@ -40,17 +52,91 @@ void printHelp(const ProgramInfo& info) {
       "  --today YYYY/MM/DD   use this date instead of the system date\n"
       "  --help               show this help and exit\n"
       "  --version            show the version and exit\n\n"
-      "Exit status: 0 normal end, 1 error report, 2 data halt, 3 scripted input ran out,\n"
-      "4 could not start, 64 bad command line.\n");
+      "Exit status:\n"
+      "  0    normal end\n"
+      "  1    ended by the error report (its meaning in words on standard error)\n");
+  if (info.haltsOnData) std::printf("  2    data halt: a data file contradicts itself\n");
+  std::printf("  3    scripted input ran out\n");
+  if (info.usesPrinter)
+    std::printf(
+        "  4    could not start: the terminal, the window or the printer file cannot be\n"
+        "       used\n");
+  else if (info.savesPlots)
+    std::printf(
+        "  4    could not start: the terminal or the window cannot be used, or plots\n"
+        "       cannot be saved\n");
+  else
+    std::printf("  4    could not start: the terminal or the window cannot be used\n");
+  std::printf("  5    the screen history could not be written (standard output full or closed)\n");
+  if (info.savesPlots)
+    std::printf("  6    the run went to its end, but a plot could not be saved\n");
+  std::printf(
+      "  64   bad command line\n"
+      "  128+n  ended by signal n (130 Ctrl-C, 129 hang-up, 131 quit, 143 terminate)\n");
+  std::fputs(info.moreHelp.c_str(), stdout);
 }
 
-bool parseDate(const std::string& text, SystemDate& date) {
-  int y, m, d;
-  char tail;
-  if (std::sscanf(text.c_str(), "%d/%d/%d%c", &y, &m, &d, &tail) != 3) return false;
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
-  date = SystemDate{y, m, d};
-  return true;
+// Days of a month; February of a leap year by the Gregorian rule from 1583 on, every
+// fourth year before (the Julian calendar then in use).
+int daysInMonth(int year, int month) {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month != 2) return kDays[month - 1];
+  bool leap = year % 4 == 0 && (year < 1583 || year % 100 != 0 || year % 400 == 0);
+  return leap ? 29 : 28;
+}
+
+// Descriptors 0, 1 and 2 that are closed are opened on /dev/null, so that no file opened
+// later (the printer) takes their place and receives the screen history.
+void ensureStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+void tellAfterRun(const std::string& programName, const std::string& message) noexcept {
+  if (message.empty()) return;
+  if (programName.empty()) {
+    std::fprintf(stderr, "%s\n", message.c_str());
+  } else {
+    std::fprintf(stderr, "%s: %s\n", programName.c_str(), message.c_str());
+  }
+  std::fflush(stderr);
+}
+
+// Teardown of a session: may not throw, whatever fails in it.
+int endSession(Printer& printer, Backend& backend, const ScreenModel& screen, int status,
+               std::string& message) noexcept {
+  // A signal that came too late to stop the body (or during the teardown) still ends the
+  // run as a signal does.
+  auto endBySignal = [&status](int sig) {
+    if (sig != 0 && status < kExitSignalBase) status = kExitSignalBase + sig;
+  };
+  try {
+    printer.close();
+  } catch (const Interrupted& i) {
+    endBySignal(i.signal());
+  } catch (...) {
+    // The run is over; what could be delivered was written when it was sent.
+  }
+  try {
+    backend.finish(screen);
+  } catch (const HistoryWriteFailure& failure) {
+    if (message.empty()) message = failure.what();
+    if (status < kExitSignalBase) status = kExitHistoryFailed;
+  } catch (const Interrupted& i) {
+    endBySignal(i.signal());
+  } catch (...) {
+    if (message.empty()) message = "the screen could not be given back";
+    if (status == kExitNormal) status = kExitInternalError;
+  }
+  endBySignal(pendingSignal());
+  clearPendingSignal();
+  return status;
 }
 
 int usage(const ProgramInfo& info, const std::string& message) {
@@ -60,6 +146,15 @@ int usage(const ProgramInfo& info, const std::string& message) {
 }
 
 }  // namespace
+
+bool parseRunDate(const std::string& text, SystemDate& date) {
+  int y, m, d, used = 0;
+  if (std::sscanf(text.c_str(), "%4d/%2d/%2d%n", &y, &m, &d, &used) != 3) return false;
+  if (static_cast<size_t>(used) != text.size()) return false;
+  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > daysInMonth(y, m)) return false;
+  date = SystemDate{y, m, d};
+  return true;
+}
 
 std::optional<int> parseRunOptions(int argc, char** argv, const ProgramInfo& info,
                                    RunOptions& options) {
@@ -86,7 +181,7 @@ std::optional<int> parseRunOptions(int argc, char** argv, const ProgramInfo& inf
       options.printerPath = v;
     } else if (arg == "--today") {
       SystemDate d;
-      if (!value(v) || !parseDate(v, d)) return usage(info, "--today needs a date YYYY/MM/DD");
+      if (!value(v) || !parseRunDate(v, d)) return usage(info, "--today needs a date YYYY/MM/DD");
       options.today = d;
     } else if (arg == "--save-plots" && info.savesPlots) {
       if (!value(v) || v.empty()) return usage(info, "--save-plots needs a directory");
@@ -100,51 +195,71 @@ std::optional<int> parseRunOptions(int argc, char** argv, const ProgramInfo& inf
   return std::nullopt;
 }
 
-int runSession(Machine& machine, const std::function<int(Machine&)>& body) {
-  int status;
+int runSession(Machine& machine, const std::function<int(Machine&)>& body,
+               const std::string& programName) {
+  int status = kExitInternalError;
+  std::string message;
   try {
     status = body(machine);
   } catch (const InputExhausted&) {
     status = kExitInputRanOut;
   } catch (const Interrupted& i) {
-    status = 128 + i.signal();
+    status = kExitSignalBase + i.signal();
   } catch (const StartupFailure& failure) {
-    ScreenModel& screen = machine.screen();
-    if (screen.cursorColumn() != 1 || screen.wrapPending()) screen.lineEnd();
-    screen.putText(failure.what());
-    screen.lineEnd();
+    message = failure.what();
     status = kExitCouldNotStart;
+  } catch (const HistoryWriteFailure& failure) {
+    message = failure.what();
+    status = kExitHistoryFailed;
+  } catch (const std::exception& e) {
+    message = std::string("internal error: ") + e.what();
+    status = kExitInternalError;
+  } catch (...) {
+    message = "internal error";
+    status = kExitInternalError;
   }
-  try {
-    machine.printer().close();
-  } catch (const RunTimeError&) {
-    // The run is over; what could be delivered was written when it was sent.
-  }
-  machine.backend().finish(machine.screen());
+  status = endSession(machine.printer_, machine.backend_, machine.screen_, status, message);
+  tellAfterRun(programName, message);
   return status;
 }
 
 int runProgram(int argc, char** argv, const ProgramInfo& info,
-               const std::function<int(Machine&, const RunOptions&)>& body) {
+               const std::function<int(Machine&, const RunOptions&)>& body,
+               const std::function<int(int status)>& afterRun) {
+  ensureStandardDescriptors();
   RunOptions options;
   if (auto end = parseRunOptions(argc, argv, info, options)) return *end;
   bool terminal = !options.scripted && ::isatty(0) && ::isatty(1);
-  std::unique_ptr<Backend> backend;
-  if (terminal || options.window) {
-    try {
-      if (options.window)
-        backend = std::make_unique<WindowBackend>(info.name);
-      else
-        backend = std::make_unique<TerminalBackend>(info.name);
-    } catch (const StartupFailure& failure) {
-      std::fprintf(stderr, "%s: %s\n", info.name.c_str(), failure.what());
-      return kExitCouldNotStart;
+  catchRunSignals(!terminal);
+  int status;
+  {
+    std::unique_ptr<Backend> backend;
+    FdOutputBuffer historyBuffer(1);
+    std::ostream history(&historyBuffer);
+    if (terminal || options.window) {
+      try {
+        if (options.window)
+          backend = std::make_unique<WindowBackend>(info.name);
+        else
+          backend = std::make_unique<TerminalBackend>(info.name);
+      } catch (const StartupFailure& failure) {
+        tellAfterRun(info.name, failure.what());
+        return kExitCouldNotStart;
+      }
+    } else {
+      backend = std::make_unique<ScriptedBackend>(ScriptedBackend::fdSource(0), history);
     }
-  } else {
-    backend = std::make_unique<ScriptedBackend>(ScriptedBackend::fdSource(0), std::cout);
+    Machine machine(*backend, options.today.value_or(systemToday()), options.printerPath);
+    status = runSession(
+        machine, [&](Machine& m) { return body(m, options); }, info.name);
+    for (const std::string& note : machine.notesAfterRun())
+      std::fprintf(stderr, "%s: %s\n", info.name.c_str(), note.c_str());
   }
-  Machine machine(*backend, options.today.value_or(systemToday()), options.printerPath);
-  return runSession(machine, [&](Machine& m) { return body(m, options); });
+  if (afterRun) status = afterRun(status);
+  if (status > kExitSignalBase && status < kExitSignalBase + 64) {
+    reraiseSignal(status - kExitSignalBase);
+  }
+  return status;
 }
 
 }  // namespace pc

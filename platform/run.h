@@ -13,6 +13,14 @@ namespace pc {
 
 inline constexpr int kExitNormal = 0, kExitErrorReport = 1, kExitDataHalt = 2, kExitInputRanOut = 3,
                      kExitCouldNotStart = 4, kExitUsage = 64;
+// The screen history could not be written (standard output full, failing or closed).
+inline constexpr int kExitHistoryFailed = 5;
+// The run ended normally but a finished plot could not be saved.
+inline constexpr int kExitPlotNotSaved = 6;
+// An unexpected failure inside the program ends the run like the error report.
+inline constexpr int kExitInternalError = 1;
+// A run ended by a signal ends the process by that signal; where it cannot, 128 + signal.
+inline constexpr int kExitSignalBase = 128;
 inline constexpr const char* kDefaultPrinterFile = "LPT1.PRN";
 
 struct ProgramInfo {
@@ -20,6 +28,9 @@ struct ProgramInfo {
   std::string summary;  // one line for --help
   bool usesPrinter = true;
   bool savesPlots = false;
+  bool haltsOnData = false;    // reads data files that can stop it (exit status 2)
+  bool drawsGraphics = false;  // shows the 30-row graphics screen once it plots
+  std::string moreHelp;        // further text at the end of --help (e.g. batch commands)
 };
 
 struct RunOptions {
@@ -35,12 +46,24 @@ struct RunOptions {
 std::optional<int> parseRunOptions(int argc, char** argv, const ProgramInfo& info,
                                    RunOptions& options);
 
-// Runs body on the machine and turns every way out into an exit status; the back end is
-// finished (history written, terminal restored) in all cases.
-int runSession(Machine& machine, const std::function<int(Machine&)>& body);
+// Runs body on the machine and turns every way out into an exit status; the one place
+// that ends a session. It never throws: whatever ends the body, the printer is flushed
+// and closed and the back end finished (history written, terminal restored); then a
+// message that is not part of the PC's screen (could not start, history not written, an
+// unexpected failure) goes to standard error as "programName: message". A signal ends the
+// session with 128 + its number, also one that arrived while the session was ending.
+int runSession(Machine& machine, const std::function<int(Machine&)>& body,
+               const std::string& programName = "");
 
-// The whole of main: options, back end, machine, session.
+// The whole of main: descriptors 0-2 made sure of, options, signals, back end, machine,
+// session. afterRun, when given, is called with the status once the terminal is given
+// back and returns the final status. A run ended by a signal then ends the process by
+// that signal with its default action.
 int runProgram(int argc, char** argv, const ProgramInfo& info,
-               const std::function<int(Machine&, const RunOptions&)>& body);
+               const std::function<int(Machine&, const RunOptions&)>& body,
+               const std::function<int(int status)>& afterRun = {});
+
+// Parses "YYYY/MM/DD" into a date of the calendar (1 to 9999, the day within its month).
+bool parseRunDate(const std::string& text, SystemDate& date);
 
 }  // namespace pc

@@ -5,7 +5,15 @@
 
 namespace pc {
 
-ScreenModel::ScreenModel() : cells_(kTextRows * kColumns) {}
+ScreenModel::ScreenModel() : cells_(kTextRows * kColumns), extent_(kGraphicsRows, 0) {}
+
+void ScreenModel::blankAll() {
+  cells_.assign(static_cast<size_t>(rows_) * kColumns, Cell{' ', attribute(), false});
+  std::fill(extent_.begin(), extent_.end(), 0);
+  top_ = 0;
+  ++version_;
+  allRowsChanged();
+}
 
 void ScreenModel::setTextMode() {
   if (mode_ == ScreenMode::text) return;
@@ -13,7 +21,8 @@ void ScreenModel::setTextMode() {
   mode_ = ScreenMode::text;
   rows_ = kTextRows;
   pixels_.clear();
-  cells_.assign(rows_ * kColumns, Cell{' ', attribute(), false});
+  pixelCells_.clear();
+  blankAll();
   row_ = column_ = 1;
   wrapPending_ = false;
   ++version_;
@@ -26,7 +35,8 @@ void ScreenModel::setGraphicsMode() {
   foreground_ = 15;
   background_ = 0;
   pixels_.assign(kPixelWidth * kPixelHeight, 0);
-  cells_.assign(rows_ * kColumns, Cell{' ', attribute(), false});
+  blankAll();
+  pixelCells_.assign(static_cast<size_t>(kGraphicsRows) * kColumns, version_);
   row_ = column_ = 1;
   wrapPending_ = false;
   ++version_;
@@ -40,8 +50,11 @@ void ScreenModel::setColours(int foreground, int background) {
 
 void ScreenModel::clear() {
   if (observer_ && !isBlank()) observer_->beforeClear(*this);
-  std::fill(cells_.begin(), cells_.end(), Cell{' ', attribute(), false});
-  if (mode_ == ScreenMode::graphics) std::fill(pixels_.begin(), pixels_.end(), background_);
+  blankAll();
+  if (mode_ == ScreenMode::graphics) {
+    std::fill(pixels_.begin(), pixels_.end(), background_);
+    std::fill(pixelCells_.begin(), pixelCells_.end(), version_);
+  }
   row_ = column_ = 1;
   wrapPending_ = false;
   ++version_;
@@ -60,13 +73,13 @@ void ScreenModel::setCursorVisible(bool visible) {
 }
 
 Cell& ScreenModel::at(int row, int column) {
-  return cells_[(row - 1) * kColumns + column - 1];
+  return cells_[physicalRow(row) * kColumns + column - 1];
 }
 
 const Cell& ScreenModel::cell(int row, int column) const {
   static const Cell kOutside{};
   if (row < 1 || row > rows_ || column < 1 || column > kColumns) return kOutside;
-  return cells_[(row - 1) * kColumns + column - 1];
+  return cells_[physicalRow(row) * kColumns + column - 1];
 }
 
 std::string ScreenModel::rowText(int row) const {
@@ -76,15 +89,25 @@ std::string ScreenModel::rowText(int row) const {
 }
 
 bool ScreenModel::isBlank() const {
-  return std::all_of(cells_.begin(), cells_.end(),
-                     [](const Cell& c) { return c.ch == ' ' || c.ch == 0; });
+  for (int p = 0; p < rows_; ++p) {
+    const Cell* row = &cells_[p * kColumns];
+    if (!std::all_of(row, row + extent_[p], [](const Cell& c) { return c.ch == ' ' || c.ch == 0; }))
+      return false;
+  }
+  return true;
 }
 
 void ScreenModel::scrollUp() {
   if (observer_) observer_->rowScrolledOff(*this, 1);
-  std::move(cells_.begin() + kColumns, cells_.end(), cells_.begin());
-  std::fill(cells_.end() - kColumns, cells_.end(), Cell{' ', attribute(), false});
+  // The old top row becomes the new, blank bottom row.
+  const int freed = top_;
+  top_ = top_ + 1 == rows_ ? 0 : top_ + 1;
+  Cell* row = &cells_[freed * kColumns];
+  std::fill(row, row + kColumns, Cell{' ', attribute(), false});
+  extent_[freed] = 0;
   ++scrollCount_;
+  ++version_;
+  allRowsChanged();
 }
 
 void ScreenModel::lineEnd() {
@@ -100,17 +123,40 @@ void ScreenModel::lineEnd() {
 
 void ScreenModel::putChar(uint8_t ch) {
   if (wrapPending_) lineEnd();
-  at(row_, column_) = Cell{ch, attribute(), true};
+  const int p = physicalRow(row_);
+  cells_[p * kColumns + column_ - 1] = Cell{ch, attribute(), true};
+  if (extent_[p] < column_) extent_[p] = static_cast<uint8_t>(column_);
   if (column_ < kColumns) {
     ++column_;
   } else {
     wrapPending_ = true;
   }
   ++version_;
+  rowChanged(row_);
 }
 
-void ScreenModel::putText(const std::string& text) {
-  for (char c : text) putChar(static_cast<uint8_t>(c));
+void ScreenModel::putText(std::string_view text) {
+  // The effect of putChar for each character, a run of the current row at a time.
+  const uint8_t attr = attribute();
+  while (!text.empty()) {
+    if (wrapPending_) lineEnd();
+    const int p = physicalRow(row_);
+    const size_t room = static_cast<size_t>(kColumns - column_ + 1);
+    const size_t n = std::min(room, text.size());
+    Cell* cell = &cells_[p * kColumns + column_ - 1];
+    for (size_t k = 0; k < n; ++k) cell[k] = Cell{static_cast<uint8_t>(text[k]), attr, true};
+    const int last = column_ + static_cast<int>(n) - 1;
+    if (extent_[p] < last) extent_[p] = static_cast<uint8_t>(last);
+    if (last < kColumns) {
+      column_ = last + 1;
+    } else {
+      column_ = kColumns;
+      wrapPending_ = true;
+    }
+    text.remove_prefix(n);
+    ++version_;
+    rowChanged(row_);
+  }
 }
 
 void ScreenModel::setPixel(int x, int y, int colour) {
@@ -118,6 +164,8 @@ void ScreenModel::setPixel(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kPixelWidth || y >= kPixelHeight) return;
   pixels_[y * kPixelWidth + x] = static_cast<uint8_t>(colour & 15);
   ++version_;
+  rowChanged(y / 16 + 1);  // the text cells are 8 x 16 pixels
+  pixelCells_[(y / 16) * kColumns + x / 8] = version_;
 }
 
 void ScreenModel::drawLine(int x0, int y0, int x1, int y1, int colour) {

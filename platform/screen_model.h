@@ -3,8 +3,10 @@
 // first; back ends only present this model, and tests read it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace pc {
@@ -67,11 +69,16 @@ class ScreenModel {
 
   // One character at the cursor, wrapping after column 80 and scrolling at the last row.
   void putChar(uint8_t ch);
-  void putText(const std::string& text);
+  void putText(std::string_view text);
   // Cursor to column 1 of the next row, scrolling when on the last row.
   void lineEnd();
 
   const Cell& cell(int row, int column) const;
+  // The 80 cells of a row (1 to rows()), left to right.
+  const Cell* rowCells(int row) const { return &cells_[physicalRow(row) * kColumns]; }
+  // No cell of the row right of this column (0 to 80) holds a character other than a blank
+  // or code 0: the row's last used column, or a little more where blanks were written over.
+  int rowExtent(int row) const { return extent_[physicalRow(row)]; }
   uint8_t screenChar(int row, int column) const { return cell(row, column).ch; }
   // Characters of one row, trailing blanks included (80 bytes).
   std::string rowText(int row) const;
@@ -88,15 +95,33 @@ class ScreenModel {
 
   // Counts every change, so a back end redraws only when something changed.
   uint64_t version() const { return version_; }
+  // The version at the last change of a row's cells or of the pixels under it (row 1 to
+  // rows()): a back end redraws only the rows that changed since it last looked.
+  uint64_t rowVersion(int row) const { return rowVersion_[static_cast<size_t>(row - 1)]; }
+  // Graphics mode: the version at the last change of the 8 x 16 pixels under text cell
+  // (row, column); 0 in text mode.
+  uint64_t pixelCellVersion(int row, int column) const {
+    return pixelCells_.empty() ? 0 : pixelCells_[(row - 1) * kColumns + column - 1];
+  }
 
  private:
   Cell& at(int row, int column);
+  // Rows live in a ring: scrolling moves the top instead of every cell.
+  int physicalRow(int row) const {
+    int p = top_ + row - 1;
+    return p >= rows_ ? p - rows_ : p;
+  }
   uint8_t attribute() const { return static_cast<uint8_t>((background_ << 4) | foreground_); }
   void scrollUp();
+  void blankAll();
+  void rowChanged(int row) { rowVersion_[static_cast<size_t>(row - 1)] = version_; }
+  void allRowsChanged() { rowVersion_.fill(version_); }
 
   ScreenMode mode_ = ScreenMode::text;
   int rows_ = kTextRows;
   std::vector<Cell> cells_;
+  int top_ = 0;                  // the physical row shown as row 1
+  std::vector<uint8_t> extent_;  // per physical row, see rowExtent
   std::vector<uint8_t> pixels_;
   int foreground_ = 7, background_ = 0, border_ = 0;
   int row_ = 1, column_ = 1;
@@ -104,6 +129,8 @@ class ScreenModel {
   bool wrapPending_ = false;
   long scrollCount_ = 0;
   uint64_t version_ = 0;
+  std::array<uint64_t, kGraphicsRows> rowVersion_{};
+  std::vector<uint64_t> pixelCells_;  // graphics mode, see pixelCellVersion
   ScreenObserver* observer_ = nullptr;
 };
 

@@ -1,38 +1,52 @@
 #include "platform/scripted_backend.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <memory>
 
 #include "platform/cp437.h"
+#include "platform/history_output.h"
 #include "platform/keys.h"
+#include "platform/signals.h"
 
 namespace pc {
 
 std::string rowHistoryText(const ScreenModel& screen, int row) {
-  int last = screen.columns();
-  while (last >= 1) {
-    uint8_t ch = screen.screenChar(row, last);
-    if (ch != ' ' && ch != 0) break;
-    --last;
-  }
-  std::string out;
-  out.reserve(static_cast<size_t>(last));
-  for (int c = 1; c <= last; ++c) {
-    uint8_t ch = screen.screenChar(row, c);
-    if (ch >= 32 && ch < 127) {
-      out += static_cast<char>(ch);
-    } else {
-      appendUtf8(out, cp437ToUnicode(ch));
+  const Cell* cells = screen.rowCells(row);
+  int last = screen.rowExtent(row);
+  while (last > 0 && (cells[last - 1].ch == ' ' || cells[last - 1].ch == 0)) --last;
+  std::string out(static_cast<size_t>(last), ' ');
+  // Plain ASCII, the usual row, is copied as it stands; PC glyphs become UTF-8.
+  for (int c = 0; c < last; ++c) {
+    const uint8_t ch = cells[c].ch;
+    if (ch < 32 || ch >= 127) {
+      out.resize(static_cast<size_t>(c));
+      for (; c < last; ++c) {
+        const uint8_t g = cells[c].ch;
+        if (g >= 32 && g < 127) {
+          out += static_cast<char>(g);
+        } else {
+          appendUtf8(out, cp437ToUnicode(g));
+        }
+      }
+      break;
     }
+    out[static_cast<size_t>(c)] = static_cast<char>(ch);
   }
   return out;
 }
 
 std::string screenHistoryText(const ScreenModel& screen) {
+  auto blankRow = [&](int r) {
+    const Cell* cells = screen.rowCells(r);
+    for (int c = screen.rowExtent(r); c > 0; --c)
+      if (cells[c - 1].ch != ' ' && cells[c - 1].ch != 0) return false;
+    return true;
+  };
   int lastRow = screen.rows();
-  while (lastRow >= 1 && rowHistoryText(screen, lastRow).empty()) --lastRow;
+  while (lastRow >= 1 && blankRow(lastRow)) --lastRow;
   std::string out;
   for (int r = 1; r <= lastRow; ++r) {
     out += rowHistoryText(screen, r);
@@ -47,28 +61,39 @@ ScriptedBackend::ScriptedBackend(ByteSource source, std::ostream& history)
 ScriptedBackend::ScriptedBackend(std::string keys, std::ostream& history) : history_(history) {
   auto text = std::make_shared<std::string>(std::move(keys));
   auto pos = std::make_shared<size_t>(0);
-  source_ = [text, pos](char* buf, size_t n) {
+  source_ = [text, pos](char* buf, size_t n, int) -> long {
     size_t k = std::min(n, text->size() - *pos);
     text->copy(buf, k, *pos);
     *pos += k;
-    return k;
+    return static_cast<long>(k);
   };
 }
 
 ScriptedBackend::ByteSource ScriptedBackend::fdSource(int fd) {
-  return [fd](char* buf, size_t n) -> size_t {
+  return [fd](char* buf, size_t n, int timeoutMs) -> long {
     for (;;) {
+      if (timeoutMs >= 0) {
+        pollfd p{fd, POLLIN, 0};
+        int ready = ::poll(&p, 1, timeoutMs);
+        if (ready < 0 && errno == EINTR) {
+          throwIfSignalled();
+          continue;
+        }
+        if (ready == 0) return kNothingYet;
+      }
       ssize_t got = ::read(fd, buf, n);
-      if (got >= 0) return static_cast<size_t>(got);
+      if (got >= 0) return static_cast<long>(got);
       if (errno != EINTR) return 0;
+      throwIfSignalled();
     }
   };
 }
 
-int ScriptedBackend::peek() {
+int ScriptedBackend::peek(int timeoutMs) {
   if (pending_.empty() && !ended_) {
     char buf[4096];
-    size_t n = source_(buf, sizeof buf);
+    long n = source_(buf, sizeof buf, timeoutMs);
+    if (n == kNothingYet) return -2;
     if (n == 0) {
       ended_ = true;
     } else {
@@ -79,8 +104,8 @@ int ScriptedBackend::peek() {
   return static_cast<unsigned char>(pending_.front());
 }
 
-int ScriptedBackend::next() {
-  int c = peek();
+int ScriptedBackend::next(int timeoutMs) {
+  int c = peek(timeoutMs);
   if (c >= 0) pending_.pop_front();
   return c;
 }
@@ -141,33 +166,44 @@ std::string tildeKey(int n) {
 
 // After ESC: the ANSI sequences of the cursor, editing and function keys. Anything else
 // leaves the ESC as a key of its own (code 27) and the following bytes as typed.
+// A sequence's bytes come together; when the next one is not there within a short wait,
+// the ESC stands alone. An over-long parameter drops the whole sequence.
 std::string ScriptedBackend::escapeSequence() {
-  int c = peek();
+  int c = peek(kEscapeWaitMs);
   std::string k;
   if (c == 'O') {
     next();
-    int f = next();
+    int f = next(kEscapeWaitMs);
     k = (f >= 'P' && f <= 'S') ? key::extended(key::kF1 + (f - 'P')) : cursorKey(f);
   } else if (c == '[') {
     next();
-    std::string params;
-    int f = next();
+    int n = 0;
+    size_t digits = 0;
+    int f = next(kEscapeWaitMs);
     while (f >= '0' && f <= '9') {
-      params += static_cast<char>(f);
-      f = next();
+      if (++digits <= kMaxEscapeParameter) n = n * 10 + (f - '0');
+      f = next(kEscapeWaitMs);
     }
-    k = f == '~' ? tildeKey(params.empty() || params.size() > 4 ? 0 : std::stoi(params))
-                 : cursorKey(f);
+    if (digits > kMaxEscapeParameter) return "";
+    k = f == '~' ? tildeKey(digits == 0 ? 0 : n) : cursorKey(f);
   }
   return k.empty() ? key::plain(key::kEscape) : k;
 }
 
 std::string ScriptedBackend::pollKey(const ScreenModel&, int) {
+  throwIfSignalled();
   int c = next();
+  if (c == '\n' && afterCr_) c = next();
+  afterCr_ = false;
   if (c < 0) throw InputExhausted();
   switch (c) {
     case '\r':
-      if (peek() == '\n') next();
+      // Only what has come already decides: an LF still to come is skipped when it does.
+      if (pending_.empty()) {
+        afterCr_ = true;
+      } else if (pending_.front() == '\n') {
+        pending_.pop_front();
+      }
       return key::plain(key::kEnter);
     case '\n':
       return key::plain(key::kEnter);
@@ -181,19 +217,30 @@ std::string ScriptedBackend::pollKey(const ScreenModel&, int) {
   }
 }
 
+void ScriptedBackend::writeHistory(const std::string& text) {
+  history_ << text;
+  checkHistoryStream(history_);
+}
+
 void ScriptedBackend::rowScrolledOff(const ScreenModel& screen, int row) {
-  history_ << rowHistoryText(screen, row) << '\n';
+  writeHistory(rowHistoryText(screen, row) + '\n');
 }
 
 void ScriptedBackend::beforeClear(const ScreenModel& screen) {
-  history_ << screenHistoryText(screen) << "\f\n";
+  writeHistory(screenHistoryText(screen) + "\f\n");
+}
+
+void ScriptedBackend::present(const ScreenModel&) {
+  throwIfSignalled();
 }
 
 void ScriptedBackend::finish(const ScreenModel& screen) {
   if (finished_) return;
   finished_ = true;
+  if (!history_.good()) return;  // the failure was reported when it happened
   history_ << screenHistoryText(screen);
   history_.flush();
+  checkHistoryStream(history_);
 }
 
 }  // namespace pc

@@ -4,7 +4,9 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <ncurses.h>
+#include <poll.h>
 #include <signal.h>
+#include <term.h>
 
 #include <clocale>
 #include <csignal>
@@ -16,55 +18,85 @@
 #include "platform/keys.h"
 #include "platform/pc_error.h"
 #include "platform/scripted_backend.h"
+#include "platform/signals.h"
 
 namespace pc {
 
 namespace {
 
-volatile std::sig_atomic_t gSignal = 0;
-
-void onSignal(int sig) { gSignal = sig; }
-
-void catchSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a wait for a key returns at once
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  sigaction(SIGHUP, &sa, nullptr);
-  sigaction(SIGQUIT, &sa, nullptr);
-}
-
-void defaultSignals() {
-  signal(SIGINT, SIG_DFL);
-  signal(SIGTERM, SIG_DFL);
-  signal(SIGHUP, SIG_DFL);
-  signal(SIGQUIT, SIG_DFL);
-}
-
 // PC colour number (0-15) to the curses base colour; 8-15 are the bright ones.
 constexpr short kCursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                     COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-void checkSignal() {
-  if (gSignal != 0) {
-    int sig = gSignal;
-    gSignal = 0;
-    throw Interrupted(sig);
-  }
+// The terminal's size changed: set by the SIGWINCH handler put in front of ncurses' own,
+// so that a wait for input sees a resize that came just before it began.
+volatile std::sig_atomic_t gResized = 0;
+struct sigaction gCursesWinch {};
+
+void onWinch(int sig) {
+  gResized = 1;
+  if (gCursesWinch.sa_handler != SIG_DFL && gCursesWinch.sa_handler != SIG_IGN &&
+      !(gCursesWinch.sa_flags & SA_SIGINFO))
+    gCursesWinch.sa_handler(sig);
+}
+
+void chainWinch() {
+  struct sigaction sa {};
+  sa.sa_handler = onWinch;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0;
+  sigaction(SIGWINCH, &sa, &gCursesWinch);
+}
+
+void unchainWinch() {
+  sigaction(SIGWINCH, &gCursesWinch, nullptr);
+}
+
+// Progress of a busy program is shown at most this often; a wait for a key always
+// shows the screen first.
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
+
+// Braille: 2 x 4 dots for the 8 x 16 pixels of cell (row, column), a dot for each 4 x 4
+// block that holds a lit pixel, in the colour of the last lit pixel found (15 for none).
+char32_t brailleCell(const ScreenModel& screen, int r, int c, int& colour) {
+  static const int kDotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  const uint8_t* pixels = screen.pixels().data();
+  int bits = 0;
+  colour = 15;
+  for (int dy = 0; dy < 4; ++dy)
+    for (int dx = 0; dx < 2; ++dx)
+      for (int py = 0; py < 4; ++py) {
+        const uint8_t* p =
+            pixels + ((r - 1) * 16 + dy * 4 + py) * ScreenModel::kPixelWidth + (c - 1) * 8 + dx * 4;
+        for (int px = 0; px < 4; ++px) {
+          if (p[px] > 0) {
+            bits |= kDotBit[dy][dx];
+            colour = p[px];
+          }
+        }
+      }
+  return bits ? static_cast<char32_t>(0x2800 + bits) : U' ';
 }
 
 }  // namespace
 
 TerminalBackend::TerminalBackend(std::string programName) : programName_(std::move(programName)) {
-  std::setlocale(LC_ALL, "");
+  // The terminal's character set only: messages, number formats and the matching of
+  // file names stay the same as in scripted mode.
+  std::setlocale(LC_CTYPE, "");
+  const char* term = std::getenv("TERM");
+  const std::string refused = std::string("cannot use the terminal (TERM=") + (term ? term : "") +
+                              "); run with --script instead";
   // newterm rather than initscr: an unusable terminal is reported, not a silent exit.
   screen_ = newterm(nullptr, stdout, stdin);
-  if (!screen_) {
-    const char* term = std::getenv("TERM");
-    throw StartupFailure(std::string("cannot use the terminal (TERM=") + (term ? term : "") +
-                         "); run with --script instead");
+  if (!screen_) throw StartupFailure(refused);
+  // A terminal that cannot place the cursor (TERM=dumb) would show a blank screen.
+  const char* cup = tigetstr(const_cast<char*>("cup"));
+  if (cup == nullptr || cup == reinterpret_cast<const char*>(-1)) {
+    endwin();
+    delscreen(static_cast<SCREEN*>(screen_));
+    screen_ = nullptr;
+    throw StartupFailure(refused);
   }
   active_ = true;
   cbreak();
@@ -73,10 +105,12 @@ TerminalBackend::TerminalBackend(std::string programName) : programName_(std::mo
   keypad(stdscr, TRUE);
   set_escdelay(25);
   if (has_colors()) start_color();
-  catchSignals();
+  chainWinch();
 }
 
-TerminalBackend::~TerminalBackend() { restore(); }
+TerminalBackend::~TerminalBackend() {
+  restore();
+}
 
 void TerminalBackend::restore() {
   if (!active_) return;
@@ -85,7 +119,7 @@ void TerminalBackend::restore() {
   endwin();
   delscreen(static_cast<SCREEN*>(screen_));
   screen_ = nullptr;
-  defaultSignals();
+  unchainWinch();
 }
 
 int TerminalBackend::colourPair(int foreground, int background) {
@@ -114,57 +148,72 @@ void TerminalBackend::drawTooSmall(int rowsNeeded) {
   refresh();
 }
 
+void TerminalBackend::drawRow(const ScreenModel& screen, int r) {
+  const bool graphics = screen.mode() == ScreenMode::graphics;
+  const Cell* cells = screen.rowCells(r);
+  ShownCell* shown = &shown_[static_cast<size_t>(r - 1) * ScreenModel::kColumns];
+  for (int c = 1; c <= ScreenModel::kColumns; ++c) {
+    const Cell& cell = cells[c - 1];
+    int fg = cell.attr & 15, bg = (cell.attr >> 4) & 15;
+    char32_t glyph = cp437ToUnicode(cell.ch);
+    if (graphics && !cell.written) {
+      BrailleCell& b = braille_[static_cast<size_t>(r - 1) * ScreenModel::kColumns + c - 1];
+      const uint64_t version = screen.pixelCellVersion(r, c);
+      if (b.version != version) {
+        b.glyph = brailleCell(screen, r, c, b.colour);
+        b.version = version;
+      }
+      glyph = b.glyph;
+      fg = b.colour;
+      bg = 0;
+    }
+    const ShownCell now{glyph, static_cast<uint8_t>(fg), static_cast<uint8_t>(bg)};
+    if (shown[c - 1] == now) continue;
+    shown[c - 1] = now;
+    wchar_t wc[2] = {static_cast<wchar_t>(glyph), 0};
+    attr_t attr = (!has_colors() || COLORS >= 16 || fg < 8) ? A_NORMAL : A_BOLD;
+    cchar_t cc;
+    setcchar(&cc, wc, attr, static_cast<short>(colourPair(fg, bg)), nullptr);
+    mvadd_wch(r - 1, c - 1, &cc);
+  }
+}
+
 void TerminalBackend::draw(const ScreenModel& screen) {
   int rows = screen.rows();
   if (LINES < rows || COLS < ScreenModel::kColumns) {
     drawTooSmall(rows);
+    shown_.clear();
     return;
   }
-  bool graphics = screen.mode() == ScreenMode::graphics;
+  // Only the rows that changed since they were drawn, and in them only the cells that
+  // show something else; a new size or mode draws all.
+  if (shown_.empty() || LINES != shownLines_ || COLS != shownCols_ || screen.mode() != shownMode_) {
+    if (!shown_.empty()) erase();
+    shown_.assign(static_cast<size_t>(ScreenModel::kGraphicsRows) * ScreenModel::kColumns,
+                  ShownCell{});
+    shownRowVersion_.fill(~0ULL);
+    braille_.assign(shown_.size(), BrailleCell{});
+    shownMode_ = screen.mode();
+  }
   for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= ScreenModel::kColumns; ++c) {
-      const Cell& cell = screen.cell(r, c);
-      int fg = cell.attr & 15, bg = (cell.attr >> 4) & 15;
-      char32_t glyph = cp437ToUnicode(cell.ch);
-      if (graphics && !cell.written) {
-        // Braille: 2 x 4 dots for the 8 x 16 pixels of the cell, a dot for each 4 x 4
-        // block that holds a lit pixel, in the colour of the last lit pixel found.
-        static const int kDotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
-        int bits = 0, colour = 15;
-        bg = 0;
-        for (int dy = 0; dy < 4; ++dy)
-          for (int dx = 0; dx < 2; ++dx)
-            for (int py = 0; py < 4; ++py)
-              for (int px = 0; px < 4; ++px) {
-                int p = screen.pixel((c - 1) * 8 + dx * 4 + px, (r - 1) * 16 + dy * 4 + py);
-                if (p > 0) {
-                  bits |= kDotBit[dy][dx];
-                  colour = p;
-                }
-              }
-        glyph = bits ? static_cast<char32_t>(0x2800 + bits) : U' ';
-        fg = colour;
-      }
-      wchar_t wc[2] = {static_cast<wchar_t>(glyph), 0};
-      attr_t attr = (!has_colors() || COLORS >= 16 || fg < 8) ? A_NORMAL : A_BOLD;
-      cchar_t cc;
-      setcchar(&cc, wc, attr, static_cast<short>(colourPair(fg, bg)), nullptr);
-      mvadd_wch(r - 1, c - 1, &cc);
-    }
+    if (screen.rowVersion(r) == shownRowVersion_[static_cast<size_t>(r - 1)]) continue;
+    drawRow(screen, r);
+    shownRowVersion_[static_cast<size_t>(r - 1)] = screen.rowVersion(r);
   }
-  if (screen.cursorVisible()) {
-    curs_set(1);
-    move(screen.cursorRow() - 1, screen.cursorColumn() - 1);
-  } else {
-    curs_set(0);
-    move(screen.cursorRow() - 1, screen.cursorColumn() - 1);
-  }
+  curs_set(screen.cursorVisible() ? 1 : 0);
+  move(screen.cursorRow() - 1, screen.cursorColumn() - 1);
   refresh();
+  lastDraw_ = std::chrono::steady_clock::now();
 }
 
 void TerminalBackend::present(const ScreenModel& screen) {
   if (!active_) return;
-  checkSignal();
+  throwIfSignalled();
+  if (std::chrono::steady_clock::now() - lastDraw_ < kProgressInterval) return;
+  show(screen);
+}
+
+void TerminalBackend::show(const ScreenModel& screen) {
   if (screen.version() == shownVersion_ && LINES == shownLines_ && COLS == shownCols_) return;
   draw(screen);
   shownVersion_ = screen.version();
@@ -172,29 +221,70 @@ void TerminalBackend::present(const ScreenModel& screen) {
   shownCols_ = COLS;
 }
 
+void TerminalBackend::waitForEvent() {
+  // The signals stay blocked from the last look at their flags until ppoll waits, so one
+  // that arrives in between ends the wait instead of being noticed after the next key.
+  sigset_t wake, before;
+  sigemptyset(&wake);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE, SIGWINCH}) sigaddset(&wake, sig);
+  sigprocmask(SIG_BLOCK, &wake, &before);
+  if (pendingSignal() == 0 && gResized == 0) {
+    pollfd in{0, POLLIN, 0};
+    ::ppoll(&in, 1, nullptr, &before);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+}
+
 std::string TerminalBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
-  checkSignal();
-  present(screen);
-  timeout(timeoutMs);
+  throwIfSignalled();
+  show(screen);
   wint_t ch = 0;
-  int kind = get_wch(&ch);
-  checkSignal();
+  int kind = ERR;
+  if (timeoutMs >= 0) {
+    timeout(timeoutMs);
+    kind = get_wch(&ch);
+  } else {
+    // Block until a key, a signal or a resize: no timed wake-ups while the user thinks.
+    timeout(0);
+    while ((kind = get_wch(&ch)) == ERR) {
+      throwIfSignalled();
+      waitForEvent();
+      throwIfSignalled();
+      if (gResized) {
+        gResized = 0;
+        // ncurses reports the new size as KEY_RESIZE on the next read.
+        continue;
+      }
+    }
+  }
+  throwIfSignalled();
   if (kind == ERR) return "";
   if (kind == KEY_CODE_YES) {
     switch (ch) {
-      case KEY_HOME: return key::extended(key::kHome);
-      case KEY_END: return key::extended(key::kEnd);
-      case KEY_LEFT: return key::extended(key::kLeft);
-      case KEY_RIGHT: return key::extended(key::kRight);
-      case KEY_UP: return key::extended(key::kUp);
-      case KEY_DOWN: return key::extended(key::kDown);
-      case KEY_IC: return key::extended(key::kInsert);
-      case KEY_DC: return key::extended(key::kDelete);
-      case KEY_BACKSPACE: return key::plain(key::kBackspace);
-      case KEY_ENTER: return key::plain(key::kEnter);
+      case KEY_HOME:
+        return key::extended(key::kHome);
+      case KEY_END:
+        return key::extended(key::kEnd);
+      case KEY_LEFT:
+        return key::extended(key::kLeft);
+      case KEY_RIGHT:
+        return key::extended(key::kRight);
+      case KEY_UP:
+        return key::extended(key::kUp);
+      case KEY_DOWN:
+        return key::extended(key::kDown);
+      case KEY_IC:
+        return key::extended(key::kInsert);
+      case KEY_DC:
+        return key::extended(key::kDelete);
+      case KEY_BACKSPACE:
+        return key::plain(key::kBackspace);
+      case KEY_ENTER:
+        return key::plain(key::kEnter);
       case KEY_RESIZE:
         shownVersion_ = ~0ULL;
-        present(screen);
+        shown_.clear();
+        show(screen);
         return "";
       default:
         if (ch >= static_cast<wint_t>(KEY_F(1)) && ch <= static_cast<wint_t>(KEY_F(10)))
@@ -211,7 +301,11 @@ std::string TerminalBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
 
 void TerminalBackend::finish(const ScreenModel& screen) {
   if (!active_) return;
-  present(screen);
+  // No signal check here: whatever arrived, the terminal is given back first.
+  try {
+    show(screen);
+  } catch (...) {
+  }
   restore();
   // As on the PC, the last screen stays in view after the program ends.
   std::string text = screenHistoryText(screen);

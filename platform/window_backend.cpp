@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +26,7 @@
 #include "platform/pc_font.h"
 #include "platform/png_writer.h"
 #include "platform/scripted_backend.h"
+#include "platform/signals.h"
 #endif
 
 namespace pc {
@@ -72,30 +72,10 @@ bool windowBackendAvailable() {
 
 namespace {
 
-// Signals reach the window's wait through a pipe: the handler only notes the signal and
-// writes a byte, a watcher thread turns the byte into an SDL event that wakes the wait.
-volatile std::sig_atomic_t gSignal = 0;
-volatile int gWakeFd = -1;
-constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
-void onSignal(int sig) {
-  gSignal = sig;
-  const int fd = gWakeFd;
-  if (fd >= 0) {
-    const int saved = errno;
-    const char byte = 0;
-    [[maybe_unused]] ssize_t n = ::write(fd, &byte, 1);
-    errno = saved;
-  }
-}
-
-void checkSignal() {
-  if (gSignal != 0) {
-    const int sig = gSignal;
-    gSignal = 0;
-    throw Interrupted(sig);
-  }
-}
+// The signals that end a run (noted by the run's handlers) reach the window's wait through
+// a pipe: the handler writes a byte, a watcher thread turns it into an SDL event that wakes
+// the wait.
+constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE};
 
 constexpr int kMinFrameMs = 16;      // a busy program's progress is redrawn at most this often
 constexpr size_t kTypeAhead = 64;    // keys kept while a program is busy
@@ -202,8 +182,6 @@ struct WindowBackend::Window {
   int wakePipe[2] = {-1, -1};
   std::thread watcher;
   Uint32 wakeEvent = static_cast<Uint32>(-1);
-  struct sigaction previous[std::size(kCaughtSignals)] = {};
-  bool handlersSet = false;
 
   std::deque<std::string> keys;
   ScreenImage image;
@@ -281,20 +259,14 @@ void WindowBackend::Window::open() {
   if (!sdl) throw StartupFailure(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(sdl, ScreenModel::kPixelWidth, ScreenModel::kPixelHeight);
   SDL_StartTextInput();
-
-  struct sigaction sa {};
-  sa.sa_handler = onSignal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocking call returns at once
-  for (size_t k = 0; k < std::size(kCaughtSignals); ++k)
-    sigaction(kCaughtSignals[k], &sa, &previous[k]);
-  handlersSet = true;
 }
 
 void WindowBackend::Window::startWatcher() {
   wakeEvent = SDL_RegisterEvents(1);
   if (wakeEvent == static_cast<Uint32>(-1) || ::pipe2(wakePipe, O_CLOEXEC) != 0) return;
-  gWakeFd = wakePipe[1];
+  // The handler never blocks on a full pipe; one byte waiting is wake-up enough.
+  ::fcntl(wakePipe[1], F_SETFL, ::fcntl(wakePipe[1], F_GETFL) | O_NONBLOCK);
+  setSignalWakeFd(wakePipe[1]);
   const int readEnd = wakePipe[0];
   const Uint32 type = wakeEvent;
   watcher = std::thread([readEnd, type] {
@@ -311,13 +283,8 @@ void WindowBackend::Window::startWatcher() {
 }
 
 void WindowBackend::Window::close() {
-  if (handlersSet) {
-    for (size_t k = 0; k < std::size(kCaughtSignals); ++k)
-      sigaction(kCaughtSignals[k], &previous[k], nullptr);
-    handlersSet = false;
-  }
   if (wakePipe[1] >= 0) {
-    gWakeFd = -1;
+    setSignalWakeFd(-1);
     ::close(wakePipe[1]);
     wakePipe[1] = -1;
   }
@@ -458,17 +425,17 @@ WindowBackend::~WindowBackend() = default;
 void WindowBackend::present(const ScreenModel& screen) {
   Window& w = *window_;
   if (!w.sdl) return;
-  checkSignal();
+  throwIfSignalled();
   SDL_Event event;
   while (SDL_PollEvent(&event)) w.handle(event);
-  checkSignal();
+  throwIfSignalled();
   if (w.needsDrawing(screen) && SDL_GetTicks() - w.lastDraw >= kMinFrameMs) w.draw(screen);
 }
 
 std::string WindowBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
   Window& w = *window_;
   if (!w.sdl) return "";
-  checkSignal();
+  throwIfSignalled();
   const Uint32 start = SDL_GetTicks();
   for (;;) {
     if (!w.keys.empty()) {
@@ -489,7 +456,7 @@ std::string WindowBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
     }
     SDL_Event event;
     const int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
-    checkSignal();
+    throwIfSignalled();
     if (got) w.handle(event);
   }
 }

@@ -37,9 +37,9 @@ class WindowBackend : public Backend {
   explicit WindowBackend(std::string programName);
   ~WindowBackend() override;
 
-  // A negative timeoutMs waits until a key comes. Closing the window or Ctrl-C (in the
-  // window or from a terminal) throws Interrupted(SIGINT); SIGTERM, SIGHUP and SIGQUIT
-  // throw Interrupted with their number.
+  // Waits without timed wake-ups but the cursor's blink (kWaitForKey: until a key comes).
+  // Closing the window or Ctrl-C in it throws Interrupted(SIGINT), as Ctrl-C in a terminal
+  // ends the run; a signal that arrived throws Interrupted with its number.
   std::string pollKey(const ScreenModel& screen, int timeoutMs) override;
   // Redraws when the screen changed (at most 60 times a second) and takes in the window's
   // events, so that it stays responsive while a program computes.

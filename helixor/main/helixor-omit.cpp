@@ -1,10 +1,17 @@
 // The helixor-omit executable: the argument program with its own build settings.
+#include "helixor/batch_command.h"
 #include "helixor/driver.h"
 #include "platform/run.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && isHelixorBatchCommand(argv[1])) return runHelixorBatch(argc, argv, kHelixorOmit);
   pc::ProgramInfo info{
-      "helixor-omit", "Astronomical arguments V0, u and node factors f of the tidal constituents."};
+      .name = "helixor-omit",
+      .summary =
+          "Astronomical arguments V0, u and node factors f of the tidal constituents,\n"
+          "with the latitude-dependent satellites left out.",
+      .haltsOnData = true,
+      .moreHelp = helixorBatchHelp(kHelixorOmit)};
   return pc::runProgram(argc, argv, info, [](pc::Machine& machine, const pc::RunOptions&) {
     return runHelixor(machine, kHelixorOmit);
   });

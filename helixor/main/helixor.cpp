@@ -1,10 +1,17 @@
 // The helixor executable: the argument program with its own build settings.
+#include "helixor/batch_command.h"
 #include "helixor/driver.h"
 #include "platform/run.h"
 
 int main(int argc, char** argv) {
+  if (argc > 1 && isHelixorBatchCommand(argv[1])) return runHelixorBatch(argc, argv, kHelixor);
   pc::ProgramInfo info{
-      "helixor", "Astronomical arguments V0, u and node factors f of the tidal constituents."};
+      .name = "helixor",
+      .summary =
+          "Astronomical arguments V0, u and node factors f of the tidal constituents,\n"
+          "with the latitude factors R1, R2 of a station latitude asked in each case.",
+      .haltsOnData = true,
+      .moreHelp = helixorBatchHelp(kHelixor)};
   return pc::runProgram(argc, argv, info, [](pc::Machine& machine, const pc::RunOptions&) {
     return runHelixor(machine, kHelixor);
   });

@@ -3,20 +3,31 @@
 #include <string>
 #include <vector>
 
+#include "orbitron/batch_command.h"
 #include "orbitron/driver.h"
 #include "platform/run.h"
 
 int main(int argc, char** argv) {
-  pc::ProgramInfo info{"orbitron",
-                       "Node factor f and nodal correction u of 37 standard tidal constituents "
-                       "plotted over a revolution of the lunar node.",
-                       false, true};
+  if (argc > 1 && isOrbitronBatchCommand(argv[1])) return runOrbitronBatch(argc, argv);
+  pc::ProgramInfo info{.name = "orbitron",
+                       .summary =
+                           "Node factor f and nodal correction u of 37 standard tidal "
+                           "constituents,\nplotted over a revolution of the lunar node.",
+                       .usesPrinter = false,
+                       .savesPlots = true,
+                       .drawsGraphics = true,
+                       .moreHelp = orbitronBatchHelp()};
   std::vector<std::string> plotProblems;
-  int status = pc::runProgram(argc, argv, info, [&](pc::Machine& machine, const pc::RunOptions& o) {
-    return runOrbitron(machine, o.savePlotsDir, plotProblems);
-  });
-  // Told once the terminal is given back, so the dialogue on the screen stays as it was.
-  for (const std::string& problem : plotProblems)
-    std::fprintf(stderr, "orbitron: %s\n", problem.c_str());
-  return status;
+  return pc::runProgram(
+      argc, argv, info,
+      [&](pc::Machine& machine, const pc::RunOptions& o) {
+        return runOrbitron(machine, o.savePlotsDir, plotProblems);
+      },
+      [&](int status) {
+        // Told once the terminal is given back, so the dialogue on the screen stays as it
+        // was; a run that went to its end without every plot saved says so in its status.
+        for (const std::string& problem : plotProblems)
+          std::fprintf(stderr, "orbitron: %s\n", problem.c_str());
+        return status == pc::kExitNormal && !plotProblems.empty() ? pc::kExitPlotNotSaved : status;
+      });
 }

@@ -60,8 +60,9 @@ TEST(Executables, ScriptedInputRunningOutExitsWithThree) {
 TEST(Executables, TerminalBackEndInTmux) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
-  Tmux tmux("cd " + dir.path() + " && " + kBin + "/helixor --today 1994/07/15; echo EXIT=\\$?; " +
-            "stty -a; sleep 60");
+  // The shell traps Ctrl-C so that it lives on to tell how helixor ended.
+  Tmux tmux("trap : INT; cd " + dir.path() + " && " + kBin +
+            "/helixor --today 1994/07/15; echo EXIT=\\$?; " + "stty -a; sleep 60");
   ASSERT_TRUE(tmux.waitFor("ENTER PATH TO DIRECTORY WITH DATA FILES")) << tmux.capture();
   std::string screen = tmux.capture();
   EXPECT_EQ(screen.substr(0, screen.find('\n')),

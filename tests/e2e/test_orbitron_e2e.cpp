@@ -82,11 +82,11 @@ TEST(OrbitronExecutable, OverflowingScaleEndsInTheErrorReport) {
 
 TEST(OrbitronExecutable, UnwritablePlotIsToldOnStandardError) {
   TempDir dir;
-  runCommand("mkdir -p " + dir.file("plot-001-M2.png"));
+  // A file-size limit of 0 blocks: no plot file can be written (and the run goes on).
   testing_support::CommandResult r =
-      runCommand("printf '2\\r360\\r1\\r QQ\\r-1\\r' | " + kOrbitron + " --save-plots " +
-                 dir.path() + " 2>&1 >/dev/null");
-  EXPECT_EQ(r.status, 0);
+      runCommand("ulimit -f 0; printf '2\\r360\\r1\\r QQ\\r-1\\r' | " + kOrbitron +
+                 " --save-plots " + dir.path() + " 2>&1 >/dev/null");
+  EXPECT_EQ(r.status, 6) << "a run that went to its end, with a plot not saved";
   EXPECT_NE(r.out.find("orbitron: plot 1 not saved: " + dir.file("plot-001-M2.png")),
             std::string::npos)
       << r.out;
@@ -143,7 +143,7 @@ TEST(OrbitronExecutable, GraphicsScreenNeedsThirtyRows) {
 TEST(OrbitronExecutable, CtrlCEndsAnEndlessPlot) {
   if (!haveTmux()) GTEST_SKIP() << "tmux is not installed";
   // At an interval of 1e-20 degrees the repeated addition never moves the longitude.
-  Tmux tmux(kOrbitron + "; echo EXIT=\\$?; sleep 60", 80, 30);
+  Tmux tmux("trap : INT; " + kOrbitron + "; echo EXIT=\\$?; sleep 60", 80, 30);
   ASSERT_TRUE(tmux.waitFor("SCALE FACTOR (-1 TO END) =")) << tmux.capture();
   tmux.keys("2 Enter 1e-20 Enter M2 Enter");
   ASSERT_TRUE(tmux.waitFor("CONSTITUENT NO:  1, M2")) << tmux.capture();

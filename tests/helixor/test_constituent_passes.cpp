@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "../support/session.h"
-#include "helixor/main_constituents.h"
-#include "helixor/shallow_water.h"
+#include "astro/main_constituents.h"
+#include "astro/shallow_water.h"
 #include "lib/data_halt.h"
 #include "platform/pc_error.h"
 

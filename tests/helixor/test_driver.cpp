@@ -106,8 +106,14 @@ TEST(HelixorDialogue, OverflowingDatePartEndsInTheErrorReport) {
 
 TEST(HelixorDialogue, PrinterThatCannotBeOpenedStopsBeforeTheDialogue) {
   Session s(kData + "n\r", {1994, 7, 15}, "/nonexistent-dir/LPT1");
+  testing::internal::CaptureStderr();
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitCouldNotStart);
-  EXPECT_NE(s.row(1).find("/nonexistent-dir/LPT1"), std::string::npos);
+  // Not part of the PC's screen: told on standard error, in one line.
+  std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_NE(told.find("/nonexistent-dir/LPT1\" cannot be opened (No such file or directory)"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(s.row(1).find("/nonexistent-dir/LPT1"), std::string::npos);
   EXPECT_EQ(s.history().find("ENTER PATH"), std::string::npos);
   EXPECT_EQ(pc::screenHistoryText(s.screen()).find("ENTER PATH"), std::string::npos);
 }

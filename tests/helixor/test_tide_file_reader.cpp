@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "../support/session.h"
-#include "helixor/tide_file_reader.h"
+#include "astro/tide_file_reader.h"
 #include "platform/pc_error.h"
 
 using testing_support::TempDir;
@@ -17,8 +17,9 @@ std::vector<std::string> records(tidefile::LineSource& src) {
 }
 
 int openError(const std::string& dir, const std::string& name) {
+  pc::HostDisk disk;
   try {
-    tidefile::DataFile f(dir, name);
+    tidefile::DataFile f(disk, dir, name);
   } catch (const pc::RunTimeError& e) {
     return e.number();
   }
@@ -64,10 +65,11 @@ TEST(TideFileReader, ReadingPastTheEndIsError62) {
 
 TEST(TideFileReader, OpeningByDirectoryAndNameAsOnThePc) {
   TempDir dir;
+  pc::HostDisk disk;
   dir.write("tide3x.dat", "x\r\n");
-  tidefile::DataFile byOtherCase(dir.path(), "TIDE3X.DAT");
+  tidefile::DataFile byOtherCase(disk, dir.path(), "TIDE3X.DAT");
   EXPECT_EQ(records(byOtherCase), std::vector<std::string>{"x"});
-  tidefile::DataFile trailingSeparator(dir.path() + "/", "TIDE3X.DAT");
+  tidefile::DataFile trailingSeparator(disk, dir.path() + "/", "TIDE3X.DAT");
   EXPECT_EQ(records(trailingSeparator), std::vector<std::string>{"x"});
   EXPECT_EQ(openError(dir.path(), "TIDE3Y.DAT"), 53);
   EXPECT_EQ(openError(dir.path() + "/missing", "TIDE3X.DAT"), 76);

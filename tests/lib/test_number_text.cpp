@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <random>
 #include <string>
 
 #include "lib/number_text.h"
@@ -28,6 +32,27 @@ TEST(LeadingNumber, ReadsUpToTheFirstCharacterThatCannotContinueTheNumber) {
       {"40000", 40000},
   };
   for (const auto& c : cases) EXPECT_EQ(leadingNumber(c.text), c.value) << '"' << c.text << '"';
+}
+
+TEST(LeadingNumber, ShortDecimalsMatchTheCorrectlyRoundedConversionBitForBit) {
+  // Data-file fields are short decimals; each must be the double nearest to its value,
+  // the same bits the library's conversion gives, signed zeros included.
+  std::mt19937_64 random(14);
+  for (int k = 0; k < 20000; ++k) {
+    const int whole = static_cast<int>(random() % 8), fraction = static_cast<int>(random() % 18);
+    std::string text = random() % 3 == 0 ? "-" : "";
+    for (int d = 0; d < whole; ++d) text += static_cast<char>('0' + random() % 10);
+    text += '.';
+    for (int d = 0; d < fraction; ++d) text += static_cast<char>('0' + random() % 10);
+    if (whole + fraction == 0) continue;
+    double expected = 0;
+    const char* first = text.data() + (text[0] == '-' && text.size() == 1 ? 1 : 0);
+    std::from_chars(first, text.data() + text.size(), expected);
+    const double got = leadingNumber("  " + text + " ");
+    ASSERT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(expected)) << text;
+  }
+  EXPECT_TRUE(std::signbit(leadingNumber("-0.00")));
+  EXPECT_FALSE(std::signbit(leadingNumber("-.")));
 }
 
 TEST(LeadingNumber, ConvertsDecimalTextExactly) {

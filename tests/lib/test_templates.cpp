@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +166,57 @@ TEST(TemplateScan, StopsAtTheFirstFieldWithoutAValue) {
       {"[##]", {}, "["},
       {"\\  \\  ###.###  ", {std::string("M2"), 1.5, std::string("S2")}, "M2      1.500  S2    "},
   });
+}
+
+TEST(TemplateDigits, SixteenDigitsAreThePrintedDigitsOfTheExactValue) {
+  // Random bit patterns across the magnitudes, values with exact ties at the 17th digit,
+  // and values at the edges of the magnitudes.
+  std::mt19937_64 random(1416);
+  std::vector<double> values = {0.0,
+                                1e-4,
+                                0.1,
+                                0.5,
+                                1.0,
+                                359.9999999999999,
+                                1e15,
+                                9.5e-5,
+                                123456789012345.67,
+                                999999999999999.9,
+                                5e-324,
+                                1.7e308};
+  for (int k = 0; k < 200000; ++k) {
+    const int exponent = static_cast<int>(random() % 80) - 40;
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), exponent - 53));
+  }
+  // n + j / 2^b with 14 - b + 3 integer digits and b decimals ending in 5: exactly half
+  // way between two 16-digit numbers.
+  for (int b = 3; b <= 6; ++b) {
+    const double base = std::pow(10.0, 16 - b);
+    for (int n = 0; n < 2000; ++n)
+      for (int j = 1; j < 16; j += 2) values.push_back(base + n + std::ldexp(j, -b));
+  }
+  for (double x : values) {
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 15);
+    const std::string printed(buf, res.ptr);
+    const DecimalDigits d = sixteenSignificantDigits(x);
+    std::string digits(d.digits.data(), d.count);
+    digits.insert(1, ".");
+    char exponentText[16];
+    std::snprintf(exponentText, sizeof exponentText, "e%+03d", d.pointPos - 1);
+    ASSERT_EQ(digits + exponentText, printed) << std::bit_cast<uint64_t>(x);
+  }
+}
+
+TEST(TemplateScan, APreparedTemplateGivesWhatTheTemplateGives) {
+  const PreparedTemplate row("\\  \\  ###.###  ");
+  EXPECT_EQ(row.apply({std::string("M2"), 1.5, std::string("S2"), -2.0}),
+            "M2      1.500  S2     -2.000  ");
+  EXPECT_EQ(row.apply({std::string("K1")}), "K1    ");
+  std::string out = "> ";
+  const std::vector<TemplateValue> v = {359.9996};
+  PreparedTemplate("###.###").appendTo(out, v);
+  EXPECT_EQ(out, "> 360.000");
 }
 
 TEST(TemplateScan, TemplateWithoutFieldsIsWrittenOnceWhateverTheValues) {

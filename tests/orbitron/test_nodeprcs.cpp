@@ -9,8 +9,8 @@
 #include "../support/elements_fixture.h"
 #include "astro/lunar_quantities.h"
 #include "astro/mean_elements.h"
+#include "astro/nodeprcs.h"
 #include "lib/trigfnct.h"
-#include "orbitron/nodeprcs.h"
 
 namespace {
 

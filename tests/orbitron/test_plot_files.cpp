@@ -137,16 +137,38 @@ TEST(PlotFiles, OneFilePerFinishedPlotMatchingTheScreen) {
   EXPECT_EQ(offBar, 0);
 }
 
+namespace {
+
+// The host's disk, but the first new file cannot be written (a full disk).
+class FirstWriteFails : public pc::Disk {
+ public:
+  std::vector<std::string> list(const std::string& d) override { return host_.list(d); }
+  bool isDirectory(const std::string& p) override { return host_.isDirectory(p); }
+  int makeDirectory(const std::string& p) override { return host_.makeDirectory(p); }
+  int writeNewFile(const std::string& p, std::string_view bytes) override {
+    return writes_++ == 0 ? ENOSPC : host_.writeNewFile(p, bytes);
+  }
+
+ protected:
+  int openRegular(const std::string&, std::unique_ptr<pc::DiskFile>&) override { return 53; }
+
+ private:
+  pc::HostDisk host_;
+  int writes_ = 0;
+};
+
+}  // namespace
+
 TEST(PlotFiles, FileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   if (!haveFont()) GTEST_SKIP() << "no console font installed";
   TempDir dir;
-  std::filesystem::create_directory(dir.file("plot-001-M2.png"));
-  Session s("2\r10\r1\r 1\r");
+  FirstWriteFails disk;
+  Session s("2\r10\r1\r 1\r", {1994, 7, 15}, "", &disk);
   SavingRun r = runSaving(s, dir.path());
   EXPECT_EQ(r.status, pc::kExitInputRanOut);
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_NE(r.problems[0].find("plot-001-M2.png"), std::string::npos) << r.problems[0];
-  EXPECT_NE(r.problems[0].find("Is a directory"), std::string::npos) << r.problems[0];
+  EXPECT_NE(r.problems[0].find("No space left on device"), std::string::npos) << r.problems[0];
   EXPECT_TRUE(readPicture(dir.file("plot-002-M2.png")).ok) << "the next plot is saved";
   EXPECT_EQ(s.row(10).substr(0, 22), "CONSTITUENT NO:  1, M2") << "nothing about it on the screen";
 }
@@ -169,11 +191,13 @@ TEST(PlotFiles, DirectoryThatCannotBeUsedStopsTheStart) {
                {dir.file("a/b"), "cannot be made (No such file or directory)"}};
   for (const Case& c : cases) {
     Session s("2\r10\r1\r");
+    testing::internal::CaptureStderr();
     SavingRun r = runSaving(s, c.dir);
+    std::string told = testing::internal::GetCapturedStderr();
     EXPECT_EQ(r.status, pc::kExitCouldNotStart) << c.dir;
-    std::string screen;  // the rows joined, as the message wraps
+    EXPECT_NE(told.find(c.reason), std::string::npos) << told;
+    std::string screen;
     for (int row = 1; row <= s.screen().rows(); ++row) screen += s.row(row);
-    EXPECT_NE(screen.find(c.reason), std::string::npos) << screen;
     EXPECT_EQ(screen.find("SCALE FACTOR"), std::string::npos) << "the dialogue never began";
   }
 }

@@ -80,3 +80,44 @@ TEST(ScreenModel, GraphicsModeHasThirtyTextRowsAndClippedPixels) {
   s.drawLine(600, 10, 700, 10, 4);  // leaves the screen: clipped, no fault
   EXPECT_EQ(s.pixel(639, 10), 4);
 }
+
+TEST(ScreenModel, RowsKeepTheirTextAndColoursThroughManyScrolls) {
+  ScreenModel s;
+  s.moveCursor(25, 1);
+  for (int k = 0; k < 60; ++k) {
+    s.setColours(k % 16, 1);
+    s.putText("line " + std::to_string(k));
+    s.lineEnd();
+  }
+  // Row 24 holds the last line, row 1 the 36th; the bottom row is blank, in the colours.
+  for (int r = 1; r <= 24; ++r) {
+    const int k = 35 + r;
+    EXPECT_EQ(s.rowText(r),
+              "line " + std::to_string(k) + std::string(80 - 5 - (k < 10 ? 1 : 2), ' '));
+    EXPECT_EQ(s.cell(r, 1).attr, 0x10 | (k % 16)) << r;
+  }
+  EXPECT_EQ(s.rowText(25), std::string(80, ' '));
+  EXPECT_EQ(s.rowExtent(25), 0);
+  EXPECT_TRUE(s.rowExtent(24) >= 7);
+}
+
+TEST(ScreenModel, RowVersionsTellWhichRowsAndCellsChanged) {
+  ScreenModel s;
+  s.moveCursor(5, 10);
+  const uint64_t row4 = s.rowVersion(4), row5 = s.rowVersion(5);
+  s.putText("ab");
+  EXPECT_EQ(s.rowVersion(4), row4);
+  EXPECT_GT(s.rowVersion(5), row5);
+  s.moveCursor(25, 1);
+  s.lineEnd();  // a scroll moves every row
+  EXPECT_GT(s.rowVersion(4), row4);
+
+  s.setGraphicsMode();
+  const uint64_t cell = s.pixelCellVersion(18, 43), other = s.pixelCellVersion(18, 44);
+  const uint64_t row17 = s.rowVersion(17);
+  s.setPixel(42 * 8 + 7, 17 * 16 + 15, 15);  // the last pixel of text cell (18, 43)
+  EXPECT_GT(s.pixelCellVersion(18, 43), cell);
+  EXPECT_EQ(s.pixelCellVersion(18, 44), other);
+  EXPECT_GT(s.rowVersion(18), row17);
+  EXPECT_EQ(s.rowVersion(17), row17);
+}

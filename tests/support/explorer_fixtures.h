@@ -5,10 +5,10 @@
 #include <string>
 
 #include "astro/mean_elements.h"
+#include "astro/nodeprcs.h"
 #include "lib/console.h"
 #include "orbitron/epoch.h"
 #include "orbitron/node_plot.h"
-#include "orbitron/nodeprcs.h"
 #include "platform/machine.h"
 #include "platform/scripted_backend.h"
 

@@ -45,9 +45,10 @@ inline std::string readFile(const std::string& path) {
 class Session {
  public:
   explicit Session(std::string keys, pc::SystemDate today = {1994, 7, 15},
-                   std::string printerPath = "")
+                   std::string printerPath = "", pc::Disk* disk = nullptr)
       : backend_(std::move(keys), history_),
-        machine_(backend_, today, printerPath.empty() ? dir_.file("LPT1.PRN") : printerPath) {}
+        machine_(backend_, today, printerPath.empty() ? dir_.file("LPT1.PRN") : printerPath, disk) {
+  }
 
   int run(const std::function<int(pc::Machine&)>& body) { return pc::runSession(machine_, body); }
 

@@ -134,8 +134,7 @@ inline std::string commandOutput(const std::string& command) {
 // Leaks inside SDL and the X and D-Bus libraries are theirs and are not reported (a
 // sanitizer build); the suite's own are.
 inline std::string lsanOptions() {
-  return std::string("suppressions=") + SUITE_SOURCE_DIR +
-         "/tests/window/lsan_suppressions.txt:print_suppressions=0";
+  return std::string("suppressions=") + SUITE_SOURCE_DIR + "/.ci/lsan.supp:print_suppressions=0";
 }
 
 inline bool haveXvfb() {
@@ -281,7 +280,7 @@ class WindowProgram {
                                                     " -id " + window_ + " 2>/dev/null"));
   }
   // Screenshots until one passes the test; the last one taken.
-  Picture screenshotUntil(const std::function<bool(const Picture&)>& good, int ms = 8000) {
+  Picture screenshotUntil(const std::function<bool(const Picture&)>& good, int ms = 20000) {
     Picture p;
     for (int t = 0; t < ms; t += 50) {
       p = screenshot();

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "helixor/main_constituents.h"
+#include "astro/main_constituents.h"
 #include "lib/number_text.h"
 #include "tools/tide_data/catalogue.h"
 #include "tools/tide_data/constituent_groups.h"

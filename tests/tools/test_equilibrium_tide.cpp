@@ -8,8 +8,8 @@
 #include <limits>
 #include <map>
 
-#include "helixor/main_constituents.h"
-#include "helixor/tide_file_layout.h"
+#include "astro/main_constituents.h"
+#include "astro/tide_file_layout.h"
 #include "lib/number_text.h"
 #include "shipped_data.h"
 #include "tools/tide_data/constituent_groups.h"

@@ -7,9 +7,9 @@
 #include <cstdio>
 
 #include "astro/lunar_quantities.h"
+#include "astro/main_constituents.h"
 #include "astro/mean_elements.h"
-#include "helixor/main_constituents.h"
-#include "orbitron/nodeprcs.h"
+#include "astro/nodeprcs.h"
 #include "shipped_data.h"
 
 using namespace shipped;

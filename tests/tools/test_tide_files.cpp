@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 
-#include "helixor/main_constituents.h"
-#include "helixor/shallow_water.h"
+#include "astro/main_constituents.h"
+#include "astro/shallow_water.h"
 #include "shipped_data.h"
 #include "tools/tide_data/catalogue.h"
 #include "tools/tide_data/tide_files.h"

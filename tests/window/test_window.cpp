@@ -38,7 +38,7 @@ const std::string kData = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtur
   GTEST_SKIP() << "Xvfb, xdotool or xwd is not installed (.ci/install-deps installs them)"
 
 // The saved plot, once it is whole (it may still be being written when it appears).
-Picture waitForPng(const std::string& path, int ms = 8000) {
+Picture waitForPng(const std::string& path, int ms = 20000) {
   Picture p;
   for (int t = 0; t < ms && (p = readPngPicture(path)).empty(); t += 20)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));

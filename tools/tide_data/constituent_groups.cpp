@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "helixor/main_constituents.h"
+#include "astro/main_constituents.h"
 #include "tools/tide_data/latitude_functions.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "helixor/tide_file_layout.h"
+#include "astro/tide_file_layout.h"
 #include "lib/number_text.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "helixor/constituent_table.h"
+#include "astro/constituent_table.h"
 #include "tools/tide_data/tide_file_writer.h"
 
 namespace {

@@ -1,13 +1,12 @@
-#include "helixor/main_constituents.h"
+#include "astro/main_constituents.h"
 
 #include <cmath>
 
-#include "helixor/tide_file_layout.h"
+#include "astro/tide_file_layout.h"
 #include "lib/data_halt.h"
 #include "lib/int16.h"
 #include "lib/number_text.h"
 #include "lib/trigfnct.h"
-#include "platform/pc_error.h"
 
 namespace {
 
@@ -43,19 +42,12 @@ double satelliteRatio(std::string_view line, const tidefile::SatelliteColumns& s
     case SatelliteTreatment::omit:
       return 0;
     case SatelliteTreatment::fixedFactors:
-      return r * (digit == '1' ? kPlainR1 : kPlainR2);
+      return r * (digit == '1' ? kFixedR1 : kFixedR2);
   }
   return r;
 }
 
 }  // namespace
-
-LatitudeFactors latitudeFactors(double latitudeDegrees) {
-  double sinPhi = trig::sinDeg(latitudeDegrees);
-  if (sinPhi == 0) throw pc::RunTimeError(pc::kDivisionByZero);
-  return LatitudeFactors{(1 - 5 * sinPhi * sinPhi) * kR1Coefficient / sinPhi,
-                         sinPhi * kR2Coefficient};
-}
 
 int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& table,
                                const ElementsRecord& e, const LatitudeFactors& factors,
@@ -63,11 +55,12 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
                                const std::function<void(int)>& rowDone) {
   const double tau = trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi);
   int k = 0;
+  std::string line, sat;  // reused for every record
   while (!records.atEnd()) {
-    if (k == ConstituentTable::kEntries) throw DataHalt(kTableFullMessage);
+    if (k == ConstituentTable::kEntries) throw DataHalt(kTableFullMessage, records.name());
     ++k;
     ConstituentEntry& entry = table.entry[k];
-    std::string line = records.readLine();
+    records.readLine(line);
     entry.name = nameOf(line);
     int d[6];
     for (int m = 0; m < 6; ++m) d[m] = roundedField(line, tidefile::kMultiplier[m]);
@@ -82,8 +75,8 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
     if (satellites > 0) {
       const int lines = (satellites + 2) / 3;
       for (int l = 1; l <= lines; ++l) {
-        std::string sat = records.readLine();
-        if (nameOf(sat) != entry.name) throw DataHalt("CONSTITUENT NAMES DISAGREE");
+        records.readLine(sat);
+        if (nameOf(sat) != entry.name) throw DataHalt("CONSTITUENT NAMES DISAGREE", records.name());
         for (int j = 1; j <= tidefile::kSatellitesPerLine; ++j) {
           const tidefile::SatelliteColumns sc = tidefile::satelliteColumns(j);
           double a = fieldValue(sat, sc.dp) * e.p - fieldValue(sat, sc.dN) * e.N +

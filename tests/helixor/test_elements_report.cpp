@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "../support/session.h"
-#include "astro/elements_report.h"
 #include "astro/lunar_quantities.h"
 #include "astro/mean_elements.h"
+#include "helixor/elements_report.h"
 
 using testing_support::Session;
 

@@ -1,7 +1,8 @@
-#include "orbitron/nodeprcs.h"
+#include "astro/nodeprcs.h"
 
 #include <cmath>
 
+#include "astro/lunar_quantities.h"
 #include "lib/trigfnct.h"
 
 namespace {
@@ -113,4 +114,11 @@ void computeStandardFactors(StandardConstituentTable& table, const ElementsRecor
   t[35].f = e.k2Amp / e.k2Mean;
   t[36].f = std::pow(t[1].f, 4);
   t[37].f = t[1].f;
+}
+
+void computeStandardFactorsAtNode(StandardConstituentTable& table, ElementsRecord& e,
+                                  double nodeDegrees, double epochJd) {
+  e.N = nodeDegrees * trig::kPi / 180;
+  deriveLunarQuantities(e, epochJd, epochJd);
+  computeStandardFactors(table, e);
 }

@@ -9,5 +9,12 @@
 #include "lib/console.h"
 #include "lib/date_interval.h"
 
+// The report on a cleared screen, rows 1 to 24.
+void drawElementsReport(Console& con, const std::string& titleLine, const DateInterval& interval,
+                        const ElementsRecord& e);
+// Rows 1 to 24 of the screen to the printer, character by character (the printer channel
+// ends each row after its 80th character by itself), then a line end and a form feed.
+void copyElementsReportToPrinter(Console& con);
+// The report, then the offer to copy it to the printer.
 void showElementsReport(Console& con, const std::string& titleLine, const DateInterval& interval,
                         const ElementsRecord& e);

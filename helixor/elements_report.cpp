@@ -1,4 +1,4 @@
-#include "astro/elements_report.h"
+#include "helixor/elements_report.h"
 
 #include "lib/trigfnct.h"
 
@@ -18,9 +18,9 @@ void jdRow(Console& con, const char* label, double jd) {
   formatWithTemplate(con, Channel::screen, kJdTemplate, {jd}, true);
 }
 
-// Rows 1 to 24 of the screen, character by character; the printer channel ends each row
-// after its 80th character by itself.
-void copyScreenToPrinter(Console& con) {
+}  // namespace
+
+void copyElementsReportToPrinter(Console& con) {
   for (int row = 1; row <= 24; ++row)
     for (int column = 1; column <= 80; ++column)
       writeText(con, Channel::printer,
@@ -29,9 +29,7 @@ void copyScreenToPrinter(Console& con) {
   writeLine(con, Channel::printer, "\f");
 }
 
-}  // namespace
-
-void showElementsReport(Console& con, const std::string& titleLine, const DateInterval& iv,
+void drawElementsReport(Console& con, const std::string& titleLine, const DateInterval& iv,
                         const ElementsRecord& e) {
   clearScreen(con);
   writeLine(con, Channel::screen, titleLine);
@@ -57,6 +55,12 @@ void showElementsReport(Console& con, const std::string& titleLine, const DateIn
   angleRow(con, "     CONSTITUENT L2 ARGUMENT TERM     (R)   ", e.R);
   angleRow(con, "     LUNISOLAR   K1 ARGUMENT TERM     (NU') ", e.nuPrime);
   angleRow(con, "     CONSTITUENT K2 ARGUMENT TERM     (NU'')", e.nuDoublePrime);
+}
+
+void showElementsReport(Console& con, const std::string& titleLine, const DateInterval& iv,
+                        const ElementsRecord& e) {
+  drawElementsReport(con, titleLine, iv, e);
   moveCursor(con, 25, 10);
-  if (askYesNo(con, "     PRINT UPDATED ELEMENTS (Y/N) ?  ", true)) copyScreenToPrinter(con);
+  if (askYesNo(con, "     PRINT UPDATED ELEMENTS (Y/N) ?  ", true))
+    copyElementsReportToPrinter(con);
 }

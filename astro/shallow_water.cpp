@@ -1,8 +1,8 @@
-#include "helixor/shallow_water.h"
+#include "astro/shallow_water.h"
 
 #include <cmath>
 
-#include "helixor/tide_file_layout.h"
+#include "astro/tide_file_layout.h"
 #include "lib/data_halt.h"
 #include "lib/int16.h"
 #include "lib/number_text.h"
@@ -10,10 +10,18 @@
 
 namespace {
 
-const ConstituentEntry& lookUp(const ConstituentTable& table, const std::string& name) {
+const ConstituentEntry& lookUp(const ConstituentTable& table, const std::string& name,
+                               const std::string& source) {
+  // Names are a few characters: compared in place, without a library call each.
+  auto same = [&](const std::string& a) {
+    if (a.size() != name.size()) return false;
+    for (size_t c = 0; c < a.size(); ++c)
+      if (a[c] != name[c]) return false;
+    return true;
+  };
   for (int i = 1; i <= ConstituentTable::kLookupEntries; ++i)
-    if (table.entry[i].name == name) return table.entry[i];
-  throw DataHalt("CONSTITUENT " + name + " NOT FOUND");
+    if (same(table.entry[i].name)) return table.entry[i];
+  throw DataHalt("CONSTITUENT " + name + " NOT FOUND", source);
 }
 
 }  // namespace
@@ -22,11 +30,12 @@ int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& tab
                             const std::function<void(int)>& rowDone) {
   using tidefile::columnsOf;
   int k = last;
+  std::string line;  // reused for every record
   while (!records.atEnd()) {
-    if (k >= ConstituentTable::kEntries) throw DataHalt(kTableFullMessage);
+    if (k >= ConstituentTable::kEntries) throw DataHalt(kTableFullMessage, records.name());
     ++k;
     ConstituentEntry& entry = table.entry[k];
-    std::string line = records.readLine();
+    records.readLine(line);
     entry.name = std::string(columnsOf(line, tidefile::kName.first, tidefile::kName.last));
     int components = toInt16(leadingNumber(
         columnsOf(line, tidefile::kComponentCountColumn, tidefile::kComponentCountColumn)));
@@ -38,7 +47,7 @@ int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& tab
       double c = leadingNumber(columnsOf(line, cc.first, cc.last));
       std::string name(columnsOf(line, cn.first, cn.last));
       name.resize(4, ' ');
-      const ConstituentEntry& component = lookUp(table, name);
+      const ConstituentEntry& component = lookUp(table, name, records.name());
       entry.V0 = entry.V0 + c * component.V0;
       entry.u = entry.u + c * component.u;
       entry.f = entry.f * std::pow(component.f, std::fabs(c));

@@ -1,0 +1,13 @@
+#include "astro/latitude_factors.h"
+
+#include "lib/trigfnct.h"
+#include "platform/pc_error.h"
+
+LatitudeFactors latitudeFactors(double latitudeDegrees) {
+  double sinPhi = trig::sinDeg(latitudeDegrees);
+  if (sinPhi == 0)
+    throw pc::RunTimeError(pc::kDivisionByZero,
+                           "computing the latitude factor R1, which divides by sin(latitude)");
+  return LatitudeFactors{(1 - 5 * sinPhi * sinPhi) * kR1Coefficient / sinPhi,
+                         sinPhi * kR2Coefficient};
+}

@@ -1,0 +1,107 @@
+#include "astro/tide_file_reader.h"
+
+#include <algorithm>
+
+#include "platform/pc_error.h"
+
+namespace tidefile {
+
+namespace {
+
+constexpr char kDosEndOfFile = 0x1A;
+
+// The first CR, LF or end mark at or after pos, or npos: one look at each byte.
+size_t recordEnd(const std::string& buffer, size_t pos) {
+  const char* data = buffer.data();
+  for (size_t i = pos, n = buffer.size(); i < n; ++i) {
+    const unsigned char c = static_cast<unsigned char>(data[i]);
+    if (c <= kDosEndOfFile && (c == '\r' || c == '\n' || c == kDosEndOfFile)) return i;
+  }
+  return std::string::npos;
+}
+
+}  // namespace
+
+bool LineSource::ensure() {
+  if (pos_ < buffer_.size()) return true;
+  if (ended_) return false;
+  buffer_.clear();
+  pos_ = 0;
+  char block[4096];
+  size_t n = fill(block, sizeof block);
+  if (n == 0) {
+    ended_ = true;
+    return false;
+  }
+  buffer_.assign(block, n);
+  return true;
+}
+
+bool LineSource::atEnd() {
+  if (!ensure()) return true;
+  if (buffer_[pos_] == kDosEndOfFile) {
+    ended_ = true;
+    buffer_.clear();
+    pos_ = 0;
+    return true;
+  }
+  return false;
+}
+
+std::string LineSource::readLine() {
+  std::string line;
+  readLine(line);
+  return line;
+}
+
+void LineSource::readLine(std::string& line) {
+  if (atEnd()) throw pc::RunTimeError(pc::kInputPastEnd, doing_);
+  line.clear();
+  while (ensure()) {
+    // The record runs to the next CR, LF or end mark; take the bytes before it at once.
+    size_t stop = recordEnd(buffer_, pos_);
+    const size_t end = stop == std::string::npos ? buffer_.size() : stop;
+    line.append(buffer_, pos_, std::min(end - pos_, kMaxRecord - line.size()));
+    if (stop == std::string::npos) {
+      pos_ = buffer_.size();
+      continue;
+    }
+    pos_ = stop;
+    char c = buffer_[pos_];
+    if (c == kDosEndOfFile) break;  // atEnd() reports it next
+    ++pos_;
+    if (c == '\r' && ensure() && buffer_[pos_] == '\n') ++pos_;
+    break;
+  }
+}
+
+size_t TextLines::fill(char* buf, size_t n) {
+  size_t k = std::min(n, text_.size());
+  text_.copy(buf, k);
+  text_.remove_prefix(k);
+  return k;
+}
+
+DataFile::DataFile(pc::Disk& disk, const std::string& directory, const std::string& name)
+    : LineSource(directory + "/" + name) {
+  std::string found;
+  file_ = disk.openDataFile(directory, name, &found);
+  setName(found);
+  doing_ = "reading " + found;
+}
+
+size_t DataFile::fill(char* buf, size_t n) {
+  try {
+    return file_->read(buf, n);
+  } catch (pc::RunTimeError& error) {
+    error.addDoing(doing_);
+    throw;
+  }
+}
+
+std::string_view columnsOf(std::string_view line, int first, int last) {
+  if (first < 1 || static_cast<size_t>(first) > line.size() || last < first) return {};
+  return line.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
+}
+
+}  // namespace tidefile

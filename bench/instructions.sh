@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Instruction counts (valgrind --tool=callgrind) of the two costly steps, run in the real
+# executables on the shipped data in scripted mode:
+#   - one helixor case's table step (both passes, printer on), collected inside
+#     buildArgumentsTable only;
+#   - one orbitron plot of 36,000 node longitudes (0.01-degree interval), collected inside
+#     plotNodeVector only.
+# Usage: bench/instructions.sh [BUILD_DIR]   (default: build, a RelWithDebInfo build)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build}"
+command -v valgrind >/dev/null || { echo "instructions.sh: valgrind is not installed" >&2; exit 1; }
+for exe in helixor orbitron; do
+  [ -x "$build/$exe" ] || { echo "instructions.sh: $build/$exe is not built" >&2; exit 1; }
+done
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Instructions collected in the run, from the callgrind output file's totals line.
+collected() {
+  local symbol="$1" out="$2"
+  shift 2
+  valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$symbol" \
+    "$@" >/dev/null 2>"$out.log" || true
+  awk '/^(summary|totals):/ { print $2; exit }' "$out"
+}
+
+# One case of the year 2000 at latitude 50, printed, then no further case.
+printf '%s\ry\r50\r\033[H 2000/01/01\r\033[H 2000/12/31\rn\rn\r' "$root/data" > "$work/case.keys"
+case_ir=$(collected 'buildArgumentsTable(HelixorState&)' "$work/case.out" \
+  "$build/helixor" --script --today 2000/01/01 --printer "$work/printer.txt" < "$work/case.keys")
+
+# Scale 2, interval 0.01 degrees, constituent M2, a key after the plot, then the end.
+printf '2\r0.01\r1\r QQ\r-1\r' > "$work/plot.keys"
+plot_ir=$(collected 'plotNodeVector(Console&, ElementsRecord&, StandardConstituentTable&, PlotGeometry const&, double, short)' \
+  "$work/plot.out" "$build/orbitron" --script --today 2024/03/05 < "$work/plot.keys")
+
+printf 'helixor case, table step:       %12s instructions\n' "$case_ir"
+printf 'orbitron plot, 36,000 points:   %12s instructions\n' "$plot_ir"
+
+# The same plot drawn in a real terminal (tmux), keys typed at the prompts.
+command -v tmux >/dev/null || exit 0
+socket="instructions-$$"
+wait_for() {
+  for _ in $(seq 1 600); do
+    tmux -L "$socket" capture-pane -p -t b 2>/dev/null | grep -q "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+tmux -L "$socket" -f /dev/null new-session -d -s b -x 80 -y 30 \
+  "valgrind --tool=callgrind --callgrind-out-file=$work/term.out \
+   --toggle-collect='plotNodeVector(Console&, ElementsRecord&, StandardConstituentTable&, PlotGeometry const&, double, short)' \
+   $build/orbitron --today 2024/03/05 2>$work/term.log; sleep 600"
+wait_for 'SCALE FACTOR' && tmux -L "$socket" send-keys -t b 2 Enter
+wait_for 'INTERVAL IN' && tmux -L "$socket" send-keys -t b 0.01 Enter
+wait_for 'CONSTITUENT NAME' && tmux -L "$socket" send-keys -t b 1 Enter
+wait_for 'CONSTITUENT NO:' && sleep 1 && tmux -L "$socket" send-keys -t b Space
+wait_for 'CONSTITUENT NAME' && tmux -L "$socket" send-keys -t b QQ Enter
+wait_for 'SCALE FACTOR' && tmux -L "$socket" send-keys -t b -- -1 Enter
+for _ in $(seq 1 100); do
+  grep -q '^totals:\|^summary:' "$work/term.out" 2>/dev/null && break
+  sleep 0.1
+done
+tmux -L "$socket" kill-server 2>/dev/null || true
+term_ir=$(awk '/^(summary|totals):/ { print $2; exit }' "$work/term.out" 2>/dev/null)
+printf 'orbitron plot in a terminal:    %12s instructions\n' "${term_ir:-?}"

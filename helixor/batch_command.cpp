@@ -1,0 +1,459 @@
+#include "helixor/batch_command.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "astro/constituent_passes.h"
+#include "astro/elements_at.h"
+#include "helixor/arguments_table.h"
+#include "helixor/driver.h"
+#include "helixor/elements_report.h"
+#include "helixor/helixor_state.h"
+#include "lib/batch_output.h"
+#include "lib/data_halt.h"
+#include "lib/date_interval.h"
+#include "lib/printed_text.h"
+#include "lib/strict_date.h"
+#include "lib/trigfnct.h"
+#include "platform/pc_error.h"
+#include "platform/run.h"
+
+namespace {
+
+enum class Format { csv, json, text };
+
+struct Command {
+  std::string name;  // "table" or "elements"
+  std::map<std::string, std::string> values;
+  bool help = false;
+};
+
+struct UsageError {
+  std::string message;
+};
+
+bool takesLatitude(const BuildSettings& b) {
+  return b.satellites == SatelliteTreatment::latitudeFactors;
+}
+
+int maxTypedSpan(const BuildSettings& b) {
+  return static_cast<int>(kMaxIntervalDays) - (b.intervalEndInclusive ? 1 : 0);
+}
+
+std::string tableUsage(const BuildSettings& b) {
+  std::string p = b.programName;
+  return "Usage: " + p + " table --data DIR --from YYYY/MM/DD --to YYYY/MM/DD" +
+         (takesLatitude(b) ? " --latitude DEG" : "") +
+         "\n         [--format csv|json|text] [--output FILE] [--today YYYY/MM/DD]\n";
+}
+
+std::string elementsUsage(const BuildSettings& b) {
+  return std::string("Usage: ") + b.programName +
+         " elements --from YYYY/MM/DD --to YYYY/MM/DD\n"
+         "         [--format csv|json|text] [--output FILE] [--today YYYY/MM/DD]\n";
+}
+
+std::string satellitesText(const BuildSettings& b) {
+  switch (b.satellites) {
+    case SatelliteTreatment::latitudeFactors:
+      return "the latitude-dependent satellites scaled by the latitude factors R1, R2 of\n"
+             "--latitude";
+    case SatelliteTreatment::omit:
+      return "the latitude-dependent satellites left out";
+    case SatelliteTreatment::fixedFactors:
+      return "the latitude-dependent satellites scaled by the fixed factors\n"
+             "R1 = -0.91674, R2 = 1.99024";
+  }
+  return "";
+}
+
+std::string dateOptionsHelp(const BuildSettings& b) {
+  const std::string span = std::to_string(maxTypedSpan(b));
+  return std::string(
+             "  --from DATE       start date, YYYY/MM/DD or YYYY-MM-DD; V0 and the mean "
+             "longitudes\n"
+             "                    are taken at 0 h of this date. Julian calendar before\n"
+             "                    1582/10/15, Gregorian from then on.\n"
+             "  --to DATE         end date, in the start date's calendar, 0 to ") +
+         span + " days after the start;\n" +
+         (b.intervalEndInclusive
+              ? "                    the interval ends at the end of this day. u and f are taken\n"
+              : "                    the interval ends at 0 h of this date. u and f are taken\n") +
+         "                    at the middle of the interval.\n";
+}
+
+std::string commonOptionsHelp() {
+  return "  --format FORMAT   csv (the default), json, or text: the table as the printer\n"
+         "                    receives it, with LF line ends\n"
+         "  --output FILE     write FILE, complete or not at all, instead of standard output\n"
+         "  --today DATE      the date in the title line of the text (default: today)\n"
+         "  --help            show this help and exit\n\n"
+         "Exit status: 0 done, 1 a data file cannot be opened or read, 2 data halt (a data\n"
+         "file contradicts itself or needs more than 150 entries), 4 the output cannot be\n"
+         "written, 64 bad command line. Messages go to standard error, and then nothing is\n"
+         "written.\n";
+}
+
+std::string tableHelp(const BuildSettings& b) {
+  std::string text = tableUsage(b);
+  text +=
+      "The arguments table of one interval without the dialogue: V0, u, V0 + u (degrees)\n"
+      "and the node factor f of every constituent of DIR/TIDE3X.DAT and DIR/TIDE3Y.DAT,\n"
+      "with " +
+      satellitesText(b) + ".\n\nOptions:\n";
+  text += "  --data DIR        directory with TIDE3X.DAT and TIDE3Y.DAT (in any letter case)\n";
+  text += dateOptionsHelp(b);
+  if (takesLatitude(b))
+    text +=
+        "  --latitude DEG    station latitude in degrees, -90 to 90, north positive; not 0\n"
+        "                    (the latitude factor R1 has no value at the equator)\n";
+  text += commonOptionsHelp();
+  text +=
+      "\nCSV columns: number,name,v0,u,v0_plus_u,f (entry numbers of the table, degrees,\n"
+      "shortest round-trip numbers). JSON: program, satellites, latitude, start, end,\n"
+      "middle_jd, ";
+  text += b.satellites == SatelliteTreatment::omit ? "" : "r1, r2, ";
+  text += "elements (degrees) and constituents [{number, name, v0, u, f}].\n";
+  return text;
+}
+
+std::string elementsHelp(const BuildSettings& b) {
+  std::string text = elementsUsage(b);
+  text +=
+      "The elements record of one interval without the dialogue: the mean longitudes s,\n"
+      "h, p, p1 at the start, N, w, i at the middle, and the derived angles I, nu, xi,\n"
+      "nu', nu'', QU and R, all in degrees (text: the elements report as printed).\n\n"
+      "Options:\n";
+  text += dateOptionsHelp(b);
+  text += commonOptionsHelp();
+  text += "\nCSV columns: start_jd,middle_jd,s,h,p,p1,N,w,i,I,nu,xi,nu1,nu2,qu,r.\n";
+  return text;
+}
+
+Command parseCommand(int argc, char** argv, const BuildSettings& b) {
+  Command c;
+  c.name = argv[1];
+  std::vector<std::string> known = {"--from", "--to", "--format", "--output", "--today"};
+  if (c.name == "table") {
+    known.push_back("--data");
+    if (takesLatitude(b)) known.push_back("--latitude");
+  }
+  for (int k = 2; k < argc; ++k) {
+    std::string arg = argv[k];
+    if (arg == "--help" || arg == "-h") {
+      c.help = true;
+      continue;
+    }
+    std::string value;
+    bool hasValue = false;
+    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+      hasValue = true;
+    }
+    bool isKnown = false;
+    for (const std::string& option : known) isKnown = isKnown || option == arg;
+    if (!isKnown) {
+      if (arg == "--latitude")
+        throw UsageError{std::string(b.programName) + " takes no --latitude: it " +
+                         (b.satellites == SatelliteTreatment::omit
+                              ? "leaves the latitude-dependent satellites out"
+                              : "uses the fixed latitude factors")};
+      throw UsageError{"unknown argument '" + arg + "'"};
+    }
+    if (!hasValue) {
+      if (k + 1 >= argc) throw UsageError{arg + " needs a value"};
+      value = argv[++k];
+    }
+    if (c.values.count(arg)) throw UsageError{arg + " is given twice"};
+    c.values[arg] = value;
+  }
+  return c;
+}
+
+std::string required(const Command& c, const std::string& option) {
+  auto it = c.values.find(option);
+  if (it == c.values.end()) throw UsageError{option + " is required"};
+  if (it->second.empty()) throw UsageError{option + " needs a value"};
+  return it->second;
+}
+
+Format formatOf(const Command& c) {
+  auto it = c.values.find("--format");
+  if (it == c.values.end() || it->second == "csv") return Format::csv;
+  if (it->second == "json") return Format::json;
+  if (it->second == "text") return Format::text;
+  throw UsageError{"--format must be csv, json or text, not '" + it->second + "'"};
+}
+
+pc::SystemDate todayOf(const Command& c) {
+  auto it = c.values.find("--today");
+  if (it == c.values.end()) return pc::systemToday();
+  DateRecord d;
+  std::string reason;
+  if (!parseStrictDate(it->second, "GRG", d, reason)) throw UsageError{"--today: " + reason};
+  return pc::SystemDate{d.year, d.month, d.day};
+}
+
+// The interval as the dialogue of the build makes it from the two typed dates; also the
+// end date as given, for the output.
+DateInterval intervalOf(const Command& c, const BuildSettings& b, DateRecord& typedEnd) {
+  DateInterval iv;
+  iv.endInclusive = b.intervalEndInclusive;
+  iv.textForm = b.dateTextForm;
+  std::string reason;
+  if (!parseStrictDate(required(c, "--from"), "XXX", iv.startDate, reason))
+    throw UsageError{"--from: " + reason};
+  if (!parseStrictDate(required(c, "--to"), iv.startDate.calendar, iv.endDate, reason))
+    throw UsageError{"--to: " + reason};
+  typedEnd = iv.endDate;
+  switch (closeDateInterval(iv)) {
+    case IntervalProblem::endBeforeStart:
+      throw UsageError{"the end date is before the start date"};
+    case IntervalProblem::tooLong:
+      throw UsageError{"the interval is longer than " + std::to_string(maxTypedSpan(b)) +
+                       " days (from the start date to the end date)"};
+    case IntervalProblem::none:
+      break;
+  }
+  return iv;
+}
+
+double latitudeOf(const Command& c) {
+  const std::string text = required(c, "--latitude");
+  double v = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+    throw UsageError{"--latitude: '" + text + "' is not a number of degrees"};
+  if (v < -90 || v > 90) throw UsageError{"--latitude must lie in -90 to 90 degrees"};
+  if (v == 0)
+    throw UsageError{
+        "--latitude must not be 0: the latitude factor R1, which divides by sin(latitude), has "
+        "no value at the equator"};
+  return v;
+}
+
+// A name without the blanks that pad it to four columns.
+std::string trimmed(const std::string& name) {
+  const size_t last = name.find_last_not_of(' ');
+  return last == std::string::npos ? "" : name.substr(0, last + 1);
+}
+
+std::string dateOut(const DateRecord& d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
+  return text;
+}
+
+const char* satellitesKey(SatelliteTreatment t) {
+  switch (t) {
+    case SatelliteTreatment::latitudeFactors:
+      return "latitude-factors";
+    case SatelliteTreatment::omit:
+      return "omit";
+    case SatelliteTreatment::fixedFactors:
+      return "fixed-factors";
+  }
+  return "";
+}
+
+double degrees(double radians) {
+  return radians / trig::kRadiansPerDegree;
+}
+
+struct ElementValue {
+  const char* key;
+  double ElementsRecord::*field;
+};
+
+constexpr ElementValue kElementValues[] = {
+    {"s", &ElementsRecord::s},         {"h", &ElementsRecord::h},
+    {"p", &ElementsRecord::p},         {"p1", &ElementsRecord::p1},
+    {"N", &ElementsRecord::N},         {"w", &ElementsRecord::w},
+    {"i", &ElementsRecord::i},         {"I", &ElementsRecord::I},
+    {"nu", &ElementsRecord::nu},       {"xi", &ElementsRecord::xi},
+    {"nu1", &ElementsRecord::nuPrime}, {"nu2", &ElementsRecord::nuDoublePrime},
+    {"qu", &ElementsRecord::QU},       {"r", &ElementsRecord::R},
+};
+
+void jsonInterval(JsonWriter& j, const DateInterval& iv, const DateRecord& typedEnd) {
+  j.key("start").beginObject().key("date").value(dateOut(iv.startDate));
+  j.key("jd").value(iv.startDate.jd).endObject();
+  j.key("end").beginObject().key("date").value(dateOut(typedEnd));
+  j.key("jd").value(iv.endDate.jd).endObject();
+  j.key("middle_jd").value(iv.midJd);
+}
+
+void jsonElements(JsonWriter& j, const ElementsRecord& e) {
+  j.key("elements").beginObject();
+  for (const ElementValue& v : kElementValues) j.key(v.key).value(degrees(e.*v.field));
+  j.endObject();
+}
+
+struct Case {
+  const BuildSettings* build;
+  DateInterval interval;
+  DateRecord typedEnd;
+  double latitude = 0;
+  std::string dataDirectory;
+  pc::SystemDate today;
+};
+
+std::string tableText(const Case& c) {
+  return printedText(c.today, [&](pc::Machine& machine) {
+    HelixorState st(machine, *c.build);
+    st.titleLine = helixorTitleLine(c.today);
+    st.interval = c.interval;
+    st.elements = elementsAt(c.interval.startDate.jd, c.interval.midJd);
+    st.latitude = c.latitude;
+    st.dataDirectory = c.dataDirectory;
+    st.printFlag = 1;
+    openPrinterChannel(st.con);
+    buildArgumentsTable(st);
+  });
+}
+
+std::string tableOutput(const Case& c, Format format) {
+  if (format == Format::text) return tableText(c);
+  const BuildSettings& b = *c.build;
+  const ElementsRecord e = elementsAt(c.interval.startDate.jd, c.interval.midJd);
+  LatitudeFactors factors{};
+  if (b.satellites == SatelliteTreatment::latitudeFactors) factors = latitudeFactors(c.latitude);
+  if (b.satellites == SatelliteTreatment::fixedFactors) factors = fixedLatitudeFactors();
+  const ArgumentsTable table =
+      computeArgumentsTable(c.dataDirectory, e, b.satellites, factors, shallowNumberGap(b));
+  if (format == Format::csv) {
+    std::string out = "number,name,v0,u,v0_plus_u,f\n";
+    for (const NumberedConstituent& row : table.rows) {
+      const ConstituentEntry& k = row.constituent;
+      out += std::to_string(row.number) + "," + csvField(trimmed(k.name)) + "," +
+             shortestNumber(k.V0) + "," + shortestNumber(k.u) + "," + shortestNumber(k.V0 + k.u) +
+             "," + shortestNumber(k.f) + "\n";
+    }
+    return out;
+  }
+  JsonWriter j;
+  j.beginObject().key("program").value(b.programName);
+  j.key("satellites").value(satellitesKey(b.satellites));
+  j.key("latitude");
+  if (takesLatitude(b))
+    j.value(c.latitude);
+  else
+    j.null();
+  jsonInterval(j, c.interval, c.typedEnd);
+  if (b.satellites != SatelliteTreatment::omit)
+    j.key("r1").value(factors.R1).key("r2").value(factors.R2);
+  jsonElements(j, e);
+  j.key("constituents").beginArray();
+  for (const NumberedConstituent& row : table.rows) {
+    const ConstituentEntry& k = row.constituent;
+    j.beginObject().key("number").value(row.number).key("name").value(trimmed(k.name));
+    j.key("v0").value(k.V0).key("u").value(k.u).key("f").value(k.f).endObject();
+  }
+  j.endArray().endObject();
+  return j.text();
+}
+
+std::string elementsOutput(const Case& c, Format format) {
+  const DateInterval& iv = c.interval;
+  const ElementsRecord e = elementsAt(iv.startDate.jd, iv.midJd);
+  if (format == Format::text) {
+    return printedText(c.today, [&](pc::Machine& machine) {
+      Console con(machine);
+      openPrinterChannel(con);
+      drawElementsReport(con, helixorTitleLine(c.today), iv, e);
+      copyElementsReportToPrinter(con);
+    });
+  }
+  if (format == Format::csv) {
+    std::string head = "start_jd,middle_jd",
+                row = shortestNumber(iv.startDate.jd) + "," + shortestNumber(iv.midJd);
+    for (const ElementValue& v : kElementValues) {
+      head += std::string(",") + v.key;
+      row += "," + shortestNumber(degrees(e.*v.field));
+    }
+    return head + "\n" + row + "\n";
+  }
+  JsonWriter j;
+  j.beginObject().key("program").value(c.build->programName);
+  jsonInterval(j, iv, c.typedEnd);
+  jsonElements(j, e);
+  j.endObject();
+  return j.text();
+}
+
+void tell(const std::string& program, const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+}
+
+}  // namespace
+
+bool isHelixorBatchCommand(const char* firstArgument) {
+  const std::string a = firstArgument;
+  return a == "table" || a == "elements";
+}
+
+std::string helixorBatchHelp(const BuildSettings& b) {
+  const std::string p = b.programName;
+  return "\nBatch commands (no dialogue; CSV, JSON or text on standard output):\n  " + p +
+         " table --data DIR --from DATE --to DATE" + (takesLatitude(b) ? " --latitude DEG" : "") +
+         " [...]\n      the arguments table of one interval\n  " + p +
+         " elements --from DATE --to DATE [...]\n      its elements record\n"
+         "See '" +
+         p + " table --help' and '" + p + " elements --help'.\n";
+}
+
+int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
+  const std::string program = std::string(b.programName) + " " + argv[1];
+  Case c;
+  c.build = &b;
+  Format format;
+  BatchOutput output;
+  try {
+    const Command cmd = parseCommand(argc, argv, b);
+    if (cmd.help) {
+      std::fputs((cmd.name == "table" ? tableHelp(b) : elementsHelp(b)).c_str(), stdout);
+      return pc::kExitNormal;
+    }
+    format = formatOf(cmd);
+    c.today = todayOf(cmd);
+    c.interval = intervalOf(cmd, b, c.typedEnd);
+    if (cmd.name == "table") {
+      c.dataDirectory = required(cmd, "--data");
+      if (takesLatitude(b)) c.latitude = latitudeOf(cmd);
+    }
+    std::string reason;
+    auto out = cmd.values.find("--output");
+    if (out != cmd.values.end() && out->second.empty())
+      throw UsageError{"--output needs a file name"};
+    if (!output.prepare(out == cmd.values.end() ? "" : out->second, reason)) {
+      tell(program, reason);
+      return pc::kExitCouldNotStart;
+    }
+    const std::string bytes =
+        cmd.name == "table" ? tableOutput(c, format) : elementsOutput(c, format);
+    if (!output.commit(bytes, reason)) {
+      tell(program, reason);
+      return pc::kExitCouldNotStart;
+    }
+    return pc::kExitNormal;
+  } catch (const UsageError& u) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
+                 u.message.c_str(), program.c_str());
+    return pc::kExitUsage;
+  } catch (const pc::RunTimeError& error) {
+    tell(program, pc::describeError(error));
+    return pc::kExitErrorReport;
+  } catch (const DataHalt& halt) {
+    tell(program, "data halt" + (halt.source().empty() ? "" : " reading " + halt.source()) + ": " +
+                      halt.what());
+    return pc::kExitDataHalt;
+  } catch (const pc::StartupFailure& failure) {
+    tell(program, failure.what());
+    return pc::kExitCouldNotStart;
+  }
+}

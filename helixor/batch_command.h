@@ -1,0 +1,19 @@
+// The batch commands of the argument program: `table` (the arguments table of one
+// interval) and `elements` (its elements record), as CSV, JSON or the printed text, with
+// no dialogue. Each build keeps its satellite treatment, date rules and limits.
+#pragma once
+
+#include <string>
+
+#include "helixor/build_settings.h"
+
+// True when the first argument names a batch command.
+bool isHelixorBatchCommand(const char* firstArgument);
+
+// Runs `NAME table|elements ...` (argv[1] is the command); returns the exit status:
+// 0 done, 1 a data file cannot be read, 2 data halt, 4 the output cannot be written,
+// 64 bad command line.
+int runHelixorBatch(int argc, char** argv, const BuildSettings& build);
+
+// The lines --help of the program adds about the batch commands.
+std::string helixorBatchHelp(const BuildSettings& build);

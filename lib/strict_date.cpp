@@ -1,0 +1,60 @@
+#include "lib/strict_date.h"
+
+#include <charconv>
+
+#include "platform/pc_error.h"
+
+namespace {
+
+// Digits only, count between minDigits and maxDigits.
+bool digitsOf(std::string_view piece, size_t minDigits, size_t maxDigits, int& value) {
+  if (piece.size() < minDigits || piece.size() > maxDigits) return false;
+  for (char c : piece)
+    if (c < '0' || c > '9') return false;
+  std::from_chars(piece.data(), piece.data() + piece.size(), value);
+  return true;
+}
+
+}  // namespace
+
+bool parseStrictDate(const std::string& text, const std::string& calendar, DateRecord& date,
+                     std::string& reason) {
+  const size_t first = text.find_first_of("/-");
+  const char separator = first == std::string::npos ? '/' : text[first];
+  const size_t second = first == std::string::npos ? first : text.find(separator, first + 1);
+  int year = 0, month = 0, day = 0;
+  if (second == std::string::npos || text.find_first_of("/-", second + 1) != std::string::npos ||
+      !digitsOf(std::string_view(text).substr(0, first), 1, 4, year) ||
+      !digitsOf(std::string_view(text).substr(first + 1, second - first - 1), 1, 2, month) ||
+      !digitsOf(std::string_view(text).substr(second + 1), 1, 2, day)) {
+    reason = "'" + text + "' is not a date YYYY/MM/DD";
+    return false;
+  }
+  if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31) {
+    reason = "'" + text + "' is not a date: " +
+             (year < 1                  ? "years run from 1"
+              : month < 1 || month > 12 ? "no month " + std::to_string(month)
+                                        : "no day " + std::to_string(day));
+    return false;
+  }
+  DateRecord d;
+  d.year = static_cast<int16_t>(year);
+  d.month = static_cast<int16_t>(month);
+  d.day = static_cast<int16_t>(day);
+  d.calendar = calendar;
+  try {
+    dateToJd(d);
+  } catch (const pc::RunTimeError&) {
+    reason = "'" + text + "' is out of range";
+    return false;
+  }
+  // dateToJd writes the date back from its Julian day: a day the month does not have comes
+  // back as a day of the next month.
+  if (d.year != year || d.month != month || d.day != day) {
+    reason = "'" + text + "' does not exist in the " +
+             (d.calendar == "JUL" ? "Julian" : "Gregorian") + " calendar";
+    return false;
+  }
+  date = d;
+  return true;
+}

@@ -1,0 +1,314 @@
+#include "orbitron/batch_command.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "astro/elements_at.h"
+#include "astro/mean_elements.h"
+#include "astro/nodeprcs.h"
+#include "lib/batch_output.h"
+#include "lib/strict_date.h"
+#include "lib/templates.h"
+#include "lib/trigfnct.h"
+#include "orbitron/epoch.h"
+#include "orbitron/node_menu.h"
+#include "platform/run.h"
+
+namespace {
+
+constexpr const char* kProgram = "orbitron table";
+constexpr double kMaxRows = 1000000;
+
+enum class Format { csv, json, text };
+
+struct UsageError {
+  std::string message;
+};
+
+struct NodeRange {
+  double from = 0, to = 0, step = 0;
+};
+
+const char* kHelp =
+    "Usage: orbitron table --date YYYY/MM/DD [--constituents M2,K1,...] [--format F]\n"
+    "                      [--output FILE]\n"
+    "       orbitron table --node FROM:TO:STEP [--constituents M2,K1,...] [--format F]\n"
+    "                      [--output FILE]\n"
+    "The node factor f and the nodal correction u (degrees, 0 to 360) of the 37 standard\n"
+    "constituents, or of the ones named, by the closed formulas, without the dialogue.\n\n"
+    "Options:\n"
+    "  --date DATE         f and u from the elements at 0 h of DATE (YYYY/MM/DD or\n"
+    "                      YYYY-MM-DD; Julian calendar before 1582/10/15)\n"
+    "  --node FROM:TO:STEP what the plot draws: every element at the epoch 2000.0 but the\n"
+    "                      node longitude N, set to FROM, FROM+STEP, ... up to TO included\n"
+    "                      (degrees; the step leads from FROM to TO; at most 1,000,000\n"
+    "                      rows, a row being one constituent at one N)\n"
+    "  --constituents LIST names separated by commas, matched as the menu matches them\n"
+    "                      (upper-cased, exactly); default: all 37 in menu order\n"
+    "  --format FORMAT     csv (the default), json or text\n"
+    "  --output FILE       write FILE, complete or not at all, instead of standard output\n"
+    "  --help              show this help and exit\n\n"
+    "CSV columns: number,name,f,u with --date; n,number,name,f,u with --node (n is N in\n"
+    "degrees). Shortest round-trip numbers.\n"
+    "Exit status: 0 done, 4 the output cannot be written, 64 bad command line.\n";
+
+std::string validNames(const StandardConstituentTable& t) {
+  std::string names;
+  for (int k = 1; k <= kLastStandardEntry; ++k) names += (k > 1 ? " " : "") + t.entry[k].name;
+  return names;
+}
+
+std::vector<int> chosenEntries(const std::map<std::string, std::string>& values,
+                               const StandardConstituentTable& t) {
+  std::vector<int> chosen;
+  auto it = values.find("--constituents");
+  if (it == values.end()) {
+    for (int k = 1; k <= kLastStandardEntry; ++k) chosen.push_back(k);
+    return chosen;
+  }
+  const std::string& list = it->second;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(',', start);
+    const std::string name = upperCase(
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    int found = 0;
+    for (int k = 1; k <= kLastStandardEntry && !found; ++k)
+      if (upperCase(t.entry[k].name) == name) found = k;
+    if (!found)
+      throw UsageError{"no standard constituent '" + name + "'; the names are: " + validNames(t)};
+    chosen.push_back(found);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return chosen;
+}
+
+bool numberOf(const std::string& text, double& v) {
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v);
+}
+
+// The number of node longitudes FROM, FROM + STEP, ... that do not pass TO (a rounding
+// error of the repeated sum short of TO still counts TO in).
+double tolerance(const NodeRange& r) {
+  return std::fabs(r.step) * 1e-9;
+}
+
+bool withinRange(const NodeRange& r, double n) {
+  return r.step > 0 ? n <= r.to + tolerance(r) : n >= r.to - tolerance(r);
+}
+
+NodeRange nodeRangeOf(const std::string& text, size_t constituents) {
+  NodeRange r;
+  const size_t a = text.find(':');
+  const size_t b = a == std::string::npos ? a : text.find(':', a + 1);
+  if (b == std::string::npos || text.find(':', b + 1) != std::string::npos ||
+      !numberOf(text.substr(0, a), r.from) || !numberOf(text.substr(a + 1, b - a - 1), r.to) ||
+      !numberOf(text.substr(b + 1), r.step))
+    throw UsageError{"--node needs FROM:TO:STEP, three numbers of degrees"};
+  if (r.step == 0) throw UsageError{"--node: the step must not be 0"};
+  if ((r.to - r.from) * r.step < 0)
+    throw UsageError{"--node: a step of " + shortestNumber(r.step) + " does not lead from " +
+                     shortestNumber(r.from) + " to " + shortestNumber(r.to)};
+  const double nodes = std::floor((r.to - r.from) / r.step + 1e-9) + 1;
+  if (!(nodes * static_cast<double>(constituents) <= kMaxRows))
+    throw UsageError{"--node: more than 1,000,000 rows (" + shortestNumber(nodes) +
+                     " node longitudes times " + std::to_string(constituents) + " constituents)"};
+  return r;
+}
+
+Format formatOf(const std::map<std::string, std::string>& values) {
+  auto it = values.find("--format");
+  if (it == values.end() || it->second == "csv") return Format::csv;
+  if (it->second == "json") return Format::json;
+  if (it->second == "text") return Format::text;
+  throw UsageError{"--format must be csv, json or text, not '" + it->second + "'"};
+}
+
+double uDegrees(const StandardConstituent& c) {
+  return c.u * trig::kDegreesPerRadian;
+}
+
+std::string dateOut(const DateRecord& d) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
+  return text;
+}
+
+std::string textRow(const char* nodeTemplate, double n, int k, const StandardConstituent& c) {
+  std::string row = nodeTemplate ? applyTemplate(nodeTemplate, {n}) : "";
+  return row + applyTemplate("  ###  \\    \\", {static_cast<int16_t>(k), c.name}) +
+         applyTemplate("  ##.######  ####.####", {c.f, uDegrees(c)}) + "\n";
+}
+
+std::string dateOutput(const DateRecord& date, const std::vector<int>& chosen, Format format) {
+  const ElementsRecord e = elementsAt(date.jd, date.jd);
+  StandardConstituentTable t;
+  loadStandardNames(t);
+  computeStandardFactors(t, e);
+  if (format == Format::csv) {
+    std::string out = "number,name,f,u\n";
+    for (int k : chosen)
+      out += std::to_string(k) + "," + t.entry[k].name + "," + shortestNumber(t.entry[k].f) + "," +
+             shortestNumber(uDegrees(t.entry[k])) + "\n";
+    return out;
+  }
+  if (format == Format::text) {
+    std::string out = "NODE FACTORS AT " + dateOut(date) + " 0 H (JD " +
+                      applyTemplate("#######.#", {date.jd}) +
+                      ")\n\n   NO  NAME          F         U\n";
+    for (int k : chosen) out += textRow(nullptr, 0, k, t.entry[k]);
+    return out;
+  }
+  JsonWriter j;
+  j.beginObject().key("program").value("orbitron");
+  j.key("date").beginObject().key("date").value(dateOut(date)).key("jd").value(date.jd).endObject();
+  j.key("constituents").beginArray();
+  for (int k : chosen)
+    j.beginObject()
+        .key("number")
+        .value(k)
+        .key("name")
+        .value(t.entry[k].name)
+        .key("f")
+        .value(t.entry[k].f)
+        .key("u")
+        .value(uDegrees(t.entry[k]))
+        .endObject();
+  j.endArray().endObject();
+  return j.text();
+}
+
+std::string nodeOutput(const NodeRange& r, const std::vector<int>& chosen, Format format) {
+  ElementsRecord e;
+  computeMeanElements(e, loadElementPolynomials(), kEpoch2000, kEpoch2000);
+  StandardConstituentTable t;
+  loadStandardNames(t);
+  std::string out;
+  JsonWriter j;
+  if (format == Format::csv) out = "n,number,name,f,u\n";
+  if (format == Format::text)
+    out =
+        "NODE FACTORS OVER THE NODE LONGITUDE N, OTHER ELEMENTS FOR 2000.0\n\n"
+        "      N     NO  NAME          F         U\n";
+  if (format == Format::json)
+    j.beginObject()
+        .key("program")
+        .value("orbitron")
+        .key("epoch_jd")
+        .value(kEpoch2000)
+        .key("rows")
+        .beginArray();
+  // The longitude advances by repeated addition of the step, as in the plot.
+  // A step too small to change a longitude ends the range there.
+  for (double n = r.from, last = NAN; withinRange(r, n) && n != last; last = n, n += r.step) {
+    computeStandardFactorsAtNode(t, e, n, kEpoch2000);
+    for (int k : chosen) {
+      const StandardConstituent& c = t.entry[k];
+      if (format == Format::csv)
+        out += shortestNumber(n) + "," + std::to_string(k) + "," + c.name + "," +
+               shortestNumber(c.f) + "," + shortestNumber(uDegrees(c)) + "\n";
+      else if (format == Format::text)
+        out += textRow("####.####", n, k, c);
+      else
+        j.beginObject()
+            .key("n")
+            .value(n)
+            .key("number")
+            .value(k)
+            .key("name")
+            .value(c.name)
+            .key("f")
+            .value(c.f)
+            .key("u")
+            .value(uDegrees(c))
+            .endObject();
+    }
+  }
+  if (format == Format::json) {
+    j.endArray().endObject();
+    out = j.text();
+  }
+  return out;
+}
+
+}  // namespace
+
+bool isOrbitronBatchCommand(const char* firstArgument) {
+  return std::string(firstArgument) == "table";
+}
+
+std::string orbitronBatchHelp() {
+  return "\nBatch command (no dialogue; CSV, JSON or text on standard output):\n"
+         "  orbitron table --date DATE | --node FROM:TO:STEP [--constituents LIST] [...]\n"
+         "      f and u of the standard constituents as numbers\n"
+         "See 'orbitron table --help'.\n";
+}
+
+int runOrbitronBatch(int argc, char** argv) {
+  BatchOutput output;
+  try {
+    std::map<std::string, std::string> values;
+    const std::vector<std::string> known = {"--date", "--node", "--constituents", "--format",
+                                            "--output"};
+    for (int k = 2; k < argc; ++k) {
+      std::string arg = argv[k];
+      if (arg == "--help" || arg == "-h") {
+        std::fputs(kHelp, stdout);
+        return pc::kExitNormal;
+      }
+      std::string value;
+      bool hasValue = false;
+      if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        hasValue = true;
+      }
+      bool isKnown = false;
+      for (const std::string& option : known) isKnown = isKnown || option == arg;
+      if (!isKnown) throw UsageError{"unknown argument '" + arg + "'"};
+      if (!hasValue) {
+        if (k + 1 >= argc) throw UsageError{arg + " needs a value"};
+        value = argv[++k];
+      }
+      if (values.count(arg)) throw UsageError{arg + " is given twice"};
+      if (value.empty()) throw UsageError{arg + " needs a value"};
+      values[arg] = value;
+    }
+    const bool byDate = values.count("--date") > 0, byNode = values.count("--node") > 0;
+    if (byDate == byNode) throw UsageError{"give either --date or --node"};
+    const Format format = formatOf(values);
+    StandardConstituentTable names;
+    loadStandardNames(names);
+    const std::vector<int> chosen = chosenEntries(values, names);
+    DateRecord date;
+    NodeRange range;
+    if (byDate) {
+      std::string reason;
+      if (!parseStrictDate(values["--date"], "XXX", date, reason))
+        throw UsageError{"--date: " + reason};
+    } else {
+      range = nodeRangeOf(values["--node"], chosen.size());
+    }
+    std::string reason;
+    if (!output.prepare(values.count("--output") ? values["--output"] : "", reason)) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
+      return pc::kExitCouldNotStart;
+    }
+    const std::string bytes =
+        byDate ? dateOutput(date, chosen, format) : nodeOutput(range, chosen, format);
+    if (!output.commit(bytes, reason)) {
+      std::fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
+      return pc::kExitCouldNotStart;
+    }
+    return pc::kExitNormal;
+  } catch (const UsageError& u) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
+                 u.message.c_str(), kProgram);
+    return pc::kExitUsage;
+  }
+}

@@ -1,0 +1,16 @@
+// The batch command of the node-factor explorer: `orbitron table`, the formula node
+// factors f and nodal corrections u of the standard constituents as numbers, at a date or
+// over a range of node longitudes, as CSV, JSON or text, with no dialogue.
+#pragma once
+
+#include <string>
+
+// True when the first argument names the batch command.
+bool isOrbitronBatchCommand(const char* firstArgument);
+
+// Runs `orbitron table ...`; returns the exit status: 0 done, 4 the output cannot be
+// written, 64 bad command line.
+int runOrbitronBatch(int argc, char** argv);
+
+// The lines --help of the program adds about the batch command.
+std::string orbitronBatchHelp();

@@ -1,0 +1,106 @@
+// The computing core used on its own, as the batch commands and bindings use it: a whole
+// case from a data directory, the numbering of its rows, and errors that say in words
+// which file failed and why. This binary links the core alone (no console, no terminal).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "astro/constituent_passes.h"
+#include "astro/elements_at.h"
+#include "astro/nodeprcs.h"
+#include "astro/tide_file_reader.h"
+#include "lib/data_halt.h"
+#include "platform/pc_error.h"
+
+namespace {
+
+const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";
+const std::string kFixtures = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtures/";
+constexpr double kJd2000 = 2451544.5;  // 2000/01/01 0 h
+
+TEST(CoreCase, ShippedDataGivesNumberedRowsWithTheShallowWaterGap) {
+  const ElementsRecord e = elementsAt(kJd2000, kJd2000 + 183);
+  for (int gap : {0, 2}) {
+    const ArgumentsTable t = computeArgumentsTable(kData, e, SatelliteTreatment::latitudeFactors,
+                                                   latitudeFactors(50), gap);
+    ASSERT_EQ(t.mainCount, 45);
+    ASSERT_EQ(t.rows.size(), 45u + 28u);
+    for (int k = 0; k < 45; ++k) EXPECT_EQ(t.rows[k].number, k + 1);
+    for (size_t k = 45; k < t.rows.size(); ++k)
+      EXPECT_EQ(t.rows[k].number, static_cast<int>(k) + 1 + gap);
+    EXPECT_EQ(t.rows[0].constituent.name, "SA  ");
+    for (const NumberedConstituent& row : t.rows) {
+      EXPECT_GE(row.constituent.V0, 0);
+      EXPECT_LT(row.constituent.V0, 360);
+      EXPECT_GT(row.constituent.f, 0.5);
+      EXPECT_LT(row.constituent.f, 1.6);
+    }
+  }
+}
+
+TEST(CoreCase, M2OfTheDataAgreesWithTheClosedFormula) {
+  // V0(M2) = 2 (h - s) at the start; its f and u from the satellites agree with the
+  // closed formula of the standard constituents to the accuracy of the satellite sums.
+  const ElementsRecord e = elementsAt(kJd2000, kJd2000);
+  const ArgumentsTable t =
+      computeArgumentsTable(kData, e, SatelliteTreatment::omit, LatitudeFactors{}, 0);
+  const ConstituentEntry* m2 = nullptr;
+  for (const NumberedConstituent& row : t.rows)
+    if (row.constituent.name == "M2  ") m2 = &row.constituent;
+  ASSERT_NE(m2, nullptr);
+  const double deg = 180 / 3.141592653589793;
+  EXPECT_NEAR(m2->V0, std::fmod(2 * (e.h - e.s) * deg + 720, 360), 1e-9);
+  StandardConstituentTable std;
+  loadStandardNames(std);
+  computeStandardFactors(std, e);
+  EXPECT_NEAR(m2->f, std.entry[1].f, 2e-3);
+  EXPECT_NEAR(std::remainder(m2->u - std.entry[1].u * deg, 360), 0, 0.1);
+}
+
+TEST(CoreCase, ErrorsNameTheFileTheNumberAndTheReason) {
+  const ElementsRecord e = elementsAt(kJd2000, kJd2000);
+  struct Case {
+    std::string dir;
+    int number;        // 0: a data halt
+    std::string text;  // part of the message
+    std::string file;  // the file the halt names
+  };
+  const Case cases[] = {
+      {kFixtures + "nowhere", 76,
+       "error 76 (path not found) reading " + kFixtures + "nowhere/TIDE3X.DAT", ""},
+      {kFixtures + "truncated", 62,
+       "error 62 (input past end of file) reading " + kFixtures + "truncated/TIDE3X.DAT", ""},
+      {kFixtures + "mismatch", 0, "CONSTITUENT NAMES DISAGREE", kFixtures + "mismatch/TIDE3X.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dir);
+    try {
+      computeArgumentsTable(c.dir, e, SatelliteTreatment::omit, {}, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const pc::RunTimeError& error) {
+      EXPECT_EQ(error.number(), c.number);
+      EXPECT_EQ(pc::describeError(error), c.text);
+    } catch (const DataHalt& halt) {
+      EXPECT_EQ(c.number, 0);
+      EXPECT_EQ(halt.what(), c.text);
+      EXPECT_EQ(halt.source(), c.file);
+    }
+  }
+}
+
+TEST(CoreCase, NodeStepSetsTheNodeAndKeepsTheOtherElements) {
+  ElementsRecord e = elementsAt(2451545.0, 2451545.0);
+  const double s = e.s, w = e.w;
+  StandardConstituentTable t;
+  loadStandardNames(t);
+  computeStandardFactorsAtNode(t, e, 180, 2451545.0);
+  EXPECT_EQ(e.N, 3.141592653589793);
+  EXPECT_EQ(e.s, s);
+  EXPECT_EQ(e.w, w);
+  // At N = 180 degrees the lunar orbit is least inclined to the equator: f(M2) is largest.
+  EXPECT_GT(t.entry[1].f, 1.03);
+  EXPECT_NEAR(std::remainder(t.entry[1].u, 2 * 3.141592653589793), 0, 1e-12);
+}
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The batch commands as a user runs them: every error with its exit status, its message
+// on standard error and nothing on standard output; output files complete or absent; the
+// help of each command.
+#include <dirent.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "../support/e2e.h"
+#include "../support/session.h"
+
+using testing_support::readFile;
+using testing_support::runCommand;
+using testing_support::TempDir;
+
+namespace {
+
+const std::string kBin = SUITE_BINARY_DIR;
+const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";
+const std::string kFixtures = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtures";
+const std::string kYear = " --from 2000/01/01 --to 2000/12/31";
+
+struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+RunResult run(const TempDir& dir, const std::string& commandLine) {
+  testing_support::CommandResult r =
+      runCommand("cd " + dir.path() + " && " + kBin + "/" + commandLine + " 2>" + dir.file("err"));
+  return RunResult{r.status, r.out, readFile(dir.file("err"))};
+}
+
+std::vector<std::string> filesIn(const std::string& dir) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d))
+      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
+        names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A directory with n main constituents and m shallow-water ones.
+void writeBigTable(const TempDir& dir, const std::string& name, int n, int m) {
+  ASSERT_EQ(std::system(("mkdir -p " + dir.file(name)).c_str()), 0);
+  std::string x, y;
+  for (int k = 0; k < n; ++k) x += "      M2      2 -2  2  0  0  0 0.00   0\r\n";
+  for (int k = 0; k < m; ++k) y += "      M4   1     2 M2\r\n";
+  dir.write(name + "/TIDE3X.DAT", x);
+  dir.write(name + "/TIDE3Y.DAT", y);
+}
+
+}  // namespace
+
+TEST(BatchErrors, EachWithItsStatusAndMessageAndNoOutput) {
+  TempDir dir;
+  ASSERT_EQ(std::system(("mkdir -p " + dir.file("half") + " " + dir.file("isdir/TIDE3X.DAT") +
+                         " && cp " + kFixtures + "/minimal/TIDE3X.DAT " + dir.file("half"))
+                            .c_str()),
+            0);
+  writeBigTable(dir, "big", 151, 0);
+  writeBigTable(dir, "bigshallow", 140, 11);
+  struct Case {
+    std::string commandLine;
+    int status;
+    std::string message;
+  };
+  const std::string lat = " --latitude 50";
+  const Case cases[] = {
+      // Data files: 1 for a file that cannot be opened or read, 2 for a data halt.
+      {"helixor table --data nodata" + kYear + lat, 1,
+       "helixor table: error 76 (path not found) reading nodata/TIDE3X.DAT\n"},
+      {"helixor-omit table --data half" + kYear, 1,
+       "helixor-omit table: error 53 (file not found) reading half/TIDE3Y.DAT\n"},
+      {"helixor-plain table --data isdir" + kYear, 1,
+       "helixor-plain table: error 75 (path/file access error) reading isdir/TIDE3X.DAT\n"},
+      {"helixor table --data " + kFixtures + "/truncated" + kYear + lat, 1,
+       "helixor table: error 62 (input past end of file) reading " + kFixtures +
+           "/truncated/TIDE3X.DAT\n"},
+      {"helixor table --data " + kFixtures + "/mismatch" + kYear + lat, 2,
+       "helixor table: data halt reading " + kFixtures +
+           "/mismatch/TIDE3X.DAT: CONSTITUENT NAMES DISAGREE\n"},
+      {"helixor-omit table --data " + kFixtures + "/lookup" + kYear, 2,
+       "helixor-omit table: data halt reading " + kFixtures +
+           "/lookup/tide3y.dat: CONSTITUENT m2   NOT FOUND\n"},
+      {"helixor table --data big" + kYear + lat, 2,
+       "helixor table: data halt reading big/TIDE3X.DAT: TOO MANY CONSTITUENTS - THE TABLE "
+       "HOLDS 150 ENTRIES\n"},
+      {"helixor-plain table --data bigshallow" + kYear, 2,
+       "helixor-plain table: data halt reading bigshallow/TIDE3Y.DAT: TOO MANY CONSTITUENTS - "
+       "THE TABLE HOLDS 150 ENTRIES\n"},
+      // The command line: 64.
+      {"helixor table --data x --from 2001/02/29 --to 2001/03/01" + lat, 64,
+       "'2001/02/29' does not exist in the Gregorian calendar"},
+      {"helixor-omit table --data x --from 1700/02/29 --to 1700/03/01", 64,
+       "'1700/02/29' does not exist in the Gregorian calendar"},
+      {"helixor table --data x --from 2001/13/01 --to 2001/03/01" + lat, 64, "no month 13"},
+      {"helixor table --data x --from 2001/1/1x --to 2001/03/01" + lat, 64,
+       "'2001/1/1x' is not a date YYYY/MM/DD"},
+      {"helixor table --data x --from 2001/03/02 --to 2001/03/01" + lat, 64,
+       "the end date is before the start date"},
+      {"helixor table --data x --from 2000/01/01 --to 2001/04/26" + lat, 64,
+       "longer than 480 days"},
+      {"helixor-omit table --data x --from 2000/01/01 --to 2001/04/25", 64, "longer than 479 days"},
+      {"helixor table --data x" + kYear, 64, "--latitude is required"},
+      {"helixor table --data x" + kYear + " --latitude 0", 64,
+       "--latitude must not be 0: the latitude factor R1"},
+      {"helixor table --data x" + kYear + " --latitude -90.5", 64, "-90 to 90"},
+      {"helixor table --data x" + kYear + " --latitude 5N", 64, "is not a number"},
+      {"helixor-plain table --data x" + kYear + " --latitude 10", 64,
+       "helixor-plain takes no --latitude"},
+      {"helixor-omit table --data x" + kYear + " --latitude 10", 64,
+       "helixor-omit takes no --latitude"},
+      {"helixor table --data x" + kYear + lat + " --format xml", 64,
+       "--format must be csv, json or text"},
+      {"helixor table --data x" + kYear + lat + " --colour", 64, "unknown argument '--colour'"},
+      {"helixor table" + kYear + lat, 64, "--data is required"},
+      {"helixor table --data x" + kYear + lat + " --latitude 3", 64, "--latitude is given twice"},
+      {"helixor elements --data x" + kYear, 64, "unknown argument '--data'"},
+      {"helixor elements --from 2000/01/01", 64, "--to is required"},
+      {"helixor elements" + kYear + " --today 2000/02/30", 64, "--today"},
+      {"orbitron table", 64, "give either --date or --node"},
+      {"orbitron table --date 2000/01/01 --node 0:10:1", 64, "give either --date or --node"},
+      {"orbitron table --date 2000/02/30", 64, "does not exist"},
+      {"orbitron table --node 0:10:0", 64, "the step must not be 0"},
+      {"orbitron table --node 0:10:-1", 64, "does not lead from 0 to 10"},
+      {"orbitron table --node 0:10", 64, "FROM:TO:STEP"},
+      {"orbitron table --node 0:360:0.0003", 64, "more than 1,000,000 rows"},
+      {"orbitron table --node 0:360:0.001 --constituents M2,K1,O1", 64, "more than 1,000,000 rows"},
+      {"orbitron table --date 2000/01/01 --constituents M2,X1", 64,
+       "no standard constituent 'X1'; the names are: M2 S2 N2 K1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    const RunResult r = run(dir, c.commandLine + " --output out.csv");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    if (c.status == 64) {
+      EXPECT_NE(r.err.find("--help' for more information"), std::string::npos);
+    } else {
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line";
+    }
+  }
+  std::vector<std::string> left = filesIn(dir.path());
+  EXPECT_EQ(left, (std::vector<std::string>{"big", "bigshallow", "err", "half", "isdir"}))
+      << "no output file and no temporary file is left";
+}
+
+TEST(BatchErrors, OutputFileIsWholeOrUntouched) {
+  TempDir dir;
+  dir.write("table.csv", "an older table\n");
+  // A failing run leaves the file as it was.
+  RunResult r =
+      run(dir, "helixor table --data nodata" + kYear + " --latitude 50 --output table.csv");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(readFile(dir.file("table.csv")), "an older table\n");
+  // A good run replaces it with the whole table and writes nothing on standard output.
+  r = run(dir, "helixor table --data " + kData + kYear + " --latitude 50 --output table.csv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  const RunResult toStdout = run(dir, "helixor table --data " + kData + kYear + " --latitude 50");
+  EXPECT_EQ(readFile(dir.file("table.csv")), toStdout.out);
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"err", "table.csv"}));
+  // A directory that does not exist: nothing written, status 4.
+  r = run(dir, "helixor elements" + kYear + " --output nodir/elements.csv");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.err.find("cannot write nodir/elements.csv"), std::string::npos) << r.err;
+  // Standard output that refuses the bytes.
+  r = run(dir, "orbitron table --date 2000/01/01 >/dev/full");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;
+}
+
+TEST(BatchHelp, ProgramsAndCommandsListTheirOptions) {
+  TempDir dir;
+  struct Case {
+    std::string commandLine;
+    std::vector<std::string> mentions;
+  };
+  const Case cases[] = {
+      {"helixor --help", {"helixor table --data DIR", "helixor elements", "--latitude"}},
+      {"helixor-omit --help", {"helixor-omit table --data DIR", "helixor-omit elements"}},
+      {"orbitron --help", {"orbitron table --date DATE | --node FROM:TO:STEP"}},
+      {"helixor table --help",
+       {"--data DIR", "--from DATE", "--to DATE", "0 to 480 days", "--latitude DEG", "--format",
+        "--output FILE", "number,name,v0,u,v0_plus_u,f", "Exit status"}},
+      {"helixor-omit table --help", {"0 to 479 days", "end of this day", "left out"}},
+      {"helixor-plain table --help", {"fixed factors", "r1, r2"}},
+      {"helixor elements --help", {"--from DATE", "start_jd,middle_jd,s,h,p,p1"}},
+      {"orbitron table --help",
+       {"--date DATE", "--node FROM:TO:STEP", "--constituents", "n,number,name,f,u"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    const RunResult r = run(dir, c.commandLine);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "");
+    for (const std::string& m : c.mentions) EXPECT_NE(r.out.find(m), std::string::npos) << m;
+  }
+  EXPECT_EQ(run(dir, "helixor-omit table --help").out.find("--latitude"), std::string::npos);
+}

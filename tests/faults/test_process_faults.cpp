@@ -1,0 +1,233 @@
+// Faults met by real processes: signals in both modes, FIFOs and devices where files are
+// expected, closed and full standard output, a file-size limit, a planted link, a start
+// without a usable terminal. Each with the smallest case that shows it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+
+#include "../support/e2e.h"
+#include "../support/session.h"
+#include "process.h"
+
+using testing_support::pause;
+using testing_support::Process;
+using testing_support::readFile;
+using testing_support::runCommand;
+using testing_support::TempDir;
+
+namespace {
+
+const std::string kBin = SUITE_BINARY_DIR;
+const std::string kHelixor = kBin + "/helixor";
+const std::string kData = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtures/minimal";
+// One whole printed case of the minimal data, then no other case.
+const std::string kPrintedCase = kData + "\\ry\\r50\\r\\r\\rn\\r";
+
+std::string bash(const std::string& script) {
+  std::string quoted;
+  for (char c : script) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return "bash -c '" + quoted + "'";
+}
+
+}  // namespace
+
+// A signal in scripted mode ends the run in order: the history up to the current screen
+// written, the printer closed, then the process ends by that very signal.
+TEST(ProcessFaults, SignalInScriptedModeWritesTheHistoryAndEndsByTheSignal) {
+  for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE}) {
+    TempDir dir;
+    Process p({kHelixor, "--script", "--today", "1994/07/15", "--printer", "lpt"}, dir.path(),
+              dir.file("out"));
+    p.send("data\r");
+    pause(300);
+    p.signal(sig);
+    int status = p.wait();
+    ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << sig << ", status " << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_NE(readFile(dir.file("out")).find("PRINT RESULTS (Y/N) ?"), std::string::npos)
+        << "signal " << sig << ": the final screen is in the history";
+  }
+}
+
+// Opening a printer FIFO nobody reads waits, but a signal ends the wait and the run.
+TEST(ProcessFaults, SignalEndsTheWaitForAPrinterFifo) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("lpt").c_str(), 0600), 0);
+  Process p({kHelixor, "--script", "--printer", "lpt"}, dir.path(), dir.file("out"));
+  pause(300);
+  p.signal(SIGTERM);
+  int status = p.wait(3000);
+  ASSERT_NE(status, -1) << "still waiting for the FIFO";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// A FIFO or a device named like a data file is refused at once with error 75.
+TEST(ProcessFaults, DataFileThatIsAFifoOrADeviceIsRefused) {
+  TempDir dir;
+  runCommand("mkdir " + dir.file("fifo") + " " + dir.file("dev") + " && mkfifo " +
+             dir.file("fifo/TIDE3X.DAT") + " && ln -s /dev/zero " + dir.file("dev/TIDE3X.DAT"));
+  for (const char* sub : {"fifo", "dev"}) {
+    testing_support::CommandResult r =
+        runCommand("printf '" + dir.file(sub) + "\\rn\\r50\\r\\r\\r\\r' | timeout 10 " + kHelixor +
+                   " --printer " + dir.file("lpt") + " 2>/dev/null");
+    EXPECT_EQ(r.status, 1) << sub;
+    EXPECT_NE(r.out.find("ERROR #        75"), std::string::npos) << r.out;
+  }
+}
+
+// The printer's reader going away is the printer error 25, not the end of the program.
+TEST(ProcessFaults, PrinterFifoWhoseReaderLeftGivesTheDeviceFault) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("lpt").c_str(), 0600), 0);
+  testing_support::CommandResult r =
+      runCommand(bash("cd " + dir.path() + " || exit; (exec 3<lpt; sleep 0.3) & (printf '" + kData +
+                      "\\ry\\r'; sleep 1; printf '50\\r\\r\\rn\\r') | " + kHelixor +
+                      " --printer lpt 2>/dev/null; s=$?; wait; exit $s"));
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("ERROR #        25"), std::string::npos) << r.out;
+}
+
+// Under a file-size limit the printer error 27 is reported and the history kept.
+TEST(ProcessFaults, FileSizeLimitGivesThePrinterErrorWithTheHistoryKept) {
+  TempDir dir;
+  testing_support::CommandResult r =
+      runCommand(bash("ulimit -f 0; printf '" + kPrintedCase + "' | " + kHelixor +
+                      " --today 1994/07/15 --printer " + dir.file("lpt") + " 2>/dev/null"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("ERROR #        27"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("HELIXOR"), std::string::npos) << r.out;
+}
+
+// Started with standard output closed, the history does not end up in the printer file.
+TEST(ProcessFaults, ClosedStandardOutputKeepsThePrinterFileClean) {
+  TempDir dir;
+  runCommand("printf '" + kPrintedCase + "' | " + kHelixor + " --today 1994/07/15 --printer " +
+             dir.file("open") + " >/dev/null");
+  runCommand("printf '" + kPrintedCase + "' | " + kHelixor + " --today 1994/07/15 --printer " +
+             dir.file("closed") + " >&-");
+  std::string printed = readFile(dir.file("open"));
+  EXPECT_FALSE(printed.empty());
+  EXPECT_EQ(readFile(dir.file("closed")), printed);
+}
+
+// A history that cannot be written ends the run with status 5 and says why.
+TEST(ProcessFaults, FullOrClosedStandardOutputIsStatusFive) {
+  TempDir dir;
+  testing_support::CommandResult full =
+      runCommand("printf '" + kPrintedCase + "' | " + kHelixor + " --printer " + dir.file("lpt") +
+                 " 2>&1 >/dev/full");
+  EXPECT_EQ(full.status, 5);
+  EXPECT_NE(full.out.find("helixor: the screen history cannot be written to standard output "
+                          "(No space left on device)"),
+            std::string::npos)
+      << full.out;
+  // Enough cases that the history outgrows the pipe long after head has gone.
+  std::string keys = kData + "\\ry\\r";
+  for (int k = 0; k < 40; ++k) keys += "50\\r\\r\\rn\\ry\\r";
+  testing_support::CommandResult closed = runCommand(bash(
+      "printf '" + keys + "50\\r\\r\\rn\\rn\\r' | " + kHelixor + " --printer " + dir.file("lpt2") +
+      " 2>" + dir.file("err") + " | head -c 1 >/dev/null; exit ${PIPESTATUS[1]}"));
+  EXPECT_EQ(closed.status, 5);
+  EXPECT_NE(readFile(dir.file("err")).find("helixor: standard output was closed"),
+            std::string::npos)
+      << readFile(dir.file("err"));
+  std::string printed = readFile(dir.file("lpt2"));
+  EXPECT_TRUE(printed.empty() || printed.back() == '\n') << "the printer ends on a whole line";
+}
+
+// A CR that ends the input so far is an Enter at once: the case is printed while the
+// pipe stays open.
+TEST(ProcessFaults, EnterAtTheEndOfTheInputSoFarIsNotHeldBack) {
+  TempDir dir;
+  Process p({kHelixor, "--script", "--today", "1994/07/15", "--printer", "lpt"}, dir.path(),
+            dir.file("out"));
+  p.send(kData + "\ry\r50\r\r\rn\r");
+  pause(1500);
+  EXPECT_NE(readFile(dir.file("lpt")).find("M2"), std::string::npos) << "nothing printed yet";
+  p.send("n\r");
+  p.closeInput();
+  int status = p.wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// Messages that are not the PC's screen go to standard error, one line, with the name.
+TEST(ProcessFaults, StartUpMessagesGoToStandardError) {
+  testing_support::CommandResult r =
+      runCommand("printf 'x\\r' | " + kHelixor + " --printer /nonexistent/lpt 2>&1 >/dev/null");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_EQ(r.out,
+            "helixor: Device unavailable: the printer file \"/nonexistent/lpt\" cannot be opened "
+            "(No such file or directory).\n");
+}
+
+TEST(ProcessFaults, ImpossibleTodayIsBadUsage) {
+  for (const char* date : {"2024/02/30", "2023/02/29", "1900/02/29", "2024/04/31", "2024/1/1x"}) {
+    EXPECT_EQ(runCommand(kHelixor + " --today " + date + " </dev/null 2>/dev/null").status, 64)
+        << date;
+  }
+  EXPECT_EQ(runCommand("printf 'x' | " + kHelixor + " --today 2024/02/29 --printer /dev/null " +
+                       ">/dev/null")
+                .status,
+            3);
+}
+
+// Plots: numbering goes on after the highest number already there, so neither earlier
+// plots nor a planted link are touched (a link planted later is never followed: see
+// Disk.NewFilesNeverReplaceNorFollow).
+TEST(ProcessFaults, PlantedLinkAndEarlierPlotsAreLeftAlone) {
+  TempDir dir;
+  dir.write("target", "keep");
+  runCommand("mkdir " + dir.file("plots") + " && touch " + dir.file("plots/plot-007-M2.png") +
+             " && ln -s " + dir.file("target") + " " + dir.file("plots/plot-008-M2.png"));
+  testing_support::CommandResult r =
+      runCommand("printf '2\\r360\\rM2\\r M2\\r QQ\\r-1\\r' | " + kBin + "/orbitron --save-plots " +
+                 dir.file("plots") + " 2>&1 >/dev/null");
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(readFile(dir.file("target")), "keep");
+  EXPECT_EQ(readFile(dir.file("plots/plot-007-M2.png")), "");
+  struct stat info {};
+  EXPECT_EQ(::stat(dir.file("plots/plot-009-M2.png").c_str(), &info), 0);
+  EXPECT_EQ(::stat(dir.file("plots/plot-010-M2.png").c_str(), &info), 0);
+}
+
+// Terminal mode: Ctrl-C while the printer FIFO is opened, and a terminal that cannot place
+// the cursor.
+TEST(ProcessFaults, TerminalRestoredAfterCtrlCAtStartUpAndDumbTerminalRefused) {
+  if (!testing_support::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("lpt").c_str(), 0600), 0);
+  {
+    testing_support::Tmux tmux("trap : INT; cd " + dir.path() + " && " + kHelixor +
+                               " --printer lpt; echo EXIT=\\$?; stty -a; sleep 60");
+    pause(500);
+    tmux.keys("C-c");
+    ASSERT_TRUE(tmux.waitFor("EXIT=130", 5000, true)) << tmux.capture(false, true);
+    std::string after = tmux.capture(false, true);
+    EXPECT_EQ(after.find("terminate called"), std::string::npos) << after;
+    EXPECT_NE(after.find(" icanon"), std::string::npos) << after;
+    EXPECT_NE(after.find(" echo"), std::string::npos) << after;
+  }
+  // Also in the sanitizer build: the terminal library's leftovers are not the suite's leak.
+  for (const char* term : {"dumb", "no-such-terminal"}) {
+    testing_support::Tmux refused("TERM=" + std::string(term) + " " + kHelixor +
+                                  " 2>&1; echo EXIT=\\$?; sleep 60");
+    ASSERT_TRUE(refused.waitFor("EXIT=4")) << term << ": " << refused.capture();
+    EXPECT_NE(refused.capture().find("--script"), std::string::npos) << refused.capture();
+  }
+}
+
+// A shell loop around the program stops on Ctrl-C: the program ends by the signal.
+TEST(ProcessFaults, ShellLoopStopsOnCtrlC) {
+  if (!testing_support::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  testing_support::Tmux tmux("trap : INT; cd " + dir.path() + "; sh -c 'while :; do " + kHelixor +
+                             "; echo AGAIN; done'; echo LOOP=\\$?; sleep 60");
+  ASSERT_TRUE(tmux.waitFor("ENTER PATH TO DIRECTORY")) << tmux.capture();
+  tmux.keys("C-c");
+  ASSERT_TRUE(tmux.waitFor("LOOP=130", 5000, true)) << tmux.capture(false, true);
+  EXPECT_EQ(tmux.capture(false, true).find("AGAIN"), std::string::npos);
+}

@@ -1,0 +1,111 @@
+// orbitron table: the node sweep gives the very points the plot draws, the date form the
+// formula factors of that instant, names chosen as the menu chooses them, and the node
+// range taken from FROM to TO inclusive in either direction.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "../support/csv_reader.h"
+#include "../support/explorer_fixtures.h"
+#include "../support/session.h"
+#include "astro/elements_at.h"
+#include "lib/trigfnct.h"
+#include "orbitron/batch_command.h"
+
+using testing_support::readCsv;
+using testing_support::readFile;
+using testing_support::TempDir;
+
+namespace {
+
+std::string batch(std::vector<std::string> args) {
+  TempDir dir;
+  args.insert(args.begin(), {"orbitron", "table"});
+  args.insert(args.end(), {"--output", dir.file("out")});
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  EXPECT_EQ(runOrbitronBatch(static_cast<int>(argv.size()), argv.data()), 0);
+  return readFile(dir.file("out"));
+}
+
+}  // namespace
+
+TEST(OrbitronBatch, NodeRowsAreThePointsThePlotDraws) {
+  for (int16_t k : {1, 4, 18, 33}) {  // M2, K1, M1, L2
+    SCOPED_TRACE(k);
+    testing_support::PlotBench bench;
+    const double scale = 2.5, interval = 7.5;
+    ASSERT_EQ(bench.plot(scale, interval, k), 48);
+    const auto rows =
+        readCsv(batch({"--node", "0:352.5:7.5", "--constituents", bench.table.entry[k].name}));
+    ASSERT_EQ(rows.size(), 49u);
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"n", "number", "name", "f", "u"}));
+    double n = 0;
+    for (size_t r = 1; r < rows.size(); ++r, n += interval) {
+      EXPECT_EQ(std::stod(rows[r][0]), n);
+      EXPECT_EQ(rows[r][1], std::to_string(k));
+      EXPECT_EQ(rows[r][2], bench.table.entry[k].name);
+      const double u = std::stod(rows[r][4]);
+      EXPECT_GE(u, 0);
+      EXPECT_LE(u, 360);
+      int x, y;
+      ASSERT_TRUE(nodeVectorPixel(plotGeometry(scale), std::stod(rows[r][3]),
+                                  u * trig::kRadiansPerDegree, x, y));
+      EXPECT_EQ(bench.screen().pixel(x, y), bench.screen().foreground()) << "N = " << n;
+    }
+  }
+}
+
+TEST(OrbitronBatch, DateRowsAreTheFormulaFactorsAtZeroHours) {
+  const nlohmann::json j = nlohmann::json::parse(
+      batch({"--date", "1987-06-15", "--constituents", "k1,M2,mm", "--format", "json"}));
+  const double jd = 2446961.5;  // 1987 June 15, 0 h
+  EXPECT_EQ(j["program"], "orbitron");
+  EXPECT_EQ(j["date"]["date"], "1987/06/15");
+  EXPECT_EQ(j["date"]["jd"].get<double>(), jd);
+  StandardConstituentTable t;
+  loadStandardNames(t);
+  computeStandardFactors(t, elementsAt(jd, jd));
+  const int chosen[] = {4, 1, 20};
+  ASSERT_EQ(j["constituents"].size(), 3u);
+  for (int r = 0; r < 3; ++r) {
+    const nlohmann::json& c = j["constituents"][r];
+    const StandardConstituent& s = t.entry[chosen[r]];
+    EXPECT_EQ(c["number"].get<int>(), chosen[r]);
+    EXPECT_EQ(c["name"], s.name);
+    EXPECT_EQ(c["f"].get<double>(), s.f);
+    EXPECT_EQ(c["u"].get<double>(), s.u * trig::kDegreesPerRadian) << "degrees";
+  }
+  // In mid-1987 the node was near 0 degrees (it passed the equinox in 1987): f(M2) at its
+  // least, about 0.963, and f(K1), f(MM) near their extremes.
+  EXPECT_NEAR(j["constituents"][1]["f"].get<double>(), 0.963, 0.003);
+  EXPECT_NEAR(j["constituents"][0]["f"].get<double>(), 1.11, 0.01);
+  EXPECT_NEAR(j["constituents"][2]["f"].get<double>(), 0.87, 0.01);
+
+  const auto all = readCsv(batch({"--date", "1987/06/15"}));
+  ASSERT_EQ(all.size(), 38u);
+  EXPECT_EQ(all[0], (std::vector<std::string>{"number", "name", "f", "u"}));
+  for (int k = 1; k <= 37; ++k) EXPECT_EQ(all[k][1], t.entry[k].name);
+}
+
+TEST(OrbitronBatch, NodeRangeRunsFromFromToToIncluded) {
+  struct Case {
+    const char* range;
+    std::vector<double> nodes;
+  };
+  for (const Case& c : {Case{"10:-10:-5", {10, 5, 0, -5, -10}}, Case{"45:45:1", {45}},
+                        Case{"0:1:0.25", {0, 0.25, 0.5, 0.75, 1}}}) {
+    SCOPED_TRACE(c.range);
+    const auto rows = readCsv(batch({"--node", c.range}));
+    ASSERT_EQ(rows.size(), 1 + 37 * c.nodes.size());
+    for (size_t r = 0; r < c.nodes.size(); ++r)
+      for (int k = 0; k < 37; ++k) EXPECT_EQ(std::stod(rows[1 + 37 * r + k][0]), c.nodes[r]);
+  }
+  // A step that does not divide the range exactly by the repeated sum still reaches TO.
+  const auto tenths = readCsv(batch({"--node", "0:1:0.1", "--constituents", "M2"}));
+  ASSERT_EQ(tenths.size(), 12u);
+  EXPECT_NEAR(std::stod(tenths[11][0]), 1, 1e-12);
+}

@@ -1,0 +1,103 @@
+// cmake --install into a temporary prefix: every file where it belongs, and a scripted case
+// of each program run from the prefix, outside the source and build trees, on the installed
+// data, giving what the built program gives.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "packaging.h"
+
+using packaging_test::kBuild;
+using packaging_test::kPrograms;
+using packaging_test::kSource;
+using packaging_test::run;
+using testing_support::readFile;
+using testing_support::TempDir;
+
+namespace {
+
+bool isFile(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// An installed prefix, made once for the tests of this file.
+class Installed : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    prefix_ = new TempDir;
+    install_ = new testing_support::CommandResult(
+        run("cmake --install " + kBuild + " --prefix " + prefix_->path()));
+  }
+  static void TearDownTestSuite() {
+    delete prefix_;
+    delete install_;
+  }
+  static std::string at(const std::string& relative) { return prefix_->file(relative); }
+  static TempDir* prefix_;
+  static testing_support::CommandResult* install_;
+};
+TempDir* Installed::prefix_ = nullptr;
+testing_support::CommandResult* Installed::install_ = nullptr;
+
+}  // namespace
+
+TEST_F(Installed, EveryFileInItsPlace) {
+  ASSERT_EQ(install_->status, 0) << install_->out;
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(program);
+    EXPECT_EQ(::access(at(std::string("bin/") + program).c_str(), X_OK), 0);
+    EXPECT_TRUE(isFile(at(std::string("share/applications/") + program + ".desktop")));
+    // helixor-omit and helixor-plain open helixor's page.
+    std::string page = std::string(program) == "orbitron" ? "orbitron" : "helixor";
+    EXPECT_EQ(run(std::string("zcat ") + at("share/man/man1/") + program + ".1.gz").out,
+              readFile(kBuild + "/man/" + page + ".1"));
+  }
+  for (const char* file : {"TIDE3X.DAT", "TIDE3Y.DAT", "cte1973.txt", "README.md"})
+    EXPECT_EQ(readFile(at(std::string("share/helixor/data/") + file)),
+              readFile(kSource + "/data/" + file))
+        << file;
+  for (const char* file : {"README.md", "copyright", "changelog.gz"})
+    EXPECT_TRUE(isFile(at(std::string("share/doc/helixor/") + file))) << file;
+  EXPECT_NE(readFile(at("share/doc/helixor/copyright")).find("Cartwright"), std::string::npos);
+}
+
+TEST_F(Installed, DesktopEntriesStartTheInstalledProgramsInATerminal) {
+  ASSERT_EQ(install_->status, 0) << install_->out;
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(program);
+    std::string entry = at(std::string("share/applications/") + program + ".desktop");
+    std::string text = readFile(entry);
+    EXPECT_NE(text.find(std::string("\nExec=") + program + "\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nTerminal=true\n"), std::string::npos) << text;
+    if (packaging_test::have("desktop-file-validate")) {
+      EXPECT_EQ(run("desktop-file-validate " + entry).out, "");
+    }
+  }
+}
+
+TEST_F(Installed, EachProgramRunsACaseFromThePrefix) {
+  ASSERT_EQ(install_->status, 0) << install_->out;
+  const std::string data = at("share/helixor/data");
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(program);
+    TempDir installedRun, builtRun;
+    testing_support::CommandResult installed = packaging_test::runCase(
+        at(std::string("bin/") + program), program, data, installedRun.path());
+    testing_support::CommandResult built =
+        packaging_test::runCase(kBuild + "/" + program, program, data, builtRun.path());
+    EXPECT_EQ(installed.status, 0) << installed.out;
+    EXPECT_EQ(installed.out, built.out);
+    if (std::string(program) == "orbitron") {
+      // The plot's text needs the PC font: the installed program finds it too.
+      EXPECT_EQ(readFile(installedRun.file("plots/plot-001-M2.png")),
+                readFile(builtRun.file("plots/plot-001-M2.png")));
+      EXPECT_FALSE(readFile(installedRun.file("plots/plot-001-M2.png")).empty());
+    } else {
+      // The whole table on the printer, down to the last shallow-water constituent.
+      std::string printed = readFile(installedRun.file("lpt"));
+      EXPECT_NE(printed.find(" 1994/07/15  TO   1994/07/2"), std::string::npos) << printed;
+      EXPECT_NE(printed.find(" 3MS8 "), std::string::npos) << printed;
+      EXPECT_EQ(printed, readFile(builtRun.file("lpt")));
+    }
+  }
+}

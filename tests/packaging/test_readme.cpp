@@ -1,0 +1,83 @@
+// The README's scripted examples, run as they stand there: the helixor case gives the rows
+// the README shows, and the orbitron example saves its plot.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
+
+#include "packaging.h"
+
+using packaging_test::kBuild;
+using packaging_test::kSource;
+using testing_support::readFile;
+using testing_support::TempDir;
+
+namespace {
+
+std::vector<std::string> readmeLines() {
+  std::vector<std::string> lines;
+  std::istringstream in(readFile(kSource + "/README.md"));
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The first indented line of the README that begins with `start` (indent removed), and the
+// index of the line after it.
+std::string exampleLine(const std::vector<std::string>& lines, const std::string& start,
+                        size_t& next) {
+  for (size_t k = 0; k < lines.size(); ++k)
+    if (lines[k].rfind("    " + start, 0) == 0) {
+      next = k + 1;
+      return lines[k].substr(4);
+    }
+  return "";
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+  for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+TEST(Readme, ScriptedHelixorCaseGivesTheRowsShown) {
+  const std::vector<std::string> lines = readmeLines();
+  size_t next = 0;
+  std::string command = exampleLine(lines, "printf 'data\\r", next);
+  ASSERT_FALSE(command.empty());
+  EXPECT_NE(command.find("\\r 1994/07/15\\r 1994/07/21\\r"), std::string::npos)
+      << "real dates, typed with their leading blank: " << command;
+  TempDir dir;
+  replaceAll(command, "build/", kBuild + "/");
+  replaceAll(command, "week.prn", dir.file("week.prn"));
+  testing_support::CommandResult r =
+      testing_support::runCommand("cd " + kSource + " && " + command);
+  ASSERT_EQ(r.status, 0) << r.out;
+
+  // The shown excerpt: the indented block after the line that announces it.
+  size_t k = next;
+  while (k < lines.size() && lines[k].find("Among the last screens") == std::string::npos) ++k;
+  ASSERT_LT(k, lines.size());
+  int shown = 0;
+  for (k += 2; k < lines.size() && (lines[k].empty() || lines[k].rfind("    ", 0) == 0); ++k) {
+    if (lines[k].empty()) continue;
+    EXPECT_NE(r.out.find("\n" + lines[k].substr(4) + "\n"), std::string::npos) << lines[k];
+    ++shown;
+  }
+  EXPECT_GE(shown, 4);
+  std::string printed = readFile(dir.file("week.prn"));
+  EXPECT_NE(printed.find(" 1994/07/15  TO   1994/07/21\r\n"), std::string::npos) << printed;
+}
+
+TEST(Readme, OrbitronExampleSavesItsPlot) {
+  const std::vector<std::string> lines = readmeLines();
+  size_t next = 0;
+  std::string command = exampleLine(lines, "mkdir -p plots", next);
+  ASSERT_FALSE(command.empty());
+  replaceAll(command, "build/", kBuild + "/");
+  TempDir dir;
+  testing_support::CommandResult r =
+      testing_support::runCommand("cd " + dir.path() + " && " + command);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_FALSE(readFile(dir.file("plots/plot-001-M2.png")).empty());
+}
