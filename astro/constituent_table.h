@@ -6,11 +6,16 @@
 #include <string>
 
 struct ConstituentEntry {
-  std::string name;
-  double V0 = 0;  // degrees
-  double u = 0;   // degrees
-  double f = 0;
+  std::string name;  // four columns, blank-padded
+  double V0 = 0;     // equilibrium argument, degrees in [0, 360)
+  double u = 0;      // nodal correction, degrees
+  double f = 0;      // node factor, dimensionless
 };
+
+// The phase V0 + u of a constituent in degrees, not reduced (the table's "V0 + U").
+inline double argumentSum(const ConstituentEntry& e) {
+  return e.V0 + e.u;
+}
 
 struct ConstituentTable {
   static constexpr int kEntries = 150;

@@ -18,51 +18,93 @@ double perigeeArgument(const ElementsRecord& e, double startJd, double middleJd)
   return (middleJd - startJd) * e.pRate * 24 - e.xi + e.p;
 }
 
-void deriveLunarQuantities(ElementsRecord& e, double startJd, double middleJd) {
+OrbitPlaneTerms orbitPlaneTerms(const ElementsRecord& e) {
+  OrbitPlaneTerms p{std::sin(e.w),    std::cos(e.w), std::sin(e.i), std::cos(e.i), 0, 0,
+                    std::sin(2 * e.w)};
+  p.cosWCosSmallI = p.cosW * p.cosSmallI;
+  p.sinWSinSmallI = p.sinW * p.sinSmallI;
+  return p;
+}
+
+LunarTerms deriveOrbitQuantities(ElementsRecord& e, const OrbitPlaneTerms& plane) {
   using trig::atan2Rad;
-  const double L = kLunarCoefficient;
-  const double S = kSolarCoefficient;
-  const double sinN = std::sin(e.N), cosN = std::cos(e.N);
-  const double sinW = std::sin(e.w), cosW = std::cos(e.w);
-  const double sinSmallI = std::sin(e.i), cosSmallI = std::cos(e.i);
+  LunarTerms t;
+  t.plane = &plane;
+  t.sinN = std::sin(e.N);
+  t.cosN = std::cos(e.N);
 
-  const double cosI = cosW * cosSmallI - sinW * sinSmallI * cosN;
-  e.sinI = std::sqrt(1 - cosI * cosI);
-  e.I = atan2Rad(e.sinI, cosI);
+  t.cosI = plane.cosWCosSmallI - plane.sinWSinSmallI * t.cosN;
+  e.sinI = std::sqrt(1 - t.cosI * t.cosI);
+  e.I = atan2Rad(e.sinI, t.cosI);
 
-  const double sinNu = sinSmallI * sinN / e.sinI;
-  const double cosNu = std::sqrt(1 - sinNu * sinNu);
-  e.nu = atan2Rad(sinNu, cosNu);
+  t.sinNu = plane.sinSmallI * t.sinN / e.sinI;
+  t.cosNu = std::sqrt(1 - t.sinNu * t.sinNu);
+  e.nu = atan2Rad(t.sinNu, t.cosNu);
 
   // a and b are the sine and cosine of N - xi. b turns negative for nodes from about
   // 258 degrees on, and xi then comes out one turn higher; it is deliberately not reduced.
-  const double a = sinW * sinN / e.sinI;
-  const double b = cosN * cosNu + sinN * cosW * sinNu;
+  const double a = plane.sinW * t.sinN / e.sinI;
+  const double b = t.cosN * t.cosNu + t.sinN * plane.cosW * t.sinNu;
   e.xi = e.N - atan2Rad(a, b);
+  return t;
+}
 
+void deriveK1Terms(ElementsRecord& e, const LunarTerms& t) {
+  const double L = kLunarCoefficient;
+  const double S = kSolarCoefficient;
   const double A = std::sin(2 * e.I) * L;
-  const double B = std::sin(2 * e.w) * S;
-  e.nuPrime = atan2Rad(A * sinNu, A * cosNu + B);
-  e.k1Amp = std::sqrt(A * A + 2 * A * B * cosNu + B * B);
-  e.k1Mean = std::sin(2 * e.w) * ((1 - 1.5 * (sinSmallI * sinSmallI)) * L + S);
+  const double B = t.plane->sin2W * S;
+  e.nuPrime = trig::atan2Rad(A * t.sinNu, A * t.cosNu + B);
+  e.k1Amp = std::sqrt(A * A + 2 * A * B * t.cosNu + B * B);
+  e.k1Mean = t.plane->sin2W * ((1 - 1.5 * (t.plane->sinSmallI * t.plane->sinSmallI)) * L + S);
+}
 
+void deriveK2Terms(ElementsRecord& e, const LunarTerms& t) {
+  const double L = kLunarCoefficient;
+  const double S = kSolarCoefficient;
   const double C = e.sinI * e.sinI * L;
-  const double D = sinW * sinW * S;
-  e.nuDoublePrime = 0.5 * atan2Rad(C * std::sin(2 * e.nu), C * std::cos(2 * e.nu) + D);
+  const double D = t.plane->sinW * t.plane->sinW * S;
+  e.nuDoublePrime = 0.5 * trig::atan2Rad(C * std::sin(2 * e.nu), C * std::cos(2 * e.nu) + D);
   e.k2Amp = std::sqrt(C * C + 2 * C * D * std::cos(2 * e.nu) + D * D);
-  e.k2Mean = sinW * sinW * ((1 - 1.5 * (sinSmallI * sinSmallI)) * L + S);
+  e.k2Mean = t.plane->sinW * t.plane->sinW *
+             ((1 - 1.5 * (t.plane->sinSmallI * t.plane->sinSmallI)) * L + S);
+}
 
+PerigeeTerms perigeeTerms(const ElementsRecord& e, double startJd, double middleJd) {
+  PerigeeTerms p;
   const double P = perigeeArgument(e, startJd, middleJd);
-  const double sinHalfI = std::sin(e.I / 2), cosHalfI = std::cos(e.I / 2);
-  const double sin2P = std::sin(2 * P), cos2P = std::cos(2 * P);
-  const double sinHalfI2 = sinHalfI * sinHalfI, cosHalfI2 = cosHalfI * cosHalfI;
-  e.R = atan2Rad(6 * sinHalfI2 * sin2P, cosHalfI2 - 6 * sinHalfI2 * cos2P);
+  p.sinHalfI = std::sin(e.I / 2);
+  p.cosHalfI = std::cos(e.I / 2);
+  p.sin2P = std::sin(2 * P);
+  p.cos2P = std::cos(2 * P);
+  p.cosHalfI2 = p.cosHalfI * p.cosHalfI;
+  return p;
+}
 
-  const double t = sinHalfI / cosHalfI;
+void deriveL2Terms(ElementsRecord& e, const PerigeeTerms& p) {
+  const double sinHalfI2 = p.sinHalfI * p.sinHalfI;
+  e.R = trig::atan2Rad(6 * sinHalfI2 * p.sin2P, p.cosHalfI2 - 6 * sinHalfI2 * p.cos2P);
+  const double t = p.sinHalfI / p.cosHalfI;
   const double t2 = t * t;
-  e.invRa = std::sqrt(1 - 12 * t2 * cos2P + 36 * (t2 * t2));
+  e.invRa = std::sqrt(1 - 12 * t2 * p.cos2P + 36 * (t2 * t2));
+}
 
-  const double c = cosI / cosHalfI2;
-  e.invQa = std::sqrt(0.25 + 1.5 * c * cos2P + 2.25 * (c * c));
-  e.QU = atan2Rad(sin2P, cos2P + 3 * c);
+void deriveM1Terms(ElementsRecord& e, const LunarTerms& lt, const PerigeeTerms& p) {
+  const double c = lt.cosI / p.cosHalfI2;
+  e.invQa = std::sqrt(0.25 + 1.5 * c * p.cos2P + 2.25 * (c * c));
+  e.QU = trig::atan2Rad(p.sin2P, p.cos2P + 3 * c);
+}
+
+void derivePerigeeTerms(ElementsRecord& e, const LunarTerms& t, double startJd, double middleJd) {
+  const PerigeeTerms p = perigeeTerms(e, startJd, middleJd);
+  deriveL2Terms(e, p);
+  deriveM1Terms(e, t, p);
+}
+
+void deriveLunarQuantities(ElementsRecord& e, double startJd, double middleJd) {
+  const OrbitPlaneTerms plane = orbitPlaneTerms(e);
+  const LunarTerms t = deriveOrbitQuantities(e, plane);
+  deriveK1Terms(e, t);
+  deriveK2Terms(e, t);
+  derivePerigeeTerms(e, t, startJd, middleJd);
 }

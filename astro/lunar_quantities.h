@@ -17,3 +17,38 @@ double perigeeArgument(const ElementsRecord& e, double startJd, double middleJd)
 // k2Mean, invRa and invQa; reads only N, w, i, p and pRate. I is in [0, pi], nu in
 // [-pi/2, pi/2]; xi is N less an angle in [-pi/2, 3pi/2) and is not reduced.
 void deriveLunarQuantities(ElementsRecord& e, double startJd, double middleJd);
+
+// The steps of deriveLunarQuantities, for a caller that needs only some of the quantities
+// (the node sweep of one constituent). Run in this order on the same record, they give
+// every quantity bit for bit as deriveLunarQuantities does: the same operations on the
+// same values.
+// The sines and cosines of w and i, which a sweep over the node shares at every step.
+struct OrbitPlaneTerms {
+  double sinW, cosW, sinSmallI, cosSmallI;
+  double cosWCosSmallI, sinWSinSmallI;  // the products cos I is made of
+  double sin2W;                         // of the K1 terms
+};
+OrbitPlaneTerms orbitPlaneTerms(const ElementsRecord& e);
+// Sines and cosines of one node shared by the steps (dimensionless), with the plane's.
+struct LunarTerms {
+  const OrbitPlaneTerms* plane;
+  double sinN, cosN, cosI, sinNu, cosNu;
+};
+// sinI, I, nu and xi from N, given orbitPlaneTerms of e's own w and i; the terms refer to
+// plane, which must outlast them.
+LunarTerms deriveOrbitQuantities(ElementsRecord& e, const OrbitPlaneTerms& plane);
+// nuPrime, k1Amp and k1Mean (the K1 terms), after deriveOrbitQuantities.
+void deriveK1Terms(ElementsRecord& e, const LunarTerms& t);
+// nuDoublePrime, k2Amp and k2Mean (the K2 terms), after deriveOrbitQuantities.
+void deriveK2Terms(ElementsRecord& e, const LunarTerms& t);
+// R, invRa, invQa and QU (the L2 and M1 terms) from the perigee argument at the two
+// instants, after deriveOrbitQuantities: perigeeTerms, then deriveL2Terms and deriveM1Terms.
+void derivePerigeeTerms(ElementsRecord& e, const LunarTerms& t, double startJd, double middleJd);
+struct PerigeeTerms {  // of I / 2 and of twice the perigee argument P
+  double sinHalfI, cosHalfI, cosHalfI2, sin2P, cos2P;
+};
+PerigeeTerms perigeeTerms(const ElementsRecord& e, double startJd, double middleJd);
+// R and invRa (L2).
+void deriveL2Terms(ElementsRecord& e, const PerigeeTerms& p);
+// invQa and QU (M1).
+void deriveM1Terms(ElementsRecord& e, const LunarTerms& t, const PerigeeTerms& p);

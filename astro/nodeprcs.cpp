@@ -26,94 +26,182 @@ void loadStandardNames(StandardConstituentTable& table) {
   for (int k = 1; k <= 37; ++k) table.entry[k].name = kStandardNames[k - 1];
 }
 
-void computeStandardFactors(StandardConstituentTable& table, const ElementsRecord& e) {
-  auto& t = table.entry;
+namespace {
+
+// The nodal correction of constituent k (1 to 37) before its reduction to one turn.
+double unreducedCorrection(int k, const ElementsRecord& e) {
   const double xi = e.xi, nu = e.nu;
+  switch (k) {
+    case 1:
+      return 2 * xi - 2 * nu;  // M2
+    case 3:
+      return 2 * xi - 2 * nu;  // N2
+    case 4:
+      return -e.nuPrime;  // K1
+    case 5:
+      return 4 * xi - 4 * nu;  // M4
+    case 6:
+      return 2 * xi - nu;  // O1
+    case 7:
+      return 6 * xi - 6 * nu;  // M6
+    case 8:
+      return 2 * xi - 2 * nu - e.nuPrime;  // MK3
+    case 10:
+      return 4 * xi - 4 * nu;  // MN4
+    case 11:
+      return 2 * xi - 2 * nu;  // NU2
+    case 13:
+      return 2 * xi - 2 * nu;  // MU2
+    case 14:
+      return 2 * xi - 2 * nu;  // 2N2
+    case 15:
+      return -2 * xi - nu;  // OO1
+    case 16:
+      return 2 * xi - 2 * nu;  // LDA2
+    case 18:
+      return -nu - e.QU;  // M1
+    case 19:
+      return -nu;  // J1
+    case 23:
+      return -2 * xi + 2 * nu;  // MSF
+    case 24:
+      return -2 * xi;  // MF
+    case 25:
+      return 2 * xi - nu;  // RHO1
+    case 26:
+      return 2 * xi - nu;  // Q1
+    case 29:
+      return 2 * xi - nu;  // 2Q1
+    case 31:
+      return -2 * xi + 2 * nu;  // 2SM2
+    case 32:
+      return 3 * xi - 3 * nu;  // M3
+    case 33:
+      return 2 * xi - 2 * nu - e.R;  // L2
+    case 34:
+      return 4 * xi - 4 * nu + e.nuPrime;  // 2MK3
+    case 35:
+      return -2 * e.nuDoublePrime;  // K2
+    case 36:
+      return 8 * xi - 8 * nu;  // M8
+    case 37:
+      return 2 * xi - 2 * nu;  // MS4
+    default:
+      return 0;  // S2, S4, S6, S1, MM, SSA, SA, T2, R2, P1
+  }
+}
 
-  t[1].u = 2 * xi - 2 * nu;               // M2
-  t[2].u = 0;                             // S2
-  t[3].u = 2 * xi - 2 * nu;               // N2
-  t[4].u = -e.nuPrime;                    // K1
-  t[5].u = 4 * xi - 4 * nu;               // M4
-  t[6].u = 2 * xi - nu;                   // O1
-  t[7].u = 6 * xi - 6 * nu;               // M6
-  t[8].u = 2 * xi - 2 * nu - e.nuPrime;   // MK3
-  t[9].u = 0;                             // S4
-  t[10].u = 4 * xi - 4 * nu;              // MN4
-  t[11].u = 2 * xi - 2 * nu;              // NU2
-  t[12].u = 0;                            // S6
-  t[13].u = 2 * xi - 2 * nu;              // MU2
-  t[14].u = 2 * xi - 2 * nu;              // 2N2
-  t[15].u = -2 * xi - nu;                 // OO1
-  t[16].u = 2 * xi - 2 * nu;              // LDA2
-  t[17].u = 0;                            // S1
-  t[18].u = -nu - e.QU;                   // M1
-  t[19].u = -nu;                          // J1
-  t[20].u = 0;                            // MM
-  t[21].u = 0;                            // SSA
-  t[22].u = 0;                            // SA
-  t[23].u = -2 * xi + 2 * nu;             // MSF
-  t[24].u = -2 * xi;                      // MF
-  t[25].u = 2 * xi - nu;                  // RHO1
-  t[26].u = 2 * xi - nu;                  // Q1
-  t[27].u = 0;                            // T2
-  t[28].u = 0;                            // R2
-  t[29].u = 2 * xi - nu;                  // 2Q1
-  t[30].u = 0;                            // P1
-  t[31].u = -2 * xi + 2 * nu;             // 2SM2
-  t[32].u = 3 * xi - 3 * nu;              // M3
-  t[33].u = 2 * xi - 2 * nu - e.R;        // L2
-  t[34].u = 4 * xi - 4 * nu + e.nuPrime;  // 2MK3
-  t[35].u = -2 * e.nuDoublePrime;         // K2
-  t[36].u = 8 * xi - 8 * nu;              // M8
-  t[37].u = 2 * xi - 2 * nu;              // MS4
+// The node factors of one set of lunar quantities. M2's and O1's recur in other
+// constituents' factors; each is computed once, when first asked for.
+class NodeFactors {
+ public:
+  NodeFactors(const ElementsRecord& e, const FixedFactorTerms& fixed) : e_(e), c_(fixed) {}
 
-  for (int k = 1; k <= 37; ++k) t[k].u = trig::reduce2Pi(t[k].u);
+  double of(int k) {
+    const ElementsRecord& e = e_;
+    const double twoThirds = 0.6666666666666666;
+    switch (k) {
+      case 1:
+      case 3:
+      case 11:
+      case 13:
+      case 14:
+      case 16:
+      case 23:
+      case 31:
+      case 37:
+        return m2();
+      case 4:
+        return k1();
+      case 5:
+      case 10:
+        return sq(m2());
+      case 6:
+      case 25:
+      case 26:
+      case 29:
+        return o1();
+      case 7:
+        return m2() * m2() * m2();
+      case 8:
+        return m2() * k1();
+      case 15:
+        return e.sinI * sq(std::sin(e.I / 2) / (sq(c_.cosHalfSmallI) * c_.sinHalfW)) / c_.sinW;
+      case 18:
+        return o1() * e.invQa;
+      case 19:
+        return std::sin(2 * e.I) / ((1 - 1.5 * sq(c_.sinSmallI)) * c_.sin2W);
+      case 20:
+        return (twoThirds - sq(e.sinI)) /
+               ((twoThirds - sq(c_.sinW)) * (1 - 1.5 * sq(c_.sinSmallI)));
+      case 24:
+        return sq(e.sinI) / sq(c_.sinW * sq(c_.cosHalfSmallI));
+      case 32:
+        return std::pow(m2(), 1.5);
+      case 33:
+        return m2() * e.invRa;
+      case 34:
+        return sq(m2()) * k1();
+      case 35:
+        return e.k2Amp / e.k2Mean;
+      case 36:
+        return std::pow(m2(), 4);
+      default:
+        return 1;  // S2, S4, S6, S1, SSA, SA, T2, R2, P1
+    }
+  }
 
-  const double halfI = e.I / 2, halfW = e.w / 2, halfSmallI = e.i / 2;
-  const double sinW = std::sin(e.w);
-  const double sinSmallI2 = sq(std::sin(e.i));
-  const double twoThirds = 0.6666666666666666;
+ private:
+  double m2() {
+    if (!haveM2_) {
+      m2_ = std::pow(std::cos(e_.I / 2) / (c_.cosHalfSmallI * c_.cosHalfW), 4);
+      haveM2_ = true;
+    }
+    return m2_;
+  }
+  double k1() const { return e_.k1Amp / e_.k1Mean; }
+  double o1() {
+    if (!haveO1_) {
+      o1_ = sq(std::cos(e_.I / 2) / (sq(c_.cosHalfSmallI) * c_.cosHalfW)) * e_.sinI / c_.sinW;
+      haveO1_ = true;
+    }
+    return o1_;
+  }
 
-  // Entries 1 (M2), 4 (K1) and 6 (O1) hold the three recurring factors; later entries
-  // read them back from the table.
-  t[1].f = std::pow(std::cos(halfI) / (std::cos(halfSmallI) * std::cos(halfW)), 4);
-  t[2].f = 1;
-  t[3].f = t[1].f;
-  t[4].f = e.k1Amp / e.k1Mean;
-  t[5].f = sq(t[1].f);
-  t[6].f = sq(std::cos(halfI) / (sq(std::cos(halfSmallI)) * std::cos(halfW))) * e.sinI / sinW;
-  t[7].f = t[1].f * t[1].f * t[1].f;
-  t[8].f = t[1].f * t[4].f;
-  t[9].f = 1;
-  t[10].f = sq(t[1].f);
-  t[11].f = t[1].f;
-  t[12].f = 1;
-  t[13].f = t[1].f;
-  t[14].f = t[1].f;
-  t[15].f = e.sinI * sq(std::sin(halfI) / (sq(std::cos(halfSmallI)) * std::sin(halfW))) / sinW;
-  t[16].f = t[1].f;
-  t[17].f = 1;
-  t[18].f = t[6].f * e.invQa;
-  t[19].f = std::sin(2 * e.I) / ((1 - 1.5 * sinSmallI2) * std::sin(2 * e.w));
-  t[20].f = (twoThirds - sq(e.sinI)) / ((twoThirds - sq(sinW)) * (1 - 1.5 * sinSmallI2));
-  t[21].f = 1;
-  t[22].f = 1;
-  t[23].f = t[1].f;
-  t[24].f = sq(e.sinI) / sq(sinW * sq(std::cos(halfSmallI)));
-  t[25].f = t[6].f;
-  t[26].f = t[6].f;
-  t[27].f = 1;
-  t[28].f = 1;
-  t[29].f = t[6].f;
-  t[30].f = 1;
-  t[31].f = t[1].f;
-  t[32].f = std::pow(t[1].f, 1.5);
-  t[33].f = t[1].f * e.invRa;
-  t[34].f = sq(t[1].f) * t[4].f;
-  t[35].f = e.k2Amp / e.k2Mean;
-  t[36].f = std::pow(t[1].f, 4);
-  t[37].f = t[1].f;
+  const ElementsRecord& e_;
+  const FixedFactorTerms& c_;
+  double m2_ = 0, o1_ = 0;
+  bool haveM2_ = false, haveO1_ = false;
+};
+
+// The lunar quantities beyond I, nu and xi that constituent k's f and u read.
+struct LunarNeeds {
+  bool k1Terms = false, k2Terms = false, l2Terms = false, m1Terms = false;
+};
+
+LunarNeeds lunarNeedsOf(int k) {
+  LunarNeeds n;
+  n.k1Terms = k == 4 || k == 8 || k == 34;  // K1, MK3, 2MK3
+  n.k2Terms = k == 35;                      // K2
+  n.l2Terms = k == 33;                      // L2
+  n.m1Terms = k == 18;                      // M1
+  return n;
+}
+
+}  // namespace
+
+FixedFactorTerms fixedFactorTerms(const ElementsRecord& e) {
+  return FixedFactorTerms{std::cos(e.i / 2), std::cos(e.w / 2), std::sin(e.w / 2),
+                          std::sin(e.w),     std::sin(e.i),     std::sin(2 * e.w)};
+}
+
+void computeStandardFactors(StandardConstituentTable& table, const ElementsRecord& e) {
+  const FixedFactorTerms fixed = fixedFactorTerms(e);
+  NodeFactors factors(e, fixed);
+  for (int k = 1; k <= 37; ++k) {
+    table.entry[k].u = trig::reduce2Pi(unreducedCorrection(k, e));
+    table.entry[k].f = factors.of(k);
+  }
 }
 
 void computeStandardFactorsAtNode(StandardConstituentTable& table, ElementsRecord& e,
@@ -121,4 +209,31 @@ void computeStandardFactorsAtNode(StandardConstituentTable& table, ElementsRecor
   e.N = nodeDegrees * trig::kPi / 180;
   deriveLunarQuantities(e, epochJd, epochJd);
   computeStandardFactors(table, e);
+}
+
+NodeSweep::NodeSweep(int k, const ElementsRecord& e, double epochJd)
+    : k_(k), epochJd_(epochJd), plane_(orbitPlaneTerms(e)), fixed_(fixedFactorTerms(e)) {
+  const LunarNeeds needs = lunarNeedsOf(k);
+  k1Terms_ = needs.k1Terms;
+  k2Terms_ = needs.k2Terms;
+  l2Terms_ = needs.l2Terms;
+  m1Terms_ = needs.m1Terms;
+}
+
+NodeFactor NodeSweep::at(ElementsRecord& e, double nodeDegrees) const {
+  e.N = nodeDegrees * trig::kPi / 180;
+  const LunarTerms t = deriveOrbitQuantities(e, plane_);
+  if (k1Terms_) deriveK1Terms(e, t);
+  if (k2Terms_) deriveK2Terms(e, t);
+  if (l2Terms_ || m1Terms_) {
+    const PerigeeTerms p = perigeeTerms(e, epochJd_, epochJd_);
+    if (l2Terms_) deriveL2Terms(e, p);
+    if (m1Terms_) deriveM1Terms(e, t, p);
+  }
+  NodeFactors factors(e, fixed_);
+  return NodeFactor{factors.of(k_), trig::reduce2Pi(unreducedCorrection(k_, e))};
+}
+
+NodeFactor standardFactorAtNode(int k, ElementsRecord& e, double nodeDegrees, double epochJd) {
+  return NodeSweep(k, e, epochJd).at(e, nodeDegrees);
 }

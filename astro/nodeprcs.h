@@ -8,6 +8,7 @@
 #include <string>
 
 #include "astro/elements.h"
+#include "astro/lunar_quantities.h"
 
 struct StandardConstituent {
   std::string name;
@@ -34,3 +35,38 @@ void computeStandardFactors(StandardConstituentTable& table, const ElementsRecor
 // instant, and computes the table from them. Every other element of e stays as given.
 void computeStandardFactorsAtNode(StandardConstituentTable& table, ElementsRecord& e,
                                   double nodeDegrees, double epochJd);
+
+// f and u of one standard constituent (u in radians, reduced to [0, 2pi)).
+struct NodeFactor {
+  double f = 0;
+  double u = 0;
+};
+
+// Terms of the node factors that depend on w and i alone (dimensionless).
+struct FixedFactorTerms {
+  double cosHalfSmallI, cosHalfW, sinHalfW, sinW, sinSmallI, sin2W;
+};
+FixedFactorTerms fixedFactorTerms(const ElementsRecord& e);
+
+// The node sweep of constituent k alone (1 to 37), as the explorer's plot makes it: the
+// terms of w and i are taken once from the elements given here, and each step derives
+// only the lunar quantities k's formulas read (I, nu and xi always; the K1, K2, L2 or M1
+// terms where k uses them).
+class NodeSweep {
+ public:
+  NodeSweep(int k, const ElementsRecord& e, double epochJd);
+  // Sets e.N from nodeDegrees as computeStandardFactorsAtNode does; e must hold the same w
+  // and i as at construction. f and u are bit for bit those computeStandardFactorsAtNode
+  // puts into entry k; quantities of e that k does not read are left as they were.
+  NodeFactor at(ElementsRecord& e, double nodeDegrees) const;
+
+ private:
+  int k_;
+  double epochJd_;
+  OrbitPlaneTerms plane_;
+  FixedFactorTerms fixed_;
+  bool k1Terms_ = false, k2Terms_ = false, l2Terms_ = false, m1Terms_ = false;  // what k reads
+};
+
+// One step of a sweep of its own: NodeSweep(k, e, epochJd).at(e, nodeDegrees).
+NodeFactor standardFactorAtNode(int k, ElementsRecord& e, double nodeDegrees, double epochJd);

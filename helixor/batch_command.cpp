@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "astro/constituent_passes.h"
+#include "astro/degrees.h"
 #include "astro/elements_at.h"
 #include "helixor/arguments_table.h"
 #include "helixor/driver.h"
@@ -18,7 +19,6 @@
 #include "lib/date_interval.h"
 #include "lib/printed_text.h"
 #include "lib/strict_date.h"
-#include "lib/trigfnct.h"
 #include "platform/pc_error.h"
 #include "platform/run.h"
 
@@ -46,27 +46,27 @@ int maxTypedSpan(const BuildSettings& b) {
 
 std::string tableUsage(const BuildSettings& b) {
   std::string p = b.programName;
-  return "Usage: " + p + " table --data DIR --from YYYY/MM/DD --to YYYY/MM/DD" +
+  return "Usage: " + p + " table --data DIR --from DATE --to DATE" +
          (takesLatitude(b) ? " --latitude DEG" : "") +
-         "\n         [--format csv|json|text] [--output FILE] [--today YYYY/MM/DD]\n";
+         "\n         [--format csv|json|text] [--output FILE] [--today DATE]\n";
 }
 
 std::string elementsUsage(const BuildSettings& b) {
   return std::string("Usage: ") + b.programName +
-         " elements --from YYYY/MM/DD --to YYYY/MM/DD\n"
-         "         [--format csv|json|text] [--output FILE] [--today YYYY/MM/DD]\n";
+         " elements --from DATE --to DATE\n"
+         "         [--format csv|json|text] [--output FILE] [--today DATE]\n";
 }
 
 std::string satellitesText(const BuildSettings& b) {
   switch (b.satellites) {
     case SatelliteTreatment::latitudeFactors:
-      return "the latitude-dependent satellites scaled by the latitude factors R1, R2 of\n"
-             "--latitude";
+      return "The latitude-dependent satellites are scaled by the latitude factors R1, R2\n"
+             "of --latitude.";
     case SatelliteTreatment::omit:
-      return "the latitude-dependent satellites left out";
+      return "The latitude-dependent satellites are left out.";
     case SatelliteTreatment::fixedFactors:
-      return "the latitude-dependent satellites scaled by the fixed factors\n"
-             "R1 = -0.91674, R2 = 1.99024";
+      return "The latitude-dependent satellites are scaled by the fixed factors\n"
+             "R1 = -0.91674, R2 = 1.99024.";
   }
   return "";
 }
@@ -74,62 +74,60 @@ std::string satellitesText(const BuildSettings& b) {
 std::string dateOptionsHelp(const BuildSettings& b) {
   const std::string span = std::to_string(maxTypedSpan(b));
   return std::string(
-             "  --from DATE       start date, YYYY/MM/DD or YYYY-MM-DD; V0 and the mean "
-             "longitudes\n"
-             "                    are taken at 0 h of this date. Julian calendar before\n"
-             "                    1582/10/15, Gregorian from then on.\n"
-             "  --to DATE         end date, in the start date's calendar, 0 to ") +
-         span + " days after the start;\n" +
-         (b.intervalEndInclusive
-              ? "                    the interval ends at the end of this day. u and f are taken\n"
-              : "                    the interval ends at 0 h of this date. u and f are taken\n") +
-         "                    at the middle of the interval.\n";
+             "  --from DATE     start date, YYYY/MM/DD or YYYY-MM-DD: V0 and s, h, p, p1\n"
+             "                  at 0 h of this date (Julian calendar before 1582/10/15)\n"
+             "  --to DATE       end date in the start date's calendar, 0 to ") +
+         span + " days later;\n" +
+         (b.intervalEndInclusive ? "                  the interval ends at the end of this day\n"
+                                 : "                  the interval ends at 0 h of this date\n") +
+         "                  (u, f and N, w, i at the middle of the interval)\n";
 }
 
-std::string commonOptionsHelp() {
-  return "  --format FORMAT   csv (the default), json, or text: the table as the printer\n"
-         "                    receives it, with LF line ends\n"
-         "  --output FILE     write FILE, complete or not at all, instead of standard output\n"
-         "  --today DATE      the date in the title line of the text (default: today)\n"
-         "  --help            show this help and exit\n\n"
-         "Exit status: 0 done, 1 a data file cannot be opened or read, 2 data halt (a data\n"
-         "file contradicts itself or needs more than 150 entries), 4 the output cannot be\n"
-         "written, 64 bad command line. Messages go to standard error, and then nothing is\n"
-         "written.\n";
+std::string commonOptionsHelp(const char* textIs) {
+  return std::string("  --format FORMAT csv (the default), json, or text: ") + textIs +
+         "\n"
+         "                  as the printer receives it, with LF line ends\n"
+         "  --output FILE   write FILE, complete or not at all, not standard output\n"
+         "  --today DATE    the date in the title line of the text (default: today)\n"
+         "  --help          show this help and exit\n\n"
+         "Exit status: 0 done, 1 a data file cannot be opened or read, 2 data halt\n"
+         "(a data file contradicts itself or needs more than 150 entries), 4 the output\n"
+         "cannot be written, 64 bad command line. On an error the message goes to\n"
+         "standard error and no output is written.\n";
 }
 
 std::string tableHelp(const BuildSettings& b) {
   std::string text = tableUsage(b);
   text +=
-      "The arguments table of one interval without the dialogue: V0, u, V0 + u (degrees)\n"
-      "and the node factor f of every constituent of DIR/TIDE3X.DAT and DIR/TIDE3Y.DAT,\n"
-      "with " +
-      satellitesText(b) + ".\n\nOptions:\n";
-  text += "  --data DIR        directory with TIDE3X.DAT and TIDE3Y.DAT (in any letter case)\n";
+      "The arguments table of one interval without the dialogue: V0, u, V0 + u\n"
+      "(degrees) and the node factor f of every constituent of DIR/TIDE3X.DAT and\n"
+      "DIR/TIDE3Y.DAT.\n" +
+      satellitesText(b) + "\n\nOptions:\n";
+  text += "  --data DIR      directory with TIDE3X.DAT and TIDE3Y.DAT (any letter case)\n";
   text += dateOptionsHelp(b);
   if (takesLatitude(b))
     text +=
-        "  --latitude DEG    station latitude in degrees, -90 to 90, north positive; not 0\n"
-        "                    (the latitude factor R1 has no value at the equator)\n";
-  text += commonOptionsHelp();
+        "  --latitude DEG  station latitude, -90 to 90 degrees, north positive; not 0\n"
+        "                  (the latitude factor R1 has no value at the equator)\n";
+  text += commonOptionsHelp("the table");
   text +=
-      "\nCSV columns: number,name,v0,u,v0_plus_u,f (entry numbers of the table, degrees,\n"
-      "shortest round-trip numbers). JSON: program, satellites, latitude, start, end,\n"
-      "middle_jd, ";
+      "\nCSV columns: number,name,v0,u,v0_plus_u,f (the table's entry numbers,\n"
+      "degrees, shortest round-trip numbers). JSON: program, satellites, latitude,\n"
+      "start, end, middle_jd, ";
   text += b.satellites == SatelliteTreatment::omit ? "" : "r1, r2, ";
-  text += "elements (degrees) and constituents [{number, name, v0, u, f}].\n";
+  text += "elements (degrees), constituents\n[{number, name, v0, u, f}].\n";
   return text;
 }
 
 std::string elementsHelp(const BuildSettings& b) {
   std::string text = elementsUsage(b);
   text +=
-      "The elements record of one interval without the dialogue: the mean longitudes s,\n"
-      "h, p, p1 at the start, N, w, i at the middle, and the derived angles I, nu, xi,\n"
-      "nu', nu'', QU and R, all in degrees (text: the elements report as printed).\n\n"
+      "The elements record of one interval without the dialogue: the mean longitudes\n"
+      "s, h, p, p1 at the start, N, w, i at the middle, and the derived angles I, nu,\n"
+      "xi, nu', nu'', QU and R, all in degrees.\n\n"
       "Options:\n";
   text += dateOptionsHelp(b);
-  text += commonOptionsHelp();
+  text += commonOptionsHelp("the elements report");
   text += "\nCSV columns: start_jd,middle_jd,s,h,p,p1,N,w,i,I,nu,xi,nu1,nu2,qu,r.\n";
   return text;
 }
@@ -261,10 +259,6 @@ const char* satellitesKey(SatelliteTreatment t) {
   return "";
 }
 
-double degrees(double radians) {
-  return radians / trig::kRadiansPerDegree;
-}
-
 struct ElementValue {
   const char* key;
   double ElementsRecord::*field;
@@ -290,7 +284,7 @@ void jsonInterval(JsonWriter& j, const DateInterval& iv, const DateRecord& typed
 
 void jsonElements(JsonWriter& j, const ElementsRecord& e) {
   j.key("elements").beginObject();
-  for (const ElementValue& v : kElementValues) j.key(v.key).value(degrees(e.*v.field));
+  for (const ElementValue& v : kElementValues) j.key(v.key).value(elementDegrees(e.*v.field));
   j.endObject();
 }
 
@@ -330,9 +324,9 @@ std::string tableOutput(const Case& c, Format format) {
     std::string out = "number,name,v0,u,v0_plus_u,f\n";
     for (const NumberedConstituent& row : table.rows) {
       const ConstituentEntry& k = row.constituent;
-      out += std::to_string(row.number) + "," + csvField(trimmed(k.name)) + "," +
-             shortestNumber(k.V0) + "," + shortestNumber(k.u) + "," + shortestNumber(k.V0 + k.u) +
-             "," + shortestNumber(k.f) + "\n";
+      out += std::to_string(row.number) + "," + csvField(pcText(trimmed(k.name))) + "," +
+             shortestNumber(k.V0) + "," + shortestNumber(k.u) + "," +
+             shortestNumber(argumentSum(k)) + "," + shortestNumber(k.f) + "\n";
     }
     return out;
   }
@@ -374,7 +368,7 @@ std::string elementsOutput(const Case& c, Format format) {
                 row = shortestNumber(iv.startDate.jd) + "," + shortestNumber(iv.midJd);
     for (const ElementValue& v : kElementValues) {
       head += std::string(",") + v.key;
-      row += "," + shortestNumber(degrees(e.*v.field));
+      row += "," + shortestNumber(elementDegrees(e.*v.field));
     }
     return head + "\n" + row + "\n";
   }

@@ -1,6 +1,6 @@
 #include "helixor/elements_report.h"
 
-#include "lib/trigfnct.h"
+#include "astro/degrees.h"
 
 namespace {
 
@@ -9,8 +9,7 @@ constexpr const char* kAngleTemplate = "     ####.######";
 
 void angleRow(Console& con, const char* label, double radians) {
   writeText(con, Channel::screen, label);
-  formatWithTemplate(con, Channel::screen, kAngleTemplate, {radians / trig::kRadiansPerDegree},
-                     true);
+  formatWithTemplate(con, Channel::screen, kAngleTemplate, {elementDegrees(radians)}, true);
 }
 
 void jdRow(Console& con, const char* label, double jd) {

@@ -44,7 +44,7 @@ RowItems rowItems(int k, const ConstituentEntry& e) {
   static const PreparedTemplate number("   ### "), name("\\  \\  "), angle("###.###  "),
       factor("##.####");
   RowItems row{{number.apply({toInt16(k)}), name.apply({e.name}), angle.apply({e.V0}),
-                angle.apply({e.u}), angle.apply({e.V0 + e.u}), factor.apply({e.f})},
+                angle.apply({e.u}), angle.apply({argumentSum(e)}), factor.apply({e.f})},
                {}};
   row.joined.reserve(64);
   for (const std::string& item : row.item) row.joined += item;

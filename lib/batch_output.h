@@ -10,6 +10,10 @@
 // "-inf" for the values that have no number.
 std::string shortestNumber(double value);
 
+// Text of the PC character set (code page 437) as UTF-8: bytes 128-255 become the Unicode
+// characters that show the same glyph, the others stay.
+std::string pcText(std::string_view bytes);
+
 // A CSV field: as it is, or in double quotes (quotes doubled) when it holds a comma, a
 // quote or a line end (RFC 4180).
 std::string csvField(std::string_view text);

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "platform/headless_machine.h"
 #include "platform/pc_error.h"
-#include "platform/scripted_backend.h"
 
 namespace {
 
@@ -45,9 +45,8 @@ std::string fileBytes(const std::string& path) {
 
 std::string printedText(pc::SystemDate today, const std::function<void(pc::Machine&)>& body) {
   TemporaryFile file;
-  std::ostringstream history;
-  pc::ScriptedBackend backend(std::string(), history);
-  pc::Machine machine(backend, today, file.path());
+  pc::HeadlessMachine headless(today, file.path());
+  pc::Machine& machine = headless.machine();
   body(machine);
   machine.printer().close();
   const std::string crlf = fileBytes(file.path());

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "astro/degrees.h"
 #include "astro/elements_at.h"
 #include "astro/mean_elements.h"
 #include "astro/nodeprcs.h"
@@ -33,26 +34,28 @@ struct NodeRange {
 };
 
 const char* kHelp =
-    "Usage: orbitron table --date YYYY/MM/DD [--constituents M2,K1,...] [--format F]\n"
+    "Usage: orbitron table --date DATE [--constituents LIST] [--format F]\n"
     "                      [--output FILE]\n"
-    "       orbitron table --node FROM:TO:STEP [--constituents M2,K1,...] [--format F]\n"
+    "       orbitron table --node FROM:TO:STEP [--constituents LIST] [--format F]\n"
     "                      [--output FILE]\n"
-    "The node factor f and the nodal correction u (degrees, 0 to 360) of the 37 standard\n"
-    "constituents, or of the ones named, by the closed formulas, without the dialogue.\n\n"
+    "The node factor f and the nodal correction u (degrees, 0 to 360) of the 37\n"
+    "standard constituents, or of the ones named, by the closed formulas, without\n"
+    "the dialogue.\n\n"
     "Options:\n"
-    "  --date DATE         f and u from the elements at 0 h of DATE (YYYY/MM/DD or\n"
-    "                      YYYY-MM-DD; Julian calendar before 1582/10/15)\n"
-    "  --node FROM:TO:STEP what the plot draws: every element at the epoch 2000.0 but the\n"
-    "                      node longitude N, set to FROM, FROM+STEP, ... up to TO included\n"
-    "                      (degrees; the step leads from FROM to TO; at most 1,000,000\n"
-    "                      rows, a row being one constituent at one N)\n"
-    "  --constituents LIST names separated by commas, matched as the menu matches them\n"
-    "                      (upper-cased, exactly); default: all 37 in menu order\n"
-    "  --format FORMAT     csv (the default), json or text\n"
-    "  --output FILE       write FILE, complete or not at all, instead of standard output\n"
-    "  --help              show this help and exit\n\n"
-    "CSV columns: number,name,f,u with --date; n,number,name,f,u with --node (n is N in\n"
-    "degrees). Shortest round-trip numbers.\n"
+    "  --date DATE           f and u from the elements at 0 h of DATE (YYYY/MM/DD or\n"
+    "                        YYYY-MM-DD; Julian calendar before 1582/10/15)\n"
+    "  --node FROM:TO:STEP   what the plot draws: every element at the epoch 2000.0\n"
+    "                        but the node longitude N, set to FROM, FROM+STEP, ...\n"
+    "                        up to TO included (degrees; the step must lead from\n"
+    "                        FROM to TO; at most 1,000,000 rows, one row being one\n"
+    "                        constituent at one N)\n"
+    "  --constituents LIST   names separated by commas, matched as the menu matches\n"
+    "                        them (upper-cased, exactly); default: all 37\n"
+    "  --format FORMAT       csv (the default), json or text\n"
+    "  --output FILE         write FILE, complete or not at all, not standard output\n"
+    "  --help                show this help and exit\n\n"
+    "CSV columns: number,name,f,u with --date; n,number,name,f,u with --node (n is N\n"
+    "in degrees). Shortest round-trip numbers.\n"
     "Exit status: 0 done, 4 the output cannot be written, 64 bad command line.\n";
 
 std::string validNames(const StandardConstituentTable& t) {
@@ -130,7 +133,7 @@ Format formatOf(const std::map<std::string, std::string>& values) {
 }
 
 double uDegrees(const StandardConstituent& c) {
-  return c.u * trig::kDegreesPerRadian;
+  return standardUDegrees(c.u);
 }
 
 std::string dateOut(const DateRecord& d) {

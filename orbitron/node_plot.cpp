@@ -13,7 +13,19 @@ PlotGeometry plotGeometry(double scaleFactor) {
   return g;
 }
 
-bool nodeVectorPixel(const PlotGeometry& g, double f, double u, int& x, int& y) {
+namespace {
+
+// The geometry in doubles, as the pixel formula converts it.
+struct PlotFrame {
+  double x0, y0, pixelScale;
+};
+
+PlotFrame plotFrame(const PlotGeometry& g) {
+  return PlotFrame{static_cast<double>(g.x0), static_cast<double>(g.y0),
+                   static_cast<double>(g.pixelScale)};
+}
+
+bool pixelOf(const PlotFrame& g, double f, double u, int& x, int& y) {
   const float px = static_cast<float>(g.x0 + g.pixelScale * f * std::cos(u));
   const float py = static_cast<float>(g.y0 + g.pixelScale * f * std::sin(u));
   const float rx = std::nearbyint(px), ry = std::nearbyint(py);
@@ -24,6 +36,12 @@ bool nodeVectorPixel(const PlotGeometry& g, double f, double u, int& x, int& y) 
   x = static_cast<int>(rx);
   y = static_cast<int>(ry);
   return true;
+}
+
+}  // namespace
+
+bool nodeVectorPixel(const PlotGeometry& g, double f, double u, int& x, int& y) {
+  return pixelOf(plotFrame(g), f, u, x, y);
 }
 
 namespace {
@@ -46,15 +64,22 @@ int64_t plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable
   const double bound = 360 - interval, step = interval;
   int64_t plotted = 0;  // 2^31 points are within reach of a tiny interval
   // The longitude advances by repeated addition of the step, never from a count.
+  double last = 0;
+  // Only what the drawn constituent's f and u need; entry 0 is never computed.
+  const NodeSweep sweep(k == 0 ? 1 : k, e, kEpoch2000);
+  const PlotFrame frame = plotFrame(g);
   for (double longitude = 0; step >= 0 ? longitude <= bound : longitude >= bound;
        longitude += step) {
-    computeStandardFactorsAtNode(table, e, longitude, kEpoch2000);
+    const NodeFactor v =
+        k == 0 ? NodeFactor{table.entry[0].f, table.entry[0].u} : sweep.at(e, longitude);
+    last = longitude;
     int x, y;
-    if (nodeVectorPixel(g, table.entry[k].f, table.entry[k].u, x, y))
-      screen.setPixel(x, y, screen.foreground());
+    if (pixelOf(frame, v.f, v.u, x, y)) screen.setPixel(x, y, screen.foreground());
     // A tiny interval makes a very long loop (or an endless one, once the addition no
     // longer changes the longitude): show the progress and let Ctrl-C through.
     if (++plotted % 4096 == 0) con.pc.keyboard().showProgress();
   }
+  // The record and the whole table as of the last longitude plotted.
+  if (plotted > 0) computeStandardFactorsAtNode(table, e, last, kEpoch2000);
   return plotted;
 }

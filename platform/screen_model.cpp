@@ -164,8 +164,7 @@ void ScreenModel::setPixel(int x, int y, int colour) {
   if (x < 0 || y < 0 || x >= kPixelWidth || y >= kPixelHeight) return;
   pixels_[y * kPixelWidth + x] = static_cast<uint8_t>(colour & 15);
   ++version_;
-  rowChanged(y / 16 + 1);  // the text cells are 8 x 16 pixels
-  pixelCells_[(y / 16) * kColumns + x / 8] = version_;
+  pixelCells_[(y / 16) * kColumns + x / 8] = version_;  // the text cells are 8 x 16 pixels
 }
 
 void ScreenModel::drawLine(int x0, int y0, int x1, int y1, int colour) {

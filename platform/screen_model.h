@@ -95,8 +95,8 @@ class ScreenModel {
 
   // Counts every change, so a back end redraws only when something changed.
   uint64_t version() const { return version_; }
-  // The version at the last change of a row's cells or of the pixels under it (row 1 to
-  // rows()): a back end redraws only the rows that changed since it last looked.
+  // The version at the last change of a row's cells (row 1 to rows()): a back end
+  // redraws only the rows that changed since it last looked. Pixels have their own.
   uint64_t rowVersion(int row) const { return rowVersion_[static_cast<size_t>(row - 1)]; }
   // Graphics mode: the version at the last change of the 8 x 16 pixels under text cell
   // (row, column); 0 in text mode.

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/cp437.h"
@@ -63,6 +64,14 @@ char32_t brailleCell(const ScreenModel& screen, int r, int c, int& colour) {
   const uint8_t* pixels = screen.pixels().data();
   int bits = 0;
   colour = 15;
+  // Most cells of a plot are dark: eight pixels of a row at a time tell.
+  uint64_t lit = 0;
+  for (int py = 0; py < 16; ++py) {
+    uint64_t row;
+    std::memcpy(&row, pixels + ((r - 1) * 16 + py) * ScreenModel::kPixelWidth + (c - 1) * 8, 8);
+    lit |= row;
+  }
+  if (lit == 0) return U' ';
   for (int dy = 0; dy < 4; ++dy)
     for (int dx = 0; dx < 2; ++dx)
       for (int py = 0; py < 4; ++py) {
@@ -180,6 +189,7 @@ void TerminalBackend::drawRow(const ScreenModel& screen, int r) {
 
 void TerminalBackend::draw(const ScreenModel& screen) {
   int rows = screen.rows();
+  const bool graphics = screen.mode() == ScreenMode::graphics;
   if (LINES < rows || COLS < ScreenModel::kColumns) {
     drawTooSmall(rows);
     shown_.clear();
@@ -196,10 +206,14 @@ void TerminalBackend::draw(const ScreenModel& screen) {
     shownMode_ = screen.mode();
   }
   for (int r = 1; r <= rows; ++r) {
-    if (screen.rowVersion(r) == shownRowVersion_[static_cast<size_t>(r - 1)]) continue;
+    bool changed = screen.rowVersion(r) != shownRowVersion_[static_cast<size_t>(r - 1)];
+    for (int c = 1; graphics && !changed && c <= ScreenModel::kColumns; ++c)
+      changed = screen.pixelCellVersion(r, c) > pixelsShown_;
+    if (!changed) continue;
     drawRow(screen, r);
     shownRowVersion_[static_cast<size_t>(r - 1)] = screen.rowVersion(r);
   }
+  pixelsShown_ = screen.version();
   curs_set(screen.cursorVisible() ? 1 : 0);
   move(screen.cursorRow() - 1, screen.cursorColumn() - 1);
   refresh();

@@ -54,6 +54,7 @@ class TerminalBackend : public Backend {
   };
   std::vector<BrailleCell> braille_;
   std::array<uint64_t, ScreenModel::kGraphicsRows> shownRowVersion_{};
+  uint64_t pixelsShown_ = 0;  // the screen version the pixels were last drawn at
   ScreenMode shownMode_ = ScreenMode::text;
   std::chrono::steady_clock::time_point lastDraw_{};
   int pairs_[16][16] = {};

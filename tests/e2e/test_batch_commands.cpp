@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,8 @@ TEST(BatchHelp, ProgramsAndCommandsListTheirOptions) {
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "");
     for (const std::string& m : c.mentions) EXPECT_NE(r.out.find(m), std::string::npos) << m;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
   }
   EXPECT_EQ(run(dir, "helixor-omit table --help").out.find("--latitude"), std::string::npos);
 }

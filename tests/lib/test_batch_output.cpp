@@ -95,4 +95,5 @@ TEST(BatchNumbers, CsvFieldsAndJsonTextReadBack) {
   EXPECT_TRUE(parsed["d"].is_null()) << "no number: null";
   EXPECT_EQ(parsed["e"], -42);
   EXPECT_TRUE(parsed["f"].is_object());
+  EXPECT_EQ(pcText(std::string("M\x9b\xe3", 3)), "M\u00a2\u03c0") << "CSV names in UTF-8";
 }

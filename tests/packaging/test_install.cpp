@@ -61,14 +61,20 @@ TEST_F(Installed, EveryFileInItsPlace) {
   EXPECT_NE(readFile(at("share/doc/helixor/copyright")).find("Cartwright"), std::string::npos);
 }
 
-TEST_F(Installed, DesktopEntriesStartTheInstalledProgramsInATerminal) {
+TEST_F(Installed, DesktopEntriesStartTheInstalledProgramsInAWindowOrATerminal) {
   ASSERT_EQ(install_->status, 0) << install_->out;
   for (const char* program : kPrograms) {
     SCOPED_TRACE(program);
     std::string entry = at(std::string("share/applications/") + program + ".desktop");
     std::string text = readFile(entry);
-    EXPECT_NE(text.find(std::string("\nExec=") + program + "\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("\nTerminal=true\n"), std::string::npos) << text;
+    // In a window of its own where the program has one, otherwise in a terminal.
+    const bool window = run(at(std::string("bin/") + program) + " --help").out.find("--window") !=
+                        std::string::npos;
+    EXPECT_NE(text.find(std::string("\nExec=") + program + (window ? " --window" : "") + "\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(window ? "\nTerminal=false\n" : "\nTerminal=true\n"), std::string::npos)
+        << text;
     if (packaging_test::have("desktop-file-validate")) {
       EXPECT_EQ(run("desktop-file-validate " + entry).out, "");
     }

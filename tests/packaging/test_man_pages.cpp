@@ -88,7 +88,7 @@ TEST(ManPages, OptionsAndExitStatusesAreThoseOfHelp) {
 TEST(ManPages, HelpLinesFitAndVersionIsTheProjects) {
   for (const char* program : packaging_test::kPrograms) {
     SCOPED_TRACE(program);
-    std::istringstream lines(help(program));
+    std::istringstream lines(helpWithSubcommands(program));
     for (std::string line; std::getline(lines, line);) EXPECT_LT(line.size(), 80u) << line;
     EXPECT_EQ(run(kBuild + "/" + program + " --version").out,
               std::string(program) + " " + SUITE_VERSION + "\n");

@@ -118,6 +118,5 @@ TEST(ScreenModel, RowVersionsTellWhichRowsAndCellsChanged) {
   s.setPixel(42 * 8 + 7, 17 * 16 + 15, 15);  // the last pixel of text cell (18, 43)
   EXPECT_GT(s.pixelCellVersion(18, 43), cell);
   EXPECT_EQ(s.pixelCellVersion(18, 44), other);
-  EXPECT_GT(s.rowVersion(18), row17);
-  EXPECT_EQ(s.rowVersion(17), row17);
+  EXPECT_EQ(s.rowVersion(17), row17) << "pixels are told cell by cell";
 }

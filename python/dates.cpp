@@ -1,0 +1,334 @@
+#include "python/dates.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "lib/strict_date.h"
+#include "platform/pc_error.h"
+
+namespace py = pybind11;
+
+namespace pyhelixor {
+namespace {
+
+[[noreturn]] void refuse(const char* what, const std::string& why) {
+  throw py::value_error(std::string(what) + ": " + why);
+}
+
+std::string describe(py::handle value) {
+  std::string text = py::repr(value);
+  if (text.size() > 60) text = text.substr(0, 57) + "...";
+  return text;
+}
+
+// The date record of year, month and day in `calendar` ("GRG", "JUL", or "XXX" for the
+// suite's rule); a date that the calendar does not have is refused, never carried over.
+DateRecord recordOf(long year, long month, long day, const std::string& calendar,
+                    const char* what) {
+  if (year < -32768 || year > 32767)
+    refuse(what, "year " + std::to_string(year) + " is out of range");
+  if (month < 1 || month > 12) refuse(what, "month " + std::to_string(month) + " does not exist");
+  if (day < 1 || day > 31) refuse(what, "day " + std::to_string(day) + " does not exist");
+  DateRecord d;
+  d.year = static_cast<int16_t>(year);
+  d.month = static_cast<int16_t>(month);
+  d.day = static_cast<int16_t>(day);
+  d.calendar = calendar;
+  try {
+    dateToJd(d);
+  } catch (const pc::RunTimeError&) {
+    refuse(what, "the date is out of range");
+  }
+  if (d.year != year || d.month != month || d.day != day)
+    refuse(what, "no such date in the " +
+                     std::string(d.calendar == "JUL" ? "Julian" : "Gregorian") + " calendar");
+  return d;
+}
+
+// The date record of a Julian day of 0 h.
+DateRecord recordOfJd(double jd, const std::string& calendar, const char* what) {
+  if (!std::isfinite(jd)) refuse(what, "the Julian day is not a finite number");
+  if (jd - std::floor(jd) != 0.5)
+    refuse(what, "a date is needed: a Julian day of 0 h ends in .5, not " +
+                     py::repr(py::float_(jd)).cast<std::string>());
+  DateRecord d;
+  d.jd = jd;
+  d.calendar = calendar;
+  try {
+    jdToDate(d);
+  } catch (const pc::RunTimeError&) {
+    refuse(what, "the Julian day is out of range");
+  }
+  return d;
+}
+
+// Date text as the batch commands take it (lib/strict_date): YYYY/MM/DD or YYYY-MM-DD,
+// years 1 to 9999, a date its calendar has.
+DateRecord recordOfText(const std::string& text, const std::string& calendar, const char* what) {
+  DateRecord d;
+  std::string reason;
+  if (!parseStrictDate(text, calendar, d, reason)) refuse(what, reason);
+  return d;
+}
+
+py::module_ datetimeModule() {
+  return py::module_::import("datetime");
+}
+
+py::module_ numpyModule() {
+  return py::module_::import("numpy");
+}
+
+// A datetime.datetime in UTC: aware values are converted, naive ones taken as UTC.
+py::object inUtc(py::handle value, const char* what) {
+  if (value.attr("tzinfo").is_none()) return py::reinterpret_borrow<py::object>(value);
+  try {
+    py::object utc = datetimeModule().attr("timezone").attr("utc");
+    return value.attr("astimezone")(utc).attr("replace")(py::arg("tzinfo") = py::none());
+  } catch (py::error_already_set& e) {
+    refuse(what, std::string("cannot be taken to UTC: ") + e.what());
+  }
+}
+
+long attrLong(py::handle value, const char* name) {
+  return value.attr(name).cast<long>();
+}
+
+// Microseconds since 0 h of a datetime's day.
+long long microsecondsOfDay(py::handle dt) {
+  return ((attrLong(dt, "hour") * 60LL + attrLong(dt, "minute")) * 60LL + attrLong(dt, "second")) *
+             1000000LL +
+         attrLong(dt, "microsecond");
+}
+
+bool isBool(py::handle value) {
+  return PyBool_Check(value.ptr()) || py::isinstance(value, numpyModule().attr("bool_"));
+}
+
+bool isRealNumber(py::handle value) {
+  if (isBool(value)) return false;
+  if (PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())) return true;
+  py::module_ np = numpyModule();
+  return py::isinstance(value, np.attr("floating")) || py::isinstance(value, np.attr("integer"));
+}
+
+double numberValue(py::handle value, const char* what) {
+  try {
+    return py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>();
+  } catch (py::error_already_set&) {
+    refuse(what, describe(value) + " is out of range for a Julian day");
+  }
+}
+
+// Julian day of 1970 January 1, 0 h, where NumPy counts its datetime64 values from.
+double unixEpochJd() {
+  static const double jd = [] {
+    DateRecord d;
+    d.year = 1970;
+    d.month = 1;
+    d.day = 1;
+    d.calendar = "GRG";
+    dateToJd(d);
+    return d.jd;
+  }();
+  return jd;
+}
+
+constexpr int64_t kNaT = std::numeric_limits<int64_t>::min();
+
+// Julian days of datetime64 counts: the unit's length in days and whole days first, so that
+// a time of day is not lost to rounding against a Julian day of seven digits.
+struct DatetimeUnit {
+  int64_t unitsPerDay = 0;  // 0: whole-day units of daysPerUnit days
+  int64_t daysPerUnit = 1;
+  double unitsPerDayApprox = 0;  // femto- and attoseconds: more per day than int64 holds
+};
+
+DatetimeUnit unitOf(const std::string& unit, int64_t multiplier, const char* what) {
+  struct Named {
+    const char* name;
+    double perDay;
+  };
+  static constexpr Named kUnits[] = {{"h", 24},        {"m", 1440},      {"s", 86400},
+                                     {"ms", 86400e3},  {"us", 86400e6},  {"ns", 86400e9},
+                                     {"ps", 86400e12}, {"fs", 86400e15}, {"as", 86400e18}};
+  DatetimeUnit u;
+  if (unit == "D" || unit == "W") {
+    u.daysPerUnit = (unit == "W" ? 7 : 1) * multiplier;
+    return u;
+  }
+  for (const Named& n : kUnits) {
+    if (unit != n.name) continue;
+    if (n.perDay <= 86400e12) {
+      int64_t perDay = static_cast<int64_t>(n.perDay);
+      if (perDay % multiplier == 0) {
+        u.unitsPerDay = perDay / multiplier;
+        return u;
+      }
+    }
+    u.unitsPerDayApprox = n.perDay / static_cast<double>(multiplier);
+    return u;
+  }
+  refuse(what, "datetime64 values of unit '" + unit + "' cannot be read");
+}
+
+double jdOfCount(int64_t count, const DatetimeUnit& u, double epoch) {
+  if (u.unitsPerDay > 0) {
+    int64_t whole = count / u.unitsPerDay;
+    int64_t rem = count % u.unitsPerDay;
+    if (rem < 0) {
+      rem += u.unitsPerDay;
+      --whole;
+    }
+    return (epoch + static_cast<double>(whole)) + static_cast<double>(rem) / u.unitsPerDay;
+  }
+  if (u.unitsPerDayApprox > 0) return epoch + static_cast<double>(count) / u.unitsPerDayApprox;
+  return epoch + static_cast<double>(count) * static_cast<double>(u.daysPerUnit);
+}
+
+// Julian days of a datetime64 array (any unit), into out (contiguous, same size).
+void datetimeJulianDays(py::array values, double* out, const char* what) {
+  py::module_ np = numpyModule();
+  if (!values.dtype().attr("isnative").cast<bool>())
+    values = values.attr("astype")(values.dtype().attr("newbyteorder")("="));
+  py::tuple data = np.attr("datetime_data")(values.dtype());
+  std::string unit = data[0].cast<std::string>();
+  int64_t multiplier = data[1].cast<int64_t>();
+  if (unit == "Y" || unit == "M") {
+    values = values.attr("astype")("datetime64[D]");
+    unit = "D";
+    multiplier = 1;
+  }
+  if (unit == "generic") refuse(what, "NaT is not a date");
+  const DatetimeUnit u = unitOf(unit, multiplier, what);
+  py::array_t<int64_t, py::array::c_style> counts =
+      np.attr("ascontiguousarray")(values).attr("view")("int64");
+  const int64_t* c = counts.data();
+  const py::ssize_t n = counts.size();
+  const double epoch = unixEpochJd();
+  bool nat = false;
+  {
+    py::gil_scoped_release unlocked;
+    for (py::ssize_t k = 0; k < n; ++k) {
+      if (c[k] == kNaT) {
+        nat = true;
+        break;
+      }
+      out[k] = jdOfCount(c[k], u, epoch);
+    }
+  }
+  if (nat) refuse(what, "NaT is not a date");
+}
+
+bool isDatetime64Scalar(py::handle value) {
+  return py::isinstance(value, numpyModule().attr("datetime64"));
+}
+
+double datetime64Jd(py::handle value, const char* what) {
+  py::array a = numpyModule().attr("asarray")(value);
+  double jd = 0;
+  datetimeJulianDays(a, &jd, what);
+  return jd;
+}
+
+}  // namespace
+
+DateRecord calendarDate(py::handle value, const char* what, const std::string& calendarOfStart) {
+  const std::string rule = calendarOfStart.empty() ? "XXX" : calendarOfStart;
+  if (value.is_none()) refuse(what, "a date is needed, not None");
+  if (py::isinstance<py::str>(value)) return recordOfText(value.cast<std::string>(), rule, what);
+  py::module_ dt = datetimeModule();
+  if (py::isinstance(value, dt.attr("datetime"))) {
+    py::object utc = inUtc(value, what);
+    if (microsecondsOfDay(utc) != 0)
+      refuse(what, "a date is needed: " + describe(value) + " is not at 0 h UTC");
+    return recordOf(attrLong(utc, "year"), attrLong(utc, "month"), attrLong(utc, "day"), "GRG",
+                    what);
+  }
+  if (py::isinstance(value, dt.attr("date")))
+    return recordOf(attrLong(value, "year"), attrLong(value, "month"), attrLong(value, "day"),
+                    "GRG", what);
+  if (isDatetime64Scalar(value)) return recordOfJd(datetime64Jd(value, what), "GRG", what);
+  if (isRealNumber(value)) return recordOfJd(numberValue(value, what), rule, what);
+  refuse(what, describe(value) + " is not a date");
+}
+
+double julianDay(py::handle value, const char* what) {
+  if (value.is_none()) refuse(what, "a date or a Julian day is needed, not None");
+  if (py::isinstance<py::str>(value))
+    return recordOfText(value.cast<std::string>(), "XXX", what).jd;
+  py::module_ dt = datetimeModule();
+  if (py::isinstance(value, dt.attr("datetime"))) {
+    py::object utc = inUtc(value, what);
+    DateRecord d =
+        recordOf(attrLong(utc, "year"), attrLong(utc, "month"), attrLong(utc, "day"), "GRG", what);
+    return d.jd + static_cast<double>(microsecondsOfDay(utc)) / 86400e6;
+  }
+  if (py::isinstance(value, dt.attr("date")))
+    return recordOf(attrLong(value, "year"), attrLong(value, "month"), attrLong(value, "day"),
+                    "GRG", what)
+        .jd;
+  if (isDatetime64Scalar(value)) return datetime64Jd(value, what);
+  if (isRealNumber(value)) {
+    double jd = numberValue(value, what);
+    if (!std::isfinite(jd)) refuse(what, "the Julian day is not a finite number");
+    return jd;
+  }
+  refuse(what, describe(value) + " is not a date or a Julian day");
+}
+
+py::array_t<double> julianDays(py::handle value, const char* what) {
+  if (value.is_none()) refuse(what, "a date or a Julian day is needed, not None");
+  py::module_ np = numpyModule();
+  py::array values;
+  if (py::isinstance<py::array>(value)) {
+    values = py::reinterpret_borrow<py::array>(value);
+  } else if (py::isinstance<py::str>(value) ||
+             py::isinstance(value, datetimeModule().attr("date")) || isDatetime64Scalar(value) ||
+             isRealNumber(value) || isBool(value)) {
+    py::array_t<double> one(std::vector<py::ssize_t>{});
+    *one.mutable_data() = julianDay(value, what);
+    return one;
+  } else {
+    try {
+      values = np.attr("asarray")(value);
+    } catch (py::error_already_set& e) {
+      refuse(what, std::string("not an array of dates: ") + e.what());
+    }
+  }
+  const char kind = values.dtype().kind();
+  py::array_t<double> out(std::vector<py::ssize_t>(values.shape(), values.shape() + values.ndim()));
+  double* o = out.mutable_data();
+  const py::ssize_t n = out.size();
+  if (kind == 'f' || kind == 'i' || kind == 'u') {
+    py::array_t<double, py::array::c_style> jd =
+        np.attr("ascontiguousarray")(values, py::arg("dtype") = "float64");
+    const double* j = jd.data();
+    bool finite = true;
+    {
+      py::gil_scoped_release unlocked;
+      for (py::ssize_t k = 0; k < n; ++k) {
+        if (!std::isfinite(j[k])) {
+          finite = false;
+          break;
+        }
+        o[k] = j[k];
+      }
+    }
+    if (!finite) refuse(what, "a Julian day is not a finite number");
+  } else if (kind == 'M') {
+    datetimeJulianDays(values, o, what);
+  } else if (kind == 'O' || kind == 'U' || kind == 'S') {
+    if (kind == 'S') values = values.attr("astype")("U");
+    py::list items = values.attr("ravel")().attr("tolist")();
+    for (py::ssize_t k = 0; k < n; ++k) o[k] = julianDay(items[k], what);
+  } else {
+    refuse(what, "an array of dtype " + py::str(values.dtype()).cast<std::string>() +
+                     " holds no dates or Julian days");
+  }
+  return out;
+}
+
+}  // namespace pyhelixor

@@ -1,0 +1,34 @@
+// Dates and instants handed in from Python, turned into the suite's date records and Julian
+// days with the suite's own calendar (dateprcs). Accepted: datetime.date, datetime.datetime
+// (naive means UTC), numpy.datetime64, "YYYY/MM/DD" or "YYYY-MM-DD" text, and Julian days as
+// numbers. Python's and NumPy's dates are proleptic Gregorian; a date given as text follows
+// the suite's calendar rule (Julian before 1582 October 15, or the calendar it is told to use).
+#pragma once
+
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include <string>
+
+#include "lib/dateprcs.h"
+
+namespace pyhelixor {
+
+// A calendar date of an interval (V0 at 0 h of the start date). `calendarOfStart` is the
+// start date's calendar when `value` is the end date, empty for the start date itself: a
+// date typed as text or given as a Julian day is read in that calendar. A date that does
+// not exist, a time of day other than 0 h, or anything that is not a date raises
+// ValueError naming `what`.
+DateRecord calendarDate(pybind11::handle value, const char* what,
+                        const std::string& calendarOfStart = "");
+
+// One instant as a Julian day (UT): dates at 0 h, datetimes with their time of day.
+double julianDay(pybind11::handle value, const char* what);
+
+// Instants as a float64 array of Julian days, of the shape of `value` (a scalar gives a 0-d
+// array): any of the scalars above, an array of Julian days of any real dtype, a datetime64
+// array of any unit, or a sequence or object array of scalars. NaN, infinities and NaT
+// raise ValueError.
+pybind11::array_t<double> julianDays(pybind11::handle value, const char* what);
+
+}  // namespace pyhelixor

@@ -1,0 +1,52 @@
+#include "python/errors.h"
+
+#include "lib/data_halt.h"
+#include "platform/pc_error.h"
+
+namespace py = pybind11;
+
+namespace pyhelixor {
+namespace {
+
+// The classes live as long as the interpreter; they are never freed.
+PyObject* dataFileError = nullptr;
+PyObject* dataHalt = nullptr;
+
+// OSError's own fields (errno, strerror, filename) stay None: the PC number is no errno.
+void raise(PyObject* type, const std::string& message, py::object number) {
+  py::object error = py::reinterpret_borrow<py::object>(type)(message);
+  error.attr("pc_error") = std::move(number);
+  PyErr_SetObject(type, error.ptr());
+}
+
+}  // namespace
+
+void registerExceptions(py::module_& m) {
+  dataFileError = PyErr_NewExceptionWithDoc(
+      "helixor.DataFileError",
+      "A data file that cannot be opened or read (pc_error: the PC error number, e.g. 53\n"
+      "file not found, 70 permission denied, 62 input past end of file), or one that\n"
+      "contradicts itself (DataHalt, pc_error None). The message names the file.",
+      PyExc_OSError, nullptr);
+  dataHalt = PyErr_NewExceptionWithDoc(
+      "helixor.DataHalt",
+      "A damaged or contradictory data file, or a table over 150 entries: the halt message\n"
+      "of the programs, with the name of the file being read; pc_error is None.",
+      dataFileError, nullptr);
+  m.attr("DataFileError") = py::handle(dataFileError);
+  m.attr("DataHalt") = py::handle(dataHalt);
+  py::register_exception_translator([](std::exception_ptr p) {
+    try {
+      if (p) std::rethrow_exception(p);
+    } catch (const DataHalt& e) {
+      // The batch commands' words: "data halt reading data/TIDE3X.DAT: CONSTITUENT ...".
+      const std::string message =
+          "data halt" + (e.source().empty() ? "" : " reading " + e.source()) + ": " + e.what();
+      raise(dataHalt, message, py::none());
+    } catch (const pc::RunTimeError& e) {
+      raise(dataFileError, pc::describeError(e), py::int_(e.number()));
+    }
+  });
+}
+
+}  // namespace pyhelixor

@@ -1,0 +1,45 @@
+// The Python module helixor: the suite's elements, constituent tables and node factors as
+// NumPy arrays, computed by the same library functions as the programs.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+
+#include "python/case.h"
+#include "python/data_directory.h"
+#include "python/dates.h"
+#include "python/errors.h"
+#include "python/node_factors.h"
+
+namespace py = pybind11;
+
+PYBIND11_MODULE(helixor, m) {
+  m.doc() =
+      "The helixor / orbitron suite's tidal arguments in Python.\n\n"
+      "elements() and arguments() give one case of the argument program (its elements, and\n"
+      "V0, u and f of every constituent of the data files); node_factors() and\n"
+      "node_factors_at_node() give orbitron's formula node factors over NumPy arrays.\n\n"
+      "Angles are in degrees, times are Julian days (UT; 0 h of a calendar day ends in .5).\n"
+      "Dates may be given as datetime.date, datetime.datetime (naive means UTC),\n"
+      "numpy.datetime64, \"YYYY/MM/DD\" or \"YYYY-MM-DD\" text, or Julian days as numbers.\n"
+      "Python's and NumPy's dates are proleptic Gregorian; a date written as text is read\n"
+      "in the Julian calendar before 1582 October 15 and the Gregorian from then on.\n\n"
+      "Bad arguments raise ValueError; data files raise helixor.DataFileError (an OSError).";
+
+  // Each docstring starts with its own signature line, in Python's words.
+  py::options options;
+  options.disable_function_signatures();
+
+  pyhelixor::registerExceptions(m);
+  m.attr("DATA_DIR") = pyhelixor::shippedDataDirectory();
+
+  m.def(
+      "julian_day", [](py::handle when) { return pyhelixor::julianDays(when, "when"); },
+      py::arg("when"),
+      "julian_day(when) -> numpy.ndarray of float64\n\n"
+      "The Julian days (UT) of `when`: a date, a datetime, a datetime64, a date text, a\n"
+      "Julian day, or an array or sequence of them. The result has the shape of `when` (a\n"
+      "0-d array for one value). Dates are at 0 h, so their Julian days end in .5.\n"
+      "Raises ValueError for anything that is not a date or a finite Julian day.");
+
+  pyhelixor::defineCase(m);
+  pyhelixor::defineNodeFactors(m);
+}

@@ -1,0 +1,22 @@
+// The library's values in the units the module hands out, converted as the batch commands
+// convert them, and the elements of orbitron's node sweep.
+#pragma once
+
+#include "astro/degrees.h"
+#include "astro/elements.h"
+#include "astro/mean_elements.h"
+#include "orbitron/epoch.h"
+
+namespace pyhelixor {
+
+inline constexpr double kElementsEpochJd = kEpoch2000;
+
+// The mean elements of orbitron's explorer and `orbitron table --node`: everything at the
+// epoch 2000.0, start and middle instant both; the node sweep derives the rest per node.
+inline ElementsRecord elementsAtEpoch2000() {
+  ElementsRecord e;
+  computeMeanElements(e, loadElementPolynomials(), kEpoch2000, kEpoch2000);
+  return e;
+}
+
+}  // namespace pyhelixor

@@ -1,0 +1,165 @@
+"""The module's values equal the batch commands' to the last bit: helixor table and
+elements in the three builds over random cases, orbitron table by date and by node."""
+
+import csv
+import datetime as dt
+import io
+import json
+import random
+import subprocess
+
+import numpy as np
+import pytest
+
+BUILDS = {"latitude-factors": "helixor", "omit": "helixor-omit", "fixed-factors": "helixor-plain"}
+LONGEST = {"latitude-factors": 480, "omit": 479, "fixed-factors": 479}
+
+
+def batch(build_dir, program, *args):
+    done = subprocess.run([str(build_dir / program), *args], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    return done.stdout
+
+
+def random_cases(seed, count):
+    rng = random.Random(seed)
+    cases = []
+    for k in range(count):
+        satellites = list(BUILDS)[k % 3]
+        start = dt.date(1800, 1, 1) + dt.timedelta(days=rng.randrange(146000))
+        span = rng.choice([0, 1, LONGEST[satellites], rng.randrange(LONGEST[satellites] + 1)])
+        end = start + dt.timedelta(days=span)
+        latitude = None
+        if satellites == "latitude-factors":
+            latitude = rng.choice([rng.uniform(-90, 90), rng.uniform(-1, 1), 90.0, -90.0,
+                                   float(rng.randrange(-89, 90) or 45)])
+        cases.append((satellites, start.strftime("%Y/%m/%d"), end.strftime("%Y-%m-%d"), latitude))
+    return cases
+
+
+def same(a, b):
+    """Equal to the last bit (floats compared as floats, -0.0 apart from 0.0)."""
+    if isinstance(a, float) or isinstance(b, float):
+        return float(a) == float(b) and np.signbit(a) == np.signbit(b)
+    return a == b
+
+
+@pytest.mark.parametrize("satellites, start, end, latitude", random_cases(11, 36))
+def test_arguments_equal_helixor_table(helixor, build_dir, source_dir, satellites, start, end,
+                                       latitude):
+    args = ["table", "--data", str(source_dir / "data"), "--from", start, "--to", end,
+            "--format", "json"]
+    if latitude is not None:
+        args += ["--latitude", repr(latitude)]
+    want = json.loads(batch(build_dir, BUILDS[satellites], *args))
+    got = helixor.arguments(start, end, latitude=latitude, satellites=satellites)
+    for key in ("program", "satellites", "latitude", "start", "end", "middle_jd"):
+        assert got[key] == want[key], key
+    for key in ("r1", "r2"):
+        assert (key in got) == (key in want)
+        if key in want:
+            assert same(got[key], want[key])
+    assert got["elements"].keys() == want["elements"].keys()
+    for key, value in want["elements"].items():
+        assert same(got["elements"][key], value), key
+    rows = want["constituents"]
+    assert got["number"].tolist() == [r["number"] for r in rows]
+    assert got["name"].tolist() == [r["name"] for r in rows]
+    for key in ("v0", "u", "f"):
+        assert all(same(g, r[key]) for g, r in zip(got[key].tolist(), rows)), key
+
+
+@pytest.mark.parametrize("satellites", BUILDS)
+def test_v0_plus_u_equals_the_csv_column(helixor, build_dir, source_dir, satellites):
+    latitude = 53.5 if satellites == "latitude-factors" else None
+    args = ["table", "--data", str(source_dir / "data"), "--from", "2025/01/01", "--to",
+            "2025/12/31"] + (["--latitude", "53.5"] if latitude else [])
+    rows = list(csv.DictReader(io.StringIO(batch(build_dir, BUILDS[satellites], *args))))
+    got = helixor.arguments("2025/01/01", "2025/12/31", latitude=latitude, satellites=satellites)
+    assert got["v0_plus_u"].tolist() == [float(r["v0_plus_u"]) for r in rows]
+    assert got["f"].tolist() == [float(r["f"]) for r in rows]
+
+
+@pytest.mark.parametrize("satellites, start, end, latitude", random_cases(12, 12))
+def test_elements_equal_helixor_elements(helixor, build_dir, satellites, start, end, latitude):
+    want = json.loads(batch(build_dir, BUILDS[satellites], "elements", "--from", start, "--to",
+                            end, "--format", "json"))
+    got = helixor.elements(start, end, satellites=satellites)
+    for key in ("program", "start", "end", "middle_jd"):
+        assert got[key] == want[key], key
+    for key, value in want["elements"].items():
+        assert same(got["elements"][key], value), key
+
+
+def test_node_factors_equal_orbitron_table_by_date(helixor, build_dir):
+    rng = random.Random(13)
+    days = [dt.date(1800, 1, 1) + dt.timedelta(days=rng.randrange(146000)) for _ in range(25)]
+    got = helixor.node_factors(days)
+    for k, day in enumerate(days):
+        want = json.loads(batch(build_dir, "orbitron", "table", "--date",
+                                day.strftime("%Y/%m/%d"), "--format", "json"))
+        assert want["date"]["jd"] == got["jd"][k]
+        rows = want["constituents"]
+        assert got["name"].tolist() == [r["name"] for r in rows]
+        assert all(same(g, r["f"]) for g, r in zip(got["f"][k].tolist(), rows))
+        assert all(same(g, r["u"]) for g, r in zip(got["u"][k].tolist(), rows))
+
+
+@pytest.mark.parametrize("node, names", [("0:360:0.25", "M2,K1,O1,L2,M1,K2"),
+                                         ("350:-10:-7.3", None)])
+def test_node_factors_at_node_equal_orbitron_table_by_node(helixor, build_dir, node, names):
+    args = ["table", "--node", node, "--format", "json"]
+    if names:
+        args += ["--constituents", names]
+    rows = json.loads(batch(build_dir, "orbitron", *args))["rows"]
+    width = len(names.split(",")) if names else 37
+    nodes = [r["n"] for r in rows[::width]]
+    got = helixor.node_factors_at_node(np.array(nodes), names)
+    assert got["N"].tolist() == nodes
+    assert got["name"].tolist() * len(nodes) == [r["name"] for r in rows]
+    assert all(same(g, r["f"]) for g, r in zip(got["f"].ravel().tolist(), rows))
+    assert all(same(g, r["u"]) for g, r in zip(got["u"].ravel().tolist(), rows))
+
+
+@pytest.mark.parametrize(
+    "args, kw",
+    [
+        (["--from", "2001/02/29", "--to", "2001/03/01", "--latitude", "50"],
+         dict(start="2001/02/29", end="2001/03/01", latitude=50)),
+        (["--from", "2000/01/01", "--to", "1999/12/31", "--latitude", "50"],
+         dict(start="2000/01/01", end="1999/12/31", latitude=50)),
+        (["--from", "2000/01/01", "--to", "2001/05/01", "--latitude", "50"],
+         dict(start="2000/01/01", end="2001/05/01", latitude=50)),
+        (["--from", "2000/01/01", "--to", "2000/02/01", "--latitude", "0"],
+         dict(start="2000/01/01", end="2000/02/01", latitude=0)),
+        (["--from", "2000/01/01", "--to", "2000/02/01", "--latitude", "91"],
+         dict(start="2000/01/01", end="2000/02/01", latitude=91)),
+    ],
+)
+def test_messages_are_the_batch_commands(helixor, build_dir, source_dir, args, kw):
+    done = subprocess.run([str(build_dir / "helixor"), "table", "--data", str(source_dir / "data"),
+                           *args], capture_output=True, text=True)
+    assert done.returncode == 64
+    message = done.stderr.splitlines()[0].split(": ", 1)[1]
+    with pytest.raises(ValueError) as caught:
+        helixor.arguments(**kw)
+    # The module names the argument where the command names its option.
+    text = str(caught.value)
+    for argument, option in (("start: ", "--from: "), ("end: ", "--to: "),
+                             ("latitude", "--latitude")):
+        if text.startswith(argument):
+            text = option + text[len(argument):]
+    assert text == message
+
+
+@pytest.mark.parametrize("folder", ["nowhere", "mismatch", "truncated"])
+def test_data_file_messages_are_the_batch_commands(helixor, build_dir, source_dir, folder):
+    data = str(source_dir / "tests" / "helixor" / "fixtures" / folder)
+    done = subprocess.run([str(build_dir / "helixor"), "table", "--data", data, "--from",
+                           "2000/01/01", "--to", "2000/12/31", "--latitude", "50"],
+                          capture_output=True, text=True)
+    assert done.returncode in (1, 2) and done.stdout == ""
+    with pytest.raises(helixor.DataFileError) as caught:
+        helixor.arguments("2000/01/01", "2000/12/31", latitude=50, data=data)
+    assert isinstance(caught.value, helixor.DataHalt) == (done.returncode == 2)
+    assert "helixor table: " + str(caught.value) == done.stderr.rstrip("\n")

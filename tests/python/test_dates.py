@@ -1,0 +1,125 @@
+"""Dates and instants as the module reads them: every accepted form, and refusals."""
+
+import datetime as dt
+import random
+
+import numpy as np
+import pytest
+
+UTC = dt.timezone.utc
+
+
+@pytest.mark.parametrize(
+    "value, jd",
+    [
+        ("2000/01/01", 2451544.5),
+        ("2000-01-01", 2451544.5),
+        ("2000/02/29", 2451603.5),
+        (dt.date(2000, 1, 1), 2451544.5),
+        (dt.datetime(2000, 1, 1, 12), 2451545.0),
+        (dt.datetime(2000, 1, 1, 12, tzinfo=UTC), 2451545.0),
+        (dt.datetime(2000, 1, 1, 14, tzinfo=dt.timezone(dt.timedelta(hours=2))), 2451545.0),
+        (dt.datetime(2000, 1, 1, 6, 0, 0, 0), 2451544.75),
+        (np.datetime64("2000-01-01T12:00"), 2451545.0),
+        (np.datetime64("2000-01-01"), 2451544.5),
+        (2451545.25, 2451545.25),
+        (2451545, 2451545.0),
+        (np.float32(2451545.0), 2451545.0),
+        # Text follows the Julian calendar before 1582 October 15: its October 4 is the day
+        # before the Gregorian October 15; Python's dates are Gregorian all the way back.
+        ("1582/10/04", 2299159.5),
+        ("1582/10/15", 2299160.5),
+        (dt.date(1582, 10, 4), 2299149.5),
+        ("0001/01/01", 1721423.5),
+        ("1900/02/29", None),  # no such Gregorian day
+        ("1500/02/29", dt.date(1500, 3, 10).toordinal() + 1721424.5),  # a Julian leap day
+    ],
+)
+def test_one_value(helixor, value, jd):
+    if jd is None:
+        with pytest.raises(ValueError, match="does not exist"):
+            helixor.julian_day(value)
+    else:
+        got = helixor.julian_day(value)
+        assert got.shape == () and got.dtype == np.float64
+        assert float(got) == jd
+
+
+def test_python_dates_agree_with_their_ordinals(helixor):
+    # Day 1 of Python's proleptic Gregorian count is 0001-01-01, Julian day 1721425.5 at 0 h.
+    rng = random.Random(11)
+    days = [dt.date.fromordinal(rng.randint(1, 3_652_059)) for _ in range(2000)]
+    got = helixor.julian_day(days)
+    assert got.tolist() == [d.toordinal() + 1721424.5 for d in days]
+    texts = [d.strftime("%Y/%m/%d") for d in days if d.year >= 1583]
+    assert helixor.julian_day(texts).tolist() == helixor.julian_day(
+        [d for d in days if d.year >= 1583]).tolist()
+
+
+@pytest.mark.parametrize(
+    "unit", ["Y", "M", "W", "D", "h", "m", "s", "ms", "us", "ns", "10s", "25m"])
+def test_datetime64_units(helixor, unit):
+    values = np.array(["1969-12-31T18:00", "1970-01-01", "2000-01-01T12:00", "1850-03-07T06:30"],
+                      dtype="datetime64[m]").astype(f"datetime64[{unit}]")
+    # Reference: the values as seconds before or after 1970-01-01 (JD 2440587.5).
+    seconds = values.astype("datetime64[s]").astype(np.int64)
+    got = helixor.julian_day(values)
+    np.testing.assert_allclose(got, 2440587.5 + seconds / 86400, rtol=0, atol=1e-9)
+    whole = values.astype("datetime64[D]").astype(np.int64) + 2440587.5
+    assert (np.floor(got - 0.5) + 0.5 == whole).all()
+
+
+def test_shapes_and_dtypes_are_kept_or_widened(helixor):
+    grid = np.arange(2451545, 2451557, dtype=np.int32).reshape(3, 4)
+    got = helixor.julian_day(grid)
+    assert got.shape == (3, 4) and got.dtype == np.float64
+    assert (got == grid).all()
+    strided = np.linspace(2451545.0, 2451600.0, 20)[::3]
+    assert (helixor.julian_day(strided) == strided).all()
+    assert helixor.julian_day(np.array(["2000/01/01", "2000-01-02"], dtype="S")).tolist() == [
+        2451544.5, 2451545.5]
+    assert helixor.julian_day([]).shape == (0,)
+    swapped = np.array([2451545.25, 2451546.5], dtype=">f8")
+    assert helixor.julian_day(swapped).tolist() == [2451545.25, 2451546.5]
+    days = np.array(["2000-01-01T12", "1969-12-31T06"], dtype=">M8[h]")
+    assert helixor.julian_day(days).tolist() == [2451545.0, 2440586.75]
+
+
+@pytest.mark.parametrize(
+    "bad",
+    [
+        None,
+        float("nan"),
+        float("inf"),
+        True,
+        np.bool_(False),
+        "",
+        "2000/1/1/1",
+        "2000/01-01",
+        "2000.01.01",
+        " 2000/01/01",
+        "2001/02/29",
+        "2000/13/01",
+        "2000/00/10",
+        "2000/04/31",
+        "99999/01/01",
+        "10000/01/01",
+        "0000/12/31",
+        10**400,
+        1 + 2j,
+        object(),
+        {"jd": 2451545.0},
+        [1.0, [2.0]],
+        [2451545.0, None],
+        [2451545.0, float("nan")],
+        np.array([2451545.0, np.inf]),
+        np.array([1 + 1j]),
+        np.array([True]),
+        np.datetime64("NaT"),
+        np.array(["2000-01-01", "NaT"], dtype="datetime64[D]"),
+        np.zeros(3, dtype=[("a", "f8")]),
+    ],
+)
+def test_refused(helixor, bad):
+    with pytest.raises(ValueError):
+        helixor.julian_day(bad)

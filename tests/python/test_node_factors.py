@@ -1,0 +1,170 @@
+"""helixor.node_factors and node_factors_at_node: shapes, selection, the GIL, large arrays."""
+
+import datetime as dt
+import os
+import subprocess
+import sys
+import threading
+import time
+
+import numpy as np
+import pytest
+
+STANDARD = ("M2 S2 N2 K1 M4 O1 M6 MK3 S4 MN4 NU2 S6 MU2 2N2 OO1 LDA2 S1 M1 J1 MM SSA SA MSF MF "
+            "RHO1 Q1 T2 R2 2Q1 P1 2SM2 M3 L2 2MK3 K2 M8 MS4").split()
+
+
+def test_all_constituents_of_one_date(helixor):
+    r = helixor.node_factors("2000/01/01")
+    assert list(r["name"]) == STANDARD and list(r["number"]) == list(range(1, 38))
+    assert r["f"].shape == r["u"].shape == (37,)
+    assert float(r["jd"]) == 2451544.5
+    # Solar constituents have no nodal modulation; M2's factor stays within 0.96..1.04.
+    for name in ("S2", "S4", "S6", "SA", "SSA", "T2", "R2", "P1", "S1"):
+        k = STANDARD.index(name)
+        assert r["f"][k] == 1 and r["u"][k] == 0
+    assert 0.96 < r["f"][0] < 1.04
+    assert ((r["u"] >= 0) & (r["u"] <= 360)).all()
+
+
+def test_shapes_follow_when(helixor):
+    grid = np.full((3, 4), 2451545.0) + np.arange(12).reshape(3, 4)
+    r = helixor.node_factors(grid, ["M2", "k1"])
+    assert r["f"].shape == (3, 4, 2) and r["jd"].shape == (3, 4)
+    flat = helixor.node_factors(grid.ravel(), "M2,K1")
+    assert (r["f"].reshape(12, 2) == flat["f"]).all()
+    assert (r["u"].reshape(12, 2) == flat["u"]).all()
+    assert helixor.node_factors(np.empty(0), "M2")["f"].shape == (0, 1)
+
+
+def test_selection_is_a_view_of_the_whole_table(helixor):
+    when = np.linspace(2400000.5, 2500000.5, 1001)
+    every = helixor.node_factors(when)
+    some = helixor.node_factors(when, ["MS4", "M2", "M2", "k2"])
+    cols = [STANDARD.index(n) for n in ("MS4", "M2", "M2", "K2")]
+    assert list(some["number"]) == [37, 1, 1, 35]
+    assert (some["f"] == every["f"][:, cols]).all() and (some["u"] == every["u"][:, cols]).all()
+
+
+def test_dates_and_datetime64_agree(helixor):
+    days = [dt.date(1990, 1, 1) + dt.timedelta(days=k) for k in range(0, 3000, 37)]
+    a = helixor.node_factors(days, "M2")
+    b = helixor.node_factors(np.array(days, dtype="datetime64[D]"), "M2")
+    c = helixor.node_factors([d.strftime("%Y-%m-%d") for d in days], "M2")
+    assert (a["f"] == b["f"]).all() and (a["f"] == c["f"]).all()
+
+
+def test_threads_do_not_change_the_values(helixor):
+    when = np.linspace(2300000.0, 2600000.0, 50_001)
+    one = helixor.node_factors(when, threads=1)
+    many = helixor.node_factors(when, threads=7)
+    assert (one["f"] == many["f"]).all() and (one["u"] == many["u"]).all()
+
+
+def test_node_sweep_matches_the_epoch(helixor):
+    epoch = helixor.node_factors(2451545.0)
+    n = helixor.elements(2451544.5, 2451544.5)
+    # The node at JD 2451545.0, from the elements of 0 h and the node's daily motion.
+    node = n["elements"]["N"] - 0.0529539222 / 2
+    swept = helixor.node_factors_at_node(node)
+    np.testing.assert_allclose(swept["f"], epoch["f"], rtol=0, atol=1e-9)
+    r = helixor.node_factors_at_node(np.arange(0.0, 360.0, 0.5), "M2,K1,O1")
+    assert r["f"].shape == (720, 3) and r["N"].shape == (720,)
+    # M2's factor is largest with the node at 180 degrees, K1's and O1's at 0.
+    assert r["N"][np.argmax(r["f"][:, 0])] == 180
+    assert r["N"][np.argmax(r["f"][:, 1])] == 0 and r["N"][np.argmax(r["f"][:, 2])] == 0
+
+
+def test_ten_million_times(helixor):
+    when = np.linspace(2415020.5, 2488069.5, 10_000_000)
+    r = helixor.node_factors(when, "M2")
+    assert r["f"].shape == (10_000_000, 1)
+    probe = [0, 1234567, 9_999_999]
+    single = helixor.node_factors(when[probe], "M2")
+    assert (r["f"][probe] == single["f"]).all()
+
+
+def test_the_gil_is_released_during_the_sweep(helixor):
+    when = np.linspace(2415020.5, 2488069.5, 2_000_000)
+    done = threading.Event()
+    started = threading.Event()
+
+    def work():
+        started.set()
+        helixor.node_factors(when, "M2", threads=1)
+        done.set()
+
+    worker = threading.Thread(target=work)
+    t0 = time.perf_counter()
+    worker.start()
+    started.wait()
+    longest, last, ticks = 0.0, time.perf_counter(), 0
+    while not done.is_set():
+        now = time.perf_counter()
+        longest = max(longest, now - last)
+        last = now
+        ticks += 1
+    worker.join()
+    took = time.perf_counter() - t0
+    # Holding the GIL would stall this loop for the whole call.
+    assert took > 0.3, "the sweep was too quick to tell"
+    assert longest < took / 3 and ticks > 1000
+
+
+BAD = [
+    (dict(when=None), "None"),
+    (dict(when=float("nan")), "finite"),
+    (dict(when=np.array([2451545.0, np.nan])), "finite"),
+    (dict(when="2000/02/30"), "does not exist"),
+    (dict(when=[dt.date(2000, 1, 1), "soon"]), "not a date"),
+    (dict(when=np.array([1j])), "complex"),
+    (dict(when=np.array([True, False])), "bool"),
+    (dict(when={"a": 1}), "not a date"),
+    (dict(when=2451545.0, constituents="X9"), "unknown constituent"),
+    (dict(when=2451545.0, constituents=""), "unknown constituent"),
+    (dict(when=2451545.0, constituents=[]), "no constituent"),
+    (dict(when=2451545.0, constituents=[1]), "not a constituent name"),
+    (dict(when=2451545.0, constituents=3), "sequence"),
+    (dict(when=2451545.0, threads=0), "threads"),
+    (dict(when=2451545.0, threads=2.0), "threads"),
+    (dict(when=2451545.0, threads=10**30), "threads"),
+]
+
+
+@pytest.mark.parametrize("kw, message", BAD)
+def test_bad_arguments(helixor, kw, message):
+    with pytest.raises(ValueError, match=message):
+        helixor.node_factors(**kw)
+
+
+@pytest.mark.parametrize("N", [None, float("inf"), np.array(["a"]), [0, None], np.array([1j])])
+def test_bad_node_longitudes(helixor, N):
+    with pytest.raises(ValueError, match="N:"):
+        helixor.node_factors_at_node(N)
+
+
+def test_unknown_name_lists_the_valid_ones(helixor):
+    with pytest.raises(ValueError) as caught:
+        helixor.node_factors(2451545.0, "Z0")
+    assert ",".join(STANDARD) in str(caught.value)
+
+
+def test_an_array_too_large_for_memory_is_a_memory_error(helixor, tmp_path):
+    if "asan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip("AddressSanitizer needs more address space than the limit leaves")
+    # A billion instants in a view of one value: the results would need 7.5 GB per array.
+    code = """
+import resource, numpy as np, helixor
+resource.setrlimit(resource.RLIMIT_AS, (3 << 30, 3 << 30))
+huge = np.broadcast_to(2451545.0, (10**9,))
+for call in (lambda: helixor.node_factors(huge, "M2"), lambda: helixor.node_factors_at_node(huge)):
+    try:
+        call()
+        print("computed")
+    except MemoryError:
+        print("MemoryError")
+"""
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(helixor.__file__))
+    done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split() == ["MemoryError", "MemoryError"]

@@ -1,0 +1,46 @@
+"""The README's Python example, run as it stands there, with and without matplotlib."""
+
+import os
+import re
+import subprocess
+import sys
+
+import pytest
+
+
+def readme_example(source_dir):
+    lines = (source_dir / "README.md").read_text().splitlines()
+    start = next(k for k, line in enumerate(lines) if line.startswith("An example: V0 + u"))
+    k = next(k for k in range(start, len(lines)) if lines[k].startswith("    "))
+    block = []
+    while k < len(lines) and (lines[k].startswith("    ") or not lines[k].strip()):
+        block.append(lines[k][4:])
+        k += 1
+    return "\n".join(block) + "\n"
+
+
+@pytest.mark.parametrize("matplotlib", ["as installed", "absent"])
+def test_example_runs(helixor, source_dir, tmp_path, matplotlib):
+    code = readme_example(source_dir)
+    assert "import helixor" in code
+    if matplotlib == "absent":
+        code = "import sys\nsys.modules['matplotlib'] = None\n" + code
+    env = dict(os.environ, PYTHONPATH=os.path.dirname(helixor.__file__))
+    out = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, env=env, check=True,
+                         capture_output=True, text=True).stdout
+    rows = re.findall(r"^(\w+) +V0\+u = +(-?[\d.]+) deg   f = ([\d.]+)$", out, re.M)
+    year = helixor.arguments("2025/01/01", "2025/12/31", latitude=53.5)
+    names = list(year["name"])
+    assert [r[0] for r in rows] == [n for n in names if n in ("M2", "S2", "K1", "O1")]
+    assert len(rows) == 4
+    for name, v0u, f in rows:
+        k = names.index(name)
+        assert v0u == f"{year['v0_plus_u'][k]:.3f}" and f == f"{year['f'][k]:.4f}"
+    low, high, days = map(float, re.search(
+        r"^M2: f from ([\d.]+) to ([\d.]+) over (\d+) days$", out, re.M).groups())
+    # Over a whole nodal cycle M2's factor runs through its whole range, about 0.963-1.038.
+    assert days == 6797 and 0.96 < low < 0.965 and 1.035 < high < 1.04
+    if "no plot" in out:
+        assert matplotlib == "absent" or "matplotlib is not installed" in out
+    else:
+        assert (tmp_path / "m2-nodal-cycle.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
