@@ -248,7 +248,7 @@ TEST(Window, HelixorTextScreensEqualTheModelAndTheCursorBlinks) {
   shot = helixor.screenshotUntil([&](const Picture& p) { return showsTextScreen(p, model); });
   ASSERT_TRUE(showsTextScreen(shot, model)) << "DO ANOTHER CASE (Y/N) ?";
   ASSERT_TRUE(helixor.closeWindow());
-  EXPECT_EQ(helixor.wait(), 130);
+  EXPECT_EQ(helixor.wait(), 130) << helixor.standardError() << helixor.standardOutput();
   Session printed(modelKeys);
   printed.run([](pc::Machine& m) { return runHelixor(m, kHelixor); });
   ASSERT_FALSE(printed.printed().empty());
