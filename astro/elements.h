@@ -3,6 +3,19 @@
 // quantities the second; the constituent computations read both. All angles in radians.
 #pragma once
 
+// The two instants of a case as Julian days (UT; 0 h of a date ends in .5): the start of
+// its interval, at which s, h, p, p1 and pRate are taken, and the middle, at which N, w and
+// i are. Written with the names, CaseInstants{.startJd = a, .middleJd = b}, so that the two
+// do not trade places unseen; at(jd) is one instant as both.
+struct CaseInstants {
+  double startJd = 0;
+  double middleJd = 0;
+
+  static constexpr CaseInstants at(double jd) {
+    return CaseInstants{.startJd = jd, .middleJd = jd};
+  }
+};
+
 struct ElementsRecord {
   // Mean elements; s, h, p, p1, pRate at the start instant, N, w at the middle instant.
   double s = 0;      // mean longitude of the Moon

@@ -3,9 +3,9 @@
 #include "astro/lunar_quantities.h"
 #include "astro/mean_elements.h"
 
-ElementsRecord elementsAt(double startJd, double middleJd) {
+ElementsRecord elementsAt(CaseInstants when) {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), startJd, middleJd);
-  deriveLunarQuantities(e, startJd, middleJd);
+  computeMeanElements(e, loadElementPolynomials(), when);
+  deriveLunarQuantities(e, when);
   return e;
 }

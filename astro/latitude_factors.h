@@ -24,8 +24,9 @@ struct LatitudeFactors {
 inline constexpr double kR1Coefficient = 0.36309000849723816;
 inline constexpr double kR2Coefficient = 2.5980799198150635;
 
-// The fixed factors of the fixed-factor treatment (single precision, widened): R1 and R2
-// taken at one representative latitude for every station.
+// The fixed factors of the fixed-factor treatment (single precision, widened): R1 and R2 at
+// latitude 50 degrees north, taken for every station. From the formulas below,
+// 0.36309 (1 - 5 sin^2 50) / sin 50 = -0.91674 and 2.59808 sin 50 = 1.99024.
 inline constexpr double kFixedR1 = -0.9167400002479553;
 inline constexpr double kFixedR2 = 1.9902399778366089;
 

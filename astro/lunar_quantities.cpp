@@ -6,16 +6,23 @@
 
 namespace {
 
+// Mean eccentricity of the lunar orbit (dimensionless), the value of Schureman (1958),
+// table 1, from Brown's lunar theory.
 constexpr double kMoonEccentricity = 0.054900489;
-// Single-precision 0.01675104, widened.
+// Eccentricity of the Earth's orbit (dimensionless) at 1900, 0.01675104 of Newcomb's Tables
+// of the Sun (1895), as the single-precision value widened to double.
 constexpr double kEarthEccentricity = 0.016751039773225784;
+// The lunar and solar parts of the K1 and K2 node factors (Schureman 1958, the combined
+// lunar and solar terms of K1 and K2): the Moon's coefficient 1/2 + 3/4 e^2 of its
+// mean-distance term, and the Sun's (1/2 + 3/4 e1^2) S'/M with the ratio of the solar to the
+// lunar tide-generating force S'/M = 0.4602 (0.2301 = 0.4602 / 2, 0.34515 = 0.4602 * 3/4).
 constexpr double kLunarCoefficient = 0.5 + 0.75 * (kMoonEccentricity * kMoonEccentricity);
 constexpr double kSolarCoefficient = 0.2301 + 0.34515 * (kEarthEccentricity * kEarthEccentricity);
 
 }  // namespace
 
-double perigeeArgument(const ElementsRecord& e, double startJd, double middleJd) {
-  return (middleJd - startJd) * e.pRate * 24 - e.xi + e.p;
+double perigeeArgument(const ElementsRecord& e, CaseInstants when) {
+  return (when.middleJd - when.startJd) * e.pRate * 24 - e.xi + e.p;
 }
 
 OrbitPlaneTerms orbitPlaneTerms(const ElementsRecord& e) {
@@ -70,9 +77,9 @@ void deriveK2Terms(ElementsRecord& e, const LunarTerms& t) {
              ((1 - 1.5 * (t.plane->sinSmallI * t.plane->sinSmallI)) * L + S);
 }
 
-PerigeeTerms perigeeTerms(const ElementsRecord& e, double startJd, double middleJd) {
+PerigeeTerms perigeeTerms(const ElementsRecord& e, CaseInstants when) {
   PerigeeTerms p;
-  const double P = perigeeArgument(e, startJd, middleJd);
+  const double P = perigeeArgument(e, when);
   p.sinHalfI = std::sin(e.I / 2);
   p.cosHalfI = std::cos(e.I / 2);
   p.sin2P = std::sin(2 * P);
@@ -95,16 +102,16 @@ void deriveM1Terms(ElementsRecord& e, const LunarTerms& lt, const PerigeeTerms& 
   e.QU = trig::atan2Rad(p.sin2P, p.cos2P + 3 * c);
 }
 
-void derivePerigeeTerms(ElementsRecord& e, const LunarTerms& t, double startJd, double middleJd) {
-  const PerigeeTerms p = perigeeTerms(e, startJd, middleJd);
+void derivePerigeeTerms(ElementsRecord& e, const LunarTerms& t, CaseInstants when) {
+  const PerigeeTerms p = perigeeTerms(e, when);
   deriveL2Terms(e, p);
   deriveM1Terms(e, t, p);
 }
 
-void deriveLunarQuantities(ElementsRecord& e, double startJd, double middleJd) {
+void deriveLunarQuantities(ElementsRecord& e, CaseInstants when) {
   const OrbitPlaneTerms plane = orbitPlaneTerms(e);
   const LunarTerms t = deriveOrbitQuantities(e, plane);
   deriveK1Terms(e, t);
   deriveK2Terms(e, t);
-  derivePerigeeTerms(e, t, startJd, middleJd);
+  derivePerigeeTerms(e, t, when);
 }

@@ -7,16 +7,16 @@
 
 #include "astro/elements.h"
 
-// Given the elements and the start and middle instants (Julian days), returns the
-// longitude of the lunar perigee carried from startJd to middleJd at pRate, less xi
-// (radians, not reduced): P of the L2 and M1 terms.
-double perigeeArgument(const ElementsRecord& e, double startJd, double middleJd);
+// Given the elements and the instants of the case (Julian days), returns the longitude of
+// the lunar perigee carried from startJd to middleJd at pRate, less xi (radians, not
+// reduced): P of the L2 and M1 terms.
+double perigeeArgument(const ElementsRecord& e, CaseInstants when);
 
 // Given the mean elements (radians) and the two instants, overwrites I, nu, xi, nuPrime,
 // nuDoublePrime, QU, R (radians) and the dimensionless sinI, k1Amp, k1Mean, k2Amp,
 // k2Mean, invRa and invQa; reads only N, w, i, p and pRate. I is in [0, pi], nu in
 // [-pi/2, pi/2]; xi is N less an angle in [-pi/2, 3pi/2) and is not reduced.
-void deriveLunarQuantities(ElementsRecord& e, double startJd, double middleJd);
+void deriveLunarQuantities(ElementsRecord& e, CaseInstants when);
 
 // The steps of deriveLunarQuantities, for a caller that needs only some of the quantities
 // (the node sweep of one constituent). Run in this order on the same record, they give
@@ -43,12 +43,21 @@ void deriveK1Terms(ElementsRecord& e, const LunarTerms& t);
 void deriveK2Terms(ElementsRecord& e, const LunarTerms& t);
 // R, invRa, invQa and QU (the L2 and M1 terms) from the perigee argument at the two
 // instants, after deriveOrbitQuantities: perigeeTerms, then deriveL2Terms and deriveM1Terms.
-void derivePerigeeTerms(ElementsRecord& e, const LunarTerms& t, double startJd, double middleJd);
+void derivePerigeeTerms(ElementsRecord& e, const LunarTerms& t, CaseInstants when);
 struct PerigeeTerms {  // of I / 2 and of twice the perigee argument P
   double sinHalfI, cosHalfI, cosHalfI2, sin2P, cos2P;
 };
-PerigeeTerms perigeeTerms(const ElementsRecord& e, double startJd, double middleJd);
+PerigeeTerms perigeeTerms(const ElementsRecord& e, CaseInstants when);
 // R and invRa (L2).
 void deriveL2Terms(ElementsRecord& e, const PerigeeTerms& p);
 // invQa and QU (M1).
 void deriveM1Terms(ElementsRecord& e, const LunarTerms& t, const PerigeeTerms& p);
+
+// The node sweep's older forms, with its epoch given twice; they go when the sweep passes
+// CaseInstants::at(epochJd).
+inline void deriveLunarQuantities(ElementsRecord& e, double startJd, double middleJd) {
+  deriveLunarQuantities(e, CaseInstants{.startJd = startJd, .middleJd = middleJd});
+}
+inline PerigeeTerms perigeeTerms(const ElementsRecord& e, double startJd, double middleJd) {
+  return perigeeTerms(e, CaseInstants{.startJd = startJd, .middleJd = middleJd});
+}

@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr double kTwoPi = 6.283185307179586;
-constexpr double kDegreesPerRadian = 57.29577951308232;
+using trig::kDegreesPerRadian;
+using trig::kTwoPi;
 
 double fieldValue(std::string_view line, tidefile::Columns c) {
   return leadingNumber(tidefile::columnsOf(line, c.first, c.last));

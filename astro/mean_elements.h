@@ -23,8 +23,8 @@ double ephemerisCorrection(double c);
 // Given a Julian day (UT), returns the days of ephemeris time from JD 2415020.
 double timeArgument(double jd);
 
-// Given the polynomials and the start and middle instants (Julian days, UT), fills s, h,
-// p, p1 (radians, reduced to one turn) and pRate (radians per mean solar hour, the
-// derivative of p) for startJd, and N, w, i (radians) for middleJd; no other field changes.
-void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, double startJd,
-                         double middleJd);
+// Given the polynomials and the start and middle instants of a case (Julian days, UT),
+// fills s, h, p, p1 (radians, reduced to one turn) and pRate (radians per mean solar hour,
+// the derivative of p) for startJd, and N, w, i (radians) for middleJd; no other field
+// changes.
+void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, CaseInstants when);

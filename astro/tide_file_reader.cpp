@@ -1,6 +1,8 @@
 #include "astro/tide_file_reader.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 #include "platform/pc_error.h"
 
@@ -10,12 +12,21 @@ namespace {
 
 constexpr char kDosEndOfFile = 0x1A;
 
-// The first CR, LF or end mark at or after pos, or npos: one look at each byte.
+// The first CR, LF or end mark at or after pos, or npos: one pass over the bytes, eight
+// at a time while none of them is below 27 (the three marks are 10, 13 and 26).
 size_t recordEnd(const std::string& buffer, size_t pos) {
   const char* data = buffer.data();
-  for (size_t i = pos, n = buffer.size(); i < n; ++i) {
-    const unsigned char c = static_cast<unsigned char>(data[i]);
-    if (c <= kDosEndOfFile && (c == '\r' || c == '\n' || c == kDosEndOfFile)) return i;
+  const size_t n = buffer.size();
+  constexpr uint64_t kOnes = 0x0101010101010101, kHighs = 0x8080808080808080;
+  while (pos + 8 <= n) {
+    uint64_t w;
+    std::memcpy(&w, data + pos, 8);
+    if (((w - kOnes * (kDosEndOfFile + 1)) & ~w & kHighs) != 0) break;  // a byte below 27
+    pos += 8;
+  }
+  for (; pos < n; ++pos) {
+    const unsigned char c = static_cast<unsigned char>(data[pos]);
+    if (c <= kDosEndOfFile && (c == '\r' || c == '\n' || c == kDosEndOfFile)) return pos;
   }
   return std::string::npos;
 }

@@ -53,11 +53,12 @@ void BM_BuildArgumentsTable(benchmark::State& state) {
   openPrinterChannel(st.con);
   st.dataDirectory = dir;
   st.latitude = 50;
-  st.printFlag = static_cast<int16_t>(state.range(0));
+  st.printFlag = state.range(0) != 0;
   st.interval.startDate.jd = 2451544.5;
   st.interval.midJd = 2451727.0;
-  computeMeanElements(st.elements, loadElementPolynomials(), 2451544.5, 2451727.0);
-  deriveLunarQuantities(st.elements, 2451544.5, 2451727.0);
+  computeMeanElements(st.elements, loadElementPolynomials(),
+                      {.startJd = 2451544.5, .middleJd = 2451727.0});
+  deriveLunarQuantities(st.elements, {.startJd = 2451544.5, .middleJd = 2451727.0});
   for (auto _ : state) {
     buildArgumentsTable(st);
     benchmark::DoNotOptimize(st.table.entry[147].f);

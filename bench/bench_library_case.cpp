@@ -11,7 +11,7 @@
 
 // Not inlined, so that callgrind can collect exactly one case per call.
 [[gnu::noinline]] ArgumentsTable runLibraryCase(double startJd, double middleJd) {
-  const ElementsRecord e = elementsAt(startJd, middleJd);
+  const ElementsRecord e = elementsAt({.startJd = startJd, .middleJd = middleJd});
   return computeArgumentsTable(SUITE_SOURCE_DIR "/data", e, SatelliteTreatment::latitudeFactors,
                                latitudeFactors(50), 0);
 }

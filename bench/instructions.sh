@@ -5,6 +5,8 @@
 #     buildArgumentsTable only;
 #   - one orbitron plot of 36,000 node longitudes (0.01-degree interval), collected inside
 #     plotNodeVector only.
+# and, from the benchmark program (build/suite_bench), the same two steps beside their
+# baselines with the ratios, and the plot once more drawn in a terminal (tmux).
 # Usage: bench/instructions.sh [BUILD_DIR]   (default: build, a RelWithDebInfo build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -37,6 +39,31 @@ plot_ir=$(collected 'plotNodeVector(Console&, ElementsRecord&, StandardConstitue
 
 printf 'helixor case, table step:       %12s instructions\n' "$case_ir"
 printf 'orbitron plot, 36,000 points:   %12s instructions\n' "$plot_ir"
+
+# The baselines beside them, in the benchmark program: a plain snprintf program doing the
+# table step's arithmetic and rows, and M2's arithmetic alone for the plot. Both sides are
+# counted there in the same way, per call (min_time 0: one timed iteration each).
+per_call() {
+  local symbol="$1" filter="$2" out="$work/bench-$1.out"
+  valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$symbol*" \
+    "$build/suite_bench" --benchmark_filter="$filter" --benchmark_min_time=0 >/dev/null 2>&1 || true
+  local total id calls
+  total=$(awk '/^summary:/ { print $2; exit }' "$out")
+  id=$(grep -o "^c\?fn=([0-9]*) $symbol" "$out" | grep -o "([0-9]*)" | head -1)
+  calls=$(grep -A1 "^cfn=$id" "$out" | awk '/^calls=/ { sub("calls=", "", $1); n += $1 } END { print n }')
+  echo $((total / calls))
+}
+if [ -x "$build/suite_bench" ]; then
+  helixor_bench=$(per_call runHelixorTableStep 'TableStep_Helixor$')
+  plain_table=$(per_call runPlainTableStep 'TableStep_PlainBaseline$')
+  plot_bench=$(per_call runNodePlot 'NodePlot_Orbitron$')
+  plain_plot=$(per_call runPlainNodePlot 'NodePlot_PlainBaseline$')
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+  printf 'benchmark table step:           %12s instructions, snprintf baseline %s (ratio %s)\n' \
+    "$helixor_bench" "$plain_table" "$(ratio "$helixor_bench" "$plain_table")"
+  printf 'benchmark plot of M2:           %12s instructions, arithmetic alone %s (ratio %s)\n' \
+    "$plot_bench" "$plain_plot" "$(ratio "$plot_bench" "$plain_plot")"
+fi
 
 # The same plot drawn in a real terminal (tmux), keys typed at the prompts.
 command -v tmux >/dev/null || exit 0

@@ -19,8 +19,8 @@
 #include "lib/date_interval.h"
 #include "lib/printed_text.h"
 #include "lib/strict_date.h"
+#include "platform/exit_status.h"
 #include "platform/pc_error.h"
-#include "platform/run.h"
 
 namespace {
 
@@ -302,10 +302,10 @@ std::string tableText(const Case& c) {
     HelixorState st(machine, *c.build);
     st.titleLine = helixorTitleLine(c.today);
     st.interval = c.interval;
-    st.elements = elementsAt(c.interval.startDate.jd, c.interval.midJd);
+    st.elements = elementsAt({.startJd = c.interval.startDate.jd, .middleJd = c.interval.midJd});
     st.latitude = c.latitude;
     st.dataDirectory = c.dataDirectory;
-    st.printFlag = 1;
+    st.printFlag = true;
     openPrinterChannel(st.con);
     buildArgumentsTable(st);
   });
@@ -314,7 +314,8 @@ std::string tableText(const Case& c) {
 std::string tableOutput(const Case& c, Format format) {
   if (format == Format::text) return tableText(c);
   const BuildSettings& b = *c.build;
-  const ElementsRecord e = elementsAt(c.interval.startDate.jd, c.interval.midJd);
+  const ElementsRecord e =
+      elementsAt({.startJd = c.interval.startDate.jd, .middleJd = c.interval.midJd});
   LatitudeFactors factors{};
   if (b.satellites == SatelliteTreatment::latitudeFactors) factors = latitudeFactors(c.latitude);
   if (b.satellites == SatelliteTreatment::fixedFactors) factors = fixedLatitudeFactors();
@@ -354,7 +355,7 @@ std::string tableOutput(const Case& c, Format format) {
 
 std::string elementsOutput(const Case& c, Format format) {
   const DateInterval& iv = c.interval;
-  const ElementsRecord e = elementsAt(iv.startDate.jd, iv.midJd);
+  const ElementsRecord e = elementsAt({.startJd = iv.startDate.jd, .middleJd = iv.midJd});
   if (format == Format::text) {
     return printedText(c.today, [&](pc::Machine& machine) {
       Console con(machine);

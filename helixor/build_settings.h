@@ -18,12 +18,36 @@ struct BuildSettings {
   DateTextForm dateTextForm;
 };
 
-inline constexpr BuildSettings kHelixor{"helixor", true,  SatelliteTreatment::latitudeFactors,
-                                        true,      false, true,
-                                        true,      false, DateTextForm::split};
-inline constexpr BuildSettings kHelixorOmit{"helixor-omit", false, SatelliteTreatment::omit,
-                                            false,          true,  false,
-                                            false,          true,  DateTextForm::fixedColumns};
+inline constexpr BuildSettings kHelixor{
+    .programName = "helixor",
+    .asksLatitude = true,
+    .satellites = SatelliteTreatment::latitudeFactors,
+    .showsLatitudeFactors = true,
+    .showsOmissionLine = false,
+    .pausesScreen = true,
+    .showsShallowHeading = true,
+    .intervalEndInclusive = false,
+    .dateTextForm = DateTextForm::split,
+};
+inline constexpr BuildSettings kHelixorOmit{
+    .programName = "helixor-omit",
+    .asksLatitude = false,
+    .satellites = SatelliteTreatment::omit,
+    .showsLatitudeFactors = false,
+    .showsOmissionLine = true,
+    .pausesScreen = false,
+    .showsShallowHeading = false,
+    .intervalEndInclusive = true,
+    .dateTextForm = DateTextForm::fixedColumns,
+};
 inline constexpr BuildSettings kHelixorPlain{
-    "helixor-plain", false, SatelliteTreatment::fixedFactors, false, false, false,
-    false,           true,  DateTextForm::fixedColumns};
+    .programName = "helixor-plain",
+    .asksLatitude = false,
+    .satellites = SatelliteTreatment::fixedFactors,
+    .showsLatitudeFactors = false,
+    .showsOmissionLine = false,
+    .pausesScreen = false,
+    .showsShallowHeading = false,
+    .intervalEndInclusive = true,
+    .dateTextForm = DateTextForm::fixedColumns,
+};

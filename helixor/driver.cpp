@@ -8,8 +8,8 @@
 #include "lib/data_halt.h"
 #include "lib/error_report.h"
 #include "lib/progress_message.h"
+#include "platform/exit_status.h"
 #include "platform/pc_error.h"
-#include "platform/run.h"
 
 namespace {
 
@@ -23,11 +23,11 @@ void runCase(HelixorState& st) {
   writeTitle(st);
   if (st.build.asksLatitude) st.latitude = askNumber(st.con, "LATITUDE (N+, S-) = ");
   pc::whileDoing("reading the dates", [&] { enterDateInterval(st.con, st.interval); });
-  const double startJd = st.interval.startDate.jd;
+  const CaseInstants when{.startJd = st.interval.startDate.jd, .middleJd = st.interval.midJd};
   pc::whileDoing("computing the astronomical elements", [&] {
     showProgressMessage(st.con);
-    computeMeanElements(st.elements, st.polynomials, startJd, st.interval.midJd);
-    deriveLunarQuantities(st.elements, startJd, st.interval.midJd);
+    computeMeanElements(st.elements, st.polynomials, when);
+    deriveLunarQuantities(st.elements, when);
   });
   pc::whileDoing("showing the elements report",
                  [&] { showElementsReport(st.con, st.titleLine, st.interval, st.elements); });
@@ -39,7 +39,7 @@ void runCases(HelixorState& st) {
   writeTitle(st);
   st.dataDirectory = askText(st.con, "ENTER PATH TO DIRECTORY WITH DATA FILES ");
   writeLine(st.con, Channel::screen);
-  st.printFlag = askYesNo(st.con, "PRINT RESULTS (Y/N) ?  ") ? 1 : 0;
+  st.printFlag = askYesNo(st.con, "PRINT RESULTS (Y/N) ?  ");
   for (;;) {
     runCase(st);
     writeLine(st.con, Channel::screen);

@@ -2,7 +2,6 @@
 // steps of a case.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "astro/constituent_table.h"
@@ -22,7 +21,7 @@ struct HelixorState {
   std::string todayText;  // " YYYY/MM/DD" at start-up
   std::string titleLine;  // 73 characters
   std::string dataDirectory;
-  int16_t printFlag = 0;
+  bool printFlag = false;  // the answer to "PRINT RESULTS": every table also to the printer
   double latitude = 0;
   DateInterval interval;
   ElementPolynomials polynomials{};

@@ -67,15 +67,15 @@ void writeRow(Console& con, Channel ch, const RowItems& row) {
 void writeTableHead(HelixorState& st) {
   clearScreen(st.con);
   writeHeadLines(st, Channel::screen, st.build.showsLatitudeFactors);
-  if (st.printFlag == 1) writeHeadLines(st, Channel::printer, false);
+  if (st.printFlag) writeHeadLines(st, Channel::printer, false);
 }
 
 void writeTableRow(HelixorState& st, int k) {
   const RowItems row = rowItems(k, st.table.entry[k]);
   writeRow(st.con, Channel::screen, row);
-  if (st.printFlag == 1) writeRow(st.con, Channel::printer, row);
+  if (st.printFlag) writeRow(st.con, Channel::printer, row);
   // Row k stands on screen line k + 8: a pause after each screenful of 22 new lines.
-  if (st.build.pausesScreen && st.printFlag == 0 && (k + 8) % 22 == 0) waitForKey(st.con);
+  if (st.build.pausesScreen && !st.printFlag && (k + 8) % 22 == 0) waitForKey(st.con);
 }
 
 void writeShallowWaterHeading(HelixorState& st) {
@@ -84,5 +84,5 @@ void writeShallowWaterHeading(HelixorState& st) {
 }
 
 void writeTableEnd(HelixorState& st) {
-  if (st.printFlag == 1) writeLine(st.con, Channel::printer, "\f");
+  if (st.printFlag) writeLine(st.con, Channel::printer, "\f");
 }

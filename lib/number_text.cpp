@@ -120,27 +120,26 @@ bool shortDecimal(std::string_view text, size_t pos, double& value) {
   if (pos < n && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
   uint64_t mantissa = 0;
   int decimals = 0, digits = 0;
-  bool point = false, sawDigit = false;
+  bool point = false;
   for (; pos < n; ++pos) {
-    const char c = text[pos];
-    if (isDigit(c)) {
-      sawDigit = true;
-      mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-      if (mantissa != 0 && ++digits > 15) return false;
-      if (point) ++decimals;
-    } else if (c == '.' && !point) {
+    const unsigned d = static_cast<unsigned char>(text[pos]) - unsigned{'0'};
+    if (d <= 9) {
+      if (++digits > 19) return false;  // past what 64 bits hold
+      mantissa = mantissa * 10 + d;
+      decimals += point;
+    } else if (text[pos] == '.' && !point) {
       point = true;
     } else {
       break;
     }
   }
-  if (!sawDigit) {  // a sign or point alone is no number
+  if (digits == 0) {  // a sign or point alone is no number
     value = 0.0;
     return true;
   }
   if (pos < n && (text[pos] == 'E' || text[pos] == 'e' || text[pos] == 'D' || text[pos] == 'd'))
     return false;
-  if (decimals > 22) return false;
+  if (mantissa > (uint64_t{1} << 53) || decimals > 22) return false;
   const double magnitude = static_cast<double>(mantissa) / kExactPowerOfTen[decimals];
   value = negative ? -magnitude : magnitude;
   return true;

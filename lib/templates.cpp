@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "platform/pc_error.h"
@@ -105,13 +106,11 @@ bool sixteenDigitsExact(double x, Decimal& d) {
   const uint64_t bits = std::bit_cast<uint64_t>(x);
   const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
   const int shift = 1075 - static_cast<int>(bits >> 52);  // x = mantissa 2^-shift, shift > 0
-  int E = 0;
-  if (x >= 1) {
-    while (E < 14 && x >= static_cast<double>(kPowerOfTen[E + 1])) ++E;
-  } else {
-    E = -1;
-    while (E > -4 && x < 1.0 / static_cast<double>(kPowerOfTen[-E])) --E;
-  }
+  // A first estimate of E from the doubles nearest the powers of ten.
+  static constexpr double kBound[19] = {1e-4, 1e-3, 1e-2, 1e-1, 1e0,  1e1,  1e2,  1e3,  1e4, 1e5,
+                                        1e6,  1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14};
+  int E = -4;
+  while (E < 14 && x >= kBound[E + 5]) ++E;
   using Wide = unsigned __int128;
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int k = 15 - E;
@@ -134,14 +133,18 @@ bool sixteenDigitsExact(double x, Decimal& d) {
       digits = kPowerOfTen[15];
       ++E;
     }
-    // Two halves of eight digits each, in 32-bit arithmetic.
-    uint32_t high = static_cast<uint32_t>(digits / 100000000),
-             low = static_cast<uint32_t>(digits % 100000000);
-    for (int i = 7; i >= 0; --i) {
-      d.digits[i] = static_cast<char>('0' + high % 10);
-      d.digits[i + 8] = static_cast<char>('0' + low % 10);
-      high /= 10;
-      low /= 10;
+    // Two halves of eight digits each, two digits at a time in 32-bit arithmetic.
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    uint32_t high = static_cast<uint32_t>(digits / 100000000);
+    uint32_t low = static_cast<uint32_t>(digits % 100000000);
+    for (int i = 6; i >= 0; i -= 2) {
+      std::memcpy(&d.digits[i], &kPairs[2 * (high % 100)], 2);
+      std::memcpy(&d.digits[i + 8], &kPairs[2 * (low % 100)], 2);
+      high /= 100;
+      low /= 100;
     }
     d.count = 16;
     d.pointPos = E + 1;

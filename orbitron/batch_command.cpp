@@ -16,7 +16,7 @@
 #include "lib/trigfnct.h"
 #include "orbitron/epoch.h"
 #include "orbitron/node_menu.h"
-#include "platform/run.h"
+#include "platform/exit_status.h"
 
 namespace {
 
@@ -149,7 +149,7 @@ std::string textRow(const char* nodeTemplate, double n, int k, const StandardCon
 }
 
 std::string dateOutput(const DateRecord& date, const std::vector<int>& chosen, Format format) {
-  const ElementsRecord e = elementsAt(date.jd, date.jd);
+  const ElementsRecord e = elementsAt(CaseInstants::at(date.jd));
   StandardConstituentTable t;
   loadStandardNames(t);
   computeStandardFactors(t, e);
@@ -188,7 +188,7 @@ std::string dateOutput(const DateRecord& date, const std::vector<int>& chosen, F
 
 std::string nodeOutput(const NodeRange& r, const std::vector<int>& chosen, Format format) {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), kEpoch2000, kEpoch2000);
+  computeMeanElements(e, loadElementPolynomials(), CaseInstants::at(kEpoch2000));
   StandardConstituentTable t;
   loadStandardNames(t);
   std::string out;

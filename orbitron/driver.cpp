@@ -7,8 +7,8 @@
 #include "orbitron/epoch.h"
 #include "orbitron/node_plot_loop.h"
 #include "orbitron/orbitron_state.h"
+#include "platform/exit_status.h"
 #include "platform/pc_error.h"
-#include "platform/run.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ void runPasses(OrbitronState& st) {
   for (;;) {
     pc::whileDoing("computing the astronomical elements", [&] {
       showProgressMessage(st.con);
-      computeMeanElements(st.elements, st.polynomials, kEpoch2000, kEpoch2000);
+      computeMeanElements(st.elements, st.polynomials, CaseInstants::at(kEpoch2000));
     });
     clearScreen(st.con);
     writeLine(st.con, Channel::screen, st.titleLine);

@@ -162,7 +162,7 @@ void defineCase(py::module_& m) {
         ElementsRecord e;
         {
           py::gil_scoped_release unlocked;
-          e = elementsAt(iv.closed.startDate.jd, iv.closed.midJd);
+          e = elementsAt({.startJd = iv.closed.startDate.jd, .middleJd = iv.closed.midJd});
         }
         py::dict r = caseHead(build, iv);
         r["elements"] = elementsDict(e);
@@ -215,7 +215,7 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         ArgumentsTable table;
         {
           py::gil_scoped_release unlocked;
-          e = elementsAt(iv.closed.startDate.jd, iv.closed.midJd);
+          e = elementsAt({.startJd = iv.closed.startDate.jd, .middleJd = iv.closed.midJd});
           table = computeArgumentsTable(directory, e, build.satellites, factors,
                                         build.showsShallowHeading ? 2 : 0);
         }

@@ -186,7 +186,7 @@ void defineNodeFactors(py::module_& m) {
         return sweep(
             jd, numbers, t,
             [](StandardConstituentTable& table, double t) {
-              computeStandardFactors(table, elementsAt(t, t));
+              computeStandardFactors(table, elementsAt(CaseInstants::at(t)));
             },
             "jd");
       },

@@ -15,7 +15,7 @@ inline constexpr double kElementsEpochJd = kEpoch2000;
 // epoch 2000.0, start and middle instant both; the node sweep derives the rest per node.
 inline ElementsRecord elementsAtEpoch2000() {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), kEpoch2000, kEpoch2000);
+  computeMeanElements(e, loadElementPolynomials(), CaseInstants::at(kEpoch2000));
   return e;
 }
 

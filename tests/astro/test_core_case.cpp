@@ -20,7 +20,7 @@ const std::string kFixtures = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fi
 constexpr double kJd2000 = 2451544.5;  // 2000/01/01 0 h
 
 TEST(CoreCase, ShippedDataGivesNumberedRowsWithTheShallowWaterGap) {
-  const ElementsRecord e = elementsAt(kJd2000, kJd2000 + 183);
+  const ElementsRecord e = elementsAt({.startJd = kJd2000, .middleJd = kJd2000 + 183});
   for (int gap : {0, 2}) {
     const ArgumentsTable t = computeArgumentsTable(kData, e, SatelliteTreatment::latitudeFactors,
                                                    latitudeFactors(50), gap);
@@ -42,7 +42,7 @@ TEST(CoreCase, ShippedDataGivesNumberedRowsWithTheShallowWaterGap) {
 TEST(CoreCase, M2OfTheDataAgreesWithTheClosedFormula) {
   // V0(M2) = 2 (h - s) at the start; its f and u from the satellites agree with the
   // closed formula of the standard constituents to the accuracy of the satellite sums.
-  const ElementsRecord e = elementsAt(kJd2000, kJd2000);
+  const ElementsRecord e = elementsAt(CaseInstants::at(kJd2000));
   const ArgumentsTable t =
       computeArgumentsTable(kData, e, SatelliteTreatment::omit, LatitudeFactors{}, 0);
   const ConstituentEntry* m2 = nullptr;
@@ -59,7 +59,7 @@ TEST(CoreCase, M2OfTheDataAgreesWithTheClosedFormula) {
 }
 
 TEST(CoreCase, ErrorsNameTheFileTheNumberAndTheReason) {
-  const ElementsRecord e = elementsAt(kJd2000, kJd2000);
+  const ElementsRecord e = elementsAt(CaseInstants::at(kJd2000));
   struct Case {
     std::string dir;
     int number;        // 0: a data halt
@@ -90,7 +90,7 @@ TEST(CoreCase, ErrorsNameTheFileTheNumberAndTheReason) {
 }
 
 TEST(CoreCase, NodeStepSetsTheNodeAndKeepsTheOtherElements) {
-  ElementsRecord e = elementsAt(2451545.0, 2451545.0);
+  ElementsRecord e = elementsAt(CaseInstants::at(2451545.0));
   const double s = e.s, w = e.w;
   StandardConstituentTable t;
   loadStandardNames(t);

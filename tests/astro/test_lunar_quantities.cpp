@@ -18,8 +18,8 @@ constexpr double kRad = trig::kRadiansPerDegree;
 
 ElementsRecord derivedFor(double startJd, double middleJd) {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), startJd, middleJd);
-  deriveLunarQuantities(e, startJd, middleJd);
+  computeMeanElements(e, loadElementPolynomials(), {.startJd = startJd, .middleJd = middleJd});
+  deriveLunarQuantities(e, {.startJd = startJd, .middleJd = middleJd});
   return e;
 }
 
@@ -91,9 +91,10 @@ TEST(DeriveLunarQuantities, ReferenceCases) {
 
 TEST(DeriveLunarQuantities, PerigeeCarriedToTheMiddleInstant) {
   const ElementsRecord e = derivedFor(2451544.5, 2451727.0);
-  EXPECT_NEAR(perigeeArgument(e, 2451544.5, 2451727.0) * kDeg, 91.937415, 5.5e-7);
+  EXPECT_NEAR(perigeeArgument(e, {.startJd = 2451544.5, .middleJd = 2451727.0}) * kDeg, 91.937415,
+              5.5e-7);
   const ElementsRecord x = derivedFor(2451545.0, 2451545.0);
-  EXPECT_EQ(perigeeArgument(x, 2451545.0, 2451545.0), x.p - x.xi);
+  EXPECT_EQ(perigeeArgument(x, CaseInstants::at(2451545.0)), x.p - x.xi);
 }
 
 TEST(DeriveLunarQuantities, XiOneTurnHighWhenNodeMinusXiIsPastAQuarterTurn) {
@@ -183,14 +184,14 @@ std::array<double, 14> outputs(const ElementsRecord& e) {
 
 TEST(DeriveLunarQuantities, RepeatableAndNodeDependent) {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), 2451544.5, 2451727.0);
-  deriveLunarQuantities(e, 2451544.5, 2451727.0);
+  computeMeanElements(e, loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
+  deriveLunarQuantities(e, {.startJd = 2451544.5, .middleJd = 2451727.0});
   const auto first = outputs(e);
-  deriveLunarQuantities(e, 2451544.5, 2451727.0);
+  deriveLunarQuantities(e, {.startJd = 2451544.5, .middleJd = 2451727.0});
   EXPECT_EQ(outputs(e), first);
 
   e.N += 20 * kRad;
-  deriveLunarQuantities(e, 2451544.5, 2451727.0);
+  deriveLunarQuantities(e, {.startJd = 2451544.5, .middleJd = 2451727.0});
   const auto moved = outputs(e);
   const char* names[14] = {"I",    "nu",    "xi",     "nuPrime", "nuDoublePrime", "QU",    "R",
                            "sinI", "k1Amp", "k1Mean", "k2Amp",   "k2Mean",        "invRa", "invQa"};
@@ -208,12 +209,12 @@ TEST(DeriveLunarQuantities, PerigeeRateMattersOnlyAcrossAnInterval) {
   a.p = 1.0;
   ElementsRecord b = a;
   b.pRate = a.pRate + 1e-4;
-  deriveLunarQuantities(a, 2451545.0, 2451545.0);
-  deriveLunarQuantities(b, 2451545.0, 2451545.0);
+  deriveLunarQuantities(a, CaseInstants::at(2451545.0));
+  deriveLunarQuantities(b, CaseInstants::at(2451545.0));
   EXPECT_EQ(outputs(a), outputs(b));
 
-  deriveLunarQuantities(a, 2451545.0, 2451645.0);
-  deriveLunarQuantities(b, 2451545.0, 2451645.0);
+  deriveLunarQuantities(a, {.startJd = 2451545.0, .middleJd = 2451645.0});
+  deriveLunarQuantities(b, {.startJd = 2451545.0, .middleJd = 2451645.0});
   EXPECT_NE(a.R, b.R);
   EXPECT_NE(a.QU, b.QU);
   EXPECT_EQ(a.nuPrime, b.nuPrime);

@@ -13,7 +13,7 @@ constexpr double kDeg = trig::kDegreesPerRadian;
 
 ElementsRecord elementsFor(double startJd, double middleJd) {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), startJd, middleJd);
+  computeMeanElements(e, loadElementPolynomials(), {.startJd = startJd, .middleJd = middleJd});
   return e;
 }
 
@@ -134,7 +134,7 @@ TEST(ComputeMeanElements, LeavesDerivedFieldsAlone) {
   e.xi = 3;
   e.QU = 4;
   e.invQa = 5;
-  computeMeanElements(e, loadElementPolynomials(), 2451544.5, 2451727.0);
+  computeMeanElements(e, loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
   EXPECT_EQ(e.I, 1);
   EXPECT_EQ(e.nu, 2);
   EXPECT_EQ(e.xi, 3);
@@ -145,7 +145,7 @@ TEST(ComputeMeanElements, LeavesDerivedFieldsAlone) {
 TEST(ComputeMeanElements, ReplacesEveryOwnedField) {
   ElementsRecord e;
   for (double* f : {&e.s, &e.h, &e.p, &e.p1, &e.pRate, &e.N, &e.w, &e.i}) *f = -99;
-  computeMeanElements(e, loadElementPolynomials(), 2451544.5, 2451727.0);
+  computeMeanElements(e, loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
   const ElementsRecord fresh = elementsFor(2451544.5, 2451727.0);
   EXPECT_EQ(e.s, fresh.s);
   EXPECT_EQ(e.h, fresh.h);

@@ -44,7 +44,7 @@ std::string trimmed(std::string row) {
 // The row of entry 1 (M2 of the fixture) from the elements of 2000/01/01, computed here.
 std::string expectedM2Row() {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), 2451544.5, 2451727.0);
+  computeMeanElements(e, loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
   double tau = std::fmod(e.h - e.s + 4 * M_PI, 2 * M_PI);
   double v = std::fmod(2 * tau - 2 * e.s + 2 * e.h, 2 * M_PI) * 180 / M_PI;
   char row[80];
@@ -63,7 +63,8 @@ TEST(ArgumentsTable, HelixorScreenHeadRowsAndThePauseAfterRow14) {
   };
   for (size_t r = 0; r < expected.size(); ++r)
     EXPECT_EQ(trimmed(s.row(int(r) + 1)), expected[r]) << r + 1;
-  EXPECT_EQ(kColumnHead.size(), 48u);
+  EXPECT_EQ(s.columns(7, 32, 37), "V0 + U");
+  EXPECT_EQ(s.columns(7, 41, 48), "NODE FCT") << "over the factor's columns 41 to 48";
   // Row K on screen line K + 8; the shallow-water heading after the main rows, then the
   // first shallow-water constituent numbered two higher than the next free number.
   const char* names[] = {"M2  ", "O1  ", "K1  ", "S2  ", "    ", " N2 ", "UP  "};

@@ -66,6 +66,9 @@ TEST(LatitudeFactors, ValuesSignsAndTheZeroLatitude) {
     EXPECT_NEAR(f.R1, c.r1, 5e-6) << c.latitude;
     EXPECT_NEAR(f.R2, c.r2, 5e-6) << c.latitude;
   }
+  // The fixed factors are R1 and R2 of latitude 50, rounded to five places.
+  EXPECT_NEAR(fixedLatitudeFactors().R1, latitudeFactors(50).R1, 5e-6);
+  EXPECT_NEAR(fixedLatitudeFactors().R2, latitudeFactors(50).R2, 5e-6);
   try {
     latitudeFactors(0);
     FAIL() << "latitude 0 must fail";

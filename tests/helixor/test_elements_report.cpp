@@ -24,8 +24,9 @@ int showExample(Session& s) {
     parseDateText(iv.endDate, DateTextForm::split);
     iv.midJd = (iv.startDate.jd + iv.endDate.jd) / 2;
     ElementsRecord e;
-    computeMeanElements(e, loadElementPolynomials(), iv.startDate.jd, iv.midJd);
-    deriveLunarQuantities(e, iv.startDate.jd, iv.midJd);
+    computeMeanElements(e, loadElementPolynomials(),
+                        {.startJd = iv.startDate.jd, .middleJd = iv.midJd});
+    deriveLunarQuantities(e, {.startJd = iv.startDate.jd, .middleJd = iv.midJd});
     showElementsReport(con, kTitle, iv, e);
     return 0;
   });

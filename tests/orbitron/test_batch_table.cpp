@@ -68,7 +68,7 @@ TEST(OrbitronBatch, DateRowsAreTheFormulaFactorsAtZeroHours) {
   EXPECT_EQ(j["date"]["jd"].get<double>(), jd);
   StandardConstituentTable t;
   loadStandardNames(t);
-  computeStandardFactors(t, elementsAt(jd, jd));
+  computeStandardFactors(t, elementsAt(CaseInstants::at(jd)));
   const int chosen[] = {4, 1, 20};
   ASSERT_EQ(j["constituents"].size(), 3u);
   for (int r = 0; r < 3; ++r) {

@@ -2,6 +2,7 @@
 
 import json
 import os
+import site
 import subprocess
 import sys
 
@@ -27,6 +28,8 @@ def run_probe(env_path, cwd):
 @pytest.mark.parametrize("prefix, site", [
     ("/usr", "usr/lib/python3/dist-packages"),
     ("/usr/local", f"usr/local/lib/python3.{sys.version_info.minor}/dist-packages"),
+    ("/home/someone/.local",
+     f"home/someone/.local/lib/python3.{sys.version_info.minor}/site-packages"),
 ])
 def test_installed_module_runs_on_the_installed_data(helixor, build_dir, tmp_path, prefix, site):
     stage = tmp_path / "stage"
@@ -49,3 +52,6 @@ def test_install_folders_are_on_debians_python_path():
     minor = sys.version_info.minor
     assert "/usr/lib/python3/dist-packages" in sys.path
     assert f"/usr/local/lib/python3.{minor}/dist-packages" in sys.path
+    # The prefix ~/.local gives the user's site folder.
+    assert os.path.relpath(site.getusersitepackages(), site.getuserbase()) == \
+        f"lib/python3.{minor}/site-packages"

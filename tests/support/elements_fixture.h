@@ -13,11 +13,11 @@ inline ElementsRecord elementsForNode(double nodeDegrees, double wDegrees = 23.4
                                       double iDegrees = 5.1453964) {
   constexpr double kEpoch = 2451545.0;
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), kEpoch, kEpoch);
+  computeMeanElements(e, loadElementPolynomials(), CaseInstants::at(kEpoch));
   e.w = wDegrees * trig::kRadiansPerDegree;
   e.i = iDegrees * trig::kRadiansPerDegree;
   e.N = nodeDegrees * trig::kRadiansPerDegree;
-  deriveLunarQuantities(e, kEpoch, kEpoch);
+  deriveLunarQuantities(e, CaseInstants::at(kEpoch));
   return e;
 }
 

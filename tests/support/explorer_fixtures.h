@@ -23,7 +23,7 @@ struct PlotBench {
   ElementsRecord e;
   StandardConstituentTable table;
   PlotBench() {
-    computeMeanElements(e, loadElementPolynomials(), kEpoch2000, kEpoch2000);
+    computeMeanElements(e, loadElementPolynomials(), CaseInstants::at(kEpoch2000));
     loadStandardNames(table);
   }
   const pc::ScreenModel& screen() const { return machine.screen(); }

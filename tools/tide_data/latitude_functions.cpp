@@ -3,9 +3,11 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "lib/trigfnct.h"
+
 namespace {
 
-constexpr double kPi = 3.141592653589793;
+using trig::kPi;
 
 // P_n^m(x) by the upward recurrence in n, without the Condon-Shortley phase.
 double associatedLegendre(int n, int m, double x) {
