@@ -19,8 +19,8 @@
 #include "lib/date_interval.h"
 #include "lib/printed_text.h"
 #include "lib/strict_date.h"
+#include "platform/exit_status.h"
 #include "platform/pc_error.h"
-#include "platform/run.h"
 
 namespace {
 

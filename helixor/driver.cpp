@@ -8,8 +8,8 @@
 #include "lib/data_halt.h"
 #include "lib/error_report.h"
 #include "lib/progress_message.h"
+#include "platform/exit_status.h"
 #include "platform/pc_error.h"
-#include "platform/run.h"
 
 namespace {
 

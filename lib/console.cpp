@@ -214,10 +214,6 @@ void waitForKey(Console& con) {
   }
 }
 
-std::string readKey(Console& con) {
-  return con.pc.readKey();
-}
-
 void setUpScreen(Console& con, bool clear) {
   pc::ScreenModel& screen = con.pc.screen();
   screen.setTextMode();

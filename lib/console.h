@@ -41,7 +41,6 @@ std::string askText(Console& con, std::string_view prompt, bool keepLine = false
 double askNumber(Console& con, std::string_view prompt);
 bool askYesNo(Console& con, std::string_view prompt, bool keepLine = false);
 void waitForKey(Console& con);
-std::string readKey(Console& con);
 
 void setUpScreen(Console& con, bool clear);
 // Throws pc::StartupFailure with the notice to show when the device cannot be opened.

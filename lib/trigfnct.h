@@ -1,6 +1,6 @@
-// Angle functions of the suite: reduction to one turn, degree sine and cosine, and the
-// arcsine and two-argument arctangents with the quadrant rules the astronomy relies on.
-// The conversion constants live here and nowhere else.
+// Angle functions of the suite: reduction to one turn, the sine of an angle in degrees,
+// and the two-argument arctangent with the quadrant rule the astronomy relies on. The
+// conversion constants live here and nowhere else.
 #pragma once
 
 namespace trig {
@@ -10,14 +10,14 @@ inline constexpr double kTwoPi = 6.283185307179586;
 inline constexpr double kDegreesPerRadian = 57.29577951308232;
 inline constexpr double kRadiansPerDegree = 0.017453292519943295;
 
+// x reduced to [0, 360): x - floor(x / 360) 360 (a tiny negative x gives 360 itself).
 double reduce360(double x);
+// x reduced to [0, 2pi) radians in the same way.
 double reduce2Pi(double x);
-double asinDeg(double x);
-// Numerator first; results in [-pi/2, 3pi/2), not reduced.
+// The angle of the point (x, y) in radians, numerator first: atan(y / x), plus pi for a
+// negative x, +-pi/2 or 0 on the y axis by the sign of y; in [-pi/2, 3pi/2), not reduced.
 double atan2Rad(double y, double x);
-// Numerator first; results in [-90, 270), not reduced.
-double atan2Deg(double y, double x);
-double cosDeg(double x);
+// The sine of an angle in degrees (converted by kRadiansPerDegree).
 double sinDeg(double x);
 
 }  // namespace trig

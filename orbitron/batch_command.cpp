@@ -16,7 +16,7 @@
 #include "lib/trigfnct.h"
 #include "orbitron/epoch.h"
 #include "orbitron/node_menu.h"
-#include "platform/run.h"
+#include "platform/exit_status.h"
 
 namespace {
 

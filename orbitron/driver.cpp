@@ -7,8 +7,8 @@
 #include "orbitron/epoch.h"
 #include "orbitron/node_plot_loop.h"
 #include "orbitron/orbitron_state.h"
+#include "platform/exit_status.h"
 #include "platform/pc_error.h"
-#include "platform/run.h"
 
 namespace {
 

@@ -7,20 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "platform/exit_status.h"
 #include "platform/machine.h"
 
 namespace pc {
 
-inline constexpr int kExitNormal = 0, kExitErrorReport = 1, kExitDataHalt = 2, kExitInputRanOut = 3,
-                     kExitCouldNotStart = 4, kExitUsage = 64;
-// The screen history could not be written (standard output full, failing or closed).
-inline constexpr int kExitHistoryFailed = 5;
-// The run ended normally but a finished plot could not be saved.
-inline constexpr int kExitPlotNotSaved = 6;
-// An unexpected failure inside the program ends the run like the error report.
-inline constexpr int kExitInternalError = 1;
-// A run ended by a signal ends the process by that signal; where it cannot, 128 + signal.
-inline constexpr int kExitSignalBase = 128;
 inline constexpr const char* kDefaultPrinterFile = "LPT1.PRN";
 
 struct ProgramInfo {
@@ -35,6 +26,7 @@ struct ProgramInfo {
 
 struct RunOptions {
   bool scripted = false;
+  bool window = false;
   std::string printerPath = kDefaultPrinterFile;
   std::optional<SystemDate> today;
   std::string savePlotsDir;

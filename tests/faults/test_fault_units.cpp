@@ -13,6 +13,8 @@
 #include "../support/session.h"
 #include "astro/shallow_water.h"
 #include "astro/tide_file_reader.h"
+#include "helixor/build_settings.h"
+#include "helixor/driver.h"
 #include "lib/console.h"
 #include "lib/data_halt.h"
 #include "lib/templates.h"
@@ -223,4 +225,19 @@ TEST(PrinterFaults, ReaderGoneIsTheDeviceFault) {
   }
   pc::defaultRunSignals();
   ::close(fds[1]);
+}
+
+TEST(ReaderFaults, NulInAComponentNameIsShownAsABlankInTheWholeHaltMessage) {
+  const std::string fixtures = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtures/minimal/";
+  std::string shallow = readFile(fixtures + "TIDE3Y.DAT");
+  size_t m2 = shallow.rfind("M2");
+  ASSERT_NE(m2, std::string::npos);
+  shallow[m2 + 1] = '\0';
+  pc::MemoryDisk disk;
+  disk.addDirectory("d");
+  disk.addFile("d/TIDE3X.DAT", readFile(fixtures + "TIDE3X.DAT"));
+  disk.addFile("d/TIDE3Y.DAT", shallow);
+  Session s("d\rn\r50\r\r\rn\r", {1994, 7, 15}, "", &disk);
+  EXPECT_EQ(s.run([](pc::Machine& m) { return runHelixor(m, kHelixor); }), pc::kExitDataHalt);
+  EXPECT_NE(s.history().find("CONSTITUENT M    NOT FOUND"), std::string::npos) << s.history();
 }

@@ -231,3 +231,44 @@ TEST(ProcessFaults, ShellLoopStopsOnCtrlC) {
   ASSERT_TRUE(tmux.waitFor("LOOP=130", 5000, true)) << tmux.capture(false, true);
   EXPECT_EQ(tmux.capture(false, true).find("AGAIN"), std::string::npos);
 }
+
+// A printer FIFO whose reader never reads: once the pipe is full the write waits, and a
+// signal still ends the run.
+TEST(ProcessFaults, SignalEndsAWriteThePrinterFifoDoesNotTake) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo(dir.file("lpt").c_str(), 0600), 0);
+  const std::string shipped = std::string(SUITE_SOURCE_DIR) + "/data";
+  Process reader({"/bin/sh", "-c", "exec 3<lpt; sleep 30"}, dir.path(), "/dev/null");
+  Process p({kHelixor, "--script", "--today", "1994/07/15", "--printer", "lpt"}, dir.path(),
+            dir.file("out"));
+  // Printed cases of the shipped data until the pipe's 64 KB are full.
+  std::string keys = shipped + "\ry\r";
+  for (int k = 0; k < 30; ++k) keys += "50\r\r\rn\ry\r";
+  p.send(keys);
+  pause(1500);
+  EXPECT_EQ(p.wait(0), -1) << "the run is waiting for the printer";
+  p.signal(SIGTERM);
+  int status = p.wait(3000);
+  ASSERT_NE(status, -1) << "SIGTERM did not end the wait";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  reader.signal(SIGKILL);
+}
+
+// Terminal mode: SIGTERM and SIGHUP end the run with the terminal given back.
+TEST(ProcessFaults, TerminationAndHangUpInTheTerminal) {
+  if (!testing_support::haveTmux()) GTEST_SKIP() << "tmux is not installed";
+  for (const char* sig : {"TERM", "HUP"}) {
+    TempDir dir;
+    testing_support::Tmux tmux("cd " + dir.path() + " && " + kHelixor +
+                               "; echo EXIT=\\$?; stty -a; sleep 60");
+    ASSERT_TRUE(tmux.waitFor("ENTER PATH TO DIRECTORY")) << tmux.capture();
+    std::string pid = runCommand("pgrep -P " + tmux.panePid() + " -x helixor").out;
+    ASSERT_FALSE(pid.empty());
+    runCommand(std::string("kill -") + sig + " " + pid);
+    const std::string expected = std::string("EXIT=") + (sig[0] == 'T' ? "143" : "129");
+    ASSERT_TRUE(tmux.waitFor(expected, 5000, true)) << sig << ": " << tmux.capture(false, true);
+    std::string after = tmux.capture(false, true);
+    EXPECT_NE(after.find(" icanon"), std::string::npos) << after;
+    EXPECT_NE(after.find(" echo"), std::string::npos) << after;
+  }
+}

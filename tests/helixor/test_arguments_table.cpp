@@ -63,7 +63,8 @@ TEST(ArgumentsTable, HelixorScreenHeadRowsAndThePauseAfterRow14) {
   };
   for (size_t r = 0; r < expected.size(); ++r)
     EXPECT_EQ(trimmed(s.row(int(r) + 1)), expected[r]) << r + 1;
-  EXPECT_EQ(kColumnHead.size(), 48u);
+  EXPECT_EQ(s.columns(7, 32, 37), "V0 + U");
+  EXPECT_EQ(s.columns(7, 41, 48), "NODE FCT") << "over the factor's columns 41 to 48";
   // Row K on screen line K + 8; the shallow-water heading after the main rows, then the
   // first shallow-water constituent numbered two higher than the next free number.
   const char* names[] = {"M2  ", "O1  ", "K1  ", "S2  ", "    ", " N2 ", "UP  "};

@@ -24,7 +24,8 @@ const std::string kTitle = std::string(30, ' ') + "HELIXOR" + std::string(25, ' 
 TEST(HelixorDialogue, StartUpScreenAndQuestions) {
   Session s("");
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitInputRanOut);
-  EXPECT_EQ(kTitle.size(), 73u);
+  EXPECT_EQ(s.columns(1, 31, 37), "HELIXOR");
+  EXPECT_EQ(s.columns(1, 64, 73), "1994/07/15") << "the date ends in column 73";
   EXPECT_EQ(s.row(1), kTitle + std::string(7, ' '));
   EXPECT_EQ(s.columns(3, 1, 41), "ENTER PATH TO DIRECTORY WITH DATA FILES  ");
   EXPECT_EQ(s.screen().cursorRow(), 3);

@@ -16,31 +16,24 @@ TEST(Trigfnct, ReductionsWrapIntoOneTurn) {
   EXPECT_DOUBLE_EQ(reduce2Pi(3 * kPi), kPi);
 }
 
-TEST(Trigfnct, ArcsineByArctangentIsReduced) {
-  EXPECT_NEAR(asinDeg(0.5), 30, 1e-12);
-  EXPECT_NEAR(asinDeg(-0.5), 330, 1e-12);
-  EXPECT_EQ(asinDeg(0), 0);
-}
-
 TEST(Trigfnct, TwoArgumentArctangentsKeepTheirQuadrantRule) {
   struct Case {
-    double y, x, rad, deg;
+    double y, x, rad;
   } cases[] = {
-      {0, 0, 0, 0},           {0, -1, kPi, 180},          {-1, 0, -kPi / 2, -90},
-      {1, 0, kPi / 2, 90},    {-1, -1, 5 * kPi / 4, 225}, {1, 1, kPi / 4, 45},
-      {-1, 1, -kPi / 4, -45},
+      {0, 0, 0},         {0, -1, kPi},          {-1, 0, -kPi / 2},
+      {1, 0, kPi / 2},   {-1, -1, 5 * kPi / 4}, {1, 1, kPi / 4},
+      {-1, 1, -kPi / 4}, {1, -1, 3 * kPi / 4},
   };
-  for (auto c : cases) {
-    EXPECT_DOUBLE_EQ(atan2Rad(c.y, c.x), c.rad) << c.y << "," << c.x;
-    EXPECT_NEAR(atan2Deg(c.y, c.x), c.deg, 1e-12) << c.y << "," << c.x;
-  }
+  for (auto c : cases) EXPECT_DOUBLE_EQ(atan2Rad(c.y, c.x), c.rad) << c.y << "," << c.x;
 }
 
-TEST(Trigfnct, DegreeSineAndCosineAreNotExactZeros) {
-  EXPECT_EQ(cosDeg(90), std::cos(90 * kRadiansPerDegree));
-  EXPECT_NE(cosDeg(90), 0.0);
-  EXPECT_NEAR(cosDeg(90), 6.1e-17, 1e-18);
-  EXPECT_NEAR(sinDeg(180), 1.2e-16, 1e-17);
-  EXPECT_DOUBLE_EQ(sinDeg(30), 0.5 + (sinDeg(30) - 0.5));
-  EXPECT_NEAR(sinDeg(30), 0.5, 1e-15);
+TEST(Trigfnct, DegreeSineOfALatitude) {
+  // Exactly 0 at 0 only, the one latitude R1 cannot divide by: the double nearest pi is
+  // not pi, and the sine of 180 degrees is pi less that double, about 1.2e-16.
+  EXPECT_EQ(sinDeg(0), 0.0);
+  EXPECT_DOUBLE_EQ(sinDeg(180), 1.2246467991473532e-16);
+  EXPECT_EQ(sinDeg(90), 1.0);
+  EXPECT_NEAR(sinDeg(30), 0.5, 0x1p-53) << "within a unit in the last place of 0.5";
+  EXPECT_NEAR(sinDeg(50), 0.76604444311897804, 1e-16);
+  EXPECT_EQ(sinDeg(-50), -sinDeg(50)) << "south latitudes mirror the north";
 }

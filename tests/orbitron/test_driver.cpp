@@ -82,7 +82,8 @@ TEST(OrbitronSession, StartUpEvaluatesTheElementsThenAsksTheScale) {
   std::vector<std::string> progress(9, "");
   progress.push_back(std::string(19, ' ') + "COMPUTING ASTRONOMICAL FACTORS");
   EXPECT_EQ(screens[0], progress);
-  EXPECT_EQ(kTitle.size(), 73u);
+  EXPECT_EQ(s.columns(1, 31, 38), "ORBITRON");
+  EXPECT_EQ(s.columns(1, 64, 73), "1994/07/15") << "the date ends in column 73";
   EXPECT_EQ(s.row(1), padded(kTitle));
   EXPECT_EQ(s.row(2), padded(""));
   EXPECT_EQ(s.row(3), padded("SCALE FACTOR (-1 TO END) ="));
