@@ -13,12 +13,7 @@
 #include "../support/session.h"
 #include "../support/text.h"
 
-using testing_support::haveTmux;
-using testing_support::readFile;
-using testing_support::runCommand;
-using testing_support::splitLines;
-using testing_support::TempDir;
-using testing_support::Tmux;
+using namespace testing_support;
 
 namespace {
 

@@ -12,11 +12,7 @@
 #include "helixor/driver.h"
 #include "lib/data_halt.h"
 
-using testing_support::historyScreens;
-using testing_support::screenRow;
-using testing_support::Session;
-using testing_support::TempDir;
-using testing_support::withoutTrailingBlanks;
+using namespace testing_support;
 
 namespace {
 

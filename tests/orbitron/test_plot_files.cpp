@@ -3,9 +3,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <filesystem>
-#include <set>
-
 #include "../support/png_file.h"
 #include "../support/session.h"
 #include "orbitron/driver.h"
@@ -14,19 +11,13 @@
 
 using testing_support::DecodedPng;
 using testing_support::decodePng;
+using testing_support::filesIn;
 using testing_support::haveFont;
 using testing_support::readFile;
 using testing_support::Session;
 using testing_support::TempDir;
 
 namespace {
-
-std::set<std::string> filesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 struct SavingRun {
   int status;
@@ -59,7 +50,7 @@ TEST(PlotFiles, OneFilePerFinishedPlotMatchingTheScreen) {
   EXPECT_EQ(r.status, pc::kExitInputRanOut);
   EXPECT_TRUE(r.problems.empty());
   EXPECT_EQ(filesIn(dir.path()),
-            (std::set<std::string>{"plot-001-M2.png", "plot-002-none.png", "plot-003-2N2.png"}));
+            (std::vector<std::string>{"plot-001-M2.png", "plot-002-none.png", "plot-003-2N2.png"}));
 
   // The last file against the graphics screen model: every pixel outside the text cells
   // has the model's colour, and the text cells are the rendered glyphs.
@@ -150,7 +141,7 @@ TEST(PlotFiles, DirectoryIsMadeWhenMissing) {
   Session s("2\r10\r4\r");
   SavingRun r = runSaving(s, dir.file("plots"));
   EXPECT_EQ(r.status, pc::kExitInputRanOut);
-  EXPECT_EQ(filesIn(dir.file("plots")), std::set<std::string>{"plot-001-K1.png"});
+  EXPECT_EQ(filesIn(dir.file("plots")), std::vector<std::string>{"plot-001-K1.png"});
 }
 
 TEST(PlotFiles, DirectoryThatCannotBeUsedStopsTheStart) {
