@@ -52,6 +52,44 @@ TEST(TideFileReader, LineEndsAndTheDosEndMark) {
   }
 }
 
+TEST(TideFileReader, ALineEndAcrossTheBlockBoundary) {
+  // The reader takes 4,096 bytes at a time. Fifteen full records of 257 bytes and one of
+  // 240 put the byte after that record at offset 4,095, the last of the first block.
+  std::string head;
+  for (int k = 0; k < 15; ++k) head += std::string(255, 'a') + "\r\n";
+  head += std::string(240, 'b');
+  ASSERT_EQ(head.size(), 4095u);
+  std::vector<std::string> before(15, std::string(255, 'a'));
+  before.push_back(std::string(240, 'b'));
+  struct Case {
+    const char* what;
+    std::string tail;  // from offset 4,095 on
+    std::vector<std::string> after;
+  } cases[] = {
+      {"CR LF split by the boundary is one line end", "\r\nc\r\n", {"c"}},
+      {"a CR alone before the boundary", "\rc\r\n", {"c"}},
+      {"LF at the end of the block", "\nc", {"c"}},
+      {"CR at the very end of the data", "\r", {}},
+      {"the end mark first in the next block",
+       "\r\x1a"
+       "c\r\n",
+       {}},
+      {"an empty record after the boundary", "\r\n\r\nc", {"", "c"}},
+  };
+  TempDir dir;
+  pc::HostDisk disk;
+  for (const Case& c : cases) {
+    std::vector<std::string> expected = before;
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    const std::string bytes = head + c.tail;
+    tidefile::TextLines inMemory(bytes);
+    EXPECT_EQ(records(inMemory), expected) << c.what;
+    dir.write("TIDE3X.DAT", bytes);
+    tidefile::DataFile onDisk(disk, dir.path(), "TIDE3X.DAT");
+    EXPECT_EQ(records(onDisk), expected) << c.what << ", from the disk";
+  }
+}
+
 TEST(TideFileReader, ReadingPastTheEndIsError62) {
   tidefile::TextLines lines("only\r\n");
   lines.readLine();
