@@ -14,6 +14,7 @@
 #include "platform/scripted_backend.h"
 #include "platform/signals.h"
 #include "platform/terminal_backend.h"
+#include "platform/window_backend.h"
 
 namespace pc {
 
@@ -36,7 +37,9 @@ void printHelp(const ProgramInfo& info) {
       "Options:\n"
       "  --script             scripted mode: keys from standard input, the screen\n"
       "                       history on standard output (exit status 3 when the\n"
-      "                       input runs out)\n");
+      "                       input runs out)\n"
+      "  --window             the screen in a window of its own, pixel for pixel;\n"
+      "                       closing the window ends the run as Ctrl-C does\n");
   if (info.usesPrinter)
     std::printf(
         "  --printer FILE       the file that stands for the printer LPT1, opened for\n"
@@ -55,11 +58,15 @@ void printHelp(const ProgramInfo& info) {
   if (info.haltsOnData) std::printf("  2    data halt: a data file contradicts itself\n");
   std::printf("  3    scripted input ran out\n");
   if (info.usesPrinter)
-    std::printf("  4    could not start: the terminal or the printer file cannot be used\n");
+    std::printf(
+        "  4    could not start: the terminal, the window or the printer file cannot be\n"
+        "       used\n");
   else if (info.savesPlots)
-    std::printf("  4    could not start: the terminal cannot be used, or plots cannot be saved\n");
+    std::printf(
+        "  4    could not start: the terminal or the window cannot be used, or plots\n"
+        "       cannot be saved\n");
   else
-    std::printf("  4    could not start: the terminal cannot be used\n");
+    std::printf("  4    could not start: the terminal or the window cannot be used\n");
   std::printf("  5    the screen history could not be written (standard output full or closed)\n");
   if (info.savesPlots)
     std::printf("  6    the run went to its end, but a plot could not be saved\n");
@@ -167,6 +174,8 @@ std::optional<int> parseRunOptions(int argc, char** argv, const ProgramInfo& inf
       return kExitNormal;
     } else if (arg == "--script") {
       options.scripted = true;
+    } else if (arg == "--window") {
+      options.window = true;
     } else if (arg == "--printer" && info.usesPrinter) {
       if (!value(v) || v.empty()) return usage(info, "--printer needs a file name");
       options.printerPath = v;
@@ -181,6 +190,8 @@ std::optional<int> parseRunOptions(int argc, char** argv, const ProgramInfo& inf
       return usage(info, "unknown argument '" + arg + "'");
     }
   }
+  if (options.scripted && options.window)
+    return usage(info, "--script and --window exclude each other");
   return std::nullopt;
 }
 
@@ -225,9 +236,12 @@ int runProgram(int argc, char** argv, const ProgramInfo& info,
     std::unique_ptr<Backend> backend;
     FdOutputBuffer historyBuffer(1);
     std::ostream history(&historyBuffer);
-    if (terminal) {
+    if (terminal || options.window) {
       try {
-        backend = std::make_unique<TerminalBackend>(info.name);
+        if (options.window)
+          backend = std::make_unique<WindowBackend>(info.name);
+        else
+          backend = std::make_unique<TerminalBackend>(info.name);
       } catch (const StartupFailure& failure) {
         tellAfterRun(info.name, failure.what());
         return kExitCouldNotStart;

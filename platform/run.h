@@ -26,6 +26,7 @@ struct ProgramInfo {
 
 struct RunOptions {
   bool scripted = false;
+  bool window = false;
   std::string printerPath = kDefaultPrinterFile;
   std::optional<SystemDate> today;
   std::string savePlotsDir;

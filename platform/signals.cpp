@@ -2,18 +2,30 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace pc {
 
 namespace {
 
 volatile std::sig_atomic_t gSignal = 0;
+volatile std::sig_atomic_t gWakeFd = -1;
 
 void onSignal(int sig) {
   if (gSignal == 0) gSignal = sig;
+  if (const int fd = gWakeFd; fd >= 0) {
+    const int saved = errno;
+    const char byte = 0;
+    [[maybe_unused]] ssize_t written = ::write(fd, &byte, 1);
+    errno = saved;
+  }
 }
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
@@ -40,6 +52,10 @@ void defaultRunSignals() {
   setHandler(SIGXFSZ, SIG_DFL);
 }
 
+void setSignalWakeFd(int fd) {
+  gWakeFd = fd;
+}
+
 int pendingSignal() {
   return gSignal;
 }
@@ -60,6 +76,10 @@ void forgetOwnPipeSignal() {
 }
 
 void reraiseSignal(int sig) {
+#ifdef __SANITIZE_ADDRESS__
+  // A process ended by a signal skips LeakSanitizer's check at exit: it is done here.
+  __lsan_do_leak_check();
+#endif
   setHandler(sig, SIG_DFL);
   sigset_t set;
   sigemptyset(&set);

@@ -25,6 +25,11 @@ void catchRunSignals(bool pipeEndsRun);
 // Gives every signal caught by catchRunSignals its default action back.
 void defaultRunSignals();
 
+// A descriptor the handler writes one byte to for each signal it notes, so that a back
+// end whose wait a signal does not interrupt (the window's) can wait on the other end of
+// the pipe as well; -1 for none.
+void setSignalWakeFd(int fd);
+
 // The signal that arrived and has not been acted on yet, or 0.
 int pendingSignal();
 // Throws Interrupted for a pending signal.
