@@ -8,6 +8,7 @@
 #include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -151,6 +152,7 @@ class VirtualDisplay {
     if (::pipe(fds) != 0) return;
     pid_t pid = ::fork();
     if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // no server left behind by a test that died
       ::close(fds[0]);
       int null = ::open("/dev/null", O_RDWR);
       ::dup2(null, 0);
@@ -217,6 +219,7 @@ class WindowProgram {
       : display_(display.name()), out_(directory + "/stdout"), err_(directory + "/stderr") {
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       ::setenv("DISPLAY", display_.c_str(), 1);
       ::unsetenv("WAYLAND_DISPLAY");
       ::setenv("LSAN_OPTIONS", lsanOptions().c_str(), 1);
