@@ -33,7 +33,13 @@ OrbitPlaneTerms orbitPlaneTerms(const ElementsRecord& e) {
   return p;
 }
 
-LunarTerms deriveOrbitQuantities(ElementsRecord& e, const OrbitPlaneTerms& plane) {
+namespace {
+
+// deriveOrbitQuantities with the angles wanted fixed at compile time, so that the full
+// derivation carries no tests of them.
+template <bool wantI, bool wantNu, bool wantXi>
+[[gnu::always_inline]] inline LunarTerms orbitQuantities(ElementsRecord& e,
+                                                         const OrbitPlaneTerms& plane) {
   using trig::atan2Rad;
   LunarTerms t;
   t.plane = &plane;
@@ -42,18 +48,48 @@ LunarTerms deriveOrbitQuantities(ElementsRecord& e, const OrbitPlaneTerms& plane
 
   t.cosI = plane.cosWCosSmallI - plane.sinWSinSmallI * t.cosN;
   e.sinI = std::sqrt(1 - t.cosI * t.cosI);
-  e.I = atan2Rad(e.sinI, t.cosI);
+  if constexpr (wantI) e.I = atan2Rad(e.sinI, t.cosI);
 
   t.sinNu = plane.sinSmallI * t.sinN / e.sinI;
   t.cosNu = std::sqrt(1 - t.sinNu * t.sinNu);
-  e.nu = atan2Rad(t.sinNu, t.cosNu);
+  if constexpr (wantNu) e.nu = atan2Rad(t.sinNu, t.cosNu);
 
   // a and b are the sine and cosine of N - xi. b turns negative for nodes from about
   // 258 degrees on, and xi then comes out one turn higher; it is deliberately not reduced.
-  const double a = plane.sinW * t.sinN / e.sinI;
-  const double b = t.cosN * t.cosNu + t.sinN * plane.cosW * t.sinNu;
-  e.xi = e.N - atan2Rad(a, b);
+  if constexpr (wantXi) {
+    const double a = plane.sinW * t.sinN / e.sinI;
+    const double b = t.cosN * t.cosNu + t.sinN * plane.cosW * t.sinNu;
+    e.xi = e.N - atan2Rad(a, b);
+  }
   return t;
+}
+
+}  // namespace
+
+LunarTerms deriveOrbitQuantities(ElementsRecord& e, const OrbitPlaneTerms& plane) {
+  return orbitQuantities<true, true, true>(e, plane);
+}
+
+LunarTerms deriveOrbitQuantities(ElementsRecord& e, const OrbitPlaneTerms& plane,
+                                 OrbitAngles wanted) {
+  switch (wanted.I * 4 + wanted.nu * 2 + wanted.xi) {
+    case 0:
+      return orbitQuantities<false, false, false>(e, plane);
+    case 1:
+      return orbitQuantities<false, false, true>(e, plane);
+    case 2:
+      return orbitQuantities<false, true, false>(e, plane);
+    case 3:
+      return orbitQuantities<false, true, true>(e, plane);
+    case 4:
+      return orbitQuantities<true, false, false>(e, plane);
+    case 5:
+      return orbitQuantities<true, false, true>(e, plane);
+    case 6:
+      return orbitQuantities<true, true, false>(e, plane);
+    default:
+      return orbitQuantities<true, true, true>(e, plane);
+  }
 }
 
 void deriveK1Terms(ElementsRecord& e, const LunarTerms& t) {

@@ -34,8 +34,16 @@ struct LunarTerms {
   const OrbitPlaneTerms* plane;
   double sinN, cosN, cosI, sinNu, cosNu;
 };
+// Which of the three arctangents of deriveOrbitQuantities a caller reads: I, nu, and xi
+// (the sines and cosines of N, I and nu, and sinI, are always derived).
+struct OrbitAngles {
+  bool I = true, nu = true, xi = true;
+};
 // sinI, I, nu and xi from N, given orbitPlaneTerms of e's own w and i; the terms refer to
-// plane, which must outlast them.
+// plane, which must outlast them. An angle left out of wanted keeps its old value in e.
+LunarTerms deriveOrbitQuantities(ElementsRecord& e, const OrbitPlaneTerms& plane,
+                                 OrbitAngles wanted);
+// All three angles.
 LunarTerms deriveOrbitQuantities(ElementsRecord& e, const OrbitPlaneTerms& plane);
 // nuPrime, k1Amp and k1Mean (the K1 terms), after deriveOrbitQuantities.
 void deriveK1Terms(ElementsRecord& e, const LunarTerms& t);

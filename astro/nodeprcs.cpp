@@ -95,7 +95,10 @@ double unreducedCorrection(int k, const ElementsRecord& e) {
 // constituents' factors; each is computed once, when first asked for.
 class NodeFactors {
  public:
-  NodeFactors(const ElementsRecord& e, const FixedFactorTerms& fixed) : e_(e), c_(fixed) {}
+  // cosHalfI, where given, is std::cos(e.I / 2) computed already.
+  NodeFactors(const ElementsRecord& e, const FixedFactorTerms& fixed,
+              const double* cosHalfI = nullptr)
+      : e_(e), c_(fixed), cosHalfI_(cosHalfI) {}
 
   double of(int k) {
     const ElementsRecord& e = e_;
@@ -154,7 +157,7 @@ class NodeFactors {
  private:
   double m2() {
     if (!haveM2_) {
-      m2_ = std::pow(std::cos(e_.I / 2) / (c_.cosHalfSmallI * c_.cosHalfW), 4);
+      m2_ = std::pow(cosHalfI() / (c_.cosHalfSmallI * c_.cosHalfW), 4);
       haveM2_ = true;
     }
     return m2_;
@@ -162,25 +165,60 @@ class NodeFactors {
   double k1() const { return e_.k1Amp / e_.k1Mean; }
   double o1() {
     if (!haveO1_) {
-      o1_ = sq(std::cos(e_.I / 2) / (sq(c_.cosHalfSmallI) * c_.cosHalfW)) * e_.sinI / c_.sinW;
+      o1_ = sq(cosHalfI() / (sq(c_.cosHalfSmallI) * c_.cosHalfW)) * e_.sinI / c_.sinW;
       haveO1_ = true;
     }
     return o1_;
   }
 
+  double cosHalfI() const { return cosHalfI_ ? *cosHalfI_ : std::cos(e_.I / 2); }
+
   const ElementsRecord& e_;
   const FixedFactorTerms& c_;
+  const double* cosHalfI_;
   double m2_ = 0, o1_ = 0;
   bool haveM2_ = false, haveO1_ = false;
 };
 
-// The lunar quantities beyond I, nu and xi that constituent k's f and u read.
+// The lunar quantities constituent k's f and u read (k 1 to 37).
 struct LunarNeeds {
+  bool orbit = true;  // any quantity of the node at all
+  OrbitAngles angles;
   bool k1Terms = false, k2Terms = false, l2Terms = false, m1Terms = false;
 };
 
 LunarNeeds lunarNeedsOf(int k) {
   LunarNeeds n;
+  switch (k) {
+    case 2:   // S2
+    case 9:   // S4
+    case 12:  // S6
+    case 17:  // S1
+    case 21:  // SSA
+    case 22:  // SA
+    case 27:  // T2
+    case 28:  // R2
+    case 30:  // P1: f = 1 and u = 0 at every node
+      n.orbit = false;
+      break;
+    case 4:  // K1: I in its terms, sin and cos nu but not nu
+      n.angles = {.I = true, .nu = false, .xi = false};
+      break;
+    case 19:  // J1: I in f, nu in u
+      n.angles = {.I = true, .nu = true, .xi = false};
+      break;
+    case 20:  // MM: sinI alone
+      n.angles = {.I = false, .nu = false, .xi = false};
+      break;
+    case 24:  // MF: sinI in f, xi in u
+      n.angles = {.I = false, .nu = false, .xi = true};
+      break;
+    case 35:  // K2: sinI and nu in its terms
+      n.angles = {.I = false, .nu = true, .xi = false};
+      break;
+    default:  // I in f (M2's or O1's factor), xi and nu in u
+      break;
+  }
   n.k1Terms = k == 4 || k == 8 || k == 34;  // K1, MK3, 2MK3
   n.k2Terms = k == 35;                      // K2
   n.l2Terms = k == 33;                      // L2
@@ -214,6 +252,9 @@ void computeStandardFactorsAtNode(StandardConstituentTable& table, ElementsRecor
 NodeSweep::NodeSweep(int k, const ElementsRecord& e, double epochJd)
     : k_(k), epochJd_(epochJd), plane_(orbitPlaneTerms(e)), fixed_(fixedFactorTerms(e)) {
   const LunarNeeds needs = lunarNeedsOf(k);
+  orbit_ = needs.orbit;
+  angles_ = needs.angles;
+  allAngles_ = angles_.I && angles_.nu && angles_.xi;
   k1Terms_ = needs.k1Terms;
   k2Terms_ = needs.k2Terms;
   l2Terms_ = needs.l2Terms;
@@ -222,13 +263,20 @@ NodeSweep::NodeSweep(int k, const ElementsRecord& e, double epochJd)
 
 NodeFactor NodeSweep::at(ElementsRecord& e, double nodeDegrees) const {
   e.N = nodeDegrees * trig::kPi / 180;
-  const LunarTerms t = deriveOrbitQuantities(e, plane_);
+  // f and u of a solar constituent read nothing of the node.
+  if (!orbit_)
+    return NodeFactor{NodeFactors(e, fixed_).of(k_), trig::reduce2Pi(unreducedCorrection(k_, e))};
+  const LunarTerms t =
+      allAngles_ ? deriveOrbitQuantities(e, plane_) : deriveOrbitQuantities(e, plane_, angles_);
   if (k1Terms_) deriveK1Terms(e, t);
   if (k2Terms_) deriveK2Terms(e, t);
   if (l2Terms_ || m1Terms_) {
+    // L2's and M1's factors read cos(I / 2) of the perigee terms (M2's or O1's factor).
     const PerigeeTerms p = perigeeTerms(e, epochJd_, epochJd_);
     if (l2Terms_) deriveL2Terms(e, p);
     if (m1Terms_) deriveM1Terms(e, t, p);
+    NodeFactors factors(e, fixed_, &p.cosHalfI);
+    return NodeFactor{factors.of(k_), trig::reduce2Pi(unreducedCorrection(k_, e))};
   }
   NodeFactors factors(e, fixed_);
   return NodeFactor{factors.of(k_), trig::reduce2Pi(unreducedCorrection(k_, e))};

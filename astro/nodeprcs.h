@@ -50,8 +50,10 @@ FixedFactorTerms fixedFactorTerms(const ElementsRecord& e);
 
 // The node sweep of constituent k alone (1 to 37), as the explorer's plot makes it: the
 // terms of w and i are taken once from the elements given here, and each step derives
-// only the lunar quantities k's formulas read (I, nu and xi always; the K1, K2, L2 or M1
-// terms where k uses them).
+// only the lunar quantities k's formulas read: of I, nu and xi only those k reads (none
+// at all for the solar constituents, whose f and u do not depend on the node), and the
+// K1, K2, L2 or M1 terms where k uses them; cos(I / 2), where both the perigee terms and
+// k's factor read it, is computed once.
 class NodeSweep {
  public:
   NodeSweep(int k, const ElementsRecord& e, double epochJd);
@@ -65,7 +67,11 @@ class NodeSweep {
   double epochJd_;
   OrbitPlaneTerms plane_;
   FixedFactorTerms fixed_;
-  bool k1Terms_ = false, k2Terms_ = false, l2Terms_ = false, m1Terms_ = false;  // what k reads
+  // What k reads: the orbit quantities at all, which of their angles, and the terms.
+  bool orbit_ = true;
+  OrbitAngles angles_;
+  bool allAngles_ = true;
+  bool k1Terms_ = false, k2Terms_ = false, l2Terms_ = false, m1Terms_ = false;
 };
 
 // One step of a sweep of its own: NodeSweep(k, e, epochJd).at(e, nodeDegrees).

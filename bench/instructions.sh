@@ -7,9 +7,16 @@
 #     plotNodeVector only.
 # and, from the benchmark program (build/suite_bench), the same two steps beside their
 # baselines with the ratios, and the plot once more drawn in a terminal (tmux).
-# Usage: bench/instructions.sh [BUILD_DIR]   (default: build, a RelWithDebInfo build)
+# Usage: bench/instructions.sh [--constituents] [BUILD_DIR]   (default: build, RelWithDebInfo)
+#   --constituents: only the plot, once for each of the 37 standard constituents, one line
+#   "NUMBER NAME INSTRUCTIONS" each.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+per_constituent=false
+if [ "${1:-}" = --constituents ]; then
+  per_constituent=true
+  shift
+fi
 build="${1:-$root/build}"
 command -v valgrind >/dev/null || { echo "instructions.sh: valgrind is not installed" >&2; exit 1; }
 for exe in helixor orbitron; do
@@ -27,6 +34,26 @@ collected() {
   awk '/^(summary|totals):/ { print $2; exit }' "$out"
 }
 
+plot_symbol='plotNodeVector(Console&, ElementsRecord&, StandardConstituentTable&, PlotGeometry const&, double, short)'
+
+if $per_constituent; then
+  names=(M2 S2 N2 K1 M4 O1 M6 MK3 S4 MN4 NU2 S6 MU2 2N2 OO1 LDA2 S1 M1 J1 MM SSA SA MSF MF
+    RHO1 Q1 T2 R2 2Q1 P1 2SM2 M3 L2 2MK3 K2 M8 MS4)
+  for k in $(seq 1 37); do
+    # Scale 2, interval 0.01 degrees, constituent k, a key after the plot, then the end;
+    # eight valgrind runs at a time.
+    (printf '2\r0.01\r%d\r QQ\r-1\r' "$k" > "$work/plot$k.keys"
+     collected "$plot_symbol" "$work/plot$k.out" "$build/orbitron" --script \
+       --today 2024/03/05 < "$work/plot$k.keys" > "$work/plot$k.count") &
+    if ((k % 8 == 0)); then wait; fi
+  done
+  wait
+  for k in $(seq 1 37); do
+    printf '%2d %-5s %12s\n' "$k" "${names[k - 1]}" "$(cat "$work/plot$k.count")"
+  done
+  exit 0
+fi
+
 # One case of the year 2000 at latitude 50, printed, then no further case.
 printf '%s\ry\r50\r\033[H 2000/01/01\r\033[H 2000/12/31\rn\rn\r' "$root/data" > "$work/case.keys"
 case_ir=$(collected 'buildArgumentsTable(HelixorState&)' "$work/case.out" \
@@ -34,8 +61,7 @@ case_ir=$(collected 'buildArgumentsTable(HelixorState&)' "$work/case.out" \
 
 # Scale 2, interval 0.01 degrees, constituent M2, a key after the plot, then the end.
 printf '2\r0.01\r1\r QQ\r-1\r' > "$work/plot.keys"
-plot_ir=$(collected 'plotNodeVector(Console&, ElementsRecord&, StandardConstituentTable&, PlotGeometry const&, double, short)' \
-  "$work/plot.out" "$build/orbitron" --script --today 2024/03/05 < "$work/plot.keys")
+plot_ir=$(collected "$plot_symbol" "$work/plot.out" "$build/orbitron" --script --today 2024/03/05 < "$work/plot.keys")
 
 printf 'helixor case, table step:       %12s instructions\n' "$case_ir"
 printf 'orbitron plot, 36,000 points:   %12s instructions\n' "$plot_ir"

@@ -68,16 +68,26 @@ int64_t plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable
   // Only what the drawn constituent's f and u need; entry 0 is never computed.
   const NodeSweep sweep(k == 0 ? 1 : k, e, kEpoch2000);
   const PlotFrame frame = plotFrame(g);
+  // Neighbouring longitudes mostly fall on one pixel: the pixel set last is not set again
+  // (forgotten at each progress call, which may let the screen be drawn).
+  int lastX = -1, lastY = -1;
   for (double longitude = 0; step >= 0 ? longitude <= bound : longitude >= bound;
        longitude += step) {
     const NodeFactor v =
         k == 0 ? NodeFactor{table.entry[0].f, table.entry[0].u} : sweep.at(e, longitude);
     last = longitude;
     int x, y;
-    if (pixelOf(frame, v.f, v.u, x, y)) screen.setPixel(x, y, screen.foreground());
+    if (pixelOf(frame, v.f, v.u, x, y) && (x != lastX || y != lastY)) {
+      screen.setPixel(x, y, screen.foreground());
+      lastX = x;
+      lastY = y;
+    }
     // A tiny interval makes a very long loop (or an endless one, once the addition no
     // longer changes the longitude): show the progress and let Ctrl-C through.
-    if (++plotted % 4096 == 0) con.pc.keyboard().showProgress();
+    if (++plotted % 4096 == 0) {
+      con.pc.keyboard().showProgress();
+      lastX = -1;
+    }
   }
   // The record and the whole table as of the last longitude plotted.
   if (plotted > 0) computeStandardFactorsAtNode(table, e, last, kEpoch2000);

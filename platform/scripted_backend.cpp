@@ -1,6 +1,5 @@
 #include "platform/scripted_backend.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -72,15 +71,7 @@ ScriptedBackend::ScriptedBackend(std::string keys, std::ostream& history) : hist
 ScriptedBackend::ByteSource ScriptedBackend::fdSource(int fd) {
   return [fd](char* buf, size_t n, int timeoutMs) -> long {
     for (;;) {
-      if (timeoutMs >= 0) {
-        pollfd p{fd, POLLIN, 0};
-        int ready = ::poll(&p, 1, timeoutMs);
-        if (ready < 0 && errno == EINTR) {
-          throwIfSignalled();
-          continue;
-        }
-        if (ready == 0) return kNothingYet;
-      }
+      if (!waitForInput(fd, timeoutMs)) return kNothingYet;
       ssize_t got = ::read(fd, buf, n);
       if (got >= 0) return static_cast<long>(got);
       if (errno != EINTR) return 0;

@@ -1,5 +1,6 @@
 #include "platform/signals.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -85,6 +86,33 @@ void reraiseSignal(int sig) {
   sigaddset(&set, sig);
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
   ::raise(sig);
+}
+
+}  // namespace pc
+
+namespace pc {
+
+bool waitForInput(int fd, int timeoutMs) {
+  sigset_t ending, old;
+  sigemptyset(&ending);
+  for (int sig : kEndingSignals) sigaddset(&ending, sig);
+  sigaddset(&ending, SIGPIPE);
+  for (;;) {
+    sigprocmask(SIG_BLOCK, &ending, &old);
+    if (pendingSignal() != 0) {
+      sigprocmask(SIG_SETMASK, &old, nullptr);
+      throwIfSignalled();
+    }
+    pollfd p{fd, POLLIN, 0};
+    timespec limit{timeoutMs / 1000, (timeoutMs % 1000) * 1000000L};
+    // ppoll lets the signals in only while it waits.
+    int ready = ::ppoll(&p, 1, timeoutMs >= 0 ? &limit : nullptr, &old);
+    sigprocmask(SIG_SETMASK, &old, nullptr);
+    if (ready > 0) return true;
+    if (ready == 0) return false;
+    if (errno != EINTR) return true;  // let the read report it
+    throwIfSignalled();
+  }
 }
 
 }  // namespace pc

@@ -45,3 +45,13 @@ void forgetOwnPipeSignal();
 void reraiseSignal(int signal);
 
 }  // namespace pc
+
+namespace pc {
+
+// Waits until fd has input (or its end), at most timeoutMs (for ever when negative): true
+// when it has, false when the time ran out. A signal that ends the run ends the wait
+// (Interrupted is thrown), also one that arrived just before it: the check and the wait
+// are one step, so no signal is missed.
+bool waitForInput(int fd, int timeoutMs);
+
+}  // namespace pc

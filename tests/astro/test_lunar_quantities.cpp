@@ -11,6 +11,8 @@
 #include "astro/mean_elements.h"
 #include "lib/trigfnct.h"
 
+using testing_support::angleGap;
+
 namespace {
 
 constexpr double kDeg = trig::kDegreesPerRadian;
@@ -21,11 +23,6 @@ ElementsRecord derivedFor(double startJd, double middleJd) {
   computeMeanElements(e, loadElementPolynomials(), {.startJd = startJd, .middleJd = middleJd});
   deriveLunarQuantities(e, {.startJd = startJd, .middleJd = middleJd});
   return e;
-}
-
-// Difference of two angles folded into [-pi, pi).
-double angleGap(double a, double b) {
-  return std::remainder(a - b, trig::kTwoPi);
 }
 
 struct Expected {

@@ -2,6 +2,7 @@
 // element values at the published reference instants.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "astro/mean_elements.h"
@@ -15,6 +16,14 @@ ElementsRecord elementsFor(double startJd, double middleJd) {
   ElementsRecord e;
   computeMeanElements(e, loadElementPolynomials(), {.startJd = startJd, .middleJd = middleJd});
   return e;
+}
+
+// The fields taken at the start instant, and those taken at the middle one.
+std::array<double, 5> startFields(const ElementsRecord& e) {
+  return {e.s, e.h, e.p, e.p1, e.pRate};
+}
+std::array<double, 3> middleFields(const ElementsRecord& e) {
+  return {e.N, e.w, e.i};
 }
 
 TEST(EphemerisCorrection, KnownInstants) {
@@ -99,11 +108,7 @@ TEST(ComputeMeanElements, InclinationIsConstant) {
 TEST(ComputeMeanElements, StartAndMiddleInstantsFeedTheirOwnFields) {
   const ElementsRecord a = elementsFor(2451544.5, 2451727.0);
   const ElementsRecord b = elementsFor(2451544.5, 2451910.0);
-  EXPECT_EQ(a.s, b.s);
-  EXPECT_EQ(a.h, b.h);
-  EXPECT_EQ(a.p, b.p);
-  EXPECT_EQ(a.p1, b.p1);
-  EXPECT_EQ(a.pRate, b.pRate);
+  EXPECT_EQ(startFields(a), startFields(b));
   EXPECT_NE(a.N, b.N);
   EXPECT_NE(a.w, b.w);
   // The node regresses about 0.053 degrees a day.
@@ -112,8 +117,7 @@ TEST(ComputeMeanElements, StartAndMiddleInstantsFeedTheirOwnFields) {
   const ElementsRecord c = elementsFor(2451600.5, 2451727.0);
   EXPECT_NE(a.s, c.s);
   EXPECT_NE(a.p, c.p);
-  EXPECT_EQ(a.N, c.N);
-  EXPECT_EQ(a.w, c.w);
+  EXPECT_EQ(middleFields(a), middleFields(c));
 }
 
 TEST(ComputeMeanElements, ValuesLieInOneTurn) {
@@ -129,17 +133,10 @@ TEST(ComputeMeanElements, ValuesLieInOneTurn) {
 
 TEST(ComputeMeanElements, LeavesDerivedFieldsAlone) {
   ElementsRecord e;
-  e.I = 1;
-  e.nu = 2;
-  e.xi = 3;
-  e.QU = 4;
-  e.invQa = 5;
+  double mark = 1;
+  for (double* f : {&e.I, &e.nu, &e.xi, &e.QU, &e.invQa}) *f = mark++;
   computeMeanElements(e, loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
-  EXPECT_EQ(e.I, 1);
-  EXPECT_EQ(e.nu, 2);
-  EXPECT_EQ(e.xi, 3);
-  EXPECT_EQ(e.QU, 4);
-  EXPECT_EQ(e.invQa, 5);
+  EXPECT_EQ((std::array{e.I, e.nu, e.xi, e.QU, e.invQa}), (std::array{1.0, 2.0, 3.0, 4.0, 5.0}));
 }
 
 TEST(ComputeMeanElements, ReplacesEveryOwnedField) {
@@ -147,14 +144,8 @@ TEST(ComputeMeanElements, ReplacesEveryOwnedField) {
   for (double* f : {&e.s, &e.h, &e.p, &e.p1, &e.pRate, &e.N, &e.w, &e.i}) *f = -99;
   computeMeanElements(e, loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
   const ElementsRecord fresh = elementsFor(2451544.5, 2451727.0);
-  EXPECT_EQ(e.s, fresh.s);
-  EXPECT_EQ(e.h, fresh.h);
-  EXPECT_EQ(e.p, fresh.p);
-  EXPECT_EQ(e.p1, fresh.p1);
-  EXPECT_EQ(e.pRate, fresh.pRate);
-  EXPECT_EQ(e.N, fresh.N);
-  EXPECT_EQ(e.w, fresh.w);
-  EXPECT_EQ(e.i, fresh.i);
+  EXPECT_EQ(startFields(e), startFields(fresh));
+  EXPECT_EQ(middleFields(e), middleFields(fresh));
 }
 
 }  // namespace

@@ -1,10 +1,8 @@
 // The batch commands as a user runs them: every error with its exit status, its message
 // on standard error and nothing on standard output; output files complete or absent; the
 // help of each command.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -13,9 +11,7 @@
 #include "../support/e2e.h"
 #include "../support/session.h"
 
-using testing_support::readFile;
-using testing_support::runCommand;
-using testing_support::TempDir;
+using namespace testing_support;
 
 namespace {
 
@@ -33,18 +29,6 @@ RunResult run(const TempDir& dir, const std::string& commandLine) {
   testing_support::CommandResult r =
       runCommand("cd " + dir.path() + " && " + kBin + "/" + commandLine + " 2>" + dir.file("err"));
   return RunResult{r.status, r.out, readFile(dir.file("err"))};
-}
-
-std::vector<std::string> filesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  if (DIR* d = ::opendir(dir.c_str())) {
-    while (dirent* e = ::readdir(d))
-      if (std::string(e->d_name) != "." && std::string(e->d_name) != "..")
-        names.push_back(e->d_name);
-    ::closedir(d);
-  }
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 // A directory with n main constituents and m shallow-water ones.

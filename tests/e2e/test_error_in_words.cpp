@@ -8,9 +8,7 @@
 #include "../support/e2e.h"
 #include "../support/session.h"
 
-using testing_support::readFile;
-using testing_support::runCommand;
-using testing_support::TempDir;
+using namespace testing_support;
 
 namespace {
 

@@ -11,29 +11,14 @@
 
 #include "../support/e2e.h"
 #include "../support/session.h"
+#include "../support/text.h"
 
-using testing_support::haveTmux;
-using testing_support::readFile;
-using testing_support::runCommand;
-using testing_support::TempDir;
-using testing_support::Tmux;
+using namespace testing_support;
 
 namespace {
 
 const std::string kOrbitron = std::string(SUITE_BINARY_DIR) + "/orbitron";
 const std::string kTitle = std::string(30, ' ') + "ORBITRON" + std::string(25, ' ') + "2024/03/05";
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string::npos) end = text.size();
-    out.push_back(text.substr(pos, end - pos));
-    pos = end + 1;
-  }
-  return out;
-}
 
 // Braille characters (U+2800 to U+28FF) in a line of UTF-8.
 int brailleCount(const std::string& line) {
@@ -99,11 +84,11 @@ TEST(OrbitronExecutable, PlotOfM2InTheTerminal) {
       "cd " + dir.path() + " && " + kOrbitron + " --today 2024/03/05; echo EXIT=\\$?; sleep 60", 80,
       30);
   ASSERT_TRUE(tmux.waitFor("SCALE FACTOR (-1 TO END) =")) << tmux.capture();
-  EXPECT_EQ(lines(tmux.capture())[0], kTitle);
+  EXPECT_EQ(splitLines(tmux.capture())[0], kTitle);
   tmux.keys("2 Enter 10 Enter M2 Enter");
   ASSERT_TRUE(tmux.waitFor("CONSTITUENT NO:  1, M2")) << tmux.capture();
   std::string screen = tmux.capture();
-  std::vector<std::string> rows = lines(screen);
+  std::vector<std::string> rows = splitLines(screen);
   ASSERT_GE(rows.size(), 18u) << screen;
   EXPECT_EQ(rows[9].substr(0, 22), "CONSTITUENT NO:  1, M2") << "the header on text row 10";
   // Pixel row 280 lies in text row 18, in the third row of braille dots of its cells. The

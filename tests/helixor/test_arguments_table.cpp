@@ -12,10 +12,7 @@
 #include "helixor/driver.h"
 #include "lib/data_halt.h"
 
-using testing_support::historyScreens;
-using testing_support::screenRow;
-using testing_support::Session;
-using testing_support::TempDir;
+using namespace testing_support;
 
 namespace {
 
@@ -34,11 +31,6 @@ std::string caseKeys(const std::string& dir, bool print, const BuildSettings& bu
 
 int runBuild(Session& s, const BuildSettings& build) {
   return s.run([&](pc::Machine& m) { return runHelixor(m, build); });
-}
-
-std::string trimmed(std::string row) {
-  while (!row.empty() && row.back() == ' ') row.pop_back();
-  return row;
 }
 
 // The row of entry 1 (M2 of the fixture) from the elements of 2000/01/01, computed here.
@@ -62,7 +54,7 @@ TEST(ArgumentsTable, HelixorScreenHeadRowsAndThePauseAfterRow14) {
       kColumnHead, "", expectedM2Row(),
   };
   for (size_t r = 0; r < expected.size(); ++r)
-    EXPECT_EQ(trimmed(s.row(int(r) + 1)), expected[r]) << r + 1;
+    EXPECT_EQ(withoutTrailingBlanks(s.row(int(r) + 1)), expected[r]) << r + 1;
   EXPECT_EQ(s.columns(7, 32, 37), "V0 + U");
   EXPECT_EQ(s.columns(7, 41, 48), "NODE FCT") << "over the factor's columns 41 to 48";
   // Row K on screen line K + 8; the shallow-water heading after the main rows, then the
@@ -76,11 +68,11 @@ TEST(ArgumentsTable, HelixorScreenHeadRowsAndThePauseAfterRow14) {
     EXPECT_EQ(s.columns(k + 8, 43, 43), ".") << "f has four decimals";
   }
   EXPECT_EQ(s.columns(13, 1, 20), "     5         0.000") << "empty name, V0 = 0";
-  EXPECT_EQ(trimmed(s.row(16)), "");
-  EXPECT_EQ(trimmed(s.row(17)), "    SHALLOW WATER CONSTITUENTS");
+  EXPECT_EQ(withoutTrailingBlanks(s.row(16)), "");
+  EXPECT_EQ(withoutTrailingBlanks(s.row(17)), "    SHALLOW WATER CONSTITUENTS");
   EXPECT_EQ(s.columns(18, 1, 11), "    10 M4  ");
   EXPECT_EQ(s.columns(22, 1, 11), "    14 NONE");
-  EXPECT_EQ(trimmed(s.row(23)), "") << "the pause comes after row 14";
+  EXPECT_EQ(withoutTrailingBlanks(s.row(23)), "") << "the pause comes after row 14";
 }
 
 TEST(ArgumentsTable, OverflowingValuesAreWidenedNotCut) {
@@ -133,8 +125,8 @@ TEST(ArgumentsTable, PlainBuildHasASixLineHead) {
   Session s(caseKeys("rules", false, kHelixorPlain) + "n\r");
   EXPECT_EQ(runBuild(s, kHelixorPlain), pc::kExitNormal);
   auto table = historyScreens(s.history()).back();
-  EXPECT_EQ(trimmed(screenRow(table, 3)), " 2000/01/01  TO   2001/01/01");
-  EXPECT_EQ(trimmed(screenRow(table, 5)), kColumnHead);
+  EXPECT_EQ(withoutTrailingBlanks(screenRow(table, 3)), " 2000/01/01  TO   2001/01/01");
+  EXPECT_EQ(withoutTrailingBlanks(screenRow(table, 5)), kColumnHead);
   EXPECT_EQ(screenRow(table, 7).substr(0, 11), "     1 M2  ");
   EXPECT_EQ(screenRow(table, 14).substr(0, 11), "     8 M4  ");
 }
@@ -143,7 +135,7 @@ TEST(ArgumentsTable, MissingFileEndsInErrorReportAfterTheHead) {
   TempDir empty;
   Session s(empty.path() + "\rn\r50\r\r\rn\r");
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitErrorReport);
-  EXPECT_EQ(trimmed(s.row(7)), kColumnHead);
+  EXPECT_EQ(withoutTrailingBlanks(s.row(7)), kColumnHead);
   EXPECT_EQ(s.columns(9, 1, 45), "ERROR #" + std::string(7, ' ') + " 53 " + std::string(10, ' ') +
                                      " AT LINE " + std::string(5, ' ') + " 0 ");
   Session noDir(empty.path() + "/nowhere\rn\r50\r\r\rn\r");
@@ -162,7 +154,7 @@ TEST(ArgumentsTable, DataHaltsKeepWhatWasShownAndPrinted) {
   Session s(caseKeys("mismatch", true, kHelixor));
   EXPECT_EQ(runBuild(s, kHelixor), pc::kExitDataHalt);
   EXPECT_EQ(s.columns(9, 1, 11), "     1 M2  ");
-  EXPECT_EQ(trimmed(s.row(10)), "CONSTITUENT NAMES DISAGREE");
+  EXPECT_EQ(withoutTrailingBlanks(s.row(10)), "CONSTITUENT NAMES DISAGREE");
   EXPECT_NE(s.printed().find("\r\n     1 M2  "), std::string::npos) << "printed rows are delivered";
   EXPECT_EQ(s.printed().find('\f'), std::string::npos) << "the table was not ended";
 
@@ -170,7 +162,7 @@ TEST(ArgumentsTable, DataHaltsKeepWhatWasShownAndPrinted) {
   EXPECT_EQ(runBuild(lookup, kHelixor), pc::kExitDataHalt);
   EXPECT_EQ(lookup.columns(10, 1, 11), "     2 S2  ") << "the end mark ends TIDE3X.DAT";
   EXPECT_EQ(lookup.columns(13, 1, 11), "     5 M4  ") << "tide3y.dat found for TIDE3Y.DAT";
-  EXPECT_EQ(trimmed(lookup.row(14)), "CONSTITUENT m2   NOT FOUND");
+  EXPECT_EQ(withoutTrailingBlanks(lookup.row(14)), "CONSTITUENT m2   NOT FOUND");
 
   Session truncated(caseKeys("truncated", false, kHelixor));
   EXPECT_EQ(runBuild(truncated, kHelixor), pc::kExitErrorReport);
@@ -266,7 +258,7 @@ TEST(ArgumentsTable, PausesAfterRows14And36And58With50Mains) {
   EXPECT_NE(all.find("\n    53 S1  "), std::string::npos) << "first shallow-water row";
   EXPECT_NE(all.find("\n    58 S6  "), std::string::npos);
   EXPECT_EQ(all.find("    59 S7  "), std::string::npos) << "waiting after row 58";
-  EXPECT_EQ(trimmed(s.row(25)), "") << "row 58 stands on the last-but-one line";
+  EXPECT_EQ(withoutTrailingBlanks(s.row(25)), "") << "row 58 stands on the last-but-one line";
   EXPECT_EQ(s.columns(24, 1, 11), "    58 S6  ");
 
   // With one key less the run waits after row 36.

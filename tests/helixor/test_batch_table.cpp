@@ -13,6 +13,7 @@
 
 #include "../support/csv_reader.h"
 #include "../support/session.h"
+#include "../support/text.h"
 #include "helixor/batch_command.h"
 #include "helixor/driver.h"
 #include "lib/dateprcs.h"
@@ -21,6 +22,7 @@
 using testing_support::readCsv;
 using testing_support::readFile;
 using testing_support::Session;
+using testing_support::splitLines;
 using testing_support::TempDir;
 
 namespace {
@@ -84,18 +86,10 @@ std::string batch(const CaseSpec& c, const std::string& command, const std::stri
   return readFile(dir.file("out"));
 }
 
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> out;
-  size_t start = 0;
-  for (size_t nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1)
-    out.push_back(text.substr(start, nl - start));
-  return out;
-}
-
 // The table rows of a printed table: the lines after the column head and its empty line,
 // up to the closing form feed.
 std::vector<std::string> printedRows(const std::string& printed) {
-  std::vector<std::string> all = lines(printed), rows;
+  std::vector<std::string> all = splitLines(printed), rows;
   size_t k = 0;
   while (k < all.size() && all[k].rfind("     N NAME", 0) != 0) ++k;
   for (k += 2; k < all.size() && all[k] != "\f"; ++k) rows.push_back(all[k]);
@@ -243,7 +237,7 @@ TEST(BatchElements, TheReportAndItsValuesAsTheDialoguePrintsThem) {
     const auto csv = readCsv(batch(c, "elements", "csv"));
     ASSERT_EQ(csv.size(), 2u);
     ASSERT_EQ(csv[0].size(), 16u);
-    const std::vector<std::string> reportLines = lines(report);
+    const std::vector<std::string> reportLines = splitLines(report);
     for (const auto& t : tokens) {
       size_t col = 0;
       while (col < csv[0].size() && csv[0][col] != t[0]) ++col;

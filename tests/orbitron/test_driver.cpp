@@ -3,12 +3,17 @@
 // the way back from the menu, the error report and the end.
 #include <gtest/gtest.h>
 
+#include "../support/explorer_fixtures.h"
 #include "../support/session.h"
+#include "../support/text.h"
 #include "orbitron/driver.h"
 
 using testing_support::historyScreens;
+using testing_support::litOffBar;
+using testing_support::padded;
 using testing_support::screenRow;
 using testing_support::Session;
+using testing_support::withoutOuterBlanks;
 
 namespace {
 
@@ -17,11 +22,6 @@ int runExplorer(Session& s) {
     std::vector<std::string> problems;
     return runOrbitron(m, "", problems);
   });
-}
-
-std::string padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
 }
 
 const std::string kTitle = std::string(30, ' ') + "ORBITRON" + std::string(25, ' ') + "1994/07/15";
@@ -34,20 +34,6 @@ std::string header(int k, const std::string& name) {
   return padded("CONSTITUENT NO: " + std::string(number) + ", " + field + std::string(16, ' '));
 }
 
-// Lit pixels that are not on the unit bar from x0 to x0 + pixel scale on row 280.
-int litOffBar(const pc::ScreenModel& s, int x0, int pixelScale) {
-  int lit = 0;
-  for (int y = 0; y < 480; ++y)
-    for (int x = 0; x < 640; ++x)
-      if (s.pixel(x, y) != 0 && !(y == 280 && x >= x0 && x <= x0 + pixelScale)) ++lit;
-  return lit;
-}
-
-std::string trimmed(const std::string& text) {
-  size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
-  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
 // The screens of a session, in order, each told by what it is: "progress", "scale",
 // "menu <answer>" or "plot <k> <name>". The final screen is the last one.
 std::vector<std::string> screenSequence(const Session& s) {
@@ -55,11 +41,12 @@ std::vector<std::string> screenSequence(const Session& s) {
   for (const auto& screen : historyScreens(s.history())) {
     const std::string row3 = screenRow(screen, 3), row10 = screenRow(screen, 10);
     if (row10.rfind("CONSTITUENT NO: ", 0) == 0) {
-      kinds.push_back(
-          trimmed("plot " + trimmed(row10.substr(16, 2)) + " " + trimmed(row10.substr(20, 6))));
+      kinds.push_back(withoutOuterBlanks("plot " + withoutOuterBlanks(row10.substr(16, 2)) + " " +
+                                         withoutOuterBlanks(row10.substr(20, 6))));
     } else if (row3.rfind("NODE VECTOR VS. LONGITUDE OF LUNAR NODE", 0) == 0) {
-      kinds.push_back(trimmed("menu " + trimmed(screenRow(screen, 14).substr(26))));
-    } else if (trimmed(row10) == "COMPUTING ASTRONOMICAL FACTORS") {
+      kinds.push_back(
+          withoutOuterBlanks("menu " + withoutOuterBlanks(screenRow(screen, 14).substr(26))));
+    } else if (withoutOuterBlanks(row10) == "COMPUTING ASTRONOMICAL FACTORS") {
       kinds.push_back("progress");
     } else if (row3.rfind("SCALE FACTOR (-1 TO END) = ", 0) == 0) {
       kinds.push_back("scale");

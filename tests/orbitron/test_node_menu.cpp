@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "../support/session.h"
+#include "../support/text.h"
 #include "orbitron/driver.h"
 #include "orbitron/node_menu.h"
 #include "platform/pc_error.h"
 
+using testing_support::padded;
 using testing_support::Session;
 
 namespace {
@@ -15,11 +17,6 @@ StandardConstituentTable namedTable() {
   StandardConstituentTable t;
   loadStandardNames(t);
   return t;
-}
-
-std::string padded(std::string text) {
-  text.resize(80, ' ');
-  return text;
 }
 
 int runExplorer(Session& s) {

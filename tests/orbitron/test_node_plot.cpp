@@ -16,18 +16,11 @@ namespace {
 
 constexpr int16_t kM2 = 1, kS2 = 2, kK1 = 4, kM1 = 18;
 
+using testing_support::litOffBar;
 using testing_support::PlotBench;
 
 bool onBar(const PlotGeometry& g, int x, int y) {
   return y == g.y0 && x >= g.x0 && x <= g.x0 + g.pixelScale;
-}
-
-int litOffBar(const pc::ScreenModel& s, const PlotGeometry& g) {
-  int lit = 0;
-  for (int y = 0; y < pc::ScreenModel::kPixelHeight; ++y)
-    for (int x = 0; x < pc::ScreenModel::kPixelWidth; ++x)
-      if (s.pixel(x, y) != 0 && !onBar(g, x, y)) ++lit;
-  return lit;
 }
 
 // The bar is lit exactly from x0 to x0 + pixel scale on row 280, clipped to the screen.
@@ -121,7 +114,8 @@ TEST(NodePlot, OnePixelPerNodeLongitude) {
   for (const Case& c : cases) {
     PlotBench b;
     EXPECT_EQ(b.plot(2, c.interval, kM1), c.points) << c.interval;
-    EXPECT_EQ(litOffBar(b.screen(), plotGeometry(2)), c.points) << c.interval;
+    EXPECT_EQ(litOffBar(b.screen(), plotGeometry(2).x0, plotGeometry(2).pixelScale), c.points)
+        << c.interval;
     expectBar(b.screen(), plotGeometry(2));
   }
 }
@@ -145,7 +139,8 @@ TEST(NodePlot, ConstantVectorsFallOnOnePixel) {
     for (int16_t k : {int16_t{0}, kS2}) {
       PlotBench b;
       EXPECT_EQ(b.plot(scale, 10, k), 36);
-      EXPECT_EQ(litOffBar(b.screen(), g), 0) << "constituent " << k << " at scale " << scale;
+      EXPECT_EQ(litOffBar(b.screen(), g.x0, g.pixelScale), 0)
+          << "constituent " << k << " at scale " << scale;
       expectBar(b.screen(), g);
       int x, y;
       ASSERT_TRUE(nodeVectorPixel(g, b.table.entry[k].f, b.table.entry[k].u, x, y));
@@ -191,5 +186,5 @@ TEST(NodePlot, PointsOffTheScreenAreLeftOut) {
   EXPECT_EQ(b.plot(327, 10, kM2), 36);
   const PlotGeometry g = plotGeometry(327);
   for (int x = 0; x < 640; ++x) ASSERT_EQ(b.screen().pixel(x, 280), 15) << x;
-  EXPECT_EQ(litOffBar(b.screen(), g), 0);
+  EXPECT_EQ(litOffBar(b.screen(), g.x0, g.pixelScale), 0);
 }

@@ -12,6 +12,8 @@
 #include "astro/nodeprcs.h"
 #include "lib/trigfnct.h"
 
+using testing_support::angleGap;
+
 namespace {
 
 constexpr double kRad = trig::kRadiansPerDegree;
@@ -34,11 +36,6 @@ StandardConstituentTable tableFor(const ElementsRecord& e) {
   loadStandardNames(t);
   computeStandardFactors(t, e);
   return t;
-}
-
-// u is kept in [0, 2pi], and 2pi itself stands for an angle just below zero.
-double angleGap(double a, double b) {
-  return std::remainder(a - b, trig::kTwoPi);
 }
 
 TEST(LoadStandardNames, FillsEntriesOneToThirtySeven) {

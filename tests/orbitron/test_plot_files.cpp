@@ -3,55 +3,21 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <filesystem>
-#include <set>
-
+#include "../support/png_file.h"
 #include "../support/session.h"
 #include "orbitron/driver.h"
 #include "orbitron/plot_files.h"
 #include "platform/png_writer.h"
 
+using testing_support::DecodedPng;
+using testing_support::decodePng;
+using testing_support::filesIn;
+using testing_support::haveFont;
 using testing_support::readFile;
 using testing_support::Session;
 using testing_support::TempDir;
 
 namespace {
-
-// A PNG file as colour numbers of the 16 PC colours; -1 for a colour not among them.
-struct PlotPicture {
-  bool ok = false;
-  int width = 0, height = 0;
-  std::vector<int> colour;
-  int at(int x, int y) const { return colour[static_cast<size_t>(y) * width + x]; }
-};
-
-PlotPicture readPicture(const std::string& path) {
-  PlotPicture p;
-  std::string bytes = readFile(path);
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return p;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return p;
-  p.width = static_cast<int>(image.width);
-  p.height = static_cast<int>(image.height);
-  for (size_t k = 0; k + 2 < rgb.size(); k += 3) {
-    int number = -1;
-    for (int c = 0; c < 16; ++c)
-      if (pc::kPcColours[c] == pc::Rgb{rgb[k], rgb[k + 1], rgb[k + 2]}) number = c;
-    p.colour.push_back(number);
-  }
-  p.ok = true;
-  return p;
-}
-
-std::set<std::string> filesIn(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir))
-    names.insert(entry.path().filename().string());
-  return names;
-}
 
 struct SavingRun {
   int status;
@@ -62,11 +28,6 @@ SavingRun runSaving(Session& s, const std::string& dir) {
   SavingRun r;
   r.status = s.run([&](pc::Machine& m) { return runOrbitron(m, dir, r.problems); });
   return r;
-}
-
-bool haveFont() {
-  std::string error;
-  return pc::loadDefaultPcFont(error).has_value();
 }
 
 }  // namespace
@@ -89,11 +50,11 @@ TEST(PlotFiles, OneFilePerFinishedPlotMatchingTheScreen) {
   EXPECT_EQ(r.status, pc::kExitInputRanOut);
   EXPECT_TRUE(r.problems.empty());
   EXPECT_EQ(filesIn(dir.path()),
-            (std::set<std::string>{"plot-001-M2.png", "plot-002-none.png", "plot-003-2N2.png"}));
+            (std::vector<std::string>{"plot-001-M2.png", "plot-002-none.png", "plot-003-2N2.png"}));
 
   // The last file against the graphics screen model: every pixel outside the text cells
   // has the model's colour, and the text cells are the rendered glyphs.
-  PlotPicture last = readPicture(dir.file("plot-003-2N2.png"));
+  DecodedPng last = decodePng(dir.file("plot-003-2N2.png"));
   ASSERT_TRUE(last.ok);
   ASSERT_EQ(last.width, 640);
   ASSERT_EQ(last.height, 480);
@@ -103,7 +64,7 @@ TEST(PlotFiles, OneFilePerFinishedPlotMatchingTheScreen) {
   for (int y = 0; y < 480; ++y)
     for (int x = 0; x < 640; ++x) {
       if (screen.cell(y / 16 + 1, x / 8 + 1).written) continue;
-      ASSERT_EQ(last.at(x, y), screen.pixel(x, y)) << x << "," << y;
+      ASSERT_EQ(last.colourNumber(x, y), screen.pixel(x, y)) << x << "," << y;
       lit += screen.pixel(x, y) != 0;
     }
   EXPECT_GT(lit, 200) << "the bar and the points";
@@ -111,29 +72,30 @@ TEST(PlotFiles, OneFilePerFinishedPlotMatchingTheScreen) {
   pc::ScreenImage image = pc::renderScreen(screen, *pc::loadDefaultPcFont(error));
   for (int y = 144; y < 160; ++y)
     for (int x = 0; x < 640; ++x)
-      ASSERT_EQ(last.at(x, y), image.at(x, y)) << "header " << x << "," << y;
+      ASSERT_EQ(last.colourNumber(x, y), image.at(x, y)) << "header " << x << "," << y;
   int headerInk = 0;
   for (int y = 144; y < 160; ++y)
-    for (int x = 0; x < 8 * 24; ++x) headerInk += last.at(x, y) == 15;
+    for (int x = 0; x < 8 * 24; ++x) headerInk += last.colourNumber(x, y) == 15;
   EXPECT_GT(headerInk, 150) << "\"CONSTITUENT NO: 14, 2N2\" in white";
 
   // The first file is M2's plot: the bar from 140 to 340 and the M2 points beside its end.
-  PlotPicture first = readPicture(dir.file("plot-001-M2.png"));
+  DecodedPng first = decodePng(dir.file("plot-001-M2.png"));
   ASSERT_TRUE(first.ok);
-  EXPECT_EQ(first.at(139, 280), 0);
-  EXPECT_EQ(first.at(140, 280), 15);
-  EXPECT_EQ(first.at(340, 280), 15);
+  EXPECT_EQ(first.colourNumber(139, 280), 0);
+  EXPECT_EQ(first.colourNumber(140, 280), 15);
+  EXPECT_EQ(first.colourNumber(340, 280), 15);
   int m2Points = 0;
   for (int y = 260; y < 300; ++y)
-    for (int x = 320; x < 360; ++x) m2Points += (first.at(x, y) == 15 && y != 280) ? 1 : 0;
+    for (int x = 320; x < 360; ++x)
+      m2Points += (first.colourNumber(x, y) == 15 && y != 280) ? 1 : 0;
   EXPECT_GT(m2Points, 20);
   // Entry 0's plot has nothing but the bar and its header.
-  PlotPicture none = readPicture(dir.file("plot-002-none.png"));
+  DecodedPng none = decodePng(dir.file("plot-002-none.png"));
   ASSERT_TRUE(none.ok);
   int offBar = 0;
   for (int y = 160; y < 480; ++y)
     for (int x = 0; x < 640; ++x)
-      offBar += none.at(x, y) != 0 && !(y == 280 && x >= 140 && x <= 340);
+      offBar += none.colourNumber(x, y) != 0 && !(y == 280 && x >= 140 && x <= 340);
   EXPECT_EQ(offBar, 0);
 }
 
@@ -169,7 +131,7 @@ TEST(PlotFiles, FileThatCannotBeWrittenIsReportedAndTheRunGoesOn) {
   ASSERT_EQ(r.problems.size(), 1u);
   EXPECT_NE(r.problems[0].find("plot-001-M2.png"), std::string::npos) << r.problems[0];
   EXPECT_NE(r.problems[0].find("No space left on device"), std::string::npos) << r.problems[0];
-  EXPECT_TRUE(readPicture(dir.file("plot-002-M2.png")).ok) << "the next plot is saved";
+  EXPECT_TRUE(decodePng(dir.file("plot-002-M2.png")).ok) << "the next plot is saved";
   EXPECT_EQ(s.row(10).substr(0, 22), "CONSTITUENT NO:  1, M2") << "nothing about it on the screen";
 }
 
@@ -179,7 +141,7 @@ TEST(PlotFiles, DirectoryIsMadeWhenMissing) {
   Session s("2\r10\r4\r");
   SavingRun r = runSaving(s, dir.file("plots"));
   EXPECT_EQ(r.status, pc::kExitInputRanOut);
-  EXPECT_EQ(filesIn(dir.file("plots")), std::set<std::string>{"plot-001-K1.png"});
+  EXPECT_EQ(filesIn(dir.file("plots")), std::vector<std::string>{"plot-001-K1.png"});
 }
 
 TEST(PlotFiles, DirectoryThatCannotBeUsedStopsTheStart) {

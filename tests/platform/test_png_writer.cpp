@@ -3,44 +3,19 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include "../support/png_file.h"
 #include "../support/session.h"
 #include "platform/png_writer.h"
 
 using pc::PcFont;
 using pc::ScreenModel;
+using testing_support::DecodedPng;
+using testing_support::decodePng;
+using testing_support::haveFont;
 using testing_support::readFile;
 using testing_support::TempDir;
 
 namespace {
-
-struct DecodedPng {
-  bool ok = false;
-  int width = 0, height = 0;
-  bool indexed = false;
-  int bitDepth = 0;
-  std::vector<uint8_t> rgb;
-  pc::Rgb at(int x, int y) const {
-    const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
-    return {p[0], p[1], p[2]};
-  }
-};
-
-DecodedPng decodePng(const std::string& path) {
-  DecodedPng d;
-  std::string bytes = readFile(path);
-  if (bytes.size() < 26) return d;
-  d.bitDepth = static_cast<unsigned char>(bytes[24]);  // from IHDR
-  d.indexed = bytes[25] == PNG_COLOR_TYPE_PALETTE;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return d;
-  image.format = PNG_FORMAT_RGB;
-  d.width = static_cast<int>(image.width);
-  d.height = static_cast<int>(image.height);
-  d.rgb.resize(PNG_IMAGE_SIZE(image));
-  d.ok = png_image_finish_read(&image, nullptr, d.rgb.data(), 0, nullptr) != 0;
-  return d;
-}
 
 const PcFont& font() {
   static const std::optional<PcFont> f = [] {
@@ -48,11 +23,6 @@ const PcFont& font() {
     return pc::loadDefaultPcFont(error);
   }();
   return *f;
-}
-
-bool haveFont() {
-  std::string error;
-  return pc::loadDefaultPcFont(error).has_value();
 }
 
 // Glyph pixel (dx, dy) of a PC code: lit or not.

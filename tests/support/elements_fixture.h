@@ -2,6 +2,8 @@
 // obliquity, inclination and node longitude set by hand, and its derived quantities.
 #pragma once
 
+#include <cmath>
+
 #include "astro/lunar_quantities.h"
 #include "astro/mean_elements.h"
 #include "lib/trigfnct.h"
@@ -19,6 +21,12 @@ inline ElementsRecord elementsForNode(double nodeDegrees, double wDegrees = 23.4
   e.N = nodeDegrees * trig::kRadiansPerDegree;
   deriveLunarQuantities(e, CaseInstants::at(kEpoch));
   return e;
+}
+
+// The difference of two angles in radians folded into [-pi, pi]: u is kept in [0, 2pi],
+// and 2pi itself stands for an angle just below zero.
+inline double angleGap(double a, double b) {
+  return std::remainder(a - b, trig::kTwoPi);
 }
 
 }  // namespace testing_support

@@ -32,4 +32,14 @@ struct PlotBench {
   }
 };
 
+// Lit pixels of the graphics screen that are not on the unit bar, which runs on row 280
+// from x0 to x0 + pixelScale.
+inline int litOffBar(const pc::ScreenModel& s, int x0, int pixelScale) {
+  int lit = 0;
+  for (int y = 0; y < pc::ScreenModel::kPixelHeight; ++y)
+    for (int x = 0; x < pc::ScreenModel::kPixelWidth; ++x)
+      if (s.pixel(x, y) != 0 && !(y == 280 && x >= x0 && x <= x0 + pixelScale)) ++lit;
+  return lit;
+}
+
 }  // namespace testing_support

@@ -11,36 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "../support/files.h"
+#include "../support/text.h"
 #include "platform/machine.h"
 #include "platform/run.h"
 #include "platform/scripted_backend.h"
 
 namespace testing_support {
-
-// A fresh temporary directory, removed with its files at the end of the test.
-class TempDir {
- public:
-  TempDir() {
-    char name[] = "/tmp/helixor-test-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(file(name), std::ios::binary) << bytes;
-  }
-
- private:
-  std::string path_;
-};
-
-inline std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 class Session {
  public:
@@ -79,12 +56,7 @@ namespace testing_support {
 // cleared (the last one is the final screen), rows without their trailing blanks.
 inline std::vector<std::vector<std::string>> historyScreens(const std::string& history) {
   std::vector<std::vector<std::string>> screens(1);
-  size_t pos = 0;
-  while (pos < history.size()) {
-    size_t end = history.find('\n', pos);
-    if (end == std::string::npos) end = history.size();
-    std::string line = history.substr(pos, end - pos);
-    pos = end + 1;
+  for (const std::string& line : splitLines(history)) {
     if (line == "\f") {
       screens.emplace_back();
     } else {

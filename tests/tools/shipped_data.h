@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/text.h"
 #include "astro/elements.h"
 
 namespace shipped {
@@ -105,11 +106,6 @@ inline double potentialTerm(const Term& t, const double angle[6], double latitud
   for (int i = 0; i < 6; ++i) theta += t.k[i] * angle[i];
   const double trig = (t.n + t.k[0]) % 2 == 0 ? std::cos(theta) : std::sin(theta);
   return t.H * W(t.n, t.k[0], latitude) * trig;
-}
-
-inline std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 // Elements with every mean longitude drawn uniformly from one turn.

@@ -15,6 +15,9 @@
 #include "tools/tide_data/constituent_groups.h"
 
 using namespace shipped;
+using testing_support::padded;
+using testing_support::splitLines;
+using testing_support::withoutTrailingBlanks;
 
 namespace {
 
@@ -97,7 +100,7 @@ Excess worstExcess(const std::string& file, int draws = 150) {
       std::map<std::string, ConstituentEntry> byName;
       for (const ConstituentEntry& c :
            mainConstituentsOf(file, e, factors, SatelliteTreatment::latitudeFactors))
-        byName[trimmed(c.name)] = c;
+        byName[withoutTrailingBlanks(c.name)] = c;
       for (const Group& g : kGroups) {
         const ConstituentEntry& c = byName.at(g.name);
         const double mainScale = std::fabs(g.main.H) * classicalSign(g.main.n, g.main.k[0]) *
@@ -128,17 +131,7 @@ Excess worstExcess(const std::string& file, int draws = 150) {
   return worst;
 }
 
-// The lines of a file and the record of one constituent in it.
-std::vector<std::string> linesOf(const std::string& file) {
-  std::vector<std::string> lines;
-  for (size_t pos = 0; pos < file.size();) {
-    size_t end = file.find("\r\n", pos);
-    lines.push_back(file.substr(pos, end - pos));
-    pos = end + 2;
-  }
-  return lines;
-}
-
+// The lines of a file joined again, and the record of one constituent among them.
 std::string joined(const std::vector<std::string>& lines) {
   std::string s;
   for (const std::string& l : lines) s += l + "\r\n";
@@ -146,10 +139,9 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 size_t mainLineOf(const std::vector<std::string>& lines, const std::string& name) {
-  std::string padded = name;
-  padded.resize(4, ' ');
+  const std::string field = padded(name, 4);
   for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i].substr(6, 4) == padded) return i;
+    if (lines[i].substr(6, 4) == field) return i;
   ADD_FAILURE() << name << " not in the file";
   return 0;
 }
@@ -168,7 +160,7 @@ std::string field(const std::string& line, tidefile::Columns c) {
 std::string withSatellite(
     const std::string& file, const std::string& name, int j,
     const std::function<void(std::string&, const tidefile::SatelliteColumns&)>& change) {
-  std::vector<std::string> lines = linesOf(file);
+  std::vector<std::string> lines = splitLines(file, "\r\n");
   size_t at = mainLineOf(lines, name) + 1 + static_cast<size_t>((j - 1) / 3);
   change(lines[at], tidefile::satelliteColumns((j - 1) % 3 + 1));
   return joined(lines);
@@ -176,7 +168,7 @@ std::string withSatellite(
 
 // Number (1-based) of the first satellite of a constituent marked R1 or R2.
 int firstMarkedSatellite(const std::string& file, const std::string& name) {
-  std::vector<std::string> lines = linesOf(file);
+  std::vector<std::string> lines = splitLines(file, "\r\n");
   size_t main = mainLineOf(lines, name);
   int count = static_cast<int>(leadingNumber(field(lines[main], tidefile::kSatelliteCount)));
   for (int j = 1; j <= count; ++j) {
@@ -213,7 +205,7 @@ TEST(EquilibriumTide, TheComparisonCatchesWrongPhasesSignsNormalisationsAndMarks
   const Mutation mutations[] = {
       {"K1 with the usual half turn in tau",
        [&] {
-         std::vector<std::string> lines = linesOf(file);
+         std::vector<std::string> lines = splitLines(file, "\r\n");
          setField(lines[mainLineOf(lines, "K1")], tidefile::kPhase, "0.75");
          return joined(lines);
        }},
@@ -287,7 +279,7 @@ TEST(EquilibriumTide, MainLinesGiveTheClassicalEquilibriumArguments) {
     std::map<std::string, ConstituentEntry> byName;
     for (const ConstituentEntry& c :
          mainConstituentsOf(mainFile(), e, latitudeFactors(45), SatelliteTreatment::omit))
-      byName[trimmed(c.name)] = c;
+      byName[withoutTrailingBlanks(c.name)] = c;
     for (const Case& c : cases) {
       double v = (c.s * e.s + c.h * e.h + c.p * e.p + c.p1 * e.p1) / kRad + c.constant;
       double diff = std::remainder(byName.at(c.name).V0 - v, 360.0);

@@ -9,6 +9,7 @@
 #include "shipped_data.h"
 
 using testing_support::Session;
+using testing_support::withoutTrailingBlanks;
 
 TEST(ShippedDataCase, EveryBuildPrintsEveryRowAndEndsNormally) {
   std::vector<std::string> names;
@@ -16,7 +17,7 @@ TEST(ShippedDataCase, EveryBuildPrintsEveryRowAndEndsNormally) {
   const size_t mains = names.size();
   const std::string y = shipped::shallowFile();
   for (size_t pos = 0; pos < y.size(); pos = y.find("\r\n", pos) + 2)
-    names.push_back(shipped::trimmed(y.substr(pos + 6, 4)));
+    names.push_back(withoutTrailingBlanks(y.substr(pos + 6, 4)));
 
   for (const BuildSettings* build : {&kHelixor, &kHelixorOmit, &kHelixorPlain}) {
     std::string keys = shipped::kDataDir + "\ry\r";

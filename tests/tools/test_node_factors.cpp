@@ -13,6 +13,7 @@
 #include "shipped_data.h"
 
 using namespace shipped;
+using testing_support::withoutTrailingBlanks;
 
 TEST(NodeFactors, PrincipalConstituentsAgreeWithTheClosedFormulas) {
   const double epoch = 2451545.0;
@@ -33,7 +34,7 @@ TEST(NodeFactors, PrincipalConstituentsAgreeWithTheClosedFormulas) {
         if (c.name == name) formula = &c;
       const ConstituentEntry* file = nullptr;
       for (const ConstituentEntry& c : mains)
-        if (trimmed(c.name) == name) file = &c;
+        if (withoutTrailingBlanks(c.name) == name) file = &c;
       ASSERT_TRUE(formula && file) << name;
       const double uFormula = formula->u / kRad;
       EXPECT_NEAR(file->f, formula->f, 0.01) << name << " at N = " << node;

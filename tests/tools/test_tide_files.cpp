@@ -12,6 +12,7 @@
 #include "tools/tide_data/tide_files.h"
 
 using namespace shipped;
+using testing_support::withoutTrailingBlanks;
 
 TEST(TideFiles, RegenerationGivesTheCommittedFilesByteForByte) {
   TideFiles files = makeTideFiles(readFile(kDataDir + "/cte1973.txt"),
@@ -74,12 +75,13 @@ TEST(TideFiles, ShallowWaterConstituentsHaveTheirKnownSpeeds) {
     size_t end = file.find("\r\n", pos);
     const std::string line = file.substr(pos, end - pos);
     pos = end + 2;
-    const std::string name = trimmed(line.substr(6, 4));
+    const std::string name = withoutTrailingBlanks(line.substr(6, 4));
     const int count = line[11] - '0';
     double speed = 0;
     for (int j = 1; j <= count; ++j) {
       double c = std::stod(line.substr(static_cast<size_t>(15 * j - 1), 4));
-      speed += c * mainSpeed.at(trimmed(line.substr(static_cast<size_t>(15 * j + 4), 4)));
+      speed +=
+          c * mainSpeed.at(withoutTrailingBlanks(line.substr(static_cast<size_t>(15 * j + 4), 4)));
     }
     ASSERT_TRUE(known.count(name)) << name;
     EXPECT_NEAR(speed, known.at(name), 2e-6) << name;
