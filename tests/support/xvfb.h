@@ -5,7 +5,6 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -24,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/png_file.h"
 #include "platform/png_writer.h"
 
 namespace testing_support {
@@ -51,16 +51,12 @@ inline Picture pictureOf(const pc::ScreenImage& image) {
 
 inline Picture readPngPicture(const std::string& path) {
   Picture p;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return p;
-  p.width = static_cast<int>(image.width);
-  p.height = static_cast<int>(image.height);
-  for (size_t k = 0; k + 2 < rgb.size(); k += 3)
-    p.pixels.push_back({rgb[k], rgb[k + 1], rgb[k + 2]});
+  const DecodedPng png = decodePng(path);
+  if (!png.ok) return p;
+  p.width = png.width;
+  p.height = png.height;
+  for (size_t k = 0; k + 2 < png.rgb.size(); k += 3)
+    p.pixels.push_back({png.rgb[k], png.rgb[k + 1], png.rgb[k + 2]});
   return p;
 }
 
