@@ -5,9 +5,9 @@
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
-#include <png.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/png_file.h"
 #include "platform/png_writer.h"
 
 namespace testing_support {
@@ -50,16 +51,12 @@ inline Picture pictureOf(const pc::ScreenImage& image) {
 
 inline Picture readPngPicture(const std::string& path) {
   Picture p;
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return p;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return p;
-  p.width = static_cast<int>(image.width);
-  p.height = static_cast<int>(image.height);
-  for (size_t k = 0; k + 2 < rgb.size(); k += 3)
-    p.pixels.push_back({rgb[k], rgb[k + 1], rgb[k + 2]});
+  const DecodedPng png = decodePng(path);
+  if (!png.ok) return p;
+  p.width = png.width;
+  p.height = png.height;
+  for (size_t k = 0; k + 2 < png.rgb.size(); k += 3)
+    p.pixels.push_back({png.rgb[k], png.rgb[k + 1], png.rgb[k + 2]});
   return p;
 }
 
@@ -151,6 +148,7 @@ class VirtualDisplay {
     if (::pipe(fds) != 0) return;
     pid_t pid = ::fork();
     if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGTERM);  // no server left behind by a test that died
       ::close(fds[0]);
       int null = ::open("/dev/null", O_RDWR);
       ::dup2(null, 0);
@@ -217,6 +215,7 @@ class WindowProgram {
       : display_(display.name()), out_(directory + "/stdout"), err_(directory + "/stderr") {
     pid_ = ::fork();
     if (pid_ == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       ::setenv("DISPLAY", display_.c_str(), 1);
       ::unsetenv("WAYLAND_DISPLAY");
       ::setenv("LSAN_OPTIONS", lsanOptions().c_str(), 1);

@@ -191,8 +191,10 @@ TEST(Window, TwiceTheSizeMakesEveryPixelATwoByTwoBlock) {
   orbitron.resize(640, 480);
   shot = orbitron.screenshotUntil([&](const Picture& p) { return differences(p, saved) == 0; });
   EXPECT_EQ(differences(shot, saved), 0) << "back at 1x";
-  orbitron.keys("ctrl+c");
-  EXPECT_EQ(orbitron.wait(), 130);
+  // Waiting for a key after the plot, without a cursor to blink, the window sleeps until an
+  // event comes; a signal wakes it.
+  ::kill(orbitron.pid(), SIGHUP);
+  EXPECT_EQ(orbitron.wait(3000), 129) << orbitron.standardError();
 }
 
 TEST(Window, HelixorTextScreensEqualTheModelAndTheCursorBlinks) {
@@ -256,6 +258,31 @@ TEST(Window, HelixorTextScreensEqualTheModelAndTheCursorBlinks) {
   EXPECT_NE(helixor.standardOutput().find("DO ANOTHER CASE (Y/N) ?"), std::string::npos)
       << "the last screen stays in view in the terminal";
   expectNoSanitizerReport(helixor);
+}
+
+TEST(Window, EditingKeysGiveTheTerminalsKeyResults) {
+  SKIP_WITHOUT_XVFB();
+  VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  TempDir dir;
+  WindowProgram helixor(display, dir.path(),
+                        windowCommand("helixor", {"--today", "1994/07/15", "--printer", "lpt"}));
+  ASSERT_FALSE(helixor.window("helixor").empty()) << helixor.standardError();
+  helixor.type(kData + "\rn\r50\r");
+  // In the start date's field: End, Left, a digit, Home, Right three times (the keypad's
+  // Right without Num Lock once), a digit, Backspace; function and other keys that the
+  // field does not use change nothing. The model gets the same keys as a terminal sends
+  // them.
+  helixor.keys("End Left 9 Home Right KP_Right Right 5 BackSpace F1 Up Insert Delete F10");
+  const std::string modelKeys = kData + "\rn\r50\r" +
+                                "\x1b[F\x1b[D9\x1b[H\x1b[C\x1b[C\x1b[C5\x7f"
+                                "\x1bOP\x1b[A\x1b[2~\x1b[3~\x1b[21~";
+  const ModelScreen model = helixorModel(modelKeys);
+  Picture shot =
+      helixor.screenshotUntil([&](const Picture& p) { return showsTextScreen(p, model); });
+  EXPECT_TRUE(showsTextScreen(shot, model)) << "the start date edited";
+  helixor.keys("ctrl+c");
+  EXPECT_EQ(helixor.wait(), 130) << helixor.standardError();
 }
 
 TEST(Window, AnEndlessPlotEndsOnCloseCtrlCOrSignal) {
