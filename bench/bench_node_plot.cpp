@@ -61,6 +61,14 @@ void NodePlot_Orbitron(benchmark::State& state) {
 }
 BENCHMARK(NodePlot_Orbitron)->Unit(benchmark::kMillisecond);
 
+// The same plot of each standard constituent in turn (the argument is its number).
+void NodePlot_EachConstituent(benchmark::State& state) {
+  PlotSetting s;
+  const auto k = static_cast<int16_t>(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(s.plot(2, 0.01, k));
+}
+BENCHMARK(NodePlot_EachConstituent)->DenseRange(1, 37)->Unit(benchmark::kMillisecond);
+
 void NodePlot_PlainBaseline(benchmark::State& state) {
   PlotSetting s;
   static std::array<uint8_t, 640 * 480> pixels{};
