@@ -29,7 +29,7 @@ void loadStandardNames(StandardConstituentTable& table) {
 namespace {
 
 // The nodal correction of constituent k (1 to 37) before its reduction to one turn.
-double unreducedCorrection(int k, const ElementsRecord& e) {
+[[gnu::always_inline]] inline double unreducedCorrection(int k, const ElementsRecord& e) {
   const double xi = e.xi, nu = e.nu;
   switch (k) {
     case 1:
@@ -100,7 +100,7 @@ class NodeFactors {
               const double* cosHalfI = nullptr)
       : e_(e), c_(fixed), cosHalfI_(cosHalfI) {}
 
-  double of(int k) {
+  [[gnu::always_inline]] double of(int k) {
     const ElementsRecord& e = e_;
     const double twoThirds = 0.6666666666666666;
     switch (k) {

@@ -14,10 +14,6 @@ double reduce360(double x) {
   return x - std::floor(x / 360.0) * 360.0;
 }
 
-double reduce2Pi(double x) {
-  return x - std::floor(x / kTwoPi) * kTwoPi;
-}
-
 double atan2Rad(double y, double x) {
   if (x > 0) return std::atan(y / x);
   if (x < 0) return std::atan(y / x) + kPi;

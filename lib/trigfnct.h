@@ -3,6 +3,8 @@
 // conversion constants live here and nowhere else.
 #pragma once
 
+#include <cmath>
+
 namespace trig {
 
 inline constexpr double kPi = 3.141592653589793;
@@ -12,8 +14,11 @@ inline constexpr double kRadiansPerDegree = 0.017453292519943295;
 
 // x reduced to [0, 360): x - floor(x / 360) 360 (a tiny negative x gives 360 itself).
 double reduce360(double x);
-// x reduced to [0, 2pi) radians in the same way.
-double reduce2Pi(double x);
+// x reduced to [0, 2pi) radians in the same way. Inline: the node sweep calls it at every
+// point.
+inline double reduce2Pi(double x) {
+  return x - std::floor(x / kTwoPi) * kTwoPi;
+}
 // The angle of the point (x, y) in radians, numerator first: atan(y / x), plus pi for a
 // negative x, +-pi/2 or 0 on the y axis by the sign of y; in [-pi/2, 3pi/2), not reduced.
 double atan2Rad(double y, double x);

@@ -25,7 +25,7 @@ PlotFrame plotFrame(const PlotGeometry& g) {
                    static_cast<double>(g.pixelScale)};
 }
 
-bool pixelOf(const PlotFrame& g, double f, double u, int& x, int& y) {
+[[gnu::always_inline]] inline bool pixelOf(const PlotFrame& g, double f, double u, int& x, int& y) {
   const float px = static_cast<float>(g.x0 + g.pixelScale * f * std::cos(u));
   const float py = static_cast<float>(g.y0 + g.pixelScale * f * std::sin(u));
   const float rx = std::nearbyint(px), ry = std::nearbyint(py);
