@@ -10,6 +10,12 @@ inline double elementDegrees(double radians) {
   return radians / trig::kRadiansPerDegree;
 }
 
+// A longitude of the lunar node in degrees as the node sweep sets it (the explorer's
+// longitudes, `orbitron table --node`), in radians: degrees * pi / 180.
+inline double nodeRadians(double degrees) {
+  return degrees * trig::kPi / 180;
+}
+
 // A nodal correction u of the standard constituents (nodeprcs, radians in [0, 2pi]) in
 // degrees, 0 to 360: u * kDegreesPerRadian.
 inline double standardUDegrees(double radians) {

@@ -60,12 +60,3 @@ PerigeeTerms perigeeTerms(const ElementsRecord& e, CaseInstants when);
 void deriveL2Terms(ElementsRecord& e, const PerigeeTerms& p);
 // invQa and QU (M1).
 void deriveM1Terms(ElementsRecord& e, const LunarTerms& t, const PerigeeTerms& p);
-
-// The node sweep's older forms, with its epoch given twice; they go when the sweep passes
-// CaseInstants::at(epochJd).
-inline void deriveLunarQuantities(ElementsRecord& e, double startJd, double middleJd) {
-  deriveLunarQuantities(e, CaseInstants{.startJd = startJd, .middleJd = middleJd});
-}
-inline PerigeeTerms perigeeTerms(const ElementsRecord& e, double startJd, double middleJd) {
-  return perigeeTerms(e, CaseInstants{.startJd = startJd, .middleJd = middleJd});
-}

@@ -1,7 +1,10 @@
 // Node factors f and nodal corrections u of orbitron's 37 standard constituents, by closed
 // formulas in the lunar-orbit quantities of an ElementsRecord (Schureman 1958, Manual of
 // Harmonic Analysis and Prediction of Tides, the formulas in I, nu, xi, nu', nu'', Q and R).
-// Entry 0 of the table is a valid, empty constituent that is never written.
+// The constituents are one constant table (nodeprcs.cpp): a row each, with its name, the
+// formula of its u, the formula of its f and the lunar quantities they read, in the order
+// of the explorer's menu. Entry 0 of a StandardConstituentTable is a valid, empty
+// constituent that is never written.
 #pragma once
 
 #include <array>
@@ -16,8 +19,11 @@ struct StandardConstituent {
   double u = 0;  // nodal correction, radians in [0, 2pi] after a computation
 };
 
+// The number of standard constituents: entries 1 to kStandardCount of the table.
+inline constexpr int kStandardCount = 37;
+
 struct StandardConstituentTable {
-  std::array<StandardConstituent, 38> entry;
+  std::array<StandardConstituent, kStandardCount + 1> entry;
 };
 
 // Writes the 37 names (M2, S2, N2, K1, ...) into entries 1 to 37.
@@ -30,8 +36,8 @@ void loadStandardNames(StandardConstituentTable& table);
 // constituents get f = 1, u = 0.
 void computeStandardFactors(StandardConstituentTable& table, const ElementsRecord& e);
 
-// The node sweep of the explorer, one step: sets e.N to nodeDegrees (converted as
-// nodeDegrees pi / 180), derives the lunar quantities with epochJd as start and middle
+// The node sweep of the explorer, one step: sets e.N to nodeDegrees (converted by
+// nodeRadians, astro/degrees.h), derives the lunar quantities with epochJd as start and middle
 // instant, and computes the table from them. Every other element of e stays as given.
 void computeStandardFactorsAtNode(StandardConstituentTable& table, ElementsRecord& e,
                                   double nodeDegrees, double epochJd);
@@ -62,16 +68,16 @@ class NodeSweep {
   // puts into entry k; quantities of e that k does not read are left as they were.
   NodeFactor at(ElementsRecord& e, double nodeDegrees) const;
 
+  // The step of each constituent, made from its row of the table (nodeprcs.cpp).
+  using Step = NodeFactor (*)(const NodeSweep& sweep, ElementsRecord& e, double nodeDegrees);
+  template <size_t Row>
+  static NodeFactor stepOf(const NodeSweep& sweep, ElementsRecord& e, double nodeDegrees);
+
  private:
-  int k_;
+  Step step_;
   double epochJd_;
   OrbitPlaneTerms plane_;
   FixedFactorTerms fixed_;
-  // What k reads: the orbit quantities at all, which of their angles, and the terms.
-  bool orbit_ = true;
-  OrbitAngles angles_;
-  bool allAngles_ = true;
-  bool k1Terms_ = false, k2Terms_ = false, l2Terms_ = false, m1Terms_ = false;
 };
 
 // One step of a sweep of its own: NodeSweep(k, e, epochJd).at(e, nodeDegrees).

@@ -8,7 +8,7 @@
 #include "astro/nodeprcs.h"
 #include "lib/console.h"
 
-inline constexpr int16_t kLastStandardEntry = 37;
+inline constexpr int16_t kLastStandardEntry = kStandardCount;
 
 // Clears the screen and shows the title, the headings, the name grid and the key help.
 void showNodeMenu(Console& con, const std::string& titleLine,

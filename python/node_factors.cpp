@@ -27,7 +27,7 @@ std::vector<int> standardNumbers(py::handle constituents) {
   loadStandardNames(table);
   std::vector<int> numbers;
   if (constituents.is_none()) {
-    for (int k = 1; k <= 37; ++k) numbers.push_back(k);
+    for (int k = 1; k <= kStandardCount; ++k) numbers.push_back(k);
     return numbers;
   }
   std::vector<std::string> names;
@@ -62,11 +62,11 @@ std::vector<int> standardNumbers(py::handle constituents) {
   for (std::string name : names) {
     for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     int found = 0;
-    for (int k = 1; k <= 37 && !found; ++k)
+    for (int k = 1; k <= kStandardCount && !found; ++k)
       if (table.entry[k].name == name) found = k;
     if (!found) {
       std::string valid;
-      for (int k = 1; k <= 37; ++k) valid += (k > 1 ? "," : "") + table.entry[k].name;
+      for (int k = 1; k <= kStandardCount; ++k) valid += (k > 1 ? "," : "") + table.entry[k].name;
       throw py::value_error("constituents: unknown constituent \"" + name +
                             "\"; the standard constituents are " + valid);
     }
