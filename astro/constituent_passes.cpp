@@ -4,6 +4,8 @@
 #include "astro/shallow_water.h"
 #include "astro/tide_file_reader.h"
 
+namespace astro {
+
 ArgumentsTable computeArgumentsTable(const std::string& dataDirectory, const ElementsRecord& e,
                                      SatelliteTreatment treatment, const LatitudeFactors& factors,
                                      int shallowNumberGap) {
@@ -27,3 +29,5 @@ ArgumentsTable computeArgumentsTable(pc::Disk& disk, const std::string& dataDire
   readShallowWaterRecords(shallow, table, last + shallowNumberGap, keep);
   return result;
 }
+
+}  // namespace astro

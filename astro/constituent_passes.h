@@ -10,6 +10,8 @@
 #include "astro/latitude_factors.h"
 #include "platform/disk.h"
 
+namespace astro {
+
 // One row of the table: its entry number and the constituent (V0, u in degrees; f).
 struct NumberedConstituent {
   int number = 0;
@@ -36,3 +38,5 @@ ArgumentsTable computeArgumentsTable(const std::string& dataDirectory, const Ele
 ArgumentsTable computeArgumentsTable(pc::Disk& disk, const std::string& dataDirectory,
                                      const ElementsRecord& e, SatelliteTreatment treatment,
                                      const LatitudeFactors& factors, int shallowNumberGap);
+
+}  // namespace astro

@@ -5,6 +5,8 @@
 #include <array>
 #include <string>
 
+namespace astro {
+
 struct ConstituentEntry {
   std::string name;  // four columns, blank-padded
   double V0 = 0;     // equilibrium argument, degrees in [0, 360)
@@ -30,3 +32,5 @@ struct ConstituentTable {
 // The data halt for a file that would need more entries than the table has.
 inline constexpr const char* kTableFullMessage =
     "TOO MANY CONSTITUENTS - THE TABLE HOLDS 150 ENTRIES";
+
+}  // namespace astro

@@ -4,20 +4,24 @@
 
 #include "lib/trigfnct.h"
 
+namespace astro {
+
 // An angle of the elements record (mean elements and derived lunar-orbit angles) in
 // degrees, as the elements report shows it: radians / kRadiansPerDegree.
 inline double elementDegrees(double radians) {
-  return radians / trig::kRadiansPerDegree;
+  return radians / lib::trig::kRadiansPerDegree;
 }
 
 // A longitude of the lunar node in degrees as the node sweep sets it (the explorer's
 // longitudes, `orbitron table --node`), in radians: degrees * pi / 180.
 inline double nodeRadians(double degrees) {
-  return degrees * trig::kPi / 180;
+  return degrees * lib::trig::kPi / 180;
 }
 
 // A nodal correction u of the standard constituents (nodeprcs, radians in [0, 2pi]) in
 // degrees, 0 to 360: u * kDegreesPerRadian.
 inline double standardUDegrees(double radians) {
-  return radians * trig::kDegreesPerRadian;
+  return radians * lib::trig::kDegreesPerRadian;
 }
+
+}  // namespace astro

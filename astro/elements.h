@@ -3,6 +3,8 @@
 // quantities the second; the constituent computations read both. All angles in radians.
 #pragma once
 
+namespace astro {
+
 // The two instants of a case as Julian days (UT; 0 h of a date ends in .5): the start of
 // its interval, at which s, h, p, p1 and pRate are taken, and the middle, at which N, w and
 // i are. Written with the names, CaseInstants{.startJd = a, .middleJd = b}, so that the two
@@ -45,3 +47,5 @@ struct ElementsRecord {
   double invRa = 0;  // L2 amplitude term 1/Ra
   double invQa = 0;  // M1 amplitude term 1/Qa
 };
+
+}  // namespace astro

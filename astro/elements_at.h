@@ -4,9 +4,13 @@
 
 #include "astro/elements.h"
 
+namespace astro {
+
 // Given the start and middle instants of a case (Julian days, UT), returns the elements
 // record: s, h, p, p1, pRate at startJd, N, w, i at middleJd, and every
 // derived quantity (I, nu, xi, nu', nu'', QU, R and the amplitude terms). Angles in
 // radians, pRate in radians per mean solar hour. The same calls, in the same order, as a
 // case of the argument program: computeMeanElements, then deriveLunarQuantities.
 ElementsRecord elementsAt(CaseInstants when);
+
+}  // namespace astro

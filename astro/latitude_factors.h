@@ -3,6 +3,8 @@
 // latitude, and each build of the argument program treats them in one of three ways.
 #pragma once
 
+namespace astro {
+
 // How the latitude-dependent satellites enter the node factors of a case.
 enum class SatelliteTreatment {
   latitudeFactors,  // ratio times R1 or R2 of the station's latitude
@@ -41,3 +43,5 @@ LatitudeFactors latitudeFactors(double latitudeDegrees);
 inline constexpr LatitudeFactors fixedLatitudeFactors() {
   return LatitudeFactors{kFixedR1, kFixedR2};
 }
+
+}  // namespace astro

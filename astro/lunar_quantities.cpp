@@ -4,6 +4,8 @@
 
 #include "lib/trigfnct.h"
 
+namespace astro {
+
 namespace {
 
 // Mean eccentricity of the lunar orbit (dimensionless), the value of Schureman (1958),
@@ -40,7 +42,7 @@ namespace {
 template <bool wantI, bool wantNu, bool wantXi>
 [[gnu::always_inline]] inline LunarTerms orbitQuantities(ElementsRecord& e,
                                                          const OrbitPlaneTerms& plane) {
-  using trig::atan2Rad;
+  using lib::trig::atan2Rad;
   LunarTerms t;
   t.plane = &plane;
   t.sinN = std::sin(e.N);
@@ -97,7 +99,7 @@ void deriveK1Terms(ElementsRecord& e, const LunarTerms& t) {
   const double S = kSolarCoefficient;
   const double A = std::sin(2 * e.I) * L;
   const double B = t.plane->sin2W * S;
-  e.nuPrime = trig::atan2Rad(A * t.sinNu, A * t.cosNu + B);
+  e.nuPrime = lib::trig::atan2Rad(A * t.sinNu, A * t.cosNu + B);
   e.k1Amp = std::sqrt(A * A + 2 * A * B * t.cosNu + B * B);
   e.k1Mean = t.plane->sin2W * ((1 - 1.5 * (t.plane->sinSmallI * t.plane->sinSmallI)) * L + S);
 }
@@ -107,7 +109,7 @@ void deriveK2Terms(ElementsRecord& e, const LunarTerms& t) {
   const double S = kSolarCoefficient;
   const double C = e.sinI * e.sinI * L;
   const double D = t.plane->sinW * t.plane->sinW * S;
-  e.nuDoublePrime = 0.5 * trig::atan2Rad(C * std::sin(2 * e.nu), C * std::cos(2 * e.nu) + D);
+  e.nuDoublePrime = 0.5 * lib::trig::atan2Rad(C * std::sin(2 * e.nu), C * std::cos(2 * e.nu) + D);
   e.k2Amp = std::sqrt(C * C + 2 * C * D * std::cos(2 * e.nu) + D * D);
   e.k2Mean = t.plane->sinW * t.plane->sinW *
              ((1 - 1.5 * (t.plane->sinSmallI * t.plane->sinSmallI)) * L + S);
@@ -126,7 +128,7 @@ PerigeeTerms perigeeTerms(const ElementsRecord& e, CaseInstants when) {
 
 void deriveL2Terms(ElementsRecord& e, const PerigeeTerms& p) {
   const double sinHalfI2 = p.sinHalfI * p.sinHalfI;
-  e.R = trig::atan2Rad(6 * sinHalfI2 * p.sin2P, p.cosHalfI2 - 6 * sinHalfI2 * p.cos2P);
+  e.R = lib::trig::atan2Rad(6 * sinHalfI2 * p.sin2P, p.cosHalfI2 - 6 * sinHalfI2 * p.cos2P);
   const double t = p.sinHalfI / p.cosHalfI;
   const double t2 = t * t;
   e.invRa = std::sqrt(1 - 12 * t2 * p.cos2P + 36 * (t2 * t2));
@@ -135,7 +137,7 @@ void deriveL2Terms(ElementsRecord& e, const PerigeeTerms& p) {
 void deriveM1Terms(ElementsRecord& e, const LunarTerms& lt, const PerigeeTerms& p) {
   const double c = lt.cosI / p.cosHalfI2;
   e.invQa = std::sqrt(0.25 + 1.5 * c * p.cos2P + 2.25 * (c * c));
-  e.QU = trig::atan2Rad(p.sin2P, p.cos2P + 3 * c);
+  e.QU = lib::trig::atan2Rad(p.sin2P, p.cos2P + 3 * c);
 }
 
 void derivePerigeeTerms(ElementsRecord& e, const LunarTerms& t, CaseInstants when) {
@@ -151,3 +153,5 @@ void deriveLunarQuantities(ElementsRecord& e, CaseInstants when) {
   deriveK2Terms(e, t);
   derivePerigeeTerms(e, t, when);
 }
+
+}  // namespace astro

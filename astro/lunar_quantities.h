@@ -7,6 +7,8 @@
 
 #include "astro/elements.h"
 
+namespace astro {
+
 // Given the elements and the instants of the case (Julian days), returns the longitude of
 // the lunar perigee carried from startJd to middleJd at pRate, less xi (radians, not
 // reduced): P of the L2 and M1 terms.
@@ -60,3 +62,5 @@ PerigeeTerms perigeeTerms(const ElementsRecord& e, CaseInstants when);
 void deriveL2Terms(ElementsRecord& e, const PerigeeTerms& p);
 // invQa and QU (M1).
 void deriveM1Terms(ElementsRecord& e, const LunarTerms& t, const PerigeeTerms& p);
+
+}  // namespace astro

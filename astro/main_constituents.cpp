@@ -8,10 +8,16 @@
 #include "lib/number_text.h"
 #include "lib/trigfnct.h"
 
+using lib::DataHalt;
+using lib::leadingNumber;
+using lib::toInt16;
+
+namespace astro {
+
 namespace {
 
-using trig::kDegreesPerRadian;
-using trig::kTwoPi;
+using lib::trig::kDegreesPerRadian;
+using lib::trig::kTwoPi;
 
 double fieldValue(std::string_view line, tidefile::Columns c) {
   return leadingNumber(tidefile::columnsOf(line, c.first, c.last));
@@ -53,7 +59,7 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
                                const ElementsRecord& e, const LatitudeFactors& factors,
                                SatelliteTreatment treatment,
                                const std::function<void(int)>& rowDone) {
-  const double tau = trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi);
+  const double tau = lib::trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi);
   int k = 0;
   std::string line, sat;  // reused for every record
   while (!records.atEnd()) {
@@ -69,7 +75,7 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
 
     double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +
                phase * kTwoPi;
-    entry.V0 = trig::reduce2Pi(v) * kDegreesPerRadian;
+    entry.V0 = lib::trig::reduce2Pi(v) * kDegreesPerRadian;
 
     double c = 1, s = 0;
     if (satellites > 0) {
@@ -89,7 +95,7 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
       }
     }
     entry.f = std::sqrt(c * c + s * s);
-    entry.u = trig::atan2Rad(s, c) * kDegreesPerRadian;
+    entry.u = lib::trig::atan2Rad(s, c) * kDegreesPerRadian;
     rowDone(k);
   }
   return k;
@@ -104,3 +110,5 @@ std::vector<ConstituentEntry> mainConstituentsOf(const std::string& fileBytes,
   int last = readMainConstituentRecords(records, table, e, factors, treatment, [](int) {});
   return std::vector<ConstituentEntry>(table.entry.begin() + 1, table.entry.begin() + 1 + last);
 }
+
+}  // namespace astro

@@ -12,6 +12,8 @@
 #include "astro/latitude_factors.h"
 #include "astro/tide_file_reader.h"
 
+namespace astro {
+
 // Given the records of TIDE3X.DAT, the elements of the case (mean elements and derived
 // quantities, radians), the latitude factors (used with SatelliteTreatment::latitudeFactors
 // only) and the treatment, writes entries 1, 2, ... of the table and calls rowDone with each
@@ -36,3 +38,5 @@ std::vector<ConstituentEntry> mainConstituentsOf(const std::string& fileBytes,
                                                  const ElementsRecord& e,
                                                  const LatitudeFactors& factors,
                                                  SatelliteTreatment treatment);
+
+}  // namespace astro

@@ -2,6 +2,8 @@
 
 #include "lib/trigfnct.h"
 
+namespace astro {
+
 namespace {
 
 // The mean elements as cubic polynomials a0 + a1 T + a2 T^2 + a3 T^3 in T, days of ephemeris
@@ -66,10 +68,10 @@ double timeArgument(double jd) {
 
 void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, CaseInstants when) {
   const double t1 = timeArgument(when.startJd);
-  const double s = trig::reduce360(horner(poly.a[0], t1));
-  const double h = trig::reduce360(horner(poly.a[1], t1));
-  const double p = trig::reduce360(horner(poly.a[2], t1));
-  const double p1 = trig::reduce360(horner(poly.a[3], t1));
+  const double s = lib::trig::reduce360(horner(poly.a[0], t1));
+  const double h = lib::trig::reduce360(horner(poly.a[1], t1));
+  const double p = lib::trig::reduce360(horner(poly.a[2], t1));
+  const double p1 = lib::trig::reduce360(horner(poly.a[3], t1));
 
   const double(&pRow)[4] = poly.a[2];
   double pRate = 3 * pRow[3];
@@ -77,16 +79,18 @@ void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, Case
   pRate = pRow[1] + pRate * t1;  // degrees per day
 
   const double t2 = timeArgument(when.middleJd);
-  const double N = trig::reduce360(horner(poly.a[4], t2));
-  const double w = trig::reduce360(horner(poly.a[5], t2));
-  const double i = trig::reduce360(horner(poly.a[6], t2));
+  const double N = lib::trig::reduce360(horner(poly.a[4], t2));
+  const double w = lib::trig::reduce360(horner(poly.a[5], t2));
+  const double i = lib::trig::reduce360(horner(poly.a[6], t2));
 
-  e.s = s * trig::kRadiansPerDegree;
-  e.h = h * trig::kRadiansPerDegree;
-  e.p = p * trig::kRadiansPerDegree;
-  e.p1 = p1 * trig::kRadiansPerDegree;
-  e.N = N * trig::kRadiansPerDegree;
-  e.w = w * trig::kRadiansPerDegree;
-  e.i = i * trig::kRadiansPerDegree;
-  e.pRate = pRate * trig::kRadiansPerDegree / 24;
+  e.s = s * lib::trig::kRadiansPerDegree;
+  e.h = h * lib::trig::kRadiansPerDegree;
+  e.p = p * lib::trig::kRadiansPerDegree;
+  e.p1 = p1 * lib::trig::kRadiansPerDegree;
+  e.N = N * lib::trig::kRadiansPerDegree;
+  e.w = w * lib::trig::kRadiansPerDegree;
+  e.i = i * lib::trig::kRadiansPerDegree;
+  e.pRate = pRate * lib::trig::kRadiansPerDegree / 24;
 }
+
+}  // namespace astro

@@ -6,6 +6,8 @@
 
 #include "astro/elements.h"
 
+namespace astro {
+
 // Row k: a[k][0] + a[k][1] T + a[k][2] T^2 + a[k][3] T^3, in degrees, T in days.
 // Rows: s, h, p, p1, N, w, i.
 struct ElementPolynomials {
@@ -28,3 +30,5 @@ double timeArgument(double jd);
 // the derivative of p) for startJd, and N, w, i (radians) for middleJd; no other field
 // changes.
 void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, CaseInstants when);
+
+}  // namespace astro

@@ -7,6 +7,8 @@
 #include "astro/lunar_quantities.h"
 #include "lib/trigfnct.h"
 
+namespace astro {
+
 namespace {
 
 double sq(double x) {
@@ -204,7 +206,7 @@ constexpr StandardRecipe kStandardRecipes[kStandardCount] = {
 template <size_t... Row>
 void computeRows(StandardConstituentTable& table, const ElementsRecord& e, NodeFactors& factors,
                  std::index_sequence<Row...>) {
-  ((table.entry[Row + 1].u = trig::reduce2Pi(kStandardRecipes[Row].u(e)),
+  ((table.entry[Row + 1].u = lib::trig::reduce2Pi(kStandardRecipes[Row].u(e)),
     table.entry[Row + 1].f = kStandardRecipes[Row].f(factors)),
    ...);
 }
@@ -242,7 +244,7 @@ NodeFactor NodeSweep::stepOf(const NodeSweep& sweep, ElementsRecord& e, double n
   // f and u of a solar constituent read nothing of the node.
   if constexpr (!needs.orbit) {
     NodeFactors factors(e, sweep.fixed_);
-    return NodeFactor{r.f(factors), trig::reduce2Pi(r.u(e))};
+    return NodeFactor{r.f(factors), lib::trig::reduce2Pi(r.u(e))};
   } else {
     constexpr OrbitAngles a = needs.angles;
     const LunarTerms t = a.I && a.nu && a.xi ? deriveOrbitQuantities(e, sweep.plane_)
@@ -255,10 +257,10 @@ NodeFactor NodeSweep::stepOf(const NodeSweep& sweep, ElementsRecord& e, double n
       if constexpr (needs.l2Terms) deriveL2Terms(e, p);
       if constexpr (needs.m1Terms) deriveM1Terms(e, t, p);
       NodeFactors factors(e, sweep.fixed_, &p.cosHalfI);
-      return NodeFactor{r.f(factors), trig::reduce2Pi(r.u(e))};
+      return NodeFactor{r.f(factors), lib::trig::reduce2Pi(r.u(e))};
     } else {
       NodeFactors factors(e, sweep.fixed_);
-      return NodeFactor{r.f(factors), trig::reduce2Pi(r.u(e))};
+      return NodeFactor{r.f(factors), lib::trig::reduce2Pi(r.u(e))};
     }
   }
 }
@@ -285,3 +287,5 @@ NodeFactor NodeSweep::at(ElementsRecord& e, double nodeDegrees) const {
 NodeFactor standardFactorAtNode(int k, ElementsRecord& e, double nodeDegrees, double epochJd) {
   return NodeSweep(k, e, epochJd).at(e, nodeDegrees);
 }
+
+}  // namespace astro

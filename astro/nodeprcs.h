@@ -13,6 +13,8 @@
 #include "astro/elements.h"
 #include "astro/lunar_quantities.h"
 
+namespace astro {
+
 struct StandardConstituent {
   std::string name;
   double f = 0;  // node factor, dimensionless
@@ -82,3 +84,5 @@ class NodeSweep {
 
 // One step of a sweep of its own: NodeSweep(k, e, epochJd).at(e, nodeDegrees).
 NodeFactor standardFactorAtNode(int k, ElementsRecord& e, double nodeDegrees, double epochJd);
+
+}  // namespace astro

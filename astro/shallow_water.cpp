@@ -8,6 +8,12 @@
 #include "lib/number_text.h"
 #include "lib/trigfnct.h"
 
+using lib::DataHalt;
+using lib::leadingNumber;
+using lib::toInt16;
+
+namespace astro {
+
 namespace {
 
 const ConstituentEntry& lookUp(const ConstituentTable& table, const std::string& name,
@@ -52,8 +58,8 @@ int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& tab
       entry.u = entry.u + c * component.u;
       entry.f = entry.f * std::pow(component.f, std::fabs(c));
     }
-    entry.V0 = trig::reduce360(entry.V0);
-    entry.u = trig::reduce360(entry.u + 180) - 180;
+    entry.V0 = lib::trig::reduce360(entry.V0);
+    entry.u = lib::trig::reduce360(entry.u + 180) - 180;
     rowDone(k);
   }
   return k;
@@ -72,3 +78,5 @@ std::vector<ConstituentEntry> shallowWaterConstituentsOf(
   return std::vector<ConstituentEntry>(table.entry.begin() + 1 + last,
                                        table.entry.begin() + 1 + end);
 }
+
+}  // namespace astro

@@ -9,6 +9,8 @@
 #include "astro/constituent_table.h"
 #include "astro/tide_file_reader.h"
 
+namespace astro {
+
 // Given the records of TIDE3Y.DAT and a table whose entries 1 to 45 hold the main
 // constituents, appends the shallow-water constituents after entry `last`, calling rowDone
 // with each entry number when it is complete. Returns the number of the last entry written.
@@ -25,3 +27,5 @@ int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& tab
 // constituents (entries 1, 2, ...), numbered right after them.
 std::vector<ConstituentEntry> shallowWaterConstituentsOf(
     const std::string& fileBytes, const std::vector<ConstituentEntry>& mains);
+
+}  // namespace astro

@@ -3,6 +3,8 @@
 // here, and the tool that writes the shipped files puts them in the same columns.
 #pragma once
 
+namespace astro {
+
 namespace tidefile {
 
 // Columns first..last of a line, numbered from 1, both included.
@@ -46,3 +48,5 @@ constexpr Columns componentName(int j) {
 }
 
 }  // namespace tidefile
+
+}  // namespace astro

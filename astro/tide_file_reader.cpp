@@ -6,6 +6,8 @@
 
 #include "platform/pc_error.h"
 
+namespace astro {
+
 namespace tidefile {
 
 namespace {
@@ -116,3 +118,5 @@ std::string_view columnsOf(std::string_view line, int first, int last) {
 }
 
 }  // namespace tidefile
+
+}  // namespace astro

@@ -12,6 +12,8 @@
 #include "platform/disk.h"
 #include "platform/pc_error.h"
 
+namespace astro {
+
 namespace tidefile {
 
 // A source of records fed by any source of bytes (a file, a text in memory, a device).
@@ -79,3 +81,5 @@ class DataFile : public LineSource {
 std::string_view columnsOf(std::string_view line, int first, int last);
 
 }  // namespace tidefile
+
+}  // namespace astro

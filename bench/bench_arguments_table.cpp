@@ -14,6 +14,10 @@
 #include "helixor/arguments_table.h"
 #include "platform/scripted_backend.h"
 
+using namespace lib;
+using namespace astro;
+using namespace helixor;
+
 namespace {
 
 std::string makeDataDirectory() {

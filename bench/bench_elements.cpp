@@ -7,6 +7,8 @@
 #include "astro/nodeprcs.h"
 #include "lib/trigfnct.h"
 
+using namespace astro;
+
 namespace {
 
 void elementsOfOneCase(benchmark::State& state) {
@@ -32,7 +34,7 @@ void nodePlotAtHundredthDegree(benchmark::State& state) {
   loadStandardNames(table);
   for (auto _ : state) {
     for (int k = 0; k < kSteps; ++k) {
-      e.N = k * 0.01 * trig::kRadiansPerDegree;
+      e.N = k * 0.01 * lib::trig::kRadiansPerDegree;
       deriveLunarQuantities(e, CaseInstants::at(kEpoch));
       computeStandardFactors(table, e);
       benchmark::DoNotOptimize(table.entry[1].f);

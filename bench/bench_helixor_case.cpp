@@ -25,6 +25,10 @@
 #include "lib/trigfnct.h"
 #include "platform/scripted_backend.h"
 
+using namespace lib;
+using namespace astro;
+using namespace helixor;
+
 namespace {
 
 const char* const kDataDir = SUITE_SOURCE_DIR "/data";
@@ -70,7 +74,7 @@ struct PlainEntry {
   double V0, u, f;
 };
 
-double field(const char* line, size_t length, tidefile::Columns c) {
+double field(const char* line, size_t length, astro::tidefile::Columns c) {
   char text[16] = {};
   if (static_cast<size_t>(c.first) > length) return 0;
   const size_t n = std::min(static_cast<size_t>(c.width()), length - (c.first - 1));
@@ -105,7 +109,7 @@ void writePlainRow(PlainCase& c, int k) {
 
 [[gnu::noinline]] int runPlainTableStep(PlainCase& c) {
   const ElementsRecord& e = c.e;
-  const double tau = trig::reduce2Pi(trig::kTwoPi - e.s + e.h + trig::kTwoPi);
+  const double tau = lib::trig::reduce2Pi(lib::trig::kTwoPi - e.s + e.h + lib::trig::kTwoPi);
   char line[256], sat[256];
   int k = 0;
   FILE* x = std::fopen((std::string(kDataDir) + "/TIDE3X.DAT").c_str(), "r");
@@ -115,19 +119,20 @@ void writePlainRow(PlainCase& c, int k) {
     std::memcpy(t.name, line + 6, 4);
     t.name[4] = 0;
     double d[6];
-    for (int m = 0; m < 6; ++m) d[m] = std::round(field(line, n, tidefile::kMultiplier[m]));
-    const double phase = field(line, n, tidefile::kPhase);
-    const int satellites = static_cast<int>(field(line, n, tidefile::kSatelliteCount));
+    for (int m = 0; m < 6; ++m) d[m] = std::round(field(line, n, astro::tidefile::kMultiplier[m]));
+    const double phase = field(line, n, astro::tidefile::kPhase);
+    const int satellites = static_cast<int>(field(line, n, astro::tidefile::kSatelliteCount));
     const double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +
-                     phase * trig::kTwoPi;
-    t.V0 = trig::reduce2Pi(v) * trig::kDegreesPerRadian;
+                     phase * lib::trig::kTwoPi;
+    t.V0 = lib::trig::reduce2Pi(v) * lib::trig::kDegreesPerRadian;
     double cs = 1, sn = 0;
     for (int l = 0; l < (satellites + 2) / 3 && std::fgets(sat, sizeof sat, x); ++l) {
       const size_t sl = std::strcspn(sat, "\r\n");
       for (int j = 1; j <= 3 && 3 * l + j <= satellites; ++j) {
-        const tidefile::SatelliteColumns sc = tidefile::satelliteColumns(j);
+        const astro::tidefile::SatelliteColumns sc = astro::tidefile::satelliteColumns(j);
         const double a = field(sat, sl, sc.dp) * e.p - field(sat, sl, sc.dN) * e.N +
-                         field(sat, sl, sc.dp1) * e.p1 + field(sat, sl, sc.phase) * trig::kTwoPi;
+                         field(sat, sl, sc.dp1) * e.p1 +
+                         field(sat, sl, sc.phase) * lib::trig::kTwoPi;
         double r = field(sat, sl, sc.ratio);
         if (sat[sc.mark - 1] == 'R')
           r *= sat[sc.markDigit - 1] == '1' ? c.factors.R1 : c.factors.R2;
@@ -136,7 +141,7 @@ void writePlainRow(PlainCase& c, int k) {
       }
     }
     t.f = std::sqrt(cs * cs + sn * sn);
-    t.u = trig::atan2Rad(sn, cs) * trig::kDegreesPerRadian;
+    t.u = lib::trig::atan2Rad(sn, cs) * lib::trig::kDegreesPerRadian;
     writePlainRow(c, k);
   }
   std::fclose(x);
@@ -151,8 +156,8 @@ void writePlainRow(PlainCase& c, int k) {
     t.V0 = t.u = 0;
     t.f = 1;
     for (int j = 1; j <= components; ++j) {
-      const double coefficient = field(line, n, tidefile::componentCoefficient(j));
-      const tidefile::Columns cn = tidefile::componentName(j);
+      const double coefficient = field(line, n, astro::tidefile::componentCoefficient(j));
+      const astro::tidefile::Columns cn = astro::tidefile::componentName(j);
       for (int i = 1; i <= mains; ++i) {
         if (std::strncmp(c.table[i].name, line + cn.first - 1, 4) != 0) continue;
         t.V0 += coefficient * c.table[i].V0;
@@ -161,8 +166,8 @@ void writePlainRow(PlainCase& c, int k) {
         break;
       }
     }
-    t.V0 = trig::reduce360(t.V0);
-    t.u = trig::reduce360(t.u + 180) - 180;
+    t.V0 = lib::trig::reduce360(t.V0);
+    t.u = lib::trig::reduce360(t.u + 180) - 180;
     writePlainRow(c, k);
   }
   std::fclose(y);

@@ -9,6 +9,8 @@
 #include "astro/constituent_passes.h"
 #include "astro/elements_at.h"
 
+using namespace astro;
+
 // Not inlined, so that callgrind can collect exactly one case per call.
 [[gnu::noinline]] ArgumentsTable runLibraryCase(double startJd, double middleJd) {
   const ElementsRecord e = elementsAt({.startJd = startJd, .middleJd = middleJd});

@@ -14,6 +14,8 @@
 #include "platform/scripted_backend.h"
 #include "tests/support/explorer_fixtures.h"
 
+using namespace orbitron;
+
 namespace {
 
 using PlotSetting = testing_support::PlotBench;

@@ -10,6 +10,9 @@
 #include "lib/data_halt.h"
 #include "platform/pc_error.h"
 
+using namespace lib;
+using namespace astro;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
   ElementsRecord e;
@@ -32,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     // Latitude 90 is the division by zero (11) of the latitude factors.
     LatitudeFactors factors = latitudeFactors((mode % 181) - 90.0);
-    tidefile::TextLines x(mains, "TIDE3X.DAT");
+    astro::tidefile::TextLines x(mains, "TIDE3X.DAT");
     int last = readMainConstituentRecords(x, table, e, factors, treatment, [&](int k) {
       if (k < 1 || k > ConstituentTable::kEntries) __builtin_trap();
     });
-    tidefile::TextLines y(shallow, "TIDE3Y.DAT");
+    astro::tidefile::TextLines y(shallow, "TIDE3Y.DAT");
     readShallowWaterRecords(y, table, last, [&](int k) {
       if (k < 1 || k > ConstituentTable::kEntries) __builtin_trap();
     });

@@ -6,6 +6,8 @@
 #include "platform/pc_error.h"
 #include "platform/run.h"
 
+using namespace lib;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text(reinterpret_cast<const char*>(data), std::min<size_t>(size, 64));
   for (DateTextForm form : {DateTextForm::split, DateTextForm::fixedColumns}) {

@@ -9,6 +9,8 @@
 #include "helixor/driver.h"
 #include "platform/run.h"
 
+using namespace helixor;
+
 namespace {
 
 std::string fileText(const std::string& path) {

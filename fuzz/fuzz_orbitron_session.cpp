@@ -7,6 +7,8 @@
 #include "orbitron/driver.h"
 #include "platform/run.h"
 
+using namespace orbitron;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;
   std::ostringstream history;

@@ -6,6 +6,8 @@
 #include "lib/templates.h"
 #include "platform/pc_error.h"
 
+using namespace lib;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
   std::string_view tmpl = fuzzing::takeUntil(in, '\0');

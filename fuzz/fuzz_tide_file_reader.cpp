@@ -7,14 +7,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   disk.addDirectory("d");
   disk.addFile("d/tide3x.dat", std::string(reinterpret_cast<const char*>(data), size));
   try {
-    tidefile::DataFile file(disk, "d", "TIDE3X.DAT");
+    astro::tidefile::DataFile file(disk, "d", "TIDE3X.DAT");
     size_t total = 0;
     while (!file.atEnd()) {
       std::string line = file.readLine();
-      if (line.size() > tidefile::LineSource::kMaxRecord) __builtin_trap();
+      if (line.size() > astro::tidefile::LineSource::kMaxRecord) __builtin_trap();
       total += line.size();
       for (int first = 1; first < 150; first += 7)
-        (void)tidefile::columnsOf(line, first, first + 9);
+        (void)astro::tidefile::columnsOf(line, first, first + 9);
     }
     (void)total;
     file.readLine();  // past the end: error 62

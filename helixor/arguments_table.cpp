@@ -4,10 +4,17 @@
 #include "astro/shallow_water.h"
 #include "helixor/table_output.h"
 
+using astro::latitudeFactors;
+using astro::readMainConstituentRecords;
+using astro::readShallowWaterRecords;
+using astro::SatelliteTreatment;
+
+namespace helixor {
+
 namespace {
 
 int readMainConstituents(HelixorState& st) {
-  tidefile::DataFile file(st.con.pc.disk(), st.dataDirectory, "TIDE3X.DAT");
+  astro::tidefile::DataFile file(st.con.machine.disk(), st.dataDirectory, "TIDE3X.DAT");
   return readMainConstituentRecords(file, st.table, st.elements, st.factors, st.build.satellites,
                                     [&](int k) { writeTableRow(st, k); });
 }
@@ -15,7 +22,7 @@ int readMainConstituents(HelixorState& st) {
 void readShallowWaterConstituents(HelixorState& st, int last) {
   if (st.build.showsShallowHeading) writeShallowWaterHeading(st);
   last += shallowNumberGap(st.build);
-  tidefile::DataFile file(st.con.pc.disk(), st.dataDirectory, "TIDE3Y.DAT");
+  astro::tidefile::DataFile file(st.con.machine.disk(), st.dataDirectory, "TIDE3Y.DAT");
   readShallowWaterRecords(file, st.table, last, [&](int k) { writeTableRow(st, k); });
 }
 
@@ -35,3 +42,5 @@ void buildArgumentsTable(HelixorState& st) {
   readShallowWaterConstituents(st, last);
   writeTableEnd(st);
 }
+
+}  // namespace helixor

@@ -4,8 +4,12 @@
 
 #include "helixor/helixor_state.h"
 
+namespace helixor {
+
 void buildArgumentsTable(HelixorState& st);
 
 // Entry numbers skipped before the shallow-water constituents: 2 where the table shows
 // their heading (its two lines keep the screen pause in step), else 0.
 int shallowNumberGap(const BuildSettings& build);
+
+}  // namespace helixor

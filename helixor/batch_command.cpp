@@ -22,6 +22,36 @@
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 
+using astro::ArgumentsTable;
+using astro::argumentSum;
+using astro::computeArgumentsTable;
+using astro::ConstituentEntry;
+using astro::elementDegrees;
+using astro::elementsAt;
+using astro::ElementsRecord;
+using astro::fixedLatitudeFactors;
+using astro::LatitudeFactors;
+using astro::latitudeFactors;
+using astro::NumberedConstituent;
+using astro::SatelliteTreatment;
+using lib::BatchOutput;
+using lib::closeDateInterval;
+using lib::Console;
+using lib::csvField;
+using lib::DataHalt;
+using lib::DateInterval;
+using lib::DateRecord;
+using lib::IntervalProblem;
+using lib::JsonWriter;
+using lib::kMaxIntervalDays;
+using lib::openPrinterChannel;
+using lib::parseStrictDate;
+using lib::pcText;
+using lib::printedText;
+using lib::shortestNumber;
+
+namespace helixor {
+
 namespace {
 
 enum class Format { csv, json, text };
@@ -452,3 +482,5 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
     return pc::kExitCouldNotStart;
   }
 }
+
+}  // namespace helixor

@@ -7,6 +7,8 @@
 
 #include "helixor/build_settings.h"
 
+namespace helixor {
+
 // True when the first argument names a batch command.
 bool isHelixorBatchCommand(const char* firstArgument);
 
@@ -17,3 +19,5 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& build);
 
 // The lines --help of the program adds about the batch commands.
 std::string helixorBatchHelp(const BuildSettings& build);
+
+}  // namespace helixor

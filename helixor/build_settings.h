@@ -6,48 +6,52 @@
 #include "astro/latitude_factors.h"
 #include "lib/dateprcs.h"
 
+namespace helixor {
+
 struct BuildSettings {
   const char* programName;
   bool asksLatitude;
-  SatelliteTreatment satellites;
+  astro::SatelliteTreatment satellites;
   bool showsLatitudeFactors;  // the R1/R2 line in the screen head
   bool showsOmissionLine;     // "LATITUDE DEPENDENT SATELLITES OMITTED"
   bool pausesScreen;          // pause every 22 lines when not printing
   bool showsShallowHeading;   // heading and the skip of two entry numbers
   bool intervalEndInclusive;  // the interval ends after the typed end day
-  DateTextForm dateTextForm;
+  lib::DateTextForm dateTextForm;
 };
 
 inline constexpr BuildSettings kHelixor{
     .programName = "helixor",
     .asksLatitude = true,
-    .satellites = SatelliteTreatment::latitudeFactors,
+    .satellites = astro::SatelliteTreatment::latitudeFactors,
     .showsLatitudeFactors = true,
     .showsOmissionLine = false,
     .pausesScreen = true,
     .showsShallowHeading = true,
     .intervalEndInclusive = false,
-    .dateTextForm = DateTextForm::split,
+    .dateTextForm = lib::DateTextForm::split,
 };
 inline constexpr BuildSettings kHelixorOmit{
     .programName = "helixor-omit",
     .asksLatitude = false,
-    .satellites = SatelliteTreatment::omit,
+    .satellites = astro::SatelliteTreatment::omit,
     .showsLatitudeFactors = false,
     .showsOmissionLine = true,
     .pausesScreen = false,
     .showsShallowHeading = false,
     .intervalEndInclusive = true,
-    .dateTextForm = DateTextForm::fixedColumns,
+    .dateTextForm = lib::DateTextForm::fixedColumns,
 };
 inline constexpr BuildSettings kHelixorPlain{
     .programName = "helixor-plain",
     .asksLatitude = false,
-    .satellites = SatelliteTreatment::fixedFactors,
+    .satellites = astro::SatelliteTreatment::fixedFactors,
     .showsLatitudeFactors = false,
     .showsOmissionLine = false,
     .pausesScreen = false,
     .showsShallowHeading = false,
     .intervalEndInclusive = true,
-    .dateTextForm = DateTextForm::fixedColumns,
+    .dateTextForm = lib::DateTextForm::fixedColumns,
 };
+
+}  // namespace helixor

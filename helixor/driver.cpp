@@ -11,6 +11,29 @@
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 
+using astro::CaseInstants;
+using astro::computeMeanElements;
+using astro::deriveLunarQuantities;
+using astro::loadElementPolynomials;
+using lib::askNumber;
+using lib::askText;
+using lib::askYesNo;
+using lib::Channel;
+using lib::channelColumn;
+using lib::clearScreen;
+using lib::DataHalt;
+using lib::enterDateInterval;
+using lib::initDateInterval;
+using lib::openPrinterChannel;
+using lib::setUpScreen;
+using lib::showProgressMessage;
+using lib::todayDateText;
+using lib::writeErrorReport;
+using lib::writeLine;
+using lib::writeLineEnd;
+
+namespace helixor {
+
 namespace {
 
 void writeTitle(HelixorState& st) {
@@ -71,8 +94,10 @@ int runHelixor(pc::Machine& machine, const BuildSettings& build) {
     machine.noteAfterRun(pc::describeError(error));
     return pc::kExitErrorReport;
   } catch (const DataHalt& halt) {
-    if (channelColumn(st.con, Channel::screen) != 1) lineEnd(st.con, Channel::screen);
+    if (channelColumn(st.con, Channel::screen) != 1) writeLineEnd(st.con, Channel::screen);
     writeLine(st.con, Channel::screen, halt.message());
     return pc::kExitDataHalt;
   }
 }
+
+}  // namespace helixor

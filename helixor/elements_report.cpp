@@ -2,6 +2,21 @@
 
 #include "astro/degrees.h"
 
+using astro::elementDegrees;
+using astro::ElementsRecord;
+using lib::askYesNo;
+using lib::Channel;
+using lib::clearScreen;
+using lib::Console;
+using lib::DateInterval;
+using lib::formatWithTemplate;
+using lib::locateCursor;
+using lib::writeLine;
+using lib::writeLineEnd;
+using lib::writeText;
+
+namespace helixor {
+
 namespace {
 
 constexpr const char* kJdTemplate = "     ##########.##";
@@ -23,8 +38,8 @@ void copyElementsReportToPrinter(Console& con) {
   for (int row = 1; row <= 24; ++row)
     for (int column = 1; column <= 80; ++column)
       writeText(con, Channel::printer,
-                std::string(1, static_cast<char>(con.pc.screen().screenChar(row, column))));
-  lineEnd(con, Channel::printer);
+                std::string(1, static_cast<char>(con.machine.screen().screenChar(row, column))));
+  writeLineEnd(con, Channel::printer);
   writeLine(con, Channel::printer, "\f");
 }
 
@@ -59,7 +74,9 @@ void drawElementsReport(Console& con, const std::string& titleLine, const DateIn
 void showElementsReport(Console& con, const std::string& titleLine, const DateInterval& iv,
                         const ElementsRecord& e) {
   drawElementsReport(con, titleLine, iv, e);
-  moveCursor(con, 25, 10);
+  locateCursor(con, 25, 10);
   if (askYesNo(con, "     PRINT UPDATED ELEMENTS (Y/N) ?  ", true))
     copyElementsReportToPrinter(con);
 }
+
+}  // namespace helixor

@@ -9,12 +9,16 @@
 #include "lib/console.h"
 #include "lib/date_interval.h"
 
+namespace helixor {
+
 // The report on a cleared screen, rows 1 to 24.
-void drawElementsReport(Console& con, const std::string& titleLine, const DateInterval& interval,
-                        const ElementsRecord& e);
+void drawElementsReport(lib::Console& con, const std::string& titleLine,
+                        const lib::DateInterval& interval, const astro::ElementsRecord& e);
 // Rows 1 to 24 of the screen to the printer, character by character (the printer channel
 // ends each row after its 80th character by itself), then a line end and a form feed.
-void copyElementsReportToPrinter(Console& con);
+void copyElementsReportToPrinter(lib::Console& con);
 // The report, then the offer to copy it to the printer.
-void showElementsReport(Console& con, const std::string& titleLine, const DateInterval& interval,
-                        const ElementsRecord& e);
+void showElementsReport(lib::Console& con, const std::string& titleLine,
+                        const lib::DateInterval& interval, const astro::ElementsRecord& e);
+
+}  // namespace helixor

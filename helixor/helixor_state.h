@@ -12,20 +12,24 @@
 #include "lib/console.h"
 #include "lib/date_interval.h"
 
+namespace helixor {
+
 struct HelixorState {
   HelixorState(pc::Machine& machine, const BuildSettings& settings)
       : build(settings), con(machine) {}
 
   const BuildSettings& build;
-  Console con;
+  lib::Console con;
   std::string todayText;  // " YYYY/MM/DD" at start-up
   std::string titleLine;  // 73 characters
   std::string dataDirectory;
   bool printFlag = false;  // the answer to "PRINT RESULTS": every table also to the printer
   double latitude = 0;
-  DateInterval interval;
-  ElementPolynomials polynomials{};
-  ElementsRecord elements;
-  LatitudeFactors factors;
-  ConstituentTable table;
+  lib::DateInterval interval;
+  astro::ElementPolynomials polynomials{};
+  astro::ElementsRecord elements;
+  astro::LatitudeFactors factors;
+  astro::ConstituentTable table;
 };
+
+}  // namespace helixor

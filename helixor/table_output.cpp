@@ -2,6 +2,23 @@
 
 #include "lib/int16.h"
 
+using astro::argumentSum;
+using astro::ConstituentEntry;
+using lib::Channel;
+using lib::channelColumn;
+using lib::clearScreen;
+using lib::Console;
+using lib::formatWithTemplate;
+using lib::kLineWidth;
+using lib::PreparedTemplate;
+using lib::toInt16;
+using lib::waitForKey;
+using lib::writeLine;
+using lib::writeLineEnd;
+using lib::writeText;
+
+namespace helixor {
+
 namespace {
 
 constexpr const char* kOmissionLine = "LATITUDE DEPENDENT SATELLITES OMITTED";
@@ -9,7 +26,7 @@ constexpr const char* kOmissionLine = "LATITUDE DEPENDENT SATELLITES OMITTED";
 void writeColumnHead(Console& con, Channel ch) {
   for (const char* part : {"     N ", "NAME  ", "V0       ", "U        ", "V0 + U   ", "NODE FCT"})
     writeText(con, ch, part);
-  lineEnd(con, ch);
+  writeLineEnd(con, ch);
 }
 
 // The head lines both channels share, from the title to the empty line under the column
@@ -59,7 +76,7 @@ void writeRow(Console& con, Channel ch, const RowItems& row) {
   } else {
     for (const std::string& item : row.item) writeText(con, ch, item);
   }
-  lineEnd(con, ch);
+  writeLineEnd(con, ch);
 }
 
 }  // namespace
@@ -86,3 +103,5 @@ void writeShallowWaterHeading(HelixorState& st) {
 void writeTableEnd(HelixorState& st) {
   if (st.printFlag) writeLine(st.con, Channel::printer, "\f");
 }
+
+}  // namespace helixor

@@ -5,7 +5,11 @@
 
 #include "helixor/helixor_state.h"
 
+namespace helixor {
+
 void writeTableHead(HelixorState& st);
 void writeTableRow(HelixorState& st, int k);
 void writeShallowWaterHeading(HelixorState& st);
 void writeTableEnd(HelixorState& st);
+
+}  // namespace helixor

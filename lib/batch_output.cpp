@@ -12,6 +12,8 @@
 
 #include "platform/cp437.h"
 
+namespace lib {
+
 std::string shortestNumber(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
@@ -221,3 +223,5 @@ void BatchOutput::discard() {
 BatchOutput::~BatchOutput() {
   discard();
 }
+
+}  // namespace lib

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace lib {
+
 // The shortest text that reads back to the same double (std::to_chars); "nan", "inf" and
 // "-inf" for the values that have no number.
 std::string shortestNumber(double value);
@@ -61,3 +63,5 @@ class BatchOutput {
   std::string tempPath_;
   int fd_ = -1;
 };
+
+}  // namespace lib

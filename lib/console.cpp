@@ -6,6 +6,8 @@
 #include "platform/keys.h"
 #include "platform/pc_error.h"
 
+namespace lib {
+
 namespace {
 
 constexpr int kZoneWidth = 14;
@@ -29,20 +31,20 @@ void putPrinterChar(Console& con, std::string& out, char c) {
 
 void rawWrite(Console& con, Channel ch, std::string_view text) {
   if (ch == Channel::screen) {
-    con.pc.screen().putText(text);
+    con.machine.screen().putText(text);
     return;
   }
   // Most items are printable and end before column 80: they go to the device as they are.
   if (con.printerCount + static_cast<int>(text.size()) < kLineWidth &&
       std::all_of(text.begin(), text.end(),
                   [](char c) { return static_cast<unsigned char>(c) >= 32; })) {
-    con.pc.printer().write(text);
+    con.machine.printer().write(text);
     con.printerCount += static_cast<int>(text.size());
     return;
   }
   std::string out;
   for (char c : text) putPrinterChar(con, out, c);
-  con.pc.printer().write(out);
+  con.machine.printer().write(out);
 }
 
 // Where character k of a typed answer stands, for an answer that began at (row, column)
@@ -53,7 +55,7 @@ struct AnswerStart {
 };
 
 void cursorToAnswerPosition(Console& con, const AnswerStart& start, size_t k) {
-  pc::ScreenModel& screen = con.pc.screen();
+  pc::ScreenModel& screen = con.machine.screen();
   int offset = start.column - 1 + static_cast<int>(k);
   int row =
       start.row - static_cast<int>(screen.scrollCount() - start.scrolls) + offset / kLineWidth;
@@ -62,7 +64,7 @@ void cursorToAnswerPosition(Console& con, const AnswerStart& start, size_t k) {
 
 // The line editor of a prompted answer: echo, Backspace, Enter.
 std::string readAnswerLine(Console& con, bool keepLine) {
-  pc::ScreenModel& screen = con.pc.screen();
+  pc::ScreenModel& screen = con.machine.screen();
   bool wasVisible = screen.cursorVisible();
   screen.setCursorVisible(true);
   AnswerStart start{screen.cursorRow(),
@@ -76,7 +78,7 @@ std::string readAnswerLine(Console& con, bool keepLine) {
   size_t limit = keepLine ? static_cast<size_t>(kLineWidth - start.column + 1) : kMaxAnswer;
   std::string answer;
   for (;;) {
-    std::string k = con.pc.readKey();
+    std::string k = con.machine.readKey();
     if (k.empty() || pc::key::isExtended(k)) continue;
     unsigned char c = static_cast<unsigned char>(k[0]);
     if (c == pc::key::kEnter) break;
@@ -105,28 +107,28 @@ void refuse(Console& con) {
 
 int channelColumn(const Console& con, Channel ch) {
   if (ch == Channel::printer) return con.printerCount + 1;
-  const pc::ScreenModel& screen = con.pc.screen();
+  const pc::ScreenModel& screen = con.machine.screen();
   return screen.wrapPending() ? kLineWidth + 1 : screen.cursorColumn();
 }
 
 void writeText(Console& con, Channel ch, std::string_view text) {
   int column = channelColumn(con, ch);
-  if (column != 1 && column + static_cast<int>(text.size()) - 1 > kLineWidth) lineEnd(con, ch);
+  if (column != 1 && column + static_cast<int>(text.size()) - 1 > kLineWidth) writeLineEnd(con, ch);
   rawWrite(con, ch, text);
 }
 
-void lineEnd(Console& con, Channel ch) {
+void writeLineEnd(Console& con, Channel ch) {
   if (ch == Channel::screen) {
-    con.pc.screen().lineEnd();
+    con.machine.screen().lineEnd();
   } else {
-    con.pc.printer().write("\r\n");
+    con.machine.printer().write("\r\n");
     con.printerCount = 0;
   }
 }
 
 void writeLine(Console& con, Channel ch, std::string_view text) {
   if (!text.empty()) writeText(con, ch, text);
-  lineEnd(con, ch);
+  writeLineEnd(con, ch);
 }
 
 void writePlainNumber(Console& con, Channel ch, long value) {
@@ -138,7 +140,7 @@ void writePlainNumber(Console& con, Channel ch, long value) {
 void zoneSeparator(Console& con, Channel ch) {
   int column = channelColumn(con, ch);
   if (column >= kLastZoneStart) {
-    lineEnd(con, ch);
+    writeLineEnd(con, ch);
     return;
   }
   int next = ((column - 1) / kZoneWidth + 1) * kZoneWidth + 1;
@@ -148,16 +150,16 @@ void zoneSeparator(Console& con, Channel ch) {
 void formatWithTemplate(Console& con, Channel ch, std::string_view tmpl,
                         std::initializer_list<TemplateValue> values, bool endLine) {
   writeText(con, ch, applyTemplate(tmpl, values));
-  if (endLine) lineEnd(con, ch);
+  if (endLine) writeLineEnd(con, ch);
 }
 
 void clearScreen(Console& con) {
-  con.pc.screen().clear();
+  con.machine.screen().clear();
 }
 
-void moveCursor(Console& con, int row, int column, bool visible) {
-  con.pc.screen().moveCursor(row, column);
-  if (visible) con.pc.screen().setCursorVisible(true);
+void locateCursor(Console& con, int row, int column, bool visible) {
+  con.machine.screen().moveCursor(row, column);
+  if (visible) con.machine.screen().setCursorVisible(true);
 }
 
 bool parseTextAnswer(std::string_view typed, std::string& answer) {
@@ -210,12 +212,12 @@ bool askYesNo(Console& con, std::string_view prompt, bool keepLine) {
 }
 
 void waitForKey(Console& con) {
-  while (con.pc.readKey().empty()) {
+  while (con.machine.readKey().empty()) {
   }
 }
 
 void setUpScreen(Console& con, bool clear) {
-  pc::ScreenModel& screen = con.pc.screen();
+  pc::ScreenModel& screen = con.machine.screen();
   screen.setTextMode();
   screen.setColours(14, 1);
   screen.setBorder(1);
@@ -224,9 +226,11 @@ void setUpScreen(Console& con, bool clear) {
 
 void openPrinterChannel(Console& con) {
   std::string reason;
-  if (!con.pc.printer().open(con.pc.printerPath(), reason)) {
-    throw pc::StartupFailure("Device unavailable: the printer file \"" + con.pc.printerPath() +
+  if (!con.machine.printer().open(con.machine.printerPath(), reason)) {
+    throw pc::StartupFailure("Device unavailable: the printer file \"" + con.machine.printerPath() +
                              "\" cannot be opened (" + reason + ").");
   }
   con.printerCount = 0;
 }
+
+}  // namespace lib

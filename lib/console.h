@@ -10,11 +10,13 @@
 #include "lib/templates.h"
 #include "platform/machine.h"
 
+namespace lib {
+
 enum class Channel { screen, printer };
 
 struct Console {
-  explicit Console(pc::Machine& machine) : pc(machine) {}
-  pc::Machine& pc;
+  explicit Console(pc::Machine& m) : machine(m) {}
+  pc::Machine& machine;
   int printerCount = 0;  // characters on the printer's current line
 };
 
@@ -24,7 +26,9 @@ inline constexpr int kLineWidth = 80;
 int channelColumn(const Console& con, Channel ch);
 // One item: a line end first when it would pass column 80 from a column other than 1.
 void writeText(Console& con, Channel ch, std::string_view text);
-void lineEnd(Console& con, Channel ch);
+// The line end of a channel: a new line on the screen (scrolling at the bottom), CR LF to
+// the printer; the channel's column is 1 again.
+void writeLineEnd(Console& con, Channel ch);
 void writeLine(Console& con, Channel ch, std::string_view text = {});
 void writePlainNumber(Console& con, Channel ch, long value);
 void zoneSeparator(Console& con, Channel ch);
@@ -32,7 +36,8 @@ void formatWithTemplate(Console& con, Channel ch, std::string_view tmpl,
                         std::initializer_list<TemplateValue> values, bool lineEnd);
 
 void clearScreen(Console& con);
-void moveCursor(Console& con, int row, int column, bool visible = false);
+// The screen's cursor to row and column (1-based), made visible when visible is true.
+void locateCursor(Console& con, int row, int column, bool visible = false);
 
 // A typed answer as askText takes it: false when it must be refused.
 bool parseTextAnswer(std::string_view typed, std::string& answer);
@@ -45,3 +50,5 @@ void waitForKey(Console& con);
 void setUpScreen(Console& con, bool clear);
 // Throws pc::StartupFailure with the notice to show when the device cannot be opened.
 void openPrinterChannel(Console& con);
+
+}  // namespace lib

@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+namespace lib {
+
 // The message is kept with its length: a name read from the file may hold any byte, a
 // NUL included (shown as a blank, as the PC showed it).
 class DataHalt : public std::runtime_error {
@@ -21,3 +23,5 @@ class DataHalt : public std::runtime_error {
   std::string message_;
   std::string source_;
 };
+
+}  // namespace lib

@@ -4,10 +4,12 @@
 
 #include "platform/keys.h"
 
+namespace lib {
+
 namespace {
 
 void lineEnds(Console& con, int n) {
-  for (int k = 0; k < n; ++k) lineEnd(con, Channel::screen);
+  for (int k = 0; k < n; ++k) writeLineEnd(con, Channel::screen);
 }
 
 std::string askDate(Console& con, const char* label, const std::string& offered) {
@@ -44,11 +46,11 @@ void enterDateInterval(Console& con, DateInterval& iv) {
     parseDateText(iv.endDate, iv.textForm);
     const IntervalProblem problem = closeDateInterval(iv);
     if (problem == IntervalProblem::endBeforeStart) {
-      lineEnd(con, Channel::screen);
+      writeLineEnd(con, Channel::screen);
       writeLine(con, Channel::screen, std::string(15, ' ') + "END BEFORE START - ENTER NEW DATES");
     }
     if (problem == IntervalProblem::tooLong) {
-      lineEnd(con, Channel::screen);
+      writeLineEnd(con, Channel::screen);
       writeLine(con, Channel::screen,
                 std::string(15, ' ') + "INTERVAL GREATER THAN 480 DAYS - ENTER NEW DATES");
     }
@@ -57,7 +59,7 @@ void enterDateInterval(Console& con, DateInterval& iv) {
 }
 
 void editField(Console& con, std::string& text) {
-  pc::ScreenModel& screen = con.pc.screen();
+  pc::ScreenModel& screen = con.machine.screen();
   const size_t length = text.size();
   const int row = screen.cursorRow();
   const int c0 = screen.cursorColumn();
@@ -66,7 +68,7 @@ void editField(Console& con, std::string& text) {
   screen.setCursorVisible(true);
   size_t p = 1;
   for (;;) {
-    std::string k = con.pc.readKey();
+    std::string k = con.machine.readKey();
     if (k.empty()) continue;
     int col = screen.cursorColumn();
     if (pc::key::isExtended(k)) {
@@ -119,3 +121,5 @@ void editField(Console& con, std::string& text) {
   screen.moveCursor(row, c0);
   screen.setCursorVisible(true);
 }
+
+}  // namespace lib

@@ -9,6 +9,8 @@
 #include "lib/dateprcs.h"
 #include "platform/machine.h"
 
+namespace lib {
+
 struct DateInterval {
   DateRecord startDate;
   DateRecord endDate;
@@ -35,3 +37,5 @@ IntervalProblem closeDateInterval(DateInterval& interval);
 void enterDateInterval(Console& con, DateInterval& interval);
 // Overwrite editor on the text at the cursor; returns at Enter, the length unchanged.
 void editField(Console& con, std::string& text);
+
+}  // namespace lib

@@ -4,6 +4,8 @@
 
 #include "lib/date_interval.h"
 
+namespace lib {
+
 IntervalProblem closeDateInterval(DateInterval& iv) {
   if (iv.endInclusive) {
     // parseDateText rewrote the day from the Julian day (1 to 31), so the next day fits
@@ -19,3 +21,5 @@ IntervalProblem closeDateInterval(DateInterval& iv) {
   iv.midJd = (iv.startDate.jd + iv.endDate.jd) / 2;
   return IntervalProblem::none;
 }
+
+}  // namespace lib

@@ -9,6 +9,8 @@
 #include "lib/number_text.h"
 #include "platform/pc_error.h"
 
+namespace lib {
+
 namespace {
 
 // Days of a common year before the first day of month k (k = 1..13; entry 13 is the year).
@@ -166,3 +168,5 @@ void parseDateText(DateRecord& date, DateTextForm form) {
   }
   dateToJd(date);
 }
+
+}  // namespace lib

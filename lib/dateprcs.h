@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace lib {
+
 struct DateRecord {
   int16_t year = 0;  // astronomical numbering: year 0 is 1 BC
   int16_t month = 0;
@@ -30,3 +32,5 @@ void parseDateText(DateRecord& date, DateTextForm form);
 
 // The 11-character text: year in columns 1-5, "/", two-digit month, "/", two-digit day.
 std::string dateText(int16_t year, int16_t month, int16_t day);
+
+}  // namespace lib

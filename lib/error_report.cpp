@@ -1,8 +1,10 @@
 #include "lib/error_report.h"
 
+namespace lib {
+
 void writeErrorReport(Console& con, int errorNumber, bool withTrailingZone) {
   // The zones are counted from column 1, so the report starts a line of its own.
-  if (channelColumn(con, Channel::screen) != 1) lineEnd(con, Channel::screen);
+  if (channelColumn(con, Channel::screen) != 1) writeLineEnd(con, Channel::screen);
   writeText(con, Channel::screen, "ERROR #");
   zoneSeparator(con, Channel::screen);
   writePlainNumber(con, Channel::screen, errorNumber);
@@ -11,5 +13,7 @@ void writeErrorReport(Console& con, int errorNumber, bool withTrailingZone) {
   zoneSeparator(con, Channel::screen);
   writePlainNumber(con, Channel::screen, 0);
   if (withTrailingZone) zoneSeparator(con, Channel::screen);
-  lineEnd(con, Channel::screen);
+  writeLineEnd(con, Channel::screen);
 }
+
+}  // namespace lib

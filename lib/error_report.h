@@ -4,5 +4,9 @@
 
 #include "lib/console.h"
 
+namespace lib {
+
 // withTrailingZone: every item, the last included, is followed by a zone separator.
 void writeErrorReport(Console& con, int errorNumber, bool withTrailingZone);
+
+}  // namespace lib

@@ -6,6 +6,8 @@
 #include <limits>
 #include <string>
 
+namespace lib {
+
 namespace {
 
 bool isDigit(char c) {
@@ -167,3 +169,5 @@ bool parseWholeNumber(std::string_view text, double& value) {
   value = v;
   return true;
 }
+
+}  // namespace lib

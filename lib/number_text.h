@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+namespace lib {
+
 // The number at the start of the text after its leading blanks, read up to the first
 // character that cannot continue it; 0 when the text does not start with a number.
 // A value too large for a double comes back as an infinity.
@@ -13,3 +15,5 @@ double leadingNumber(std::string_view text);
 // A typed numeric answer: blanks, one number, blanks. An empty or all-blank answer is 0.
 // False when anything else is in the text or the value overflows a double.
 bool parseWholeNumber(std::string_view text, double& value);
+
+}  // namespace lib

@@ -10,6 +10,8 @@
 #include "platform/headless_machine.h"
 #include "platform/pc_error.h"
 
+namespace lib {
+
 namespace {
 
 class TemporaryFile {
@@ -56,3 +58,5 @@ std::string printedText(pc::SystemDate today, const std::function<void(pc::Machi
     if (!(crlf[i] == '\r' && i + 1 < crlf.size() && crlf[i + 1] == '\n')) text += crlf[i];
   return text;
 }
+
+}  // namespace lib

@@ -8,6 +8,10 @@
 
 #include "platform/machine.h"
 
+namespace lib {
+
 // Runs body on the machine (body opens the printer channel itself) and returns the bytes
 // printed. Errors of body pass through; the temporary file is removed in every case.
 std::string printedText(pc::SystemDate today, const std::function<void(pc::Machine&)>& body);
+
+}  // namespace lib

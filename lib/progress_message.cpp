@@ -1,8 +1,12 @@
 #include "lib/progress_message.h"
 
+namespace lib {
+
 void showProgressMessage(Console& con) {
   clearScreen(con);
-  moveCursor(con, 10, 20);
+  locateCursor(con, 10, 20);
   writeText(con, Channel::screen, "COMPUTING ASTRONOMICAL FACTORS");
-  con.pc.keyboard().showProgress();
+  con.machine.keyboard().showProgress();
 }
+
+}  // namespace lib

@@ -4,4 +4,8 @@
 
 #include "lib/console.h"
 
+namespace lib {
+
 void showProgressMessage(Console& con);
+
+}  // namespace lib

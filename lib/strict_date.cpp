@@ -4,6 +4,8 @@
 
 #include "platform/pc_error.h"
 
+namespace lib {
+
 namespace {
 
 // Digits only, count between minDigits and maxDigits.
@@ -58,3 +60,5 @@ bool parseStrictDate(const std::string& text, const std::string& calendar, DateR
   date = d;
   return true;
 }
+
+}  // namespace lib

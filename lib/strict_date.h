@@ -7,8 +7,12 @@
 
 #include "lib/dateprcs.h"
 
+namespace lib {
+
 // Given the text and the calendar to use ("GRG", "JUL", or "XXX" to decide from the date),
 // fills date (year, month, day, calendar, text and jd at 0 h) and returns true; returns
 // false with the reason in words when the text is not such a date. Years 1 to 9999.
 bool parseStrictDate(const std::string& text, const std::string& calendar, DateRecord& date,
                      std::string& reason);
+
+}  // namespace lib

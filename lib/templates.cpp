@@ -11,6 +11,8 @@
 
 #include "platform/pc_error.h"
 
+namespace lib {
+
 namespace {
 
 using Field = PreparedTemplate::Field;
@@ -332,3 +334,5 @@ std::string applyTemplate(std::string_view tmpl, std::span<const TemplateValue> 
 std::string applyTemplate(std::string_view tmpl, std::initializer_list<TemplateValue> values) {
   return applyTemplate(tmpl, std::span<const TemplateValue>(values.begin(), values.size()));
 }
+
+}  // namespace lib

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+namespace lib {
+
 using TemplateValue = std::variant<double, int16_t, std::string>;
 
 // Values go into the template's fields in order; more values than fields start the template
@@ -57,3 +59,5 @@ struct DecimalDigits {
 // even, from its exact binary value: the digits of printf's "%.15e". Templates round these
 // digits once more to their field, so every value is the same text on every machine.
 DecimalDigits sixteenSignificantDigits(double magnitude);
+
+}  // namespace lib

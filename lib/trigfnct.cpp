@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace lib {
+
 namespace trig {
 
 namespace {
@@ -25,3 +27,5 @@ double sinDeg(double x) {
 }
 
 }  // namespace trig
+
+}  // namespace lib

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace lib {
+
 namespace trig {
 
 inline constexpr double kPi = 3.141592653589793;
@@ -26,3 +28,5 @@ double atan2Rad(double y, double x);
 double sinDeg(double x);
 
 }  // namespace trig
+
+}  // namespace lib

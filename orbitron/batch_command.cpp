@@ -18,6 +18,26 @@
 #include "orbitron/node_menu.h"
 #include "platform/exit_status.h"
 
+using astro::CaseInstants;
+using astro::computeMeanElements;
+using astro::computeStandardFactors;
+using astro::computeStandardFactorsAtNode;
+using astro::elementsAt;
+using astro::ElementsRecord;
+using astro::loadElementPolynomials;
+using astro::loadStandardNames;
+using astro::StandardConstituent;
+using astro::StandardConstituentTable;
+using astro::standardUDegrees;
+using lib::applyTemplate;
+using lib::BatchOutput;
+using lib::DateRecord;
+using lib::JsonWriter;
+using lib::parseStrictDate;
+using lib::shortestNumber;
+
+namespace orbitron {
+
 namespace {
 
 constexpr const char* kProgram = "orbitron table";
@@ -315,3 +335,5 @@ int runOrbitronBatch(int argc, char** argv) {
     return pc::kExitUsage;
   }
 }
+
+}  // namespace orbitron

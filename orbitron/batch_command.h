@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace orbitron {
+
 // True when the first argument names the batch command.
 bool isOrbitronBatchCommand(const char* firstArgument);
 
@@ -14,3 +16,5 @@ int runOrbitronBatch(int argc, char** argv);
 
 // The lines --help of the program adds about the batch command.
 std::string orbitronBatchHelp();
+
+}  // namespace orbitron

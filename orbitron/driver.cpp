@@ -10,6 +10,20 @@
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 
+using astro::CaseInstants;
+using astro::computeMeanElements;
+using astro::loadElementPolynomials;
+using astro::loadStandardNames;
+using lib::askNumber;
+using lib::Channel;
+using lib::clearScreen;
+using lib::setUpScreen;
+using lib::showProgressMessage;
+using lib::writeErrorReport;
+using lib::writeLine;
+
+namespace orbitron {
+
 namespace {
 
 std::string orbitronTitle(pc::SystemDate today) {
@@ -58,3 +72,5 @@ int runOrbitron(pc::Machine& machine, const std::string& savePlotsDir,
     return pc::kExitErrorReport;
   }
 }
+
+}  // namespace orbitron

@@ -3,6 +3,18 @@
 #include "lib/int16.h"
 #include "lib/number_text.h"
 
+using astro::StandardConstituentTable;
+using lib::Channel;
+using lib::clearScreen;
+using lib::Console;
+using lib::formatWithTemplate;
+using lib::leadingNumber;
+using lib::toInt16;
+using lib::writeLine;
+using lib::writeLineEnd;
+
+namespace orbitron {
+
 void showNodeMenu(Console& con, const std::string& titleLine,
                   const StandardConstituentTable& table) {
   clearScreen(con);
@@ -15,7 +27,7 @@ void showNodeMenu(Console& con, const std::string& titleLine,
   for (int row = 1; row <= 4; ++row) {
     for (int k = 10 * row - 9; k <= 10 * row && k <= kLastStandardEntry; ++k)
       formatWithTemplate(con, Channel::screen, "\\    \\  ", {table.entry[k].name}, false);
-    lineEnd(con, Channel::screen);
+    writeLineEnd(con, Channel::screen);
   }
   writeLine(con, Channel::screen);
   writeLine(con, Channel::screen, "[ENTER FOR NEXT, QQQ TO END]");
@@ -44,3 +56,5 @@ int16_t chooseConstituent(const std::string& upperAnswer, const StandardConstitu
   }
   return static_cast<int16_t>(current + 1);
 }
+
+}  // namespace orbitron

@@ -8,11 +8,13 @@
 #include "astro/nodeprcs.h"
 #include "lib/console.h"
 
-inline constexpr int16_t kLastStandardEntry = kStandardCount;
+namespace orbitron {
+
+inline constexpr int16_t kLastStandardEntry = astro::kStandardCount;
 
 // Clears the screen and shows the title, the headings, the name grid and the key help.
-void showNodeMenu(Console& con, const std::string& titleLine,
-                  const StandardConstituentTable& table);
+void showNodeMenu(lib::Console& con, const std::string& titleLine,
+                  const astro::StandardConstituentTable& table);
 
 // The answer in upper case (letters a-z only).
 std::string upperCase(const std::string& text);
@@ -24,5 +26,7 @@ bool leavesNodeMenu(const std::string& upperAnswer);
 // number rounded (halves to even; outside the 16-bit range the overflow error), else the
 // first entry whose name equals the answer (38 when none does), else for an empty answer
 // the entry after the current one. The result may lie outside 0 to 37.
-int16_t chooseConstituent(const std::string& upperAnswer, const StandardConstituentTable& table,
-                          int16_t current);
+int16_t chooseConstituent(const std::string& upperAnswer,
+                          const astro::StandardConstituentTable& table, int16_t current);
+
+}  // namespace orbitron

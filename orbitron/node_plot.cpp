@@ -6,6 +6,19 @@
 #include "lib/trigfnct.h"
 #include "orbitron/epoch.h"
 
+using astro::computeStandardFactorsAtNode;
+using astro::ElementsRecord;
+using astro::NodeFactor;
+using astro::NodeSweep;
+using astro::StandardConstituentTable;
+using lib::Channel;
+using lib::Console;
+using lib::formatWithTemplate;
+using lib::locateCursor;
+using lib::toInt16;
+
+namespace orbitron {
+
 PlotGeometry plotGeometry(double scaleFactor) {
   PlotGeometry g;
   g.pixelScale = toInt16(100 * scaleFactor);
@@ -47,7 +60,7 @@ bool nodeVectorPixel(const PlotGeometry& g, double f, double u, int& x, int& y) 
 namespace {
 
 void writeHeader(Console& con, int16_t k, const std::string& name) {
-  moveCursor(con, 10, 1);
+  locateCursor(con, 10, 1);
   formatWithTemplate(con, Channel::screen, "CONSTITUENT NO: ##", {k}, false);
   formatWithTemplate(con, Channel::screen, ", \\    \\                ", {name}, true);
 }
@@ -56,7 +69,7 @@ void writeHeader(Console& con, int16_t k, const std::string& name) {
 
 int64_t plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable& table,
                        const PlotGeometry& g, double interval, int16_t k) {
-  pc::ScreenModel& screen = con.pc.screen();
+  pc::ScreenModel& screen = con.machine.screen();
   screen.setGraphicsMode();
   screen.drawLine(g.x0, g.y0, g.x0 + g.pixelScale, g.y0, screen.foreground());
   writeHeader(con, k, table.entry[k].name);
@@ -85,7 +98,7 @@ int64_t plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable
     // A tiny interval makes a very long loop (or an endless one, once the addition no
     // longer changes the longitude): show the progress and let Ctrl-C through.
     if (++plotted % 4096 == 0) {
-      con.pc.keyboard().showProgress();
+      con.machine.keyboard().showProgress();
       lastX = -1;
     }
   }
@@ -93,3 +106,5 @@ int64_t plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable
   if (plotted > 0) computeStandardFactorsAtNode(table, e, last, kEpoch2000);
   return plotted;
 }
+
+}  // namespace orbitron

@@ -9,6 +9,8 @@
 #include "astro/nodeprcs.h"
 #include "lib/console.h"
 
+namespace orbitron {
+
 // A node factor of 1 is pixelScale pixels long; the bar runs from (x0, y0) to
 // (x0 + pixelScale, y0), centred on column 240.
 struct PlotGeometry {
@@ -27,5 +29,8 @@ bool nodeVectorPixel(const PlotGeometry& g, double f, double u, int& x, int& y);
 // Switches to graphics mode and draws constituent k (0 to 37). Leaves e.N at the last
 // plotted longitude and the table computed for it. Returns the number of longitudes
 // plotted, those that fell outside the screen included.
-int64_t plotNodeVector(Console& con, ElementsRecord& e, StandardConstituentTable& table,
-                       const PlotGeometry& g, double interval, int16_t k);
+int64_t plotNodeVector(lib::Console& con, astro::ElementsRecord& e,
+                       astro::StandardConstituentTable& table, const PlotGeometry& g,
+                       double interval, int16_t k);
+
+}  // namespace orbitron

@@ -4,6 +4,11 @@
 #include "orbitron/node_plot.h"
 #include "platform/pc_error.h"
 
+using lib::askText;
+using lib::waitForKey;
+
+namespace orbitron {
+
 void runNodePlotLoop(OrbitronState& st, double scaleFactor, double interval) {
   const PlotGeometry geometry =
       pc::whileDoing("scaling the plot", [&] { return plotGeometry(scaleFactor); });
@@ -21,7 +26,9 @@ void runNodePlotLoop(OrbitronState& st, double scaleFactor, double interval) {
     }
     pc::whileDoing("drawing the node-vector plot",
                    [&] { plotNodeVector(st.con, st.elements, st.table, geometry, interval, k); });
-    savePlot(st.plots, st.con.pc.disk(), st.con.pc.screen(), st.table.entry[k].name);
+    savePlot(st.plots, st.con.machine.disk(), st.con.machine.screen(), st.table.entry[k].name);
     waitForKey(st.con);
   }
 }
+
+}  // namespace orbitron

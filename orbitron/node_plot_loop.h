@@ -4,5 +4,9 @@
 
 #include "orbitron/orbitron_state.h"
 
+namespace orbitron {
+
 // scaleFactor and interval as the driver passes them (0 already replaced by 2 and 10).
 void runNodePlotLoop(OrbitronState& st, double scaleFactor, double interval);
+
+}  // namespace orbitron

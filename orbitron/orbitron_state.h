@@ -11,13 +11,17 @@
 #include "lib/console.h"
 #include "orbitron/plot_files.h"
 
+namespace orbitron {
+
 struct OrbitronState {
   explicit OrbitronState(pc::Machine& machine) : con(machine) {}
 
-  Console con;
+  lib::Console con;
   std::string titleLine;  // 73 characters, built at start-up
-  ElementPolynomials polynomials{};
-  ElementsRecord elements;
-  StandardConstituentTable table;
+  astro::ElementPolynomials polynomials{};
+  astro::ElementsRecord elements;
+  astro::StandardConstituentTable table;
   PlotFiles plots;
 };
+
+}  // namespace orbitron

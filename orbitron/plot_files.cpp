@@ -8,6 +8,8 @@
 #include "platform/pc_error.h"
 #include "platform/png_writer.h"
 
+namespace orbitron {
+
 std::string plotFileName(int64_t number, const std::string& constituentName) {
   char counter[32];
   std::snprintf(counter, sizeof counter, "%03lld", static_cast<long long>(number));
@@ -71,3 +73,5 @@ void savePlot(PlotFiles& plots, pc::Disk& disk, const pc::ScreenModel& screen,
   if (err != 0 && plots.problems)
     plots.problems->push_back("plot " + std::to_string(plots.plotCount) + " not saved: " + error);
 }
+
+}  // namespace orbitron

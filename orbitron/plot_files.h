@@ -13,6 +13,8 @@
 #include "platform/pc_font.h"
 #include "platform/screen_model.h"
 
+namespace orbitron {
+
 struct PlotFiles {
   std::string directory;  // empty: plots are not saved
   int64_t plotCount = 0;  // number of the last plot file, written or not
@@ -35,3 +37,5 @@ void preparePlotFiles(PlotFiles& plots, pc::Disk& disk);
 // problems.
 void savePlot(PlotFiles& plots, pc::Disk& disk, const pc::ScreenModel& screen,
               const std::string& constituentName);
+
+}  // namespace orbitron

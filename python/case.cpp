@@ -16,6 +16,27 @@
 #include "python/dates.h"
 #include "python/units.h"
 
+using astro::ArgumentsTable;
+using astro::argumentSum;
+using astro::computeArgumentsTable;
+using astro::ConstituentEntry;
+using astro::elementDegrees;
+using astro::elementsAt;
+using astro::ElementsRecord;
+using astro::fixedLatitudeFactors;
+using astro::LatitudeFactors;
+using astro::latitudeFactors;
+using astro::SatelliteTreatment;
+using helixor::BuildSettings;
+using helixor::kHelixor;
+using helixor::kHelixorOmit;
+using helixor::kHelixorPlain;
+using lib::closeDateInterval;
+using lib::DateInterval;
+using lib::DateRecord;
+using lib::IntervalProblem;
+using lib::kMaxIntervalDays;
+
 namespace py = pybind11;
 
 namespace pyhelixor {

@@ -8,6 +8,11 @@
 #include "lib/strict_date.h"
 #include "platform/pc_error.h"
 
+using lib::DateRecord;
+using lib::dateToJd;
+using lib::jdToDate;
+using lib::parseStrictDate;
+
 namespace py = pybind11;
 
 namespace pyhelixor {

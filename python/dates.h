@@ -19,8 +19,8 @@ namespace pyhelixor {
 // date typed as text or given as a Julian day is read in that calendar. A date that does
 // not exist, a time of day other than 0 h, or anything that is not a date raises
 // ValueError naming `what`.
-DateRecord calendarDate(pybind11::handle value, const char* what,
-                        const std::string& calendarOfStart = "");
+lib::DateRecord calendarDate(pybind11::handle value, const char* what,
+                             const std::string& calendarOfStart = "");
 
 // One instant as a Julian day (UT): dates at 0 h, datetimes with their time of day.
 double julianDay(pybind11::handle value, const char* what);

@@ -3,6 +3,8 @@
 #include "lib/data_halt.h"
 #include "platform/pc_error.h"
 
+using lib::DataHalt;
+
 namespace py = pybind11;
 
 namespace pyhelixor {

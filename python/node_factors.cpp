@@ -14,6 +14,17 @@
 #include "python/dates.h"
 #include "python/units.h"
 
+using astro::CaseInstants;
+using astro::computeStandardFactors;
+using astro::computeStandardFactorsAtNode;
+using astro::elementsAt;
+using astro::ElementsRecord;
+using astro::kStandardCount;
+using astro::loadStandardNames;
+using astro::StandardConstituent;
+using astro::StandardConstituentTable;
+using astro::standardUDegrees;
+
 namespace py = pybind11;
 
 namespace pyhelixor {

@@ -9,13 +9,14 @@
 
 namespace pyhelixor {
 
-inline constexpr double kElementsEpochJd = kEpoch2000;
+inline constexpr double kElementsEpochJd = orbitron::kEpoch2000;
 
 // The mean elements of orbitron's explorer and `orbitron table --node`: everything at the
 // epoch 2000.0, start and middle instant both; the node sweep derives the rest per node.
-inline ElementsRecord elementsAtEpoch2000() {
-  ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), CaseInstants::at(kEpoch2000));
+inline astro::ElementsRecord elementsAtEpoch2000() {
+  astro::ElementsRecord e;
+  astro::computeMeanElements(e, astro::loadElementPolynomials(),
+                             astro::CaseInstants::at(orbitron::kEpoch2000));
   return e;
 }
 

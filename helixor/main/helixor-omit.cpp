@@ -3,6 +3,12 @@
 #include "helixor/driver.h"
 #include "platform/run.h"
 
+using helixor::helixorBatchHelp;
+using helixor::isHelixorBatchCommand;
+using helixor::kHelixorOmit;
+using helixor::runHelixor;
+using helixor::runHelixorBatch;
+
 int main(int argc, char** argv) {
   if (argc > 1 && isHelixorBatchCommand(argv[1])) return runHelixorBatch(argc, argv, kHelixorOmit);
   pc::ProgramInfo info{

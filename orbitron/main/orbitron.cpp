@@ -7,6 +7,11 @@
 #include "orbitron/driver.h"
 #include "platform/run.h"
 
+using orbitron::isOrbitronBatchCommand;
+using orbitron::orbitronBatchHelp;
+using orbitron::runOrbitron;
+using orbitron::runOrbitronBatch;
+
 int main(int argc, char** argv) {
   if (argc > 1 && isOrbitronBatchCommand(argv[1])) return runOrbitronBatch(argc, argv);
   pc::ProgramInfo info{.name = "orbitron",

@@ -13,6 +13,9 @@
 #include "lib/data_halt.h"
 #include "platform/pc_error.h"
 
+using namespace lib;
+using namespace astro;
+
 namespace {
 
 const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";

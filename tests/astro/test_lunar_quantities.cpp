@@ -11,12 +11,14 @@
 #include "astro/mean_elements.h"
 #include "lib/trigfnct.h"
 
+using namespace astro;
+
 using testing_support::angleGap;
 
 namespace {
 
-constexpr double kDeg = trig::kDegreesPerRadian;
-constexpr double kRad = trig::kRadiansPerDegree;
+constexpr double kDeg = lib::trig::kDegreesPerRadian;
+constexpr double kRad = lib::trig::kRadiansPerDegree;
 
 ElementsRecord derivedFor(double startJd, double middleJd) {
   ElementsRecord e;
@@ -165,10 +167,10 @@ TEST(DeriveLunarQuantities, RangesOverTheNodeCycle) {
     EXPECT_GE(e.I, e.w - e.i - 1e-12) << n;
     EXPECT_LE(e.I, e.w + e.i + 1e-12) << n;
     EXPECT_LT(std::fabs(e.nu), 0.23) << n;
-    EXPECT_LT(std::fabs(e.nuPrime), trig::kPi / 2) << n;
-    EXPECT_LT(std::fabs(e.nuDoublePrime), trig::kPi / 4) << n;
-    EXPECT_LT(std::fabs(e.QU), trig::kPi / 2) << n;
-    EXPECT_LT(std::fabs(e.R), trig::kPi / 2) << n;
+    EXPECT_LT(std::fabs(e.nuPrime), lib::trig::kPi / 2) << n;
+    EXPECT_LT(std::fabs(e.nuDoublePrime), lib::trig::kPi / 4) << n;
+    EXPECT_LT(std::fabs(e.QU), lib::trig::kPi / 2) << n;
+    EXPECT_LT(std::fabs(e.R), lib::trig::kPi / 2) << n;
     EXPECT_GT(e.invRa, 0) << n;
     EXPECT_GT(e.invQa, 0) << n;
   }

@@ -8,9 +8,11 @@
 #include "astro/mean_elements.h"
 #include "lib/trigfnct.h"
 
+using namespace astro;
+
 namespace {
 
-constexpr double kDeg = trig::kDegreesPerRadian;
+constexpr double kDeg = lib::trig::kDegreesPerRadian;
 
 ElementsRecord elementsFor(double startJd, double middleJd) {
   ElementsRecord e;
@@ -126,7 +128,7 @@ TEST(ComputeMeanElements, ValuesLieInOneTurn) {
     const ElementsRecord e = elementsFor(jd, jd);
     for (double v : {e.s, e.h, e.p, e.p1, e.N, e.w, e.i}) {
       EXPECT_GE(v, 0) << jd;
-      EXPECT_LE(v, trig::kTwoPi) << jd;
+      EXPECT_LE(v, lib::trig::kTwoPi) << jd;
     }
   }
 }

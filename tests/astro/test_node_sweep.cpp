@@ -12,6 +12,8 @@
 #include "../support/elements_fixture.h"
 #include "astro/nodeprcs.h"
 
+using namespace astro;
+
 namespace {
 
 constexpr double kEpoch = 2451545.0;

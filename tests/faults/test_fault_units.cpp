@@ -26,6 +26,10 @@
 #include "platform/scripted_backend.h"
 #include "platform/signals.h"
 
+using namespace lib;
+using namespace astro;
+using namespace helixor;
+
 using testing_support::readFile;
 using testing_support::Session;
 using testing_support::TempDir;
@@ -150,8 +154,8 @@ TEST(ReaderFaults, ALineWithoutEndKeepsOnlyARecordsWorth) {
   pc::MemoryDisk disk;
   disk.addDirectory("d");
   disk.addFile("d/TIDE3X.DAT", std::string(3 << 20, 'x') + "\r\nnext\r\n");
-  tidefile::DataFile file(disk, "d", "tide3x.dat");
-  EXPECT_EQ(file.readLine(), std::string(tidefile::LineSource::kMaxRecord, 'x'));
+  astro::tidefile::DataFile file(disk, "d", "tide3x.dat");
+  EXPECT_EQ(file.readLine(), std::string(astro::tidefile::LineSource::kMaxRecord, 'x'));
   EXPECT_EQ(file.readLine(), "next");
   EXPECT_TRUE(file.atEnd());
 }

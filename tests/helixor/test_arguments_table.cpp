@@ -12,6 +12,10 @@
 #include "helixor/driver.h"
 #include "lib/data_halt.h"
 
+using namespace lib;
+using namespace astro;
+using namespace helixor;
+
 using namespace testing_support;
 
 namespace {

@@ -19,6 +19,9 @@
 #include "lib/dateprcs.h"
 #include "lib/templates.h"
 
+using namespace lib;
+using namespace helixor;
+
 using testing_support::readCsv;
 using testing_support::readFile;
 using testing_support::Session;

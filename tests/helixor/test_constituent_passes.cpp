@@ -11,6 +11,9 @@
 #include "lib/data_halt.h"
 #include "platform/pc_error.h"
 
+using namespace lib;
+using namespace astro;
+
 using testing_support::readFile;
 
 namespace {

@@ -4,6 +4,8 @@
 #include "../support/session.h"
 #include "helixor/driver.h"
 
+using namespace helixor;
+
 using testing_support::historyScreens;
 using testing_support::screenRow;
 using testing_support::Session;

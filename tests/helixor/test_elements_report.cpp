@@ -5,6 +5,10 @@
 #include "astro/mean_elements.h"
 #include "helixor/elements_report.h"
 
+using namespace lib;
+using namespace astro;
+using namespace helixor;
+
 using testing_support::Session;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "../support/session.h"
 #include "helixor/driver.h"
 
+using namespace helixor;
+
 using testing_support::Session;
 
 namespace {

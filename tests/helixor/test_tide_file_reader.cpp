@@ -10,7 +10,7 @@ using testing_support::TempDir;
 
 namespace {
 
-std::vector<std::string> records(tidefile::LineSource& src) {
+std::vector<std::string> records(astro::tidefile::LineSource& src) {
   std::vector<std::string> out;
   while (!src.atEnd()) out.push_back(src.readLine());
   return out;
@@ -19,7 +19,7 @@ std::vector<std::string> records(tidefile::LineSource& src) {
 int openError(const std::string& dir, const std::string& name) {
   pc::HostDisk disk;
   try {
-    tidefile::DataFile f(disk, dir, name);
+    astro::tidefile::DataFile f(disk, dir, name);
   } catch (const pc::RunTimeError& e) {
     return e.number();
   }
@@ -47,7 +47,7 @@ TEST(TideFileReader, LineEndsAndTheDosEndMark) {
       {"a\rb", V{"a", "b"}},
   };
   for (const Case& c : cases) {
-    tidefile::TextLines lines(c.text);
+    astro::tidefile::TextLines lines(c.text);
     EXPECT_EQ(records(lines), c.expected) << c.text;
   }
 }
@@ -82,16 +82,16 @@ TEST(TideFileReader, ALineEndAcrossTheBlockBoundary) {
     std::vector<std::string> expected = before;
     expected.insert(expected.end(), c.after.begin(), c.after.end());
     const std::string bytes = head + c.tail;
-    tidefile::TextLines inMemory(bytes);
+    astro::tidefile::TextLines inMemory(bytes);
     EXPECT_EQ(records(inMemory), expected) << c.what;
     dir.write("TIDE3X.DAT", bytes);
-    tidefile::DataFile onDisk(disk, dir.path(), "TIDE3X.DAT");
+    astro::tidefile::DataFile onDisk(disk, dir.path(), "TIDE3X.DAT");
     EXPECT_EQ(records(onDisk), expected) << c.what << ", from the disk";
   }
 }
 
 TEST(TideFileReader, ReadingPastTheEndIsError62) {
-  tidefile::TextLines lines("only\r\n");
+  astro::tidefile::TextLines lines("only\r\n");
   lines.readLine();
   try {
     lines.readLine();
@@ -105,9 +105,9 @@ TEST(TideFileReader, OpeningByDirectoryAndNameAsOnThePc) {
   TempDir dir;
   pc::HostDisk disk;
   dir.write("tide3x.dat", "x\r\n");
-  tidefile::DataFile byOtherCase(disk, dir.path(), "TIDE3X.DAT");
+  astro::tidefile::DataFile byOtherCase(disk, dir.path(), "TIDE3X.DAT");
   EXPECT_EQ(records(byOtherCase), std::vector<std::string>{"x"});
-  tidefile::DataFile trailingSeparator(disk, dir.path() + "/", "TIDE3X.DAT");
+  astro::tidefile::DataFile trailingSeparator(disk, dir.path() + "/", "TIDE3X.DAT");
   EXPECT_EQ(records(trailingSeparator), std::vector<std::string>{"x"});
   EXPECT_EQ(openError(dir.path(), "TIDE3Y.DAT"), 53);
   EXPECT_EQ(openError(dir.path() + "/missing", "TIDE3X.DAT"), 76);
@@ -116,7 +116,7 @@ TEST(TideFileReader, OpeningByDirectoryAndNameAsOnThePc) {
 }
 
 TEST(TideFileReader, ColumnsOfShortLinesAreEmpty) {
-  EXPECT_EQ(tidefile::columnsOf("      M2", 7, 10), "M2");
-  EXPECT_EQ(tidefile::columnsOf("      M2", 11, 12), "");
-  EXPECT_EQ(tidefile::columnsOf("abcdef", 2, 3), "bc");
+  EXPECT_EQ(astro::tidefile::columnsOf("      M2", 7, 10), "M2");
+  EXPECT_EQ(astro::tidefile::columnsOf("      M2", 11, 12), "");
+  EXPECT_EQ(astro::tidefile::columnsOf("abcdef", 2, 3), "bc");
 }

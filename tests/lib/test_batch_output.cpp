@@ -11,6 +11,8 @@
 #include "lib/batch_output.h"
 #include "lib/strict_date.h"
 
+using namespace lib;
+
 TEST(StrictDate, RealDatesOnlyInTheirCalendar) {
   struct Case {
     const char* text;

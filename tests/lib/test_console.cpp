@@ -4,6 +4,8 @@
 #include "lib/console.h"
 #include "lib/error_report.h"
 
+using namespace lib;
+
 using testing_support::Session;
 
 namespace {
@@ -93,7 +95,7 @@ TEST(Console, YesNoTakesTheFirstLetter) {
 TEST(Console, KeepLineQuestionLeavesTheCursorBehindTheAnswer) {
   Session s("y\r");
   withConsole(s, [&](Console& con) {
-    moveCursor(con, 25, 10);
+    locateCursor(con, 25, 10);
     askYesNo(con, "     Q ?  ", true);
   });
   EXPECT_EQ(s.screen().cursorRow(), 25);
@@ -147,7 +149,7 @@ TEST(Console, ItemThatWouldPassColumn80StartsANewLine) {
     writeText(con, Channel::screen, std::string(70, 'a'));
     writeText(con, Channel::screen, std::string(11, 'b'));
     writeText(con, Channel::screen, std::string(90, 'c'));  // from column 12: a new line
-    lineEnd(con, Channel::screen);
+    writeLineEnd(con, Channel::screen);
     writeText(con, Channel::screen, std::string(90, 'd'));  // from column 1: wraps
   });
   EXPECT_EQ(s.row(1), std::string(70, 'a') + std::string(10, ' '));
@@ -162,7 +164,7 @@ TEST(Console, PrinterChannelEndsTheLineAfter80Characters) {
   Session s("");
   withConsole(s, [&](Console& con) {
     for (int k = 0; k < 1920; ++k) writeText(con, Channel::printer, std::string(1, 'a' + k / 80));
-    lineEnd(con, Channel::printer);
+    writeLineEnd(con, Channel::printer);
     writeLine(con, Channel::printer, "\f");
   });
   std::string expected;

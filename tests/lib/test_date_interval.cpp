@@ -3,6 +3,8 @@
 #include "../support/session.h"
 #include "lib/date_interval.h"
 
+using namespace lib;
+
 using testing_support::Session;
 
 namespace {

@@ -7,6 +7,8 @@
 #include "lib/dateprcs.h"
 #include "platform/pc_error.h"
 
+using namespace lib;
+
 namespace {
 
 int floorDiv(int a, int b) {

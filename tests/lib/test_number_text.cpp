@@ -9,6 +9,8 @@
 
 #include "lib/number_text.h"
 
+using namespace lib;
+
 namespace {
 
 struct LeadingCase {

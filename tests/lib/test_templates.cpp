@@ -12,6 +12,8 @@
 #include "lib/templates.h"
 #include "platform/pc_error.h"
 
+using namespace lib;
+
 namespace {
 
 struct TemplateCase {

@@ -4,7 +4,7 @@
 
 #include "lib/trigfnct.h"
 
-using namespace trig;
+using namespace lib::trig;
 
 TEST(Trigfnct, ReductionsWrapIntoOneTurn) {
   struct Case {

@@ -8,6 +8,8 @@
 #include "../support/text.h"
 #include "orbitron/driver.h"
 
+using namespace orbitron;
+
 using testing_support::historyScreens;
 using testing_support::litOffBar;
 using testing_support::padded;

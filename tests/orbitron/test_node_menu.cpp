@@ -8,6 +8,9 @@
 #include "orbitron/node_menu.h"
 #include "platform/pc_error.h"
 
+using namespace astro;
+using namespace orbitron;
+
 using testing_support::padded;
 using testing_support::Session;
 

@@ -12,6 +12,9 @@
 #include "platform/pc_error.h"
 #include "platform/scripted_backend.h"
 
+using namespace astro;
+using namespace orbitron;
+
 namespace {
 
 constexpr int16_t kM2 = 1, kS2 = 2, kK1 = 4, kM1 = 18;

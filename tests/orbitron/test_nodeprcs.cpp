@@ -12,11 +12,13 @@
 #include "astro/nodeprcs.h"
 #include "lib/trigfnct.h"
 
+using namespace astro;
+
 using testing_support::angleGap;
 
 namespace {
 
-constexpr double kRad = trig::kRadiansPerDegree;
+constexpr double kRad = lib::trig::kRadiansPerDegree;
 
 const std::vector<std::string> kNames = {
     "M2",  "S2",  "N2",   "K1", "M4",   "O1", "M6", "MK3",  "S4", "MN4", "NU2", "S6",   "MU2",
@@ -218,7 +220,7 @@ TEST(ComputeStandardFactors, NegativeCorrectionIsReducedIntoOneTurn) {
   ElementsRecord e = testing_support::elementsForNode(0);
   e.nuPrime = 0.1;
   const StandardConstituentTable t = tableFor(e);
-  EXPECT_NEAR(t.entry[indexOf("K1")].u, trig::kTwoPi - 0.1, 1e-15);
+  EXPECT_NEAR(t.entry[indexOf("K1")].u, lib::trig::kTwoPi - 0.1, 1e-15);
   // 2MK3 carries +nuPrime, which is already within the turn.
   EXPECT_NEAR(t.entry[indexOf("2MK3")].u, 0.1, 1e-15);
 }
@@ -228,7 +230,7 @@ TEST(ComputeStandardFactors, CorrectionsStayWithinOneTurn) {
     const StandardConstituentTable t = tableFor(testing_support::elementsForNode(n));
     for (int k = 1; k <= 37; ++k) {
       EXPECT_GE(t.entry[k].u, 0) << kNames[k - 1] << " at N = " << n;
-      EXPECT_LE(t.entry[k].u, trig::kTwoPi) << kNames[k - 1] << " at N = " << n;
+      EXPECT_LE(t.entry[k].u, lib::trig::kTwoPi) << kNames[k - 1] << " at N = " << n;
       EXPECT_GT(t.entry[k].f, 0) << kNames[k - 1] << " at N = " << n;
     }
   }

@@ -9,6 +9,8 @@
 #include "orbitron/plot_files.h"
 #include "platform/png_writer.h"
 
+using namespace orbitron;
+
 using testing_support::DecodedPng;
 using testing_support::decodePng;
 using testing_support::filesIn;

@@ -11,22 +11,22 @@
 namespace testing_support {
 
 // p and pRate as the explorer has them at its epoch; w, i and N as given in degrees.
-inline ElementsRecord elementsForNode(double nodeDegrees, double wDegrees = 23.452294,
-                                      double iDegrees = 5.1453964) {
+inline astro::ElementsRecord elementsForNode(double nodeDegrees, double wDegrees = 23.452294,
+                                             double iDegrees = 5.1453964) {
   constexpr double kEpoch = 2451545.0;
-  ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), CaseInstants::at(kEpoch));
-  e.w = wDegrees * trig::kRadiansPerDegree;
-  e.i = iDegrees * trig::kRadiansPerDegree;
-  e.N = nodeDegrees * trig::kRadiansPerDegree;
-  deriveLunarQuantities(e, CaseInstants::at(kEpoch));
+  astro::ElementsRecord e;
+  astro::computeMeanElements(e, astro::loadElementPolynomials(), astro::CaseInstants::at(kEpoch));
+  e.w = wDegrees * lib::trig::kRadiansPerDegree;
+  e.i = iDegrees * lib::trig::kRadiansPerDegree;
+  e.N = nodeDegrees * lib::trig::kRadiansPerDegree;
+  astro::deriveLunarQuantities(e, astro::CaseInstants::at(kEpoch));
   return e;
 }
 
 // The difference of two angles in radians folded into [-pi, pi]: u is kept in [0, 2pi],
 // and 2pi itself stands for an angle just below zero.
 inline double angleGap(double a, double b) {
-  return std::remainder(a - b, trig::kTwoPi);
+  return std::remainder(a - b, lib::trig::kTwoPi);
 }
 
 }  // namespace testing_support

@@ -19,16 +19,17 @@ struct PlotBench {
   std::ostringstream history;
   pc::ScriptedBackend backend{std::string(), history};
   pc::Machine machine{backend, {2024, 3, 5}, "/dev/null"};
-  Console con{machine};
-  ElementsRecord e;
-  StandardConstituentTable table;
+  lib::Console con{machine};
+  astro::ElementsRecord e;
+  astro::StandardConstituentTable table;
   PlotBench() {
-    computeMeanElements(e, loadElementPolynomials(), CaseInstants::at(kEpoch2000));
-    loadStandardNames(table);
+    astro::computeMeanElements(e, astro::loadElementPolynomials(),
+                               astro::CaseInstants::at(orbitron::kEpoch2000));
+    astro::loadStandardNames(table);
   }
   const pc::ScreenModel& screen() const { return machine.screen(); }
   int plot(double scale, double interval, int16_t k) {
-    return plotNodeVector(con, e, table, plotGeometry(scale), interval, k);
+    return orbitron::plotNodeVector(con, e, table, orbitron::plotGeometry(scale), interval, k);
   }
 };
 

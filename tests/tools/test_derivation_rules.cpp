@@ -14,6 +14,9 @@
 #include "tools/tide_data/tide_file_writer.h"
 #include "tools/tide_data/tide_files.h"
 
+using namespace lib;
+using namespace astro;
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;

@@ -8,6 +8,8 @@
 #include "helixor/driver.h"
 #include "shipped_data.h"
 
+using namespace helixor;
+
 using testing_support::Session;
 using testing_support::withoutTrailingBlanks;
 

@@ -12,6 +12,8 @@
 #include "astro/nodeprcs.h"
 #include "shipped_data.h"
 
+using namespace astro;
+
 using namespace shipped;
 using testing_support::withoutTrailingBlanks;
 

@@ -11,6 +11,8 @@
 #include "tools/tide_data/catalogue.h"
 #include "tools/tide_data/tide_files.h"
 
+using namespace astro;
+
 using namespace shipped;
 using testing_support::withoutTrailingBlanks;
 

@@ -17,6 +17,8 @@
 #include "platform/pc_font.h"
 #include "platform/png_writer.h"
 
+using namespace helixor;
+
 using testing_support::crop;
 using testing_support::differences;
 using testing_support::enlarge;

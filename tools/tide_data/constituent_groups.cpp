@@ -7,6 +7,9 @@
 #include "astro/main_constituents.h"
 #include "tools/tide_data/latitude_functions.h"
 
+using astro::LatitudeFactors;
+using astro::latitudeFactors;
+
 namespace {
 
 // Quarter turns q with cos(x + q pi/2) = trig(x), trig being cos for an even degree + order

@@ -7,7 +7,7 @@
 
 namespace {
 
-using trig::kPi;
+using lib::trig::kPi;
 
 // P_n^m(x) by the upward recurrence in n, without the Condon-Shortley phase.
 double associatedLegendre(int n, int m, double x) {

@@ -6,20 +6,22 @@
 #include "astro/tide_file_layout.h"
 #include "lib/number_text.h"
 
+using lib::leadingNumber;
+
 namespace {
 
 // One line of a data file, filled field by field at the layout's columns.
 class LineBuilder {
  public:
   // Text right-aligned in the columns (numbers).
-  void right(tidefile::Columns c, const std::string& text) {
+  void right(astro::tidefile::Columns c, const std::string& text) {
     if (static_cast<int>(text.size()) > c.width())
       throw std::logic_error("'" + text + "' does not fit columns " + std::to_string(c.first) +
                              "-" + std::to_string(c.last));
     put(c.last - static_cast<int>(text.size()) + 1, text);
   }
   // Text left-aligned from the first column (names, provenance).
-  void left(tidefile::Columns c, const std::string& text) {
+  void left(astro::tidefile::Columns c, const std::string& text) {
     if (static_cast<int>(text.size()) > c.width()) throw std::logic_error("name too long");
     put(c.first, text);
   }
@@ -83,14 +85,14 @@ std::string ratioText(double ratio) {
 
 std::string mainConstituentLines(const MainConstituent& c) {
   LineBuilder main;
-  main.left(tidefile::kName, c.name);
+  main.left(astro::tidefile::kName, c.name);
   for (int i = 0; i < 6; ++i) {
-    main.right(tidefile::kMultiplier[i], integerText(c.k[i]));
+    main.right(astro::tidefile::kMultiplier[i], integerText(c.k[i]));
     expectReadsAs(integerText(c.k[i]), c.k[i]);
   }
-  main.right(tidefile::kPhase, quarterTurnsText(c.quarterTurns, true));
+  main.right(astro::tidefile::kPhase, quarterTurnsText(c.quarterTurns, true));
   const int count = static_cast<int>(c.satellites.size());
-  main.right(tidefile::kSatelliteCount, integerText(count));
+  main.right(astro::tidefile::kSatelliteCount, integerText(count));
   // Provenance, in columns the program does not read.
   std::string origin = doodsonNumber(c.k);
   if (c.mainTerm) {
@@ -99,15 +101,15 @@ std::string mainConstituentLines(const MainConstituent& c) {
   } else {
     origin += "  radiational";
   }
-  main.at(tidefile::kSatelliteCountField.last + 3, origin);
+  main.at(astro::tidefile::kSatelliteCountField.last + 3, origin);
 
   std::string lines = main.text();
-  for (int first = 0; first < count; first += tidefile::kSatellitesPerLine) {
+  for (int first = 0; first < count; first += astro::tidefile::kSatellitesPerLine) {
     LineBuilder line;
-    line.left(tidefile::kName, c.name);
-    for (int j = 1; j <= tidefile::kSatellitesPerLine && first + j - 1 < count; ++j) {
+    line.left(astro::tidefile::kName, c.name);
+    for (int j = 1; j <= astro::tidefile::kSatellitesPerLine && first + j - 1 < count; ++j) {
       const Satellite& s = c.satellites[static_cast<size_t>(first + j - 1)];
-      const tidefile::SatelliteColumns sc = tidefile::satelliteColumns(j);
+      const astro::tidefile::SatelliteColumns sc = astro::tidefile::satelliteColumns(j);
       line.right(sc.dp, integerText(s.dp));
       line.right(sc.dN, integerText(s.dN));
       line.right(sc.dp1, integerText(s.dp1));
@@ -126,17 +128,18 @@ std::string mainConstituentLines(const MainConstituent& c) {
 }
 
 std::string shallowWaterLine(const WantedShallow& s) {
-  if (static_cast<int>(s.components.size()) > tidefile::kMaxComponents)
+  if (static_cast<int>(s.components.size()) > astro::tidefile::kMaxComponents)
     throw std::invalid_argument(s.name + ": too many components");
   LineBuilder line;
-  line.left(tidefile::kName, s.name);
-  line.at(tidefile::kComponentCountColumn, integerText(static_cast<int>(s.components.size())));
+  line.left(astro::tidefile::kName, s.name);
+  line.at(astro::tidefile::kComponentCountColumn,
+          integerText(static_cast<int>(s.components.size())));
   for (size_t i = 0; i < s.components.size(); ++i) {
     const int j = static_cast<int>(i) + 1;
     const ShallowComponent& c = s.components[i];
     expectReadsAs(c.coefficientText, c.coefficient);
-    line.right(tidefile::componentCoefficient(j), c.coefficientText);
-    line.left(tidefile::componentName(j), c.name);
+    line.right(astro::tidefile::componentCoefficient(j), c.coefficientText);
+    line.left(astro::tidefile::componentName(j), c.name);
   }
   return line.text();
 }

@@ -8,6 +8,8 @@
 #include "astro/constituent_table.h"
 #include "tools/tide_data/tide_file_writer.h"
 
+using astro::ConstituentTable;
+
 namespace {
 
 const char* reasonText(LeftOutReason r) {
