@@ -105,6 +105,18 @@ void expectNoSanitizerReport(const WindowProgram& p) {
   EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
 }
 
+// orbitron in a window on a display of its own, dated 2024/03/05, saving its plots in
+// dir/plots.
+struct SavingExplorer {
+  VirtualDisplay display;
+  TempDir dir;
+  WindowProgram orbitron{
+      display, dir.path(),
+      windowCommand("orbitron", {"--today", "2024/03/05", "--save-plots", "plots"})};
+  // True once Xvfb runs and the window has come up.
+  bool started() { return !display.name().empty() && !orbitron.window("orbitron").empty(); }
+};
+
 }  // namespace
 
 TEST(Window, RefusedWithoutADisplayOrWithScript) {
@@ -130,13 +142,9 @@ TEST(Window, RefusedWithoutADisplayOrWithScript) {
 
 TEST(Window, PlotsAtOneTimesEqualTheSavedPngs) {
   SKIP_WITHOUT_XVFB();
-  VirtualDisplay display;
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  TempDir dir;
-  WindowProgram orbitron(
-      display, dir.path(),
-      windowCommand("orbitron", {"--today", "2024/03/05", "--save-plots", "plots"}));
-  ASSERT_FALSE(orbitron.window("orbitron").empty()) << orbitron.standardError();
+  SavingExplorer run;
+  ASSERT_TRUE(run.started()) << run.orbitron.standardError();
+  WindowProgram& orbitron = run.orbitron;
 
   struct Plot {
     std::string scale, interval, constituent, file;
@@ -154,7 +162,7 @@ TEST(Window, PlotsAtOneTimesEqualTheSavedPngs) {
       atMenu = true;
     }
     orbitron.type(plot.constituent + "\r");
-    const std::string png = dir.file("plots/" + plot.file);
+    const std::string png = run.dir.file("plots/" + plot.file);
     const Picture saved = waitForPng(png);
     ASSERT_EQ(saved.width, 640) << plot.file << " was not saved";
     ASSERT_EQ(saved.height, 480);
@@ -171,15 +179,11 @@ TEST(Window, PlotsAtOneTimesEqualTheSavedPngs) {
 
 TEST(Window, TwiceTheSizeMakesEveryPixelATwoByTwoBlock) {
   SKIP_WITHOUT_XVFB();
-  VirtualDisplay display;
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  TempDir dir;
-  WindowProgram orbitron(
-      display, dir.path(),
-      windowCommand("orbitron", {"--today", "2024/03/05", "--save-plots", "plots"}));
-  ASSERT_FALSE(orbitron.window("orbitron").empty()) << orbitron.standardError();
+  SavingExplorer run;
+  ASSERT_TRUE(run.started()) << run.orbitron.standardError();
+  WindowProgram& orbitron = run.orbitron;
   orbitron.type("3\r5\rK1\r");
-  const Picture saved = waitForPng(dir.file("plots/plot-001-K1.png"));
+  const Picture saved = waitForPng(run.dir.file("plots/plot-001-K1.png"));
   ASSERT_EQ(saved.width, 640);
 
   // 1300 x 1000 holds 2x (1280 x 960) with 10 and 20 pixels of black on each side; 3x
