@@ -19,6 +19,14 @@ inline double argumentSum(const ConstituentEntry& e) {
   return e.V0 + e.u;
 }
 
+// A constituent's name without the blanks that pad it to its four columns on the right
+// ("M2  " gives "M2"); a leading blank is part of the name and stays. The name as the
+// batch outputs and the Python module give it.
+inline std::string unpaddedName(const std::string& name) {
+  const size_t last = name.find_last_not_of(' ');
+  return last == std::string::npos ? std::string() : name.substr(0, last + 1);
+}
+
 struct ConstituentTable {
   static constexpr int kEntries = 150;
   // Shallow-water components are looked up among entries 1 to 45 only.

@@ -12,6 +12,20 @@ enum class SatelliteTreatment {
   fixedFactors,     // ratio times the fixed values kFixedR1, kFixedR2
 };
 
+// The treatment's key in the batch outputs and the Python module: "latitude-factors",
+// "omit" or "fixed-factors".
+inline constexpr const char* treatmentKey(SatelliteTreatment t) {
+  switch (t) {
+    case SatelliteTreatment::latitudeFactors:
+      return "latitude-factors";
+    case SatelliteTreatment::omit:
+      return "omit";
+    case SatelliteTreatment::fixedFactors:
+      return "fixed-factors";
+  }
+  return "";
+}
+
 // The factors multiplying the amplitude ratio of a satellite marked R1 (diurnal main
 // constituents) or R2 (semidiurnal ones). Dimensionless.
 struct LatitudeFactors {

@@ -34,6 +34,8 @@ using astro::LatitudeFactors;
 using astro::latitudeFactors;
 using astro::NumberedConstituent;
 using astro::SatelliteTreatment;
+using astro::treatmentKey;
+using astro::unpaddedName;
 using lib::BatchOutput;
 using lib::closeDateInterval;
 using lib::Console;
@@ -265,28 +267,10 @@ double latitudeOf(const Command& c) {
   return v;
 }
 
-// A name without the blanks that pad it to four columns.
-std::string trimmed(const std::string& name) {
-  const size_t last = name.find_last_not_of(' ');
-  return last == std::string::npos ? "" : name.substr(0, last + 1);
-}
-
 std::string dateOut(const DateRecord& d) {
   char text[32];
   std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
   return text;
-}
-
-const char* satellitesKey(SatelliteTreatment t) {
-  switch (t) {
-    case SatelliteTreatment::latitudeFactors:
-      return "latitude-factors";
-    case SatelliteTreatment::omit:
-      return "omit";
-    case SatelliteTreatment::fixedFactors:
-      return "fixed-factors";
-  }
-  return "";
 }
 
 struct ElementValue {
@@ -355,7 +339,7 @@ std::string tableOutput(const Case& c, Format format) {
     std::string out = "number,name,v0,u,v0_plus_u,f\n";
     for (const NumberedConstituent& row : table.rows) {
       const ConstituentEntry& k = row.constituent;
-      out += std::to_string(row.number) + "," + csvField(pcText(trimmed(k.name))) + "," +
+      out += std::to_string(row.number) + "," + csvField(pcText(unpaddedName(k.name))) + "," +
              shortestNumber(k.V0) + "," + shortestNumber(k.u) + "," +
              shortestNumber(argumentSum(k)) + "," + shortestNumber(k.f) + "\n";
     }
@@ -363,7 +347,7 @@ std::string tableOutput(const Case& c, Format format) {
   }
   JsonWriter j;
   j.beginObject().key("program").value(b.programName);
-  j.key("satellites").value(satellitesKey(b.satellites));
+  j.key("satellites").value(treatmentKey(b.satellites));
   j.key("latitude");
   if (takesLatitude(b))
     j.value(c.latitude);
@@ -376,7 +360,7 @@ std::string tableOutput(const Case& c, Format format) {
   j.key("constituents").beginArray();
   for (const NumberedConstituent& row : table.rows) {
     const ConstituentEntry& k = row.constituent;
-    j.beginObject().key("number").value(row.number).key("name").value(trimmed(k.name));
+    j.beginObject().key("number").value(row.number).key("name").value(unpaddedName(k.name));
     j.key("v0").value(k.V0).key("u").value(k.u).key("f").value(k.f).endObject();
   }
   j.endArray().endObject();

@@ -27,6 +27,8 @@ using astro::fixedLatitudeFactors;
 using astro::LatitudeFactors;
 using astro::latitudeFactors;
 using astro::SatelliteTreatment;
+using astro::treatmentKey;
+using astro::unpaddedName;
 using helixor::BuildSettings;
 using helixor::kHelixor;
 using helixor::kHelixorOmit;
@@ -51,25 +53,6 @@ const BuildSettings& buildOf(py::handle satellites) {
   }
   throw py::value_error("satellites: " + py::repr(satellites).cast<std::string>() +
                         " is none of \"latitude-factors\", \"omit\", \"fixed-factors\"");
-}
-
-// A name of the data file without the blanks that pad it to its field.
-std::string withoutPadding(const std::string& name) {
-  const size_t first = name.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return name.substr(first, name.find_last_not_of(' ') - first + 1);
-}
-
-const char* treatmentName(SatelliteTreatment t) {
-  switch (t) {
-    case SatelliteTreatment::latitudeFactors:
-      return "latitude-factors";
-    case SatelliteTreatment::omit:
-      return "omit";
-    case SatelliteTreatment::fixedFactors:
-      return "fixed-factors";
-  }
-  return "";
 }
 
 struct Interval {
@@ -133,7 +116,7 @@ py::dict elementsDict(const ElementsRecord& e) {
 py::dict caseHead(const BuildSettings& build, const Interval& iv) {
   py::dict r;
   r["program"] = build.programName;
-  r["satellites"] = treatmentName(build.satellites);
+  r["satellites"] = treatmentKey(build.satellites);
   r["start"] = dateOf(iv.closed.startDate, iv.closed.startDate.jd);
   r["end"] = dateOf(iv.typedEnd, iv.closed.endDate.jd);
   r["middle_jd"] = iv.closed.midJd;
@@ -144,7 +127,7 @@ double latitudeOf(py::handle latitude, const BuildSettings& build) {
   if (!build.asksLatitude) {
     if (!latitude.is_none())
       throw py::value_error(std::string("latitude: not used with satellites=\"") +
-                            treatmentName(build.satellites) + "\"");
+                            treatmentKey(build.satellites) + "\"");
     return 0;
   }
   if (latitude.is_none())
@@ -254,7 +237,7 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         for (py::ssize_t k = 0; k < n; ++k) {
           const ConstituentEntry& c = table.rows[k].constituent;
           number.mutable_data()[k] = table.rows[k].number;
-          names.append(withoutPadding(c.name));
+          names.append(unpaddedName(c.name));
           v0.mutable_data()[k] = c.V0;
           u.mutable_data()[k] = c.u;
           // The table's own column: the plain sum, not reduced to one turn.

@@ -69,6 +69,22 @@ def test_arguments_equal_helixor_table(helixor, build_dir, source_dir, satellite
         assert all(same(g, r[key]) for g, r in zip(got[key].tolist(), rows)), key
 
 
+@pytest.mark.parametrize("folder", ["rules", "minimal"])
+def test_fixture_tables_equal_helixor_table(helixor, build_dir, source_dir, folder):
+    # The rules fixture holds an empty name and one with a leading blank (" N2"): names
+    # lose their right-hand padding only, in the module as in the command.
+    data = str(source_dir / "tests" / "helixor" / "fixtures" / folder)
+    want = json.loads(batch(build_dir, "helixor", "table", "--data", data, "--from",
+                            "2000/01/01", "--to", "2000/12/31", "--latitude", "50",
+                            "--format", "json"))
+    got = helixor.arguments("2000/01/01", "2000/12/31", latitude=50, data=data)
+    rows = want["constituents"]
+    assert got["number"].tolist() == [r["number"] for r in rows]
+    assert got["name"].tolist() == [r["name"] for r in rows]
+    for key in ("v0", "u", "f"):
+        assert all(same(g, r[key]) for g, r in zip(got[key].tolist(), rows)), key
+
+
 @pytest.mark.parametrize("satellites", BUILDS)
 def test_v0_plus_u_equals_the_csv_column(helixor, build_dir, source_dir, satellites):
     latitude = 53.5 if satellites == "latitude-factors" else None
