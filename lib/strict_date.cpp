@@ -19,6 +19,38 @@ bool digitsOf(std::string_view piece, size_t minDigits, size_t maxDigits, int& v
 
 }  // namespace
 
+bool existingDate(int year, int month, int day, const std::string& calendar, DateRecord& date,
+                  std::string& reason) {
+  if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
+    reason = std::string("is not a date: ") + (year < 1      ? "years run from 1"
+                                               : year > 9999 ? "years run to 9999"
+                                               : month < 1 || month > 12
+                                                   ? "no month " + std::to_string(month)
+                                                   : "no day " + std::to_string(day));
+    return false;
+  }
+  DateRecord d;
+  d.year = static_cast<int16_t>(year);
+  d.month = static_cast<int16_t>(month);
+  d.day = static_cast<int16_t>(day);
+  d.calendar = calendar;
+  try {
+    dateToJd(d);
+  } catch (const pc::RunTimeError&) {
+    reason = "is out of range";
+    return false;
+  }
+  // dateToJd writes the date back from its Julian day: a day the month does not have comes
+  // back as a day of the next month.
+  if (d.year != year || d.month != month || d.day != day) {
+    reason = std::string("does not exist in the ") +
+             (d.calendar == "JUL" ? "Julian" : "Gregorian") + " calendar";
+    return false;
+  }
+  date = d;
+  return true;
+}
+
 bool parseStrictDate(const std::string& text, const std::string& calendar, DateRecord& date,
                      std::string& reason) {
   const size_t first = text.find_first_of("/-");
@@ -32,32 +64,11 @@ bool parseStrictDate(const std::string& text, const std::string& calendar, DateR
     reason = "'" + text + "' is not a date YYYY/MM/DD";
     return false;
   }
-  if (year < 1 || month < 1 || month > 12 || day < 1 || day > 31) {
-    reason = "'" + text + "' is not a date: " +
-             (year < 1                  ? "years run from 1"
-              : month < 1 || month > 12 ? "no month " + std::to_string(month)
-                                        : "no day " + std::to_string(day));
+  std::string why;
+  if (!existingDate(year, month, day, calendar, date, why)) {
+    reason = "'" + text + "' " + why;
     return false;
   }
-  DateRecord d;
-  d.year = static_cast<int16_t>(year);
-  d.month = static_cast<int16_t>(month);
-  d.day = static_cast<int16_t>(day);
-  d.calendar = calendar;
-  try {
-    dateToJd(d);
-  } catch (const pc::RunTimeError&) {
-    reason = "'" + text + "' is out of range";
-    return false;
-  }
-  // dateToJd writes the date back from its Julian day: a day the month does not have comes
-  // back as a day of the next month.
-  if (d.year != year || d.month != month || d.day != day) {
-    reason = "'" + text + "' does not exist in the " +
-             (d.calendar == "JUL" ? "Julian" : "Gregorian") + " calendar";
-    return false;
-  }
-  date = d;
   return true;
 }
 

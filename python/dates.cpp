@@ -1,5 +1,6 @@
 #include "python/dates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -10,6 +11,7 @@
 
 using lib::DateRecord;
 using lib::dateToJd;
+using lib::existingDate;
 using lib::jdToDate;
 using lib::parseStrictDate;
 
@@ -32,23 +34,15 @@ std::string describe(py::handle value) {
 // suite's rule); a date that the calendar does not have is refused, never carried over.
 DateRecord recordOf(long year, long month, long day, const std::string& calendar,
                     const char* what) {
-  if (year < -32768 || year > 32767)
-    refuse(what, "year " + std::to_string(year) + " is out of range");
-  if (month < 1 || month > 12) refuse(what, "month " + std::to_string(month) + " does not exist");
-  if (day < 1 || day > 31) refuse(what, "day " + std::to_string(day) + " does not exist");
   DateRecord d;
-  d.year = static_cast<int16_t>(year);
-  d.month = static_cast<int16_t>(month);
-  d.day = static_cast<int16_t>(day);
-  d.calendar = calendar;
-  try {
-    dateToJd(d);
-  } catch (const pc::RunTimeError&) {
-    refuse(what, "the date is out of range");
-  }
-  if (d.year != year || d.month != month || d.day != day)
-    refuse(what, "no such date in the " +
-                     std::string(d.calendar == "JUL" ? "Julian" : "Gregorian") + " calendar");
+  std::string reason;
+  const auto narrow = [](long v) {
+    return static_cast<int>(
+        std::clamp<long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
+  if (!existingDate(narrow(year), narrow(month), narrow(day), calendar, d, reason))
+    refuse(what, "the date " + std::to_string(year) + "/" + std::to_string(month) + "/" +
+                     std::to_string(day) + " " + reason);
   return d;
 }
 
