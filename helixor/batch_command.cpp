@@ -14,6 +14,7 @@
 #include "helixor/driver.h"
 #include "helixor/elements_report.h"
 #include "helixor/helixor_state.h"
+#include "lib/batch_options.h"
 #include "lib/batch_output.h"
 #include "lib/data_halt.h"
 #include "lib/date_interval.h"
@@ -36,6 +37,7 @@ using astro::NumberedConstituent;
 using astro::SatelliteTreatment;
 using astro::treatmentKey;
 using astro::unpaddedName;
+using lib::BatchOptions;
 using lib::BatchOutput;
 using lib::closeDateInterval;
 using lib::Console;
@@ -50,6 +52,7 @@ using lib::openPrinterChannel;
 using lib::parseStrictDate;
 using lib::pcText;
 using lib::printedText;
+using lib::readBatchOptions;
 using lib::shortestNumber;
 
 namespace helixor {
@@ -64,9 +67,7 @@ struct Command {
   bool help = false;
 };
 
-struct UsageError {
-  std::string message;
-};
+using UsageError = lib::BatchUsageError;
 
 bool takesLatitude(const BuildSettings& b) {
   return b.satellites == SatelliteTreatment::latitudeFactors;
@@ -172,36 +173,15 @@ Command parseCommand(int argc, char** argv, const BuildSettings& b) {
     known.push_back("--data");
     if (takesLatitude(b)) known.push_back("--latitude");
   }
-  for (int k = 2; k < argc; ++k) {
-    std::string arg = argv[k];
-    if (arg == "--help" || arg == "-h") {
-      c.help = true;
-      continue;
-    }
-    std::string value;
-    bool hasValue = false;
-    if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      hasValue = true;
-    }
-    bool isKnown = false;
-    for (const std::string& option : known) isKnown = isKnown || option == arg;
-    if (!isKnown) {
-      if (arg == "--latitude")
-        throw UsageError{std::string(b.programName) + " takes no --latitude: it " +
-                         (b.satellites == SatelliteTreatment::omit
-                              ? "leaves the latitude-dependent satellites out"
-                              : "uses the fixed latitude factors")};
-      throw UsageError{"unknown argument '" + arg + "'"};
-    }
-    if (!hasValue) {
-      if (k + 1 >= argc) throw UsageError{arg + " needs a value"};
-      value = argv[++k];
-    }
-    if (c.values.count(arg)) throw UsageError{arg + " is given twice"};
-    c.values[arg] = value;
-  }
+  BatchOptions options = readBatchOptions(argc, argv, 2, known, [&](const std::string& arg) {
+    if (arg != "--latitude") return std::string();
+    return std::string(b.programName) + " takes no --latitude: it " +
+           (b.satellites == SatelliteTreatment::omit
+                ? "leaves the latitude-dependent satellites out"
+                : "uses the fixed latitude factors");
+  });
+  c.values = std::move(options.values);
+  c.help = options.help;
   return c;
 }
 

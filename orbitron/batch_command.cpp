@@ -10,6 +10,7 @@
 #include "astro/elements_at.h"
 #include "astro/mean_elements.h"
 #include "astro/nodeprcs.h"
+#include "lib/batch_options.h"
 #include "lib/batch_output.h"
 #include "lib/strict_date.h"
 #include "lib/templates.h"
@@ -30,10 +31,12 @@ using astro::StandardConstituent;
 using astro::StandardConstituentTable;
 using astro::standardUDegrees;
 using lib::applyTemplate;
+using lib::BatchOptions;
 using lib::BatchOutput;
 using lib::DateRecord;
 using lib::JsonWriter;
 using lib::parseStrictDate;
+using lib::readBatchOptions;
 using lib::shortestNumber;
 
 namespace orbitron {
@@ -45,9 +48,7 @@ constexpr double kMaxRows = 1000000;
 
 enum class Format { csv, json, text };
 
-struct UsageError {
-  std::string message;
-};
+using UsageError = lib::BatchUsageError;
 
 struct NodeRange {
   double from = 0, to = 0, step = 0;
@@ -275,33 +276,16 @@ std::string orbitronBatchHelp() {
 int runOrbitronBatch(int argc, char** argv) {
   BatchOutput output;
   try {
-    std::map<std::string, std::string> values;
     const std::vector<std::string> known = {"--date", "--node", "--constituents", "--format",
                                             "--output"};
-    for (int k = 2; k < argc; ++k) {
-      std::string arg = argv[k];
-      if (arg == "--help" || arg == "-h") {
-        std::fputs(kHelp, stdout);
-        return pc::kExitNormal;
-      }
-      std::string value;
-      bool hasValue = false;
-      if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-        value = arg.substr(eq + 1);
-        arg = arg.substr(0, eq);
-        hasValue = true;
-      }
-      bool isKnown = false;
-      for (const std::string& option : known) isKnown = isKnown || option == arg;
-      if (!isKnown) throw UsageError{"unknown argument '" + arg + "'"};
-      if (!hasValue) {
-        if (k + 1 >= argc) throw UsageError{arg + " needs a value"};
-        value = argv[++k];
-      }
-      if (values.count(arg)) throw UsageError{arg + " is given twice"};
-      if (value.empty()) throw UsageError{arg + " needs a value"};
-      values[arg] = value;
+    BatchOptions options = readBatchOptions(argc, argv, 2, known);
+    if (options.help) {
+      std::fputs(kHelp, stdout);
+      return pc::kExitNormal;
     }
+    std::map<std::string, std::string>& values = options.values;
+    for (const auto& [name, value] : values)
+      if (value.empty()) throw UsageError{name + " needs a value"};
     const bool byDate = values.count("--date") > 0, byNode = values.count("--node") > 0;
     if (byDate == byNode) throw UsageError{"give either --date or --node"};
     const Format format = formatOf(values);
