@@ -20,10 +20,10 @@ double perigeeArgument(const ElementsRecord& e, CaseInstants when);
 // [-pi/2, pi/2]; xi is N less an angle in [-pi/2, 3pi/2) and is not reduced.
 void deriveLunarQuantities(ElementsRecord& e, CaseInstants when);
 
-// The steps of deriveLunarQuantities, for a caller that needs only some of the quantities
-// (the node sweep of one constituent). Run in this order on the same record, they give
-// every quantity bit for bit as deriveLunarQuantities does: the same operations on the
-// same values.
+// The terms a derivation shares among its steps. The steps themselves are inline bodies
+// (astro/lunar_steps.h), run in the same order by deriveLunarQuantities and by the node
+// sweep of one constituent, which needs only some of them: the same operations on the same
+// values, bit for bit.
 // The sines and cosines of w and i, which a sweep over the node shares at every step.
 struct OrbitPlaneTerms {
   double sinW, cosW, sinSmallI, cosSmallI;
@@ -31,36 +31,20 @@ struct OrbitPlaneTerms {
   double sin2W;                         // of the K1 terms
 };
 OrbitPlaneTerms orbitPlaneTerms(const ElementsRecord& e);
-// Sines and cosines of one node shared by the steps (dimensionless), with the plane's.
+// Sines and cosines of one node shared by the steps (dimensionless), with the plane's;
+// plane must outlast them.
 struct LunarTerms {
   const OrbitPlaneTerms* plane;
   double sinN, cosN, cosI, sinNu, cosNu;
 };
-// Which of the three arctangents of deriveOrbitQuantities a caller reads: I, nu, and xi
-// (the sines and cosines of N, I and nu, and sinI, are always derived).
+// Which of the three arctangents of the orbit step a caller reads: I, nu, and xi (the
+// sines and cosines of N, I and nu, and sinI, are always derived).
 struct OrbitAngles {
   bool I = true, nu = true, xi = true;
 };
-// sinI, I, nu and xi from N, given orbitPlaneTerms of e's own w and i; the terms refer to
-// plane, which must outlast them. An angle left out of wanted keeps its old value in e.
-LunarTerms deriveOrbitQuantities(ElementsRecord& e, const OrbitPlaneTerms& plane,
-                                 OrbitAngles wanted);
-// All three angles.
-LunarTerms deriveOrbitQuantities(ElementsRecord& e, const OrbitPlaneTerms& plane);
-// nuPrime, k1Amp and k1Mean (the K1 terms), after deriveOrbitQuantities.
-void deriveK1Terms(ElementsRecord& e, const LunarTerms& t);
-// nuDoublePrime, k2Amp and k2Mean (the K2 terms), after deriveOrbitQuantities.
-void deriveK2Terms(ElementsRecord& e, const LunarTerms& t);
-// R, invRa, invQa and QU (the L2 and M1 terms) from the perigee argument at the two
-// instants, after deriveOrbitQuantities: perigeeTerms, then deriveL2Terms and deriveM1Terms.
-void derivePerigeeTerms(ElementsRecord& e, const LunarTerms& t, CaseInstants when);
-struct PerigeeTerms {  // of I / 2 and of twice the perigee argument P
+// Of I / 2 and of twice the perigee argument P (dimensionless).
+struct PerigeeTerms {
   double sinHalfI, cosHalfI, cosHalfI2, sin2P, cos2P;
 };
-PerigeeTerms perigeeTerms(const ElementsRecord& e, CaseInstants when);
-// R and invRa (L2).
-void deriveL2Terms(ElementsRecord& e, const PerigeeTerms& p);
-// invQa and QU (M1).
-void deriveM1Terms(ElementsRecord& e, const LunarTerms& t, const PerigeeTerms& p);
 
 }  // namespace astro

@@ -5,6 +5,7 @@
 
 #include "astro/degrees.h"
 #include "astro/lunar_quantities.h"
+#include "astro/lunar_steps.h"
 #include "lib/trigfnct.h"
 
 namespace astro {
@@ -28,7 +29,7 @@ class NodeFactors {
   // f of M2: cos^4(I/2) over its mean cos^4(w/2) cos^4(i/2) (Schureman's formula 78).
   double m2() {
     if (!haveM2_) {
-      m2_ = std::pow(cosHalfI() / (c.cosHalfSmallI * c.cosHalfW), 4);
+      m2_ = std::pow(cosHalfI() / c.m2Mean, 4);
       haveM2_ = true;
     }
     return m2_;
@@ -38,7 +39,7 @@ class NodeFactors {
   // f of O1: sin I cos^2(I/2) over its mean sin w cos^2(w/2) cos^4(i/2) (formula 75).
   double o1() {
     if (!haveO1_) {
-      o1_ = sq(cosHalfI() / (sq(c.cosHalfSmallI) * c.cosHalfW)) * e.sinI / c.sinW;
+      o1_ = sq(cosHalfI() / c.o1Mean) * e.sinI / c.sinW;
       haveO1_ = true;
     }
     return o1_;
@@ -218,8 +219,11 @@ void loadStandardNames(StandardConstituentTable& table) {
 }
 
 FixedFactorTerms fixedFactorTerms(const ElementsRecord& e) {
-  return FixedFactorTerms{std::cos(e.i / 2), std::cos(e.w / 2), std::sin(e.w / 2),
-                          std::sin(e.w),     std::sin(e.i),     std::sin(2 * e.w)};
+  FixedFactorTerms c{std::cos(e.i / 2), std::cos(e.w / 2), std::sin(e.w / 2),
+                     std::sin(e.w),     std::sin(e.i),     std::sin(2 * e.w)};
+  c.m2Mean = c.cosHalfSmallI * c.cosHalfW;
+  c.o1Mean = sq(c.cosHalfSmallI) * c.cosHalfW;
+  return c;
 }
 
 void computeStandardFactors(StandardConstituentTable& table, const ElementsRecord& e) {
@@ -235,7 +239,9 @@ void computeStandardFactorsAtNode(StandardConstituentTable& table, ElementsRecor
   computeStandardFactors(table, e);
 }
 
-// One step of the sweep of the constituent in row Row: only what its formulas read.
+// One step of the sweep of the constituent in row Row: only what its formulas read, with
+// every formula inline (astro/lunar_steps.h) and the terms of w, i and the instant taken
+// from the sweep.
 template <size_t Row>
 NodeFactor NodeSweep::stepOf(const NodeSweep& sweep, ElementsRecord& e, double nodeDegrees) {
   constexpr const StandardRecipe& r = kStandardRecipes[Row];
@@ -247,15 +253,21 @@ NodeFactor NodeSweep::stepOf(const NodeSweep& sweep, ElementsRecord& e, double n
     return NodeFactor{r.f(factors), lib::trig::reduce2Pi(r.u(e))};
   } else {
     constexpr OrbitAngles a = needs.angles;
-    const LunarTerms t = a.I && a.nu && a.xi ? deriveOrbitQuantities(e, sweep.plane_)
-                                             : deriveOrbitQuantities(e, sweep.plane_, a);
-    if constexpr (needs.k1Terms) deriveK1Terms(e, t);
-    if constexpr (needs.k2Terms) deriveK2Terms(e, t);
+    const LunarTerms t = steps::orbitQuantities<a.I, a.nu, a.xi>(e, sweep.plane_);
+    if constexpr (needs.k1Terms) {
+      steps::k1Terms(e, t);
+      e.k1Mean = sweep.k1Mean_;
+    }
+    if constexpr (needs.k2Terms) {
+      steps::k2Terms(e, t);
+      e.k2Mean = sweep.k2Mean_;
+    }
     if constexpr (needs.l2Terms || needs.m1Terms) {
-      // L2's and M1's factors read cos(I / 2) of the perigee terms (M2's or O1's factor).
-      const PerigeeTerms p = perigeeTerms(e, CaseInstants::at(sweep.epochJd_));
-      if constexpr (needs.l2Terms) deriveL2Terms(e, p);
-      if constexpr (needs.m1Terms) deriveM1Terms(e, t, p);
+      // L2's and M1's factors read cos(I / 2) of the perigee terms (M2's or O1's factor);
+      // sin(I / 2) only L2's.
+      const PerigeeTerms p = steps::perigeeTerms<needs.l2Terms>(e, sweep.perigeeCarry_);
+      if constexpr (needs.l2Terms) steps::l2Terms(e, p);
+      if constexpr (needs.m1Terms) steps::m1Terms(e, t, p);
       NodeFactors factors(e, sweep.fixed_, &p.cosHalfI);
       return NodeFactor{r.f(factors), lib::trig::reduce2Pi(r.u(e))};
     } else {
@@ -276,9 +288,11 @@ constexpr std::array<NodeSweep::Step, kStandardCount> sweepSteps(std::index_sequ
 
 NodeSweep::NodeSweep(int k, const ElementsRecord& e, double epochJd)
     : step_(sweepSteps(std::make_index_sequence<kStandardCount>())[k - 1]),
-      epochJd_(epochJd),
+      perigeeCarry_(steps::perigeeCarry(e, CaseInstants::at(epochJd))),
       plane_(orbitPlaneTerms(e)),
-      fixed_(fixedFactorTerms(e)) {}
+      fixed_(fixedFactorTerms(e)),
+      k1Mean_(steps::k1Mean(plane_)),
+      k2Mean_(steps::k2Mean(plane_)) {}
 
 NodeFactor NodeSweep::at(ElementsRecord& e, double nodeDegrees) const {
   return step_(*this, e, nodeDegrees);

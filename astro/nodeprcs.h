@@ -50,9 +50,13 @@ struct NodeFactor {
   double u = 0;
 };
 
-// Terms of the node factors that depend on w and i alone (dimensionless).
+// Terms of the node factors that depend on w and i alone (dimensionless), with the two
+// products M2's and O1's factors divide by: m2Mean = cos(i/2) cos(w/2), whose 4th power
+// (taken with the ratio) is M2's mean cos^4(w/2) cos^4(i/2), and o1Mean = cos^2(i/2)
+// cos(w/2), whose square is the cos^2(w/2) cos^4(i/2) of O1's mean.
 struct FixedFactorTerms {
   double cosHalfSmallI, cosHalfW, sinHalfW, sinW, sinSmallI, sin2W;
+  double m2Mean = 0, o1Mean = 0;
 };
 FixedFactorTerms fixedFactorTerms(const ElementsRecord& e);
 
@@ -77,9 +81,10 @@ class NodeSweep {
 
  private:
   Step step_;
-  double epochJd_;
+  double perigeeCarry_;  // the perigee's motion to the instant, radians
   OrbitPlaneTerms plane_;
   FixedFactorTerms fixed_;
+  double k1Mean_, k2Mean_;  // the K1 and K2 means of w and i
 };
 
 // One step of a sweep of its own: NodeSweep(k, e, epochJd).at(e, nodeDegrees).

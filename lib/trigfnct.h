@@ -23,7 +23,12 @@ inline double reduce2Pi(double x) {
 }
 // The angle of the point (x, y) in radians, numerator first: atan(y / x), plus pi for a
 // negative x, +-pi/2 or 0 on the y axis by the sign of y; in [-pi/2, 3pi/2), not reduced.
-double atan2Rad(double y, double x);
+// Inline: the node sweep calls it up to five times at every point.
+inline double atan2Rad(double y, double x) {
+  if (x > 0) return std::atan(y / x);
+  if (x < 0) return std::atan(y / x) + kPi;
+  return (y > 0 ? 1.0 : (y < 0 ? -1.0 : 0.0)) * kPi / 2.0;
+}
 // The sine of an angle in degrees (converted by kRadiansPerDegree).
 double sinDeg(double x);
 

@@ -67,4 +67,24 @@ TEST(StandardFactorAtNode, EveryConstituentMatchesTheFullTableBitForBit) {
   }
 }
 
+TEST(StandardFactorAtNode, EveryLongitudeOfAPlotMatchesTheFullTableBitForBit) {
+  // The 36,000 longitudes of a plot at the 0.01-degree interval, reached by repeated
+  // addition as the plot reaches them: f and u, and so the pixel, of every constituent.
+  const ElementsRecord base = testing_support::elementsForNode(0, 23.452294, 5.1453964);
+  std::vector<NodeSweep> sweeps;
+  for (int k = 1; k <= 37; ++k) sweeps.emplace_back(k, base, kEpoch);
+  ElementsRecord reduced = withoutDerivedQuantities(base), full = base;
+  StandardConstituentTable table;
+  size_t longitudes = 0;
+  for (double node = 0; node <= 360 - 0.01; node += 0.01, ++longitudes) {
+    computeStandardFactorsAtNode(table, full, node, kEpoch);
+    for (int k = 1; k <= 37; ++k) {
+      const NodeFactor v = sweeps[k - 1].at(reduced, node);
+      ASSERT_EQ(bits(v.f), bits(table.entry[k].f)) << "f of " << k << " at " << node;
+      ASSERT_EQ(bits(v.u), bits(table.entry[k].u)) << "u of " << k << " at " << node;
+    }
+  }
+  EXPECT_EQ(longitudes, 36000u);
+}
+
 }  // namespace
