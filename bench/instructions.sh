@@ -9,7 +9,9 @@
 # baselines with the ratios, and the plot once more drawn in a terminal (tmux).
 # Usage: bench/instructions.sh [--constituents] [BUILD_DIR]   (default: build, RelWithDebInfo)
 #   --constituents: only the plot, once for each of the 37 standard constituents, one line
-#   "NUMBER NAME INSTRUCTIONS" each.
+#   "NUMBER NAME INSTRUCTIONS LIBM" each, LIBM being the part spent inside the C library's
+#   mathematical functions (sin, cos, sincos, atan, pow), which the plot must call as the
+#   full table does to give the same bits.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 per_constituent=false
@@ -48,8 +50,16 @@ if $per_constituent; then
     if ((k % 8 == 0)); then wait; fi
   done
   wait
+  # Instructions of the functions of libm.so (callgrind_annotate's list by function).
+  libm_part() {
+    callgrind_annotate --auto=no --threshold=100 "$1" 2>/dev/null | awk '
+      /file:function/ { on = 1; next }
+      on && /libm\.so|\/math\// && !/=>/ { v = $1; gsub(",", "", v); n += v }
+      END { print n + 0 }'
+  }
   for k in $(seq 1 37); do
-    printf '%2d %-5s %12s\n' "$k" "${names[k - 1]}" "$(cat "$work/plot$k.count")"
+    printf '%2d %-5s %12s %12s\n' "$k" "${names[k - 1]}" "$(cat "$work/plot$k.count")" \
+      "$(libm_part "$work/plot$k.out")"
   done
   exit 0
 fi
