@@ -42,7 +42,8 @@ inline constexpr double kSolarCoefficient =
 
 // sinI and those of I, nu and xi wanted, from N and the plane terms of e's w and i: the
 // spherical triangle of the ecliptic, the equator and the lunar orbit (Schureman's
-// formulas for cos I, sin nu and the sine and cosine of N - xi).
+// formulas for cos I, sin nu and the sine and cosine of N - xi). An angle not wanted keeps
+// its old value in e; the terms refer to plane, which must outlast them.
 template <bool wantI, bool wantNu, bool wantXi>
 [[gnu::always_inline]] inline LunarTerms orbitQuantities(ElementsRecord& e,
                                                          const OrbitPlaneTerms& plane) {
