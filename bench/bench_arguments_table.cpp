@@ -9,13 +9,13 @@
 #include <ostream>
 #include <string>
 
-#include "astro/lunar_quantities.h"
-#include "astro/mean_elements.h"
 #include "helixor/arguments_table.h"
+#include "helixor/core/lunar_quantities.h"
+#include "helixor/core/mean_elements.h"
 #include "platform/scripted_backend.h"
 
 using namespace lib;
-using namespace astro;
+using namespace tide;
 using namespace helixor;
 
 namespace {

@@ -2,12 +2,12 @@
 // lunar quantities), and one node-vector plot at 0.01-degree steps of the node.
 #include <benchmark/benchmark.h>
 
-#include "astro/lunar_quantities.h"
-#include "astro/mean_elements.h"
-#include "astro/nodeprcs.h"
-#include "lib/trigfnct.h"
+#include "helixor/core/angles.h"
+#include "helixor/core/lunar_quantities.h"
+#include "helixor/core/mean_elements.h"
+#include "helixor/core/nodeprcs.h"
 
-using namespace astro;
+using namespace tide;
 
 namespace {
 
@@ -34,7 +34,7 @@ void nodePlotAtHundredthDegree(benchmark::State& state) {
   loadStandardNames(table);
   for (auto _ : state) {
     for (int k = 0; k < kSteps; ++k) {
-      e.N = k * 0.01 * lib::trig::kRadiansPerDegree;
+      e.N = k * 0.01 * tide::trig::kRadiansPerDegree;
       deriveLunarQuantities(e, CaseInstants::at(kEpoch));
       computeStandardFactors(table, e);
       benchmark::DoNotOptimize(table.entry[1].f);

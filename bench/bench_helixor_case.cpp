@@ -16,17 +16,17 @@
 #include <cstring>
 #include <fstream>
 
-#include "astro/latitude_factors.h"
-#include "astro/lunar_quantities.h"
-#include "astro/mean_elements.h"
-#include "astro/tide_file_layout.h"
 #include "helixor/arguments_table.h"
 #include "helixor/build_settings.h"
-#include "lib/trigfnct.h"
+#include "helixor/core/angles.h"
+#include "helixor/core/latitude_factors.h"
+#include "helixor/core/lunar_quantities.h"
+#include "helixor/core/mean_elements.h"
+#include "helixor/core/tide_file_layout.h"
 #include "platform/scripted_backend.h"
 
 using namespace lib;
-using namespace astro;
+using namespace tide;
 using namespace helixor;
 
 namespace {
@@ -74,7 +74,7 @@ struct PlainEntry {
   double V0, u, f;
 };
 
-double field(const char* line, size_t length, astro::tidefile::Columns c) {
+double field(const char* line, size_t length, tide::tidefile::Columns c) {
   char text[16] = {};
   if (static_cast<size_t>(c.first) > length) return 0;
   const size_t n = std::min(static_cast<size_t>(c.width()), length - (c.first - 1));
@@ -109,7 +109,7 @@ void writePlainRow(PlainCase& c, int k) {
 
 [[gnu::noinline]] int runPlainTableStep(PlainCase& c) {
   const ElementsRecord& e = c.e;
-  const double tau = lib::trig::reduce2Pi(lib::trig::kTwoPi - e.s + e.h + lib::trig::kTwoPi);
+  const double tau = tide::trig::reduce2Pi(tide::trig::kTwoPi - e.s + e.h + tide::trig::kTwoPi);
   char line[256], sat[256];
   int k = 0;
   FILE* x = std::fopen((std::string(kDataDir) + "/TIDE3X.DAT").c_str(), "r");
@@ -119,20 +119,20 @@ void writePlainRow(PlainCase& c, int k) {
     std::memcpy(t.name, line + 6, 4);
     t.name[4] = 0;
     double d[6];
-    for (int m = 0; m < 6; ++m) d[m] = std::round(field(line, n, astro::tidefile::kMultiplier[m]));
-    const double phase = field(line, n, astro::tidefile::kPhase);
-    const int satellites = static_cast<int>(field(line, n, astro::tidefile::kSatelliteCount));
+    for (int m = 0; m < 6; ++m) d[m] = std::round(field(line, n, tide::tidefile::kMultiplier[m]));
+    const double phase = field(line, n, tide::tidefile::kPhase);
+    const int satellites = static_cast<int>(field(line, n, tide::tidefile::kSatelliteCount));
     const double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +
-                     phase * lib::trig::kTwoPi;
-    t.V0 = lib::trig::reduce2Pi(v) * lib::trig::kDegreesPerRadian;
+                     phase * tide::trig::kTwoPi;
+    t.V0 = tide::trig::reduce2Pi(v) * tide::trig::kDegreesPerRadian;
     double cs = 1, sn = 0;
     for (int l = 0; l < (satellites + 2) / 3 && std::fgets(sat, sizeof sat, x); ++l) {
       const size_t sl = std::strcspn(sat, "\r\n");
       for (int j = 1; j <= 3 && 3 * l + j <= satellites; ++j) {
-        const astro::tidefile::SatelliteColumns sc = astro::tidefile::satelliteColumns(j);
+        const tide::tidefile::SatelliteColumns sc = tide::tidefile::satelliteColumns(j);
         const double a = field(sat, sl, sc.dp) * e.p - field(sat, sl, sc.dN) * e.N +
                          field(sat, sl, sc.dp1) * e.p1 +
-                         field(sat, sl, sc.phase) * lib::trig::kTwoPi;
+                         field(sat, sl, sc.phase) * tide::trig::kTwoPi;
         double r = field(sat, sl, sc.ratio);
         if (sat[sc.mark - 1] == 'R')
           r *= sat[sc.markDigit - 1] == '1' ? c.factors.R1 : c.factors.R2;
@@ -141,7 +141,7 @@ void writePlainRow(PlainCase& c, int k) {
       }
     }
     t.f = std::sqrt(cs * cs + sn * sn);
-    t.u = lib::trig::atan2Rad(sn, cs) * lib::trig::kDegreesPerRadian;
+    t.u = tide::trig::atan2Rad(sn, cs) * tide::trig::kDegreesPerRadian;
     writePlainRow(c, k);
   }
   std::fclose(x);
@@ -156,8 +156,8 @@ void writePlainRow(PlainCase& c, int k) {
     t.V0 = t.u = 0;
     t.f = 1;
     for (int j = 1; j <= components; ++j) {
-      const double coefficient = field(line, n, astro::tidefile::componentCoefficient(j));
-      const astro::tidefile::Columns cn = astro::tidefile::componentName(j);
+      const double coefficient = field(line, n, tide::tidefile::componentCoefficient(j));
+      const tide::tidefile::Columns cn = tide::tidefile::componentName(j);
       for (int i = 1; i <= mains; ++i) {
         if (std::strncmp(c.table[i].name, line + cn.first - 1, 4) != 0) continue;
         t.V0 += coefficient * c.table[i].V0;
@@ -166,8 +166,8 @@ void writePlainRow(PlainCase& c, int k) {
         break;
       }
     }
-    t.V0 = lib::trig::reduce360(t.V0);
-    t.u = lib::trig::reduce360(t.u + 180) - 180;
+    t.V0 = tide::trig::reduce360(t.V0);
+    t.u = tide::trig::reduce360(t.u + 180) - 180;
     writePlainRow(c, k);
   }
   std::fclose(y);

@@ -6,16 +6,17 @@
 // (bench/table_process.sh does this and divides by the number of calls).
 #include <benchmark/benchmark.h>
 
-#include "astro/constituent_passes.h"
-#include "astro/elements_at.h"
+#include "helixor/core/constituent_passes.h"
+#include "helixor/core/elements_at.h"
 
-using namespace astro;
+using namespace tide;
 
 // Not inlined, so that callgrind can collect exactly one case per call.
 [[gnu::noinline]] ArgumentsTable runLibraryCase(double startJd, double middleJd) {
   const ElementsRecord e = elementsAt({.startJd = startJd, .middleJd = middleJd});
-  return computeArgumentsTable(SUITE_SOURCE_DIR "/data", e, SatelliteTreatment::latitudeFactors,
-                               latitudeFactors(50), 0);
+  tidefile::DirectoryFiles files(SUITE_SOURCE_DIR "/data");
+  return computeArgumentsTable(files, e, SatelliteTreatment::latitudeFactors, latitudeFactors(50),
+                               0);
 }
 
 namespace {

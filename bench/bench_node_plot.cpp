@@ -14,11 +14,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "lib/trigfnct.h"
+#include "helixor/core/angles.h"
 #include "orbitron/epoch.h"
 #include "tests/support/explorer_fixtures.h"
 
-using namespace astro;
+using namespace tide;
 
 using PlotSetting = testing_support::PlotBench;
 
@@ -36,7 +36,7 @@ using PlotSetting = testing_support::PlotBench;
   const double m2Denominator = std::cos(e.i / 2) * std::cos(e.w / 2);
   int plotted = 0;
   for (double longitude = 0; longitude <= 359.99; longitude += 0.01) {
-    const double N = longitude * lib::trig::kPi / 180;
+    const double N = longitude * tide::trig::kPi / 180;
     const double sinN = std::sin(N), cosN = std::cos(N);
     const double cosI = cosW * cosI0 - sinW * sinI0 * cosN;
     const double sinI = std::sqrt(1 - cosI * cosI);

@@ -6,7 +6,7 @@
 
 #include <sstream>
 
-#include "astro/mean_elements.h"
+#include "helixor/core/mean_elements.h"
 #include "orbitron/epoch.h"
 #include "orbitron/node_plot.h"
 #include "platform/machine.h"

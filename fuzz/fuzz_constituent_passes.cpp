@@ -2,16 +2,14 @@
 // TIDE3X.DAT text, a NUL, a TIDE3Y.DAT text; the elements come from the first bytes.
 #include <cmath>
 
-#include "astro/latitude_factors.h"
-#include "astro/main_constituents.h"
-#include "astro/shallow_water.h"
-#include "astro/tide_file_reader.h"
 #include "fuzz_support.h"
-#include "lib/data_halt.h"
-#include "platform/pc_error.h"
+#include "helixor/core/errors.h"
+#include "helixor/core/latitude_factors.h"
+#include "helixor/core/main_constituents.h"
+#include "helixor/core/shallow_water.h"
+#include "helixor/core/tide_file_reader.h"
 
-using namespace lib;
-using namespace astro;
+using namespace tide;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view in(reinterpret_cast<const char*>(data), size);
@@ -33,18 +31,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string shallow(in);
   ConstituentTable table;
   try {
-    // Latitude 90 is the division by zero (11) of the latitude factors.
+    // Latitude 0 has no latitude factor R1.
     LatitudeFactors factors = latitudeFactors((mode % 181) - 90.0);
-    astro::tidefile::TextLines x(mains, "TIDE3X.DAT");
+    tide::tidefile::TextLines x(mains, "TIDE3X.DAT");
     int last = readMainConstituentRecords(x, table, e, factors, treatment, [&](int k) {
       if (k < 1 || k > ConstituentTable::kEntries) __builtin_trap();
     });
-    astro::tidefile::TextLines y(shallow, "TIDE3Y.DAT");
+    tide::tidefile::TextLines y(shallow, "TIDE3Y.DAT");
     readShallowWaterRecords(y, table, last, [&](int k) {
       if (k < 1 || k > ConstituentTable::kEntries) __builtin_trap();
     });
-  } catch (const pc::RunTimeError&) {
-  } catch (const DataHalt&) {
+  } catch (const DataFileError&) {
+  } catch (const DataFileDamaged&) {
+  } catch (const ArithmeticOverflow&) {
+  } catch (const LatitudeAtEquator&) {
   }
   return 0;
 }

@@ -1,20 +1,22 @@
 #include "helixor/arguments_table.h"
 
-#include "astro/main_constituents.h"
-#include "astro/shallow_water.h"
+#include "helixor/core/main_constituents.h"
+#include "helixor/core/shallow_water.h"
 #include "helixor/table_output.h"
+#include "lib/core_errors.h"
+#include "lib/pc_data_files.h"
 
-using astro::latitudeFactors;
-using astro::readMainConstituentRecords;
-using astro::readShallowWaterRecords;
-using astro::SatelliteTreatment;
+using tide::latitudeFactors;
+using tide::readMainConstituentRecords;
+using tide::readShallowWaterRecords;
+using tide::SatelliteTreatment;
 
 namespace helixor {
 
 namespace {
 
 int readMainConstituents(HelixorState& st) {
-  astro::tidefile::DataFile file(st.con.machine.disk(), st.dataDirectory, "TIDE3X.DAT");
+  lib::PcDataFile file(st.con.machine.disk(), st.dataDirectory, "TIDE3X.DAT");
   return readMainConstituentRecords(file, st.table, st.elements, st.factors, st.build.satellites,
                                     [&](int k) { writeTableRow(st, k); });
 }
@@ -22,7 +24,7 @@ int readMainConstituents(HelixorState& st) {
 void readShallowWaterConstituents(HelixorState& st, int last) {
   if (st.build.showsShallowHeading) writeShallowWaterHeading(st);
   last += shallowNumberGap(st.build);
-  astro::tidefile::DataFile file(st.con.machine.disk(), st.dataDirectory, "TIDE3Y.DAT");
+  lib::PcDataFile file(st.con.machine.disk(), st.dataDirectory, "TIDE3Y.DAT");
   readShallowWaterRecords(file, st.table, last, [&](int k) { writeTableRow(st, k); });
 }
 
@@ -35,11 +37,13 @@ int shallowNumberGap(const BuildSettings& build) {
 void buildArgumentsTable(HelixorState& st) {
   // Each case sees only what it computes itself: nothing of an earlier case's table.
   st.table.clear();
-  if (st.build.satellites == SatelliteTreatment::latitudeFactors)
-    st.factors = latitudeFactors(st.latitude);
-  writeTableHead(st);
-  int last = readMainConstituents(st);
-  readShallowWaterConstituents(st, last);
+  lib::inPcTerms([&] {
+    if (st.build.satellites == SatelliteTreatment::latitudeFactors)
+      st.factors = latitudeFactors(st.latitude);
+    writeTableHead(st);
+    int last = readMainConstituents(st);
+    readShallowWaterConstituents(st, last);
+  });
   writeTableEnd(st);
 }
 

@@ -7,36 +7,24 @@
 #include <string>
 #include <vector>
 
-#include "astro/constituent_passes.h"
-#include "astro/degrees.h"
-#include "astro/elements_at.h"
 #include "helixor/arguments_table.h"
+#include "helixor/core/constituent_passes.h"
+#include "helixor/core/degrees.h"
+#include "helixor/core/elements_at.h"
 #include "helixor/driver.h"
 #include "helixor/elements_report.h"
 #include "helixor/helixor_state.h"
 #include "lib/batch_options.h"
 #include "lib/batch_output.h"
+#include "lib/core_errors.h"
 #include "lib/data_halt.h"
 #include "lib/date_interval.h"
+#include "lib/pc_data_files.h"
 #include "lib/printed_text.h"
 #include "lib/strict_date.h"
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 
-using astro::ArgumentsTable;
-using astro::argumentSum;
-using astro::computeArgumentsTable;
-using astro::ConstituentEntry;
-using astro::elementDegrees;
-using astro::elementsAt;
-using astro::ElementsRecord;
-using astro::fixedLatitudeFactors;
-using astro::LatitudeFactors;
-using astro::latitudeFactors;
-using astro::NumberedConstituent;
-using astro::SatelliteTreatment;
-using astro::treatmentKey;
-using astro::unpaddedName;
 using lib::BatchOptions;
 using lib::BatchOutput;
 using lib::closeDateInterval;
@@ -54,6 +42,20 @@ using lib::pcText;
 using lib::printedText;
 using lib::readBatchOptions;
 using lib::shortestNumber;
+using tide::ArgumentsTable;
+using tide::argumentSum;
+using tide::computeArgumentsTable;
+using tide::ConstituentEntry;
+using tide::elementDegrees;
+using tide::elementsAt;
+using tide::ElementsRecord;
+using tide::fixedLatitudeFactors;
+using tide::LatitudeFactors;
+using tide::latitudeFactors;
+using tide::NumberedConstituent;
+using tide::SatelliteTreatment;
+using tide::treatmentKey;
+using tide::unpaddedName;
 
 namespace helixor {
 
@@ -311,10 +313,14 @@ std::string tableOutput(const Case& c, Format format) {
   const ElementsRecord e =
       elementsAt({.startJd = c.interval.startDate.jd, .middleJd = c.interval.midJd});
   LatitudeFactors factors{};
-  if (b.satellites == SatelliteTreatment::latitudeFactors) factors = latitudeFactors(c.latitude);
+  if (b.satellites == SatelliteTreatment::latitudeFactors)
+    factors = lib::inPcTerms([&] { return latitudeFactors(c.latitude); });
   if (b.satellites == SatelliteTreatment::fixedFactors) factors = fixedLatitudeFactors();
-  const ArgumentsTable table =
-      computeArgumentsTable(c.dataDirectory, e, b.satellites, factors, shallowNumberGap(b));
+  const ArgumentsTable table = lib::inPcTerms([&] {
+    pc::HostDisk disk;
+    lib::PcDataDirectory files(disk, c.dataDirectory);
+    return computeArgumentsTable(files, e, b.satellites, factors, shallowNumberGap(b));
+  });
   if (format == Format::csv) {
     std::string out = "number,name,v0,u,v0_plus_u,f\n";
     for (const NumberedConstituent& row : table.rows) {

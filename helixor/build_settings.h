@@ -3,7 +3,7 @@
 // satellites left out) and helixor-plain (fixed latitude factors).
 #pragma once
 
-#include "astro/latitude_factors.h"
+#include "helixor/core/latitude_factors.h"
 #include "lib/dateprcs.h"
 
 namespace helixor {
@@ -11,7 +11,7 @@ namespace helixor {
 struct BuildSettings {
   const char* programName;
   bool asksLatitude;
-  astro::SatelliteTreatment satellites;
+  tide::SatelliteTreatment satellites;
   bool showsLatitudeFactors;  // the R1/R2 line in the screen head
   bool showsOmissionLine;     // "LATITUDE DEPENDENT SATELLITES OMITTED"
   bool pausesScreen;          // pause every 22 lines when not printing
@@ -23,7 +23,7 @@ struct BuildSettings {
 inline constexpr BuildSettings kHelixor{
     .programName = "helixor",
     .asksLatitude = true,
-    .satellites = astro::SatelliteTreatment::latitudeFactors,
+    .satellites = tide::SatelliteTreatment::latitudeFactors,
     .showsLatitudeFactors = true,
     .showsOmissionLine = false,
     .pausesScreen = true,
@@ -34,7 +34,7 @@ inline constexpr BuildSettings kHelixor{
 inline constexpr BuildSettings kHelixorOmit{
     .programName = "helixor-omit",
     .asksLatitude = false,
-    .satellites = astro::SatelliteTreatment::omit,
+    .satellites = tide::SatelliteTreatment::omit,
     .showsLatitudeFactors = false,
     .showsOmissionLine = true,
     .pausesScreen = false,
@@ -45,7 +45,7 @@ inline constexpr BuildSettings kHelixorOmit{
 inline constexpr BuildSettings kHelixorPlain{
     .programName = "helixor-plain",
     .asksLatitude = false,
-    .satellites = astro::SatelliteTreatment::fixedFactors,
+    .satellites = tide::SatelliteTreatment::fixedFactors,
     .showsLatitudeFactors = false,
     .showsOmissionLine = false,
     .pausesScreen = false,

@@ -1,8 +1,8 @@
 #include "helixor/driver.h"
 
-#include "astro/lunar_quantities.h"
-#include "astro/mean_elements.h"
 #include "helixor/arguments_table.h"
+#include "helixor/core/lunar_quantities.h"
+#include "helixor/core/mean_elements.h"
 #include "helixor/elements_report.h"
 #include "helixor/helixor_state.h"
 #include "lib/data_halt.h"
@@ -11,10 +11,6 @@
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 
-using astro::CaseInstants;
-using astro::computeMeanElements;
-using astro::deriveLunarQuantities;
-using astro::loadElementPolynomials;
 using lib::askNumber;
 using lib::askText;
 using lib::askYesNo;
@@ -31,6 +27,10 @@ using lib::todayDateText;
 using lib::writeErrorReport;
 using lib::writeLine;
 using lib::writeLineEnd;
+using tide::CaseInstants;
+using tide::computeMeanElements;
+using tide::deriveLunarQuantities;
+using tide::loadElementPolynomials;
 
 namespace helixor {
 

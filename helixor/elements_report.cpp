@@ -1,9 +1,7 @@
 #include "helixor/elements_report.h"
 
-#include "astro/degrees.h"
+#include "helixor/core/degrees.h"
 
-using astro::elementDegrees;
-using astro::ElementsRecord;
 using lib::askYesNo;
 using lib::Channel;
 using lib::clearScreen;
@@ -14,6 +12,8 @@ using lib::locateCursor;
 using lib::writeLine;
 using lib::writeLineEnd;
 using lib::writeText;
+using tide::elementDegrees;
+using tide::ElementsRecord;
 
 namespace helixor {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "astro/elements.h"
+#include "helixor/core/elements.h"
 #include "lib/console.h"
 #include "lib/date_interval.h"
 
@@ -13,12 +13,12 @@ namespace helixor {
 
 // The report on a cleared screen, rows 1 to 24.
 void drawElementsReport(lib::Console& con, const std::string& titleLine,
-                        const lib::DateInterval& interval, const astro::ElementsRecord& e);
+                        const lib::DateInterval& interval, const tide::ElementsRecord& e);
 // Rows 1 to 24 of the screen to the printer, character by character (the printer channel
 // ends each row after its 80th character by itself), then a line end and a form feed.
 void copyElementsReportToPrinter(lib::Console& con);
 // The report, then the offer to copy it to the printer.
 void showElementsReport(lib::Console& con, const std::string& titleLine,
-                        const lib::DateInterval& interval, const astro::ElementsRecord& e);
+                        const lib::DateInterval& interval, const tide::ElementsRecord& e);
 
 }  // namespace helixor

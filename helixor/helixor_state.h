@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "astro/constituent_table.h"
-#include "astro/elements.h"
-#include "astro/main_constituents.h"
-#include "astro/mean_elements.h"
 #include "helixor/build_settings.h"
+#include "helixor/core/constituent_table.h"
+#include "helixor/core/elements.h"
+#include "helixor/core/main_constituents.h"
+#include "helixor/core/mean_elements.h"
 #include "lib/console.h"
 #include "lib/date_interval.h"
 
@@ -26,10 +26,10 @@ struct HelixorState {
   bool printFlag = false;  // the answer to "PRINT RESULTS": every table also to the printer
   double latitude = 0;
   lib::DateInterval interval;
-  astro::ElementPolynomials polynomials{};
-  astro::ElementsRecord elements;
-  astro::LatitudeFactors factors;
-  astro::ConstituentTable table;
+  tide::ElementPolynomials polynomials{};
+  tide::ElementsRecord elements;
+  tide::LatitudeFactors factors;
+  tide::ConstituentTable table;
 };
 
 }  // namespace helixor

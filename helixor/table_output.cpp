@@ -2,8 +2,6 @@
 
 #include "lib/int16.h"
 
-using astro::argumentSum;
-using astro::ConstituentEntry;
 using lib::Channel;
 using lib::channelColumn;
 using lib::clearScreen;
@@ -16,6 +14,8 @@ using lib::waitForKey;
 using lib::writeLine;
 using lib::writeLineEnd;
 using lib::writeText;
+using tide::argumentSum;
+using tide::ConstituentEntry;
 
 namespace helixor {
 

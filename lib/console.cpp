@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "lib/number_text.h"
+#include "helixor/core/number_text.h"
 #include "platform/keys.h"
 #include "platform/pc_error.h"
 
@@ -201,7 +201,7 @@ double askNumber(Console& con, std::string_view prompt) {
   for (;;) {
     writeText(con, Channel::screen, prompt);
     double value = 0;
-    if (parseWholeNumber(readAnswerLine(con, false), value)) return value;
+    if (tide::parseWholeNumber(readAnswerLine(con, false), value)) return value;
     refuse(con);
   }
 }

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "helixor/core/number_text.h"
 #include "lib/int16.h"
-#include "lib/number_text.h"
 #include "platform/pc_error.h"
 
 namespace lib {
@@ -48,7 +48,7 @@ void putTwoDigits(std::string& text, size_t at, int v) {
 }
 
 int16_t pieceValue(std::string_view piece) {
-  return toInt16(leadingNumber(piece));
+  return toInt16(tide::leadingNumber(piece));
 }
 
 std::string_view columns(std::string_view text, size_t first, size_t count) {

@@ -6,30 +6,19 @@
 #include <map>
 #include <vector>
 
-#include "astro/degrees.h"
-#include "astro/elements_at.h"
-#include "astro/mean_elements.h"
-#include "astro/nodeprcs.h"
+#include "helixor/core/angles.h"
+#include "helixor/core/degrees.h"
+#include "helixor/core/elements_at.h"
+#include "helixor/core/mean_elements.h"
+#include "helixor/core/nodeprcs.h"
 #include "lib/batch_options.h"
 #include "lib/batch_output.h"
 #include "lib/strict_date.h"
 #include "lib/templates.h"
-#include "lib/trigfnct.h"
 #include "orbitron/epoch.h"
 #include "orbitron/node_menu.h"
 #include "platform/exit_status.h"
 
-using astro::CaseInstants;
-using astro::computeMeanElements;
-using astro::computeStandardFactors;
-using astro::computeStandardFactorsAtNode;
-using astro::elementsAt;
-using astro::ElementsRecord;
-using astro::loadElementPolynomials;
-using astro::loadStandardNames;
-using astro::StandardConstituent;
-using astro::StandardConstituentTable;
-using astro::standardUDegrees;
 using lib::applyTemplate;
 using lib::BatchOptions;
 using lib::BatchOutput;
@@ -38,6 +27,17 @@ using lib::JsonWriter;
 using lib::parseStrictDate;
 using lib::readBatchOptions;
 using lib::shortestNumber;
+using tide::CaseInstants;
+using tide::computeMeanElements;
+using tide::computeStandardFactors;
+using tide::computeStandardFactorsAtNode;
+using tide::elementsAt;
+using tide::ElementsRecord;
+using tide::loadElementPolynomials;
+using tide::loadStandardNames;
+using tide::StandardConstituent;
+using tide::StandardConstituentTable;
+using tide::standardUDegrees;
 
 namespace orbitron {
 

@@ -10,10 +10,6 @@
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 
-using astro::CaseInstants;
-using astro::computeMeanElements;
-using astro::loadElementPolynomials;
-using astro::loadStandardNames;
 using lib::askNumber;
 using lib::Channel;
 using lib::clearScreen;
@@ -21,6 +17,10 @@ using lib::setUpScreen;
 using lib::showProgressMessage;
 using lib::writeErrorReport;
 using lib::writeLine;
+using tide::CaseInstants;
+using tide::computeMeanElements;
+using tide::loadElementPolynomials;
+using tide::loadStandardNames;
 
 namespace orbitron {
 

@@ -1,17 +1,17 @@
 #include "orbitron/node_menu.h"
 
+#include "helixor/core/number_text.h"
 #include "lib/int16.h"
-#include "lib/number_text.h"
 
-using astro::StandardConstituentTable;
 using lib::Channel;
 using lib::clearScreen;
 using lib::Console;
 using lib::formatWithTemplate;
-using lib::leadingNumber;
 using lib::toInt16;
 using lib::writeLine;
 using lib::writeLineEnd;
+using tide::leadingNumber;
+using tide::StandardConstituentTable;
 
 namespace orbitron {
 
@@ -47,7 +47,7 @@ bool leavesNodeMenu(const std::string& upperAnswer) {
 
 int16_t chooseConstituent(const std::string& upperAnswer, const StandardConstituentTable& table,
                           int16_t current) {
-  const double number = leadingNumber(upperAnswer);
+  const double number = tide::leadingNumber(upperAnswer);
   if (number != 0) return toInt16(number);
   if (!upperAnswer.empty()) {
     for (int16_t k = 1; k <= kLastStandardEntry; ++k)

@@ -5,16 +5,16 @@
 #include <cstdint>
 #include <string>
 
-#include "astro/nodeprcs.h"
+#include "helixor/core/nodeprcs.h"
 #include "lib/console.h"
 
 namespace orbitron {
 
-inline constexpr int16_t kLastStandardEntry = astro::kStandardCount;
+inline constexpr int16_t kLastStandardEntry = tide::kStandardCount;
 
 // Clears the screen and shows the title, the headings, the name grid and the key help.
 void showNodeMenu(lib::Console& con, const std::string& titleLine,
-                  const astro::StandardConstituentTable& table);
+                  const tide::StandardConstituentTable& table);
 
 // The answer in upper case (letters a-z only).
 std::string upperCase(const std::string& text);
@@ -27,6 +27,6 @@ bool leavesNodeMenu(const std::string& upperAnswer);
 // first entry whose name equals the answer (38 when none does), else for an empty answer
 // the entry after the current one. The result may lie outside 0 to 37.
 int16_t chooseConstituent(const std::string& upperAnswer,
-                          const astro::StandardConstituentTable& table, int16_t current);
+                          const tide::StandardConstituentTable& table, int16_t current);
 
 }  // namespace orbitron

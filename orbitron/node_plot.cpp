@@ -2,20 +2,20 @@
 
 #include <cmath>
 
+#include "helixor/core/angles.h"
 #include "lib/int16.h"
-#include "lib/trigfnct.h"
 #include "orbitron/epoch.h"
 
-using astro::computeStandardFactorsAtNode;
-using astro::ElementsRecord;
-using astro::NodeFactor;
-using astro::NodeSweep;
-using astro::StandardConstituentTable;
 using lib::Channel;
 using lib::Console;
 using lib::formatWithTemplate;
 using lib::locateCursor;
 using lib::toInt16;
+using tide::computeStandardFactorsAtNode;
+using tide::ElementsRecord;
+using tide::NodeFactor;
+using tide::NodeSweep;
+using tide::StandardConstituentTable;
 
 namespace orbitron {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "astro/elements.h"
-#include "astro/nodeprcs.h"
+#include "helixor/core/elements.h"
+#include "helixor/core/nodeprcs.h"
 #include "lib/console.h"
 
 namespace orbitron {
@@ -29,8 +29,8 @@ bool nodeVectorPixel(const PlotGeometry& g, double f, double u, int& x, int& y);
 // Switches to graphics mode and draws constituent k (0 to 37). Leaves e.N at the last
 // plotted longitude and the table computed for it. Returns the number of longitudes
 // plotted, those that fell outside the screen included.
-int64_t plotNodeVector(lib::Console& con, astro::ElementsRecord& e,
-                       astro::StandardConstituentTable& table, const PlotGeometry& g,
+int64_t plotNodeVector(lib::Console& con, tide::ElementsRecord& e,
+                       tide::StandardConstituentTable& table, const PlotGeometry& g,
                        double interval, int16_t k);
 
 }  // namespace orbitron

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "astro/elements.h"
-#include "astro/mean_elements.h"
-#include "astro/nodeprcs.h"
+#include "helixor/core/elements.h"
+#include "helixor/core/mean_elements.h"
+#include "helixor/core/nodeprcs.h"
 #include "lib/console.h"
 #include "orbitron/plot_files.h"
 
@@ -18,9 +18,9 @@ struct OrbitronState {
 
   lib::Console con;
   std::string titleLine;  // 73 characters, built at start-up
-  astro::ElementPolynomials polynomials{};
-  astro::ElementsRecord elements;
-  astro::StandardConstituentTable table;
+  tide::ElementPolynomials polynomials{};
+  tide::ElementsRecord elements;
+  tide::StandardConstituentTable table;
   PlotFiles plots;
 };
 

@@ -6,29 +6,19 @@
 #include <cstdio>
 #include <string>
 
-#include "astro/constituent_passes.h"
-#include "astro/elements_at.h"
-#include "astro/latitude_factors.h"
 #include "helixor/build_settings.h"
+#include "helixor/core/constituent_passes.h"
+#include "helixor/core/elements_at.h"
+#include "helixor/core/errors.h"
+#include "helixor/core/latitude_factors.h"
+#include "lib/core_errors.h"
 #include "lib/date_interval.h"
+#include "lib/pc_data_files.h"
 #include "platform/pc_error.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
 #include "python/units.h"
 
-using astro::ArgumentsTable;
-using astro::argumentSum;
-using astro::computeArgumentsTable;
-using astro::ConstituentEntry;
-using astro::elementDegrees;
-using astro::elementsAt;
-using astro::ElementsRecord;
-using astro::fixedLatitudeFactors;
-using astro::LatitudeFactors;
-using astro::latitudeFactors;
-using astro::SatelliteTreatment;
-using astro::treatmentKey;
-using astro::unpaddedName;
 using helixor::BuildSettings;
 using helixor::kHelixor;
 using helixor::kHelixorOmit;
@@ -38,6 +28,19 @@ using lib::DateInterval;
 using lib::DateRecord;
 using lib::IntervalProblem;
 using lib::kMaxIntervalDays;
+using tide::ArgumentsTable;
+using tide::argumentSum;
+using tide::computeArgumentsTable;
+using tide::ConstituentEntry;
+using tide::elementDegrees;
+using tide::elementsAt;
+using tide::ElementsRecord;
+using tide::fixedLatitudeFactors;
+using tide::LatitudeFactors;
+using tide::latitudeFactors;
+using tide::SatelliteTreatment;
+using tide::treatmentKey;
+using tide::unpaddedName;
 
 namespace py = pybind11;
 
@@ -208,7 +211,7 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         if (build.satellites == SatelliteTreatment::latitudeFactors) {
           try {
             factors = latitudeFactors(phi);
-          } catch (const pc::RunTimeError&) {
+          } catch (const tide::LatitudeAtEquator&) {
             throw py::value_error("latitude: the latitude factor R1 has no value at " +
                                   std::to_string(phi) + " degrees");
           }
@@ -220,8 +223,12 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         {
           py::gil_scoped_release unlocked;
           e = elementsAt({.startJd = iv.closed.startDate.jd, .middleJd = iv.closed.midJd});
-          table = computeArgumentsTable(directory, e, build.satellites, factors,
-                                        build.showsShallowHeading ? 2 : 0);
+          pc::HostDisk disk;
+          lib::PcDataDirectory files(disk, directory);
+          table = lib::inPcTerms([&] {
+            return computeArgumentsTable(files, e, build.satellites, factors,
+                                         build.showsShallowHeading ? 2 : 0);
+          });
         }
         py::dict r = caseHead(build, iv);
         r["latitude"] = build.asksLatitude ? py::object(py::float_(phi)) : py::object(py::none());

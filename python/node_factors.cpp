@@ -9,21 +9,21 @@
 #include <thread>
 #include <vector>
 
-#include "astro/elements_at.h"
-#include "astro/nodeprcs.h"
+#include "helixor/core/elements_at.h"
+#include "helixor/core/nodeprcs.h"
 #include "python/dates.h"
 #include "python/units.h"
 
-using astro::CaseInstants;
-using astro::computeStandardFactors;
-using astro::computeStandardFactorsAtNode;
-using astro::elementsAt;
-using astro::ElementsRecord;
-using astro::kStandardCount;
-using astro::loadStandardNames;
-using astro::StandardConstituent;
-using astro::StandardConstituentTable;
-using astro::standardUDegrees;
+using tide::CaseInstants;
+using tide::computeStandardFactors;
+using tide::computeStandardFactorsAtNode;
+using tide::elementsAt;
+using tide::ElementsRecord;
+using tide::kStandardCount;
+using tide::loadStandardNames;
+using tide::StandardConstituent;
+using tide::StandardConstituentTable;
+using tide::standardUDegrees;
 
 namespace py = pybind11;
 

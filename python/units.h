@@ -2,9 +2,9 @@
 // convert them, and the elements of orbitron's node sweep.
 #pragma once
 
-#include "astro/degrees.h"
-#include "astro/elements.h"
-#include "astro/mean_elements.h"
+#include "helixor/core/degrees.h"
+#include "helixor/core/elements.h"
+#include "helixor/core/mean_elements.h"
 #include "orbitron/epoch.h"
 
 namespace pyhelixor {
@@ -13,10 +13,10 @@ inline constexpr double kElementsEpochJd = orbitron::kEpoch2000;
 
 // The mean elements of orbitron's explorer and `orbitron table --node`: everything at the
 // epoch 2000.0, start and middle instant both; the node sweep derives the rest per node.
-inline astro::ElementsRecord elementsAtEpoch2000() {
-  astro::ElementsRecord e;
-  astro::computeMeanElements(e, astro::loadElementPolynomials(),
-                             astro::CaseInstants::at(orbitron::kEpoch2000));
+inline tide::ElementsRecord elementsAtEpoch2000() {
+  tide::ElementsRecord e;
+  tide::computeMeanElements(e, tide::loadElementPolynomials(),
+                            tide::CaseInstants::at(orbitron::kEpoch2000));
   return e;
 }
 

@@ -11,12 +11,14 @@
 #include <sstream>
 
 #include "../support/session.h"
-#include "astro/shallow_water.h"
-#include "astro/tide_file_reader.h"
 #include "helixor/build_settings.h"
+#include "helixor/core/errors.h"
+#include "helixor/core/shallow_water.h"
+#include "helixor/core/tide_file_reader.h"
 #include "helixor/driver.h"
 #include "lib/console.h"
 #include "lib/data_halt.h"
+#include "lib/pc_data_files.h"
 #include "lib/templates.h"
 #include "platform/disk.h"
 #include "platform/keys.h"
@@ -27,7 +29,7 @@
 #include "platform/signals.h"
 
 using namespace lib;
-using namespace astro;
+using namespace tide;
 using namespace helixor;
 
 using testing_support::readFile;
@@ -154,8 +156,8 @@ TEST(ReaderFaults, ALineWithoutEndKeepsOnlyARecordsWorth) {
   pc::MemoryDisk disk;
   disk.addDirectory("d");
   disk.addFile("d/TIDE3X.DAT", std::string(3 << 20, 'x') + "\r\nnext\r\n");
-  astro::tidefile::DataFile file(disk, "d", "tide3x.dat");
-  EXPECT_EQ(file.readLine(), std::string(astro::tidefile::LineSource::kMaxRecord, 'x'));
+  lib::PcDataFile file(disk, "d", "tide3x.dat");
+  EXPECT_EQ(file.readLine(), std::string(tide::tidefile::LineSource::kMaxRecord, 'x'));
   EXPECT_EQ(file.readLine(), "next");
   EXPECT_TRUE(file.atEnd());
 }
@@ -165,7 +167,7 @@ TEST(ReaderFaults, NulInAComponentNameKeepsTheWholeHaltMessage) {
   try {
     shallowWaterConstituentsOf(std::string("      A    1     1 M") + '\0' + "2\r\n", mains);
     FAIL() << "no halt";
-  } catch (const DataHalt& h) {
+  } catch (const tide::DataFileDamaged& h) {
     EXPECT_EQ(h.message(), std::string("CONSTITUENT M") + '\0' + "2  NOT FOUND");
   }
 }

@@ -7,13 +7,13 @@
 #include <cstdio>
 
 #include "../support/session.h"
-#include "astro/mean_elements.h"
 #include "helixor/arguments_table.h"
+#include "helixor/core/mean_elements.h"
 #include "helixor/driver.h"
 #include "lib/data_halt.h"
 
 using namespace lib;
-using namespace astro;
+using namespace tide;
 using namespace helixor;
 
 using namespace testing_support;

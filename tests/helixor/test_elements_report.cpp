@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "../support/session.h"
-#include "astro/lunar_quantities.h"
-#include "astro/mean_elements.h"
+#include "helixor/core/lunar_quantities.h"
+#include "helixor/core/mean_elements.h"
 #include "helixor/elements_report.h"
 
 using namespace lib;
-using namespace astro;
+using namespace tide;
 using namespace helixor;
 
 using testing_support::Session;

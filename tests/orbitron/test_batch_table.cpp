@@ -11,11 +11,11 @@
 #include "../support/csv_reader.h"
 #include "../support/explorer_fixtures.h"
 #include "../support/session.h"
-#include "astro/elements_at.h"
-#include "lib/trigfnct.h"
+#include "helixor/core/angles.h"
+#include "helixor/core/elements_at.h"
 #include "orbitron/batch_command.h"
 
-using namespace astro;
+using namespace tide;
 using namespace orbitron;
 
 using testing_support::readCsv;
@@ -56,7 +56,7 @@ TEST(OrbitronBatch, NodeRowsAreThePointsThePlotDraws) {
       EXPECT_LE(u, 360);
       int x, y;
       ASSERT_TRUE(nodeVectorPixel(plotGeometry(scale), std::stod(rows[r][3]),
-                                  u * lib::trig::kRadiansPerDegree, x, y));
+                                  u * tide::trig::kRadiansPerDegree, x, y));
       EXPECT_EQ(bench.screen().pixel(x, y), bench.screen().foreground()) << "N = " << n;
     }
   }
@@ -80,7 +80,7 @@ TEST(OrbitronBatch, DateRowsAreTheFormulaFactorsAtZeroHours) {
     EXPECT_EQ(c["number"].get<int>(), chosen[r]);
     EXPECT_EQ(c["name"], s.name);
     EXPECT_EQ(c["f"].get<double>(), s.f);
-    EXPECT_EQ(c["u"].get<double>(), s.u * lib::trig::kDegreesPerRadian) << "degrees";
+    EXPECT_EQ(c["u"].get<double>(), s.u * tide::trig::kDegreesPerRadian) << "degrees";
   }
   // In mid-1987 the node was near 0 degrees (it passed the equinox in 1987): f(M2) at its
   // least, about 0.963, and f(K1), f(MM) near their extremes.

@@ -8,7 +8,7 @@
 #include "orbitron/node_menu.h"
 #include "platform/pc_error.h"
 
-using namespace astro;
+using namespace tide;
 using namespace orbitron;
 
 using testing_support::padded;

@@ -5,14 +5,14 @@
 #include <sstream>
 
 #include "../support/explorer_fixtures.h"
-#include "astro/mean_elements.h"
+#include "helixor/core/mean_elements.h"
 #include "orbitron/epoch.h"
 #include "orbitron/node_plot.h"
 #include "platform/machine.h"
 #include "platform/pc_error.h"
 #include "platform/scripted_backend.h"
 
-using namespace astro;
+using namespace tide;
 using namespace orbitron;
 
 namespace {

@@ -4,29 +4,29 @@
 
 #include <cmath>
 
-#include "astro/lunar_quantities.h"
-#include "astro/mean_elements.h"
-#include "lib/trigfnct.h"
+#include "helixor/core/angles.h"
+#include "helixor/core/lunar_quantities.h"
+#include "helixor/core/mean_elements.h"
 
 namespace testing_support {
 
 // p and pRate as the explorer has them at its epoch; w, i and N as given in degrees.
-inline astro::ElementsRecord elementsForNode(double nodeDegrees, double wDegrees = 23.452294,
-                                             double iDegrees = 5.1453964) {
+inline tide::ElementsRecord elementsForNode(double nodeDegrees, double wDegrees = 23.452294,
+                                            double iDegrees = 5.1453964) {
   constexpr double kEpoch = 2451545.0;
-  astro::ElementsRecord e;
-  astro::computeMeanElements(e, astro::loadElementPolynomials(), astro::CaseInstants::at(kEpoch));
-  e.w = wDegrees * lib::trig::kRadiansPerDegree;
-  e.i = iDegrees * lib::trig::kRadiansPerDegree;
-  e.N = nodeDegrees * lib::trig::kRadiansPerDegree;
-  astro::deriveLunarQuantities(e, astro::CaseInstants::at(kEpoch));
+  tide::ElementsRecord e;
+  tide::computeMeanElements(e, tide::loadElementPolynomials(), tide::CaseInstants::at(kEpoch));
+  e.w = wDegrees * tide::trig::kRadiansPerDegree;
+  e.i = iDegrees * tide::trig::kRadiansPerDegree;
+  e.N = nodeDegrees * tide::trig::kRadiansPerDegree;
+  tide::deriveLunarQuantities(e, tide::CaseInstants::at(kEpoch));
   return e;
 }
 
 // The difference of two angles in radians folded into [-pi, pi]: u is kept in [0, 2pi],
 // and 2pi itself stands for an angle just below zero.
 inline double angleGap(double a, double b) {
-  return std::remainder(a - b, lib::trig::kTwoPi);
+  return std::remainder(a - b, tide::trig::kTwoPi);
 }
 
 }  // namespace testing_support

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
-#include "astro/mean_elements.h"
-#include "astro/nodeprcs.h"
+#include "helixor/core/mean_elements.h"
+#include "helixor/core/nodeprcs.h"
 #include "lib/console.h"
 #include "orbitron/epoch.h"
 #include "orbitron/node_plot.h"
@@ -20,12 +20,12 @@ struct PlotBench {
   pc::ScriptedBackend backend{std::string(), history};
   pc::Machine machine{backend, {2024, 3, 5}, "/dev/null"};
   lib::Console con{machine};
-  astro::ElementsRecord e;
-  astro::StandardConstituentTable table;
+  tide::ElementsRecord e;
+  tide::StandardConstituentTable table;
   PlotBench() {
-    astro::computeMeanElements(e, astro::loadElementPolynomials(),
-                               astro::CaseInstants::at(orbitron::kEpoch2000));
-    astro::loadStandardNames(table);
+    tide::computeMeanElements(e, tide::loadElementPolynomials(),
+                              tide::CaseInstants::at(orbitron::kEpoch2000));
+    tide::loadStandardNames(table);
   }
   const pc::ScreenModel& screen() const { return machine.screen(); }
   int plot(double scale, double interval, int16_t k) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../support/text.h"
-#include "astro/elements.h"
+#include "helixor/core/elements.h"
 
 namespace shipped {
 
@@ -109,9 +109,9 @@ inline double potentialTerm(const Term& t, const double angle[6], double latitud
 }
 
 // Elements with every mean longitude drawn uniformly from one turn.
-inline astro::ElementsRecord randomElements(std::mt19937& rng) {
+inline tide::ElementsRecord randomElements(std::mt19937& rng) {
   std::uniform_real_distribution<double> turn(0, 2 * kPi);
-  astro::ElementsRecord e;
+  tide::ElementsRecord e;
   e.s = turn(rng);
   e.h = turn(rng);
   e.p = turn(rng);

@@ -6,16 +6,15 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "astro/main_constituents.h"
-#include "lib/number_text.h"
+#include "helixor/core/main_constituents.h"
+#include "helixor/core/number_text.h"
 #include "tools/tide_data/catalogue.h"
 #include "tools/tide_data/constituent_groups.h"
 #include "tools/tide_data/latitude_functions.h"
 #include "tools/tide_data/tide_file_writer.h"
 #include "tools/tide_data/tide_files.h"
 
-using namespace lib;
-using namespace astro;
+using namespace tide;
 
 namespace {
 

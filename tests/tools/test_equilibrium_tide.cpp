@@ -8,14 +8,13 @@
 #include <limits>
 #include <map>
 
-#include "astro/main_constituents.h"
-#include "astro/tide_file_layout.h"
-#include "lib/number_text.h"
+#include "helixor/core/main_constituents.h"
+#include "helixor/core/number_text.h"
+#include "helixor/core/tide_file_layout.h"
 #include "shipped_data.h"
 #include "tools/tide_data/constituent_groups.h"
 
-using namespace lib;
-using namespace astro;
+using namespace tide;
 
 using namespace shipped;
 using testing_support::padded;
@@ -149,23 +148,23 @@ size_t mainLineOf(const std::vector<std::string>& lines, const std::string& name
   return 0;
 }
 
-void setField(std::string& line, astro::tidefile::Columns c, std::string text) {
+void setField(std::string& line, tide::tidefile::Columns c, std::string text) {
   text.insert(0, static_cast<size_t>(c.width()) - text.size(), ' ');
   if (line.size() < static_cast<size_t>(c.last)) line.resize(static_cast<size_t>(c.last), ' ');
   line.replace(static_cast<size_t>(c.first - 1), static_cast<size_t>(c.width()), text);
 }
 
-std::string field(const std::string& line, astro::tidefile::Columns c) {
+std::string field(const std::string& line, tide::tidefile::Columns c) {
   return line.substr(static_cast<size_t>(c.first - 1), static_cast<size_t>(c.width()));
 }
 
 // Changes satellite `j` (1-based over the record) of a constituent by `change`.
 std::string withSatellite(
     const std::string& file, const std::string& name, int j,
-    const std::function<void(std::string&, const astro::tidefile::SatelliteColumns&)>& change) {
+    const std::function<void(std::string&, const tide::tidefile::SatelliteColumns&)>& change) {
   std::vector<std::string> lines = splitLines(file, "\r\n");
   size_t at = mainLineOf(lines, name) + 1 + static_cast<size_t>((j - 1) / 3);
-  change(lines[at], astro::tidefile::satelliteColumns((j - 1) % 3 + 1));
+  change(lines[at], tide::tidefile::satelliteColumns((j - 1) % 3 + 1));
   return joined(lines);
 }
 
@@ -173,10 +172,10 @@ std::string withSatellite(
 int firstMarkedSatellite(const std::string& file, const std::string& name) {
   std::vector<std::string> lines = splitLines(file, "\r\n");
   size_t main = mainLineOf(lines, name);
-  int count = static_cast<int>(leadingNumber(field(lines[main], astro::tidefile::kSatelliteCount)));
+  int count = static_cast<int>(leadingNumber(field(lines[main], tide::tidefile::kSatelliteCount)));
   for (int j = 1; j <= count; ++j) {
     const std::string& l = lines[main + 1 + static_cast<size_t>((j - 1) / 3)];
-    if (l[static_cast<size_t>(astro::tidefile::satelliteColumns((j - 1) % 3 + 1).mark - 1)] == 'R')
+    if (l[static_cast<size_t>(tide::tidefile::satelliteColumns((j - 1) % 3 + 1).mark - 1)] == 'R')
       return j;
   }
   ADD_FAILURE() << name << " has no marked satellite";
@@ -209,27 +208,27 @@ TEST(EquilibriumTide, TheComparisonCatchesWrongPhasesSignsNormalisationsAndMarks
       {"K1 with the usual half turn in tau",
        [&] {
          std::vector<std::string> lines = splitLines(file, "\r\n");
-         setField(lines[mainLineOf(lines, "K1")], astro::tidefile::kPhase, "0.75");
+         setField(lines[mainLineOf(lines, "K1")], tide::tidefile::kPhase, "0.75");
          return joined(lines);
        }},
       {"O1's largest satellite with the sign of its amplitude lost",
        [&] {
          return withSatellite(file, "O1", 1,
-                              [](std::string& l, const astro::tidefile::SatelliteColumns& sc) {
+                              [](std::string& l, const tide::tidefile::SatelliteColumns& sc) {
                                 setField(l, sc.phase, quarterShifted(field(l, sc.phase), 2));
                               });
        }},
       {"M1's degree-3 satellite taken as sin where the catalogue has cos",
        [&] {
          return withSatellite(file, "M1", firstMarkedSatellite(file, "M1"),
-                              [](std::string& l, const astro::tidefile::SatelliteColumns& sc) {
+                              [](std::string& l, const tide::tidefile::SatelliteColumns& sc) {
                                 setField(l, sc.phase, quarterShifted(field(l, sc.phase), 1));
                               });
        }},
       {"M1's degree-3 ratio without the scaling of the functions to a maximum of 1",
        [&] {
          return withSatellite(file, "M1", firstMarkedSatellite(file, "M1"),
-                              [](std::string& l, const astro::tidefile::SatelliteColumns& sc) {
+                              [](std::string& l, const tide::tidefile::SatelliteColumns& sc) {
                                 char buf[16];
                                 std::snprintf(buf, sizeof buf, "%.5f",
                                               leadingNumber(field(l, sc.ratio)) / 1.1521);
@@ -239,14 +238,14 @@ TEST(EquilibriumTide, TheComparisonCatchesWrongPhasesSignsNormalisationsAndMarks
       {"N2's degree-3 satellite marked R1 instead of R2",
        [&] {
          return withSatellite(file, "N2", firstMarkedSatellite(file, "N2"),
-                              [](std::string& l, const astro::tidefile::SatelliteColumns& sc) {
+                              [](std::string& l, const tide::tidefile::SatelliteColumns& sc) {
                                 l[static_cast<size_t>(sc.markDigit - 1)] = '1';
                               });
        }},
       {"M2's largest satellite with the N multiplier of the wrong sign",
        [&] {
          return withSatellite(
-             file, "M2", 1, [](std::string& l, const astro::tidefile::SatelliteColumns& sc) {
+             file, "M2", 1, [](std::string& l, const tide::tidefile::SatelliteColumns& sc) {
                setField(l, sc.dN,
                         std::to_string(-static_cast<int>(leadingNumber(field(l, sc.dN)))));
              });

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdio>
 
-#include "astro/lunar_quantities.h"
-#include "astro/main_constituents.h"
-#include "astro/mean_elements.h"
-#include "astro/nodeprcs.h"
+#include "helixor/core/lunar_quantities.h"
+#include "helixor/core/main_constituents.h"
+#include "helixor/core/mean_elements.h"
+#include "helixor/core/nodeprcs.h"
 #include "shipped_data.h"
 
-using namespace astro;
+using namespace tide;
 
 using namespace shipped;
 using testing_support::withoutTrailingBlanks;

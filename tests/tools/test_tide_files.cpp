@@ -5,13 +5,13 @@
 #include <cmath>
 #include <map>
 
-#include "astro/main_constituents.h"
-#include "astro/shallow_water.h"
+#include "helixor/core/main_constituents.h"
+#include "helixor/core/shallow_water.h"
 #include "shipped_data.h"
 #include "tools/tide_data/catalogue.h"
 #include "tools/tide_data/tide_files.h"
 
-using namespace astro;
+using namespace tide;
 
 using namespace shipped;
 using testing_support::withoutTrailingBlanks;

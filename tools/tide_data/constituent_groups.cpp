@@ -4,11 +4,11 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "astro/main_constituents.h"
+#include "helixor/core/main_constituents.h"
 #include "tools/tide_data/latitude_functions.h"
 
-using astro::LatitudeFactors;
-using astro::latitudeFactors;
+using tide::LatitudeFactors;
+using tide::latitudeFactors;
 
 namespace {
 

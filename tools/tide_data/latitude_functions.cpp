@@ -3,11 +3,11 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "lib/trigfnct.h"
+#include "helixor/core/angles.h"
 
 namespace {
 
-using lib::trig::kPi;
+using tide::trig::kPi;
 
 // P_n^m(x) by the upward recurrence in n, without the Condon-Shortley phase.
 double associatedLegendre(int n, int m, double x) {

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "astro/tide_file_layout.h"
-#include "lib/number_text.h"
+#include "helixor/core/number_text.h"
+#include "helixor/core/tide_file_layout.h"
 
-using lib::leadingNumber;
+using tide::leadingNumber;
 
 namespace {
 
@@ -14,14 +14,14 @@ namespace {
 class LineBuilder {
  public:
   // Text right-aligned in the columns (numbers).
-  void right(astro::tidefile::Columns c, const std::string& text) {
+  void right(tide::tidefile::Columns c, const std::string& text) {
     if (static_cast<int>(text.size()) > c.width())
       throw std::logic_error("'" + text + "' does not fit columns " + std::to_string(c.first) +
                              "-" + std::to_string(c.last));
     put(c.last - static_cast<int>(text.size()) + 1, text);
   }
   // Text left-aligned from the first column (names, provenance).
-  void left(astro::tidefile::Columns c, const std::string& text) {
+  void left(tide::tidefile::Columns c, const std::string& text) {
     if (static_cast<int>(text.size()) > c.width()) throw std::logic_error("name too long");
     put(c.first, text);
   }
@@ -85,14 +85,14 @@ std::string ratioText(double ratio) {
 
 std::string mainConstituentLines(const MainConstituent& c) {
   LineBuilder main;
-  main.left(astro::tidefile::kName, c.name);
+  main.left(tide::tidefile::kName, c.name);
   for (int i = 0; i < 6; ++i) {
-    main.right(astro::tidefile::kMultiplier[i], integerText(c.k[i]));
+    main.right(tide::tidefile::kMultiplier[i], integerText(c.k[i]));
     expectReadsAs(integerText(c.k[i]), c.k[i]);
   }
-  main.right(astro::tidefile::kPhase, quarterTurnsText(c.quarterTurns, true));
+  main.right(tide::tidefile::kPhase, quarterTurnsText(c.quarterTurns, true));
   const int count = static_cast<int>(c.satellites.size());
-  main.right(astro::tidefile::kSatelliteCount, integerText(count));
+  main.right(tide::tidefile::kSatelliteCount, integerText(count));
   // Provenance, in columns the program does not read.
   std::string origin = doodsonNumber(c.k);
   if (c.mainTerm) {
@@ -101,15 +101,15 @@ std::string mainConstituentLines(const MainConstituent& c) {
   } else {
     origin += "  radiational";
   }
-  main.at(astro::tidefile::kSatelliteCountField.last + 3, origin);
+  main.at(tide::tidefile::kSatelliteCountField.last + 3, origin);
 
   std::string lines = main.text();
-  for (int first = 0; first < count; first += astro::tidefile::kSatellitesPerLine) {
+  for (int first = 0; first < count; first += tide::tidefile::kSatellitesPerLine) {
     LineBuilder line;
-    line.left(astro::tidefile::kName, c.name);
-    for (int j = 1; j <= astro::tidefile::kSatellitesPerLine && first + j - 1 < count; ++j) {
+    line.left(tide::tidefile::kName, c.name);
+    for (int j = 1; j <= tide::tidefile::kSatellitesPerLine && first + j - 1 < count; ++j) {
       const Satellite& s = c.satellites[static_cast<size_t>(first + j - 1)];
-      const astro::tidefile::SatelliteColumns sc = astro::tidefile::satelliteColumns(j);
+      const tide::tidefile::SatelliteColumns sc = tide::tidefile::satelliteColumns(j);
       line.right(sc.dp, integerText(s.dp));
       line.right(sc.dN, integerText(s.dN));
       line.right(sc.dp1, integerText(s.dp1));
@@ -128,18 +128,18 @@ std::string mainConstituentLines(const MainConstituent& c) {
 }
 
 std::string shallowWaterLine(const WantedShallow& s) {
-  if (static_cast<int>(s.components.size()) > astro::tidefile::kMaxComponents)
+  if (static_cast<int>(s.components.size()) > tide::tidefile::kMaxComponents)
     throw std::invalid_argument(s.name + ": too many components");
   LineBuilder line;
-  line.left(astro::tidefile::kName, s.name);
-  line.at(astro::tidefile::kComponentCountColumn,
+  line.left(tide::tidefile::kName, s.name);
+  line.at(tide::tidefile::kComponentCountColumn,
           integerText(static_cast<int>(s.components.size())));
   for (size_t i = 0; i < s.components.size(); ++i) {
     const int j = static_cast<int>(i) + 1;
     const ShallowComponent& c = s.components[i];
     expectReadsAs(c.coefficientText, c.coefficient);
-    line.right(astro::tidefile::componentCoefficient(j), c.coefficientText);
-    line.left(astro::tidefile::componentName(j), c.name);
+    line.right(tide::tidefile::componentCoefficient(j), c.coefficientText);
+    line.left(tide::tidefile::componentName(j), c.name);
   }
   return line.text();
 }

@@ -5,10 +5,10 @@
 #include <set>
 #include <stdexcept>
 
-#include "astro/constituent_table.h"
+#include "helixor/core/constituent_table.h"
 #include "tools/tide_data/tide_file_writer.h"
 
-using astro::ConstituentTable;
+using tide::ConstituentTable;
 
 namespace {
 

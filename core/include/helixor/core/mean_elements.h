@@ -1,0 +1,34 @@
+// Mean orbital elements of Moon and Sun as cubic polynomials in ephemeris time, counted in
+// days from 1900 January 0.5 (Julian day 2415020): Brown's lunar and Newcomb's solar
+// elements as tabulated in the Explanatory Supplement to the Astronomical Ephemeris (1961).
+// Fills the mean-element fields of an ElementsRecord for a start and a middle instant.
+#pragma once
+
+#include "helixor/core/elements.h"
+
+namespace tide {
+
+// Row k: a[k][0] + a[k][1] T + a[k][2] T^2 + a[k][3] T^3, in degrees, T in days.
+// Rows: s, h, p, p1, N, w, i.
+struct ElementPolynomials {
+  double a[7][4];
+};
+
+// Returns the coefficients of the seven rows (degrees, degrees per day, per day^2, per day^3).
+ElementPolynomials loadElementPolynomials();
+
+// Given c Julian centuries from JD 2415020, returns ephemeris time less universal time
+// (Delta T) in days: 25.5 (c + 0.8)^2 - 17.2 seconds for c above -11.7495 (about AD 725),
+// before that (44.3 c - 13.264)(c + 9.52) + 1850 seconds.
+double ephemerisCorrection(double c);
+
+// Given a Julian day (UT), returns the days of ephemeris time from JD 2415020.
+double timeArgument(double jd);
+
+// Given the polynomials and the start and middle instants of a case (Julian days, UT),
+// fills s, h, p, p1 (radians, reduced to one turn) and pRate (radians per mean solar hour,
+// the derivative of p) for startJd, and N, w, i (radians) for middleJd; no other field
+// changes.
+void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, CaseInstants when);
+
+}  // namespace tide

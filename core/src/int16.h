@@ -1,0 +1,20 @@
+// A data file's 16-bit integer fields (multipliers, counts, coefficients) from the numbers
+// read out of them: the nearest integer, halves to even; outside -32768..32767 a field
+// overflows. Internal to the core.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+#include "helixor/core/errors.h"
+
+namespace tide::detail {
+
+inline int16_t toInt16(double v) {
+  double r = std::nearbyint(v);  // default rounding mode: halves to even
+  if (!(r >= -32768.0 && r <= 32767.0))
+    throw ArithmeticOverflow("a data file field does not fit a 16-bit integer");
+  return static_cast<int16_t>(r);
+}
+
+}  // namespace tide::detail

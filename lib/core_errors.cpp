@@ -1,0 +1,31 @@
+#include "lib/core_errors.h"
+
+#include "helixor/core/errors.h"
+
+namespace lib {
+
+void rethrowInPcTerms(std::exception_ptr p) {
+  try {
+    std::rethrow_exception(p);
+  } catch (const tide::DataFileDamaged& e) {
+    throw DataHalt(e.message(), e.source());
+  } catch (const tide::DataFileError& e) {
+    const std::string doing = e.path().empty() ? std::string() : "reading " + e.path();
+    switch (e.failure()) {
+      case tide::DataFileError::Failure::open:
+        throw pc::RunTimeError(pc::fileOpenErrorNumber(e.errorNumber()), doing);
+      case tide::DataFileError::Failure::read:
+        throw pc::RunTimeError(pc::fileReadErrorNumber(e.errorNumber()), doing);
+      case tide::DataFileError::Failure::pastEnd:
+        throw pc::RunTimeError(pc::kInputPastEnd, doing);
+    }
+    throw;
+  } catch (const tide::ArithmeticOverflow&) {
+    throw pc::RunTimeError(pc::kOverflow);
+  } catch (const tide::LatitudeAtEquator&) {
+    throw pc::RunTimeError(pc::kDivisionByZero,
+                           "computing the latitude factor R1, which divides by sin(latitude)");
+  }
+}
+
+}  // namespace lib

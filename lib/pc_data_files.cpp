@@ -1,0 +1,24 @@
+#include "lib/pc_data_files.h"
+
+#include "platform/pc_error.h"
+
+namespace lib {
+
+PcDataFile::PcDataFile(pc::Disk& disk, const std::string& directory, const std::string& name)
+    : LineSource(directory + "/" + name) {
+  std::string found;
+  file_ = disk.openDataFile(directory, name, &found);
+  setName(found);
+  doing_ = "reading " + found;
+}
+
+size_t PcDataFile::fill(char* buf, size_t n) {
+  try {
+    return file_->read(buf, n);
+  } catch (pc::RunTimeError& error) {
+    error.addDoing(doing_);
+    throw;
+  }
+}
+
+}  // namespace lib
