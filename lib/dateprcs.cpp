@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "helixor/core/calendar.h"
 #include "helixor/core/number_text.h"
 #include "lib/int16.h"
 #include "platform/pc_error.h"
@@ -12,12 +13,6 @@
 namespace lib {
 
 namespace {
-
-// Days of a common year before the first day of month k (k = 1..13; entry 13 is the year).
-constexpr std::array<int, 14> kMonthStart = {0,   0,   31,  59,  90,  120, 151,
-                                             181, 212, 243, 273, 304, 334, 365};
-
-constexpr double kGregorianReformJd = 2299160.5;  // 1582 October 15, 0 h
 
 // Integer results land in 16-bit variables, as in the original program.
 int16_t checked16(int v) {
@@ -30,10 +25,6 @@ int floorDiv(int a, int b) {
   int q = a / b;
   if (a % b != 0 && (a < 0) != (b < 0)) --q;
   return q;
-}
-
-int16_t floor16(double x) {
-  return toInt16(std::floor(x));
 }
 
 bool calendarDecided(const DateRecord& date) {
@@ -77,65 +68,25 @@ void dateToJd(DateRecord& date) {
   int n = floorDiv(date.month - 1, 12);
   date.year = checked16(date.year + n);
   date.month = checked16(date.month - 12 * n);
-  const int year = date.year;
-  const int month = date.month;
-  if (!calendarDecided(date)) {
-    bool julian = year < 1582 || (year == 1582 && month < 10) ||
-                  (year == 1582 && month == 10 && date.day < 15);
-    date.calendar = julian ? "JUL" : "GRG";
-  }
-  double jd;
-  if (date.calendar == "GRG") {
-    int16_t a = checked16(floorDiv(year - 1, 400));
-    int r = year - 400 * a - 1;
-    int16_t b = checked16(floorDiv(r, 100));
-    int c = r - 100 * b;
-    int16_t e = checked16(floorDiv(c, 4));
-    int16_t y = checked16(c - 4 * e);
-    date.leap = ((y == 3 && c != 99) || r == 399) ? 1 : 0;
-    jd = 146097.0 * a + 1721424.5 + 36524.0 * b + 1461.0 * e + 365.0 * y;
-  } else {
-    int16_t e = checked16(floorDiv(year - 1, 4));
-    int16_t y = checked16(year - 4 * e - 1);
-    date.leap = y == 3 ? 1 : 0;
-    jd = 1461.0 * e + 1721422.5 + 365.0 * y;
-  }
-  jd += kMonthStart[month] + date.day;
-  if (month > 2) jd += date.leap;
-  date.jd = jd;
+  const tide::CalendarDate typed{date.year, date.month, date.day};
+  if (!calendarDecided(date))
+    date.calendar = tide::isJulianCalendarDate(typed, tide::Calendar::civil) ? "JUL" : "GRG";
+  // A year of 16 bits keeps every step of the calendar in 16 bits, as the PC had them.
+  const tide::JulianDayOfDate r = tide::julianDayOfDate(typed, date.calendar != "GRG");
+  date.leap = r.leap ? 1 : 0;
+  date.jd = r.jd;
   jdToDate(date);
 }
 
 void jdToDate(DateRecord& date) {
-  if (!calendarDecided(date)) date.calendar = date.jd >= kGregorianReformJd ? "GRG" : "JUL";
-  const bool gregorian = date.calendar == "GRG";
-  // The Gregorian 400-year cycle has 146097 days and its centuries 36524; the Julian ones
-  // 146100 and 36525. The last day of a Gregorian cycle and of a four-year cycle would give
-  // a quotient of 4, hence 4 -> 3.
-  const double cycle = gregorian ? 146097.0 : 146100.0;
-  const double century = gregorian ? 36524.0 : 36525.0;
-  double d = date.jd - (gregorian ? 1721425.5 : 1721423.5);
-  int16_t a = floor16(d / cycle);
-  d -= cycle * a;
-  int16_t b = floor16(d / century);
-  if (b == 4) b = 3;
-  d -= century * b;
-  int16_t e = floor16(d / 1461.0);
-  d -= 1461.0 * e;
-  int16_t y = floor16(d / 365.0);
-  if (y == 4) y = 3;
-  d -= 365.0 * y;
-  date.year = checked16(400 * a + 100 * b + 4 * e + y + 1);
-  if (gregorian) {
-    date.leap = (y == 3 && (b == 3 || e != 24)) ? 1 : 0;
-  } else {
-    date.leap = y == 3 ? 1 : 0;
-  }
-  // d is now the day of the year counted from 0, the time of day as its fraction.
-  int month = 1;
-  while (month < 12 && !(kMonthStart[month + 1] + (month > 1 ? date.leap : 0) > d)) ++month;
-  date.month = static_cast<int16_t>(month);
-  date.day = checked16(floor16(d - kMonthStart[month] + 1) - (month > 2 ? date.leap : 0));
+  if (!calendarDecided(date)) date.calendar = tide::isJulianCalendarDay(date.jd) ? "JUL" : "GRG";
+  // Beyond 4e9 days (NaN included) the year leaves 16 bits, whatever the calendar.
+  if (!(std::fabs(date.jd) < 4e9)) throw pc::RunTimeError(pc::kOverflow);
+  const tide::DateOfJulianDay r = tide::dateOfJulianDay(date.jd, date.calendar != "GRG");
+  date.year = checked16(r.date.year);
+  date.leap = r.leap ? 1 : 0;
+  date.month = static_cast<int16_t>(r.date.month);
+  date.day = checked16(r.date.day);
   date.text = dateText(date.year, date.month, date.day);
 }
 

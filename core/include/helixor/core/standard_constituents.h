@@ -1,0 +1,60 @@
+// The node factors f and nodal corrections u of the 37 standard constituents by their
+// closed formulas (see nodeprcs.h for the formulas and their sources), one call per job: at
+// an instant, at a longitude of the lunar node with the other elements of an epoch, and over
+// a sweep of node longitudes. Angles in degrees: u in [0, 360), as the formulas' arguments
+// reduced to one turn; node longitudes in degrees; instants as Julian days (UT).
+//
+//   for (const tide::StandardFactor& c : tide::standardFactorsAt(2451545.0))
+//     std::printf("%s f=%.4f u=%.2f\n", c.name.c_str(), c.f, c.u);
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "helixor/core/elements.h"
+#include "helixor/core/nodeprcs.h"
+
+namespace tide {
+
+// The epoch 2000.0 (2000 January 1, 12 h: Julian day 2451545.0) at which the node sweep
+// holds every element but the node longitude.
+inline constexpr double kEpoch2000 = 2451545.0;
+
+struct StandardFactor {
+  int number = 0;    // 1 to 37, the order of the explorer's menu
+  std::string name;  // "M2", "S2", "N2", "K1", ...
+  double f = 1;      // node factor
+  double u = 0;      // nodal correction, degrees in [0, 360)
+};
+using StandardFactors = std::array<StandardFactor, kStandardCount>;
+
+// The 37 standard constituents with every element (mean elements and lunar-orbit
+// quantities) taken at the instant jd.
+StandardFactors standardFactorsAt(double jd);
+
+// The 37 at the node longitude nodeDegrees, every other element at epochJd (start and
+// middle instant both): the explorer's node sweep, one step.
+StandardFactors standardFactorsAtNode(double nodeDegrees, double epochJd = kEpoch2000);
+
+// The number (1 to 37) of the standard constituent of that name (as standardFactorsAt
+// spells it, letter case ignored), or 0 when none has it.
+int standardNumberOf(const std::string& name);
+
+// The node sweep of one standard constituent, as the explorer plots it: the terms of the
+// epoch's w and i once, then at each node longitude only what that constituent's formulas
+// read. Each value is bit for bit the one standardFactorsAtNode gives. Nothing it is given
+// is changed; a sweep may be used from several threads at once.
+class StandardNodeSweep {
+ public:
+  // number: 1 to 37 (std::invalid_argument otherwise).
+  explicit StandardNodeSweep(int number, double epochJd = kEpoch2000);
+  // f and u (degrees in [0, 360)) at the node longitude nodeDegrees.
+  StandardFactor at(double nodeDegrees) const;
+
+ private:
+  int number_;
+  ElementsRecord epoch_;
+  NodeSweep sweep_;
+};
+
+}  // namespace tide

@@ -1,0 +1,106 @@
+#include "helixor/core/case.h"
+
+#include <cmath>
+#include <stdexcept>
+
+#include "helixor/core/constituent_passes.h"
+#include "helixor/core/degrees.h"
+#include "helixor/core/elements_at.h"
+#include "helixor/core/errors.h"
+
+namespace tide {
+
+CaseInterval caseIntervalOfDays(double startJd, double endDateJd, IntervalEnd rule) {
+  const bool inclusive = rule == IntervalEnd::inclusive;
+  CaseInterval iv;
+  iv.startJd = startJd;
+  iv.endJd = inclusive ? endDateJd + 1 : endDateJd;
+  const double d = iv.endJd - iv.startJd;
+  if (!(d >= (inclusive ? 1 : 0)))
+    throw std::invalid_argument("the end date is before the start date");
+  if (d > kMaxIntervalDays)
+    throw std::invalid_argument(
+        "the interval is longer than " +
+        std::to_string(static_cast<int>(kMaxIntervalDays) - (inclusive ? 1 : 0)) +
+        " days (from the start date to the end date)");
+  iv.middleJd = (iv.startJd + iv.endJd) / 2;
+  return iv;
+}
+
+CaseInterval caseInterval(const CalendarDate& start, const CalendarDate& end, IntervalEnd rule,
+                          Calendar calendar) {
+  const double startJd = julianDay(start, calendar);
+  if (calendar == Calendar::civil)
+    calendar = isJulianCalendarDate(start, calendar) ? Calendar::julian : Calendar::gregorian;
+  return caseIntervalOfDays(startJd, julianDay(end, calendar), rule);
+}
+
+void checkLatitude(Latitude latitude) {
+  const double phi = latitude.degrees;
+  if (!std::isfinite(phi)) throw std::invalid_argument("latitude is not a number of degrees");
+  if (!(phi >= -90 && phi <= 90))
+    throw std::invalid_argument("latitude must lie in -90 to 90 degrees");
+  if (phi == 0) throw LatitudeAtEquator();
+}
+
+LatitudeFactors factorsOf(SatelliteTreatment treatment, const std::optional<Latitude>& latitude) {
+  switch (treatment) {
+    case SatelliteTreatment::latitudeFactors:
+      if (!latitude)
+        throw std::invalid_argument(
+            "latitude: the station's latitude is needed with the latitude factors");
+      checkLatitude(*latitude);
+      return latitudeFactors(latitude->degrees);
+    case SatelliteTreatment::omit:
+    case SatelliteTreatment::fixedFactors:
+      if (latitude)
+        throw std::invalid_argument(std::string("latitude: not used with the treatment ") +
+                                    treatmentKey(treatment));
+      return treatment == SatelliteTreatment::omit ? LatitudeFactors{} : fixedLatitudeFactors();
+  }
+  return {};
+}
+
+ElementsInDegrees inDegrees(const ElementsRecord& e) {
+  return ElementsInDegrees{
+      .s = elementDegrees(e.s),
+      .h = elementDegrees(e.h),
+      .p = elementDegrees(e.p),
+      .p1 = elementDegrees(e.p1),
+      .N = elementDegrees(e.N),
+      .w = elementDegrees(e.w),
+      .i = elementDegrees(e.i),
+      .I = elementDegrees(e.I),
+      .nu = elementDegrees(e.nu),
+      .xi = elementDegrees(e.xi),
+      .nuPrime = elementDegrees(e.nuPrime),
+      .nuDoublePrime = elementDegrees(e.nuDoublePrime),
+      .QU = elementDegrees(e.QU),
+      .R = elementDegrees(e.R),
+  };
+}
+
+CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files) {
+  CaseResult r;
+  r.request = request;
+  r.factors = factorsOf(request.treatment, request.latitude);
+  const ElementsRecord e = elementsAt(request.interval.instants());
+  r.elements = inDegrees(e);
+  const ArgumentsTable table = computeArgumentsTable(files, e, request.treatment, r.factors, 0);
+  r.mainCount = table.mainCount;
+  r.rows.reserve(table.rows.size());
+  for (const NumberedConstituent& row : table.rows)
+    r.rows.push_back(ConstituentRow{.number = row.number,
+                                    .name = unpaddedName(row.constituent.name),
+                                    .V0 = row.constituent.V0,
+                                    .u = row.constituent.u,
+                                    .f = row.constituent.f});
+  return r;
+}
+
+CaseResult computeCase(const CaseRequest& request, const std::string& dataDirectory) {
+  tidefile::DirectoryFiles files(dataDirectory);
+  return computeCase(request, files);
+}
+
+}  // namespace tide

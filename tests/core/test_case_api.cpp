@@ -1,0 +1,153 @@
+// The one-call interface of the core: a case, its interval rules, the calendar, and the
+// standard constituents at an instant, at a node and over a node sweep.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <stdexcept>
+
+#include "helixor/core/calendar.h"
+#include "helixor/core/case.h"
+#include "helixor/core/constituent_passes.h"
+#include "helixor/core/degrees.h"
+#include "helixor/core/elements_at.h"
+#include "helixor/core/errors.h"
+#include "helixor/core/standard_constituents.h"
+
+using namespace tide;
+
+namespace {
+
+const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";
+
+TEST(Calendar, JulianDaysOfKnownDates) {
+  struct Case {
+    CalendarDate date;
+    Calendar calendar;
+    double jd;
+  } cases[] = {
+      {{2000, 1, 1}, Calendar::civil, 2451544.5},    // J2000.0 is 2451545.0 at 12 h
+      {{1582, 10, 15}, Calendar::civil, 2299160.5},  // first Gregorian day
+      {{1582, 10, 4}, Calendar::civil, 2299159.5},   // last Julian day, the day before
+      {{1900, 1, 1}, Calendar::civil, 2415020.5},
+      {{1, 1, 1}, Calendar::julian, 1721423.5},
+      {{1, 1, 1}, Calendar::gregorian, 1721425.5},
+      {{2000, 3, 1}, Calendar::julian, 2451617.5},  // 13 days behind the Gregorian
+      {{9999, 12, 31}, Calendar::civil, 5373483.5},
+  };
+  for (const Case& c : cases) EXPECT_EQ(julianDay(c.date, c.calendar), c.jd) << dateText(c.date);
+}
+
+TEST(Calendar, EveryDayRoundTripsAndImpossibleDatesAreRefused) {
+  for (double jd = 2299150.5; jd < 2299150.5 + 800; ++jd) {
+    const bool julian = isJulianCalendarDay(jd);
+    const CalendarDate d = dateOfJulianDay(jd + 0.75, julian).date;  // the time of day drops
+    EXPECT_EQ(julianDay(d, julian ? Calendar::julian : Calendar::gregorian), jd);
+  }
+  const CalendarDate bad[] = {{2001, 2, 29}, {1900, 2, 29}, {2000, 4, 31},
+                              {0, 1, 1},     {10000, 1, 1}, {2000, 13, 1}};
+  for (const CalendarDate& d : bad)
+    EXPECT_THROW(julianDay(d), std::invalid_argument) << dateText(d);
+  EXPECT_EQ(julianDay({2000, 2, 29}), 2451603.5);
+  // The Julian 1900 February 29 is the Gregorian March 13.
+  EXPECT_EQ(julianDay({1900, 2, 29}, Calendar::julian), 2415091.5);
+  EXPECT_EQ(julianDay({1582, 10, 10}), 2299165.5);  // a Julian date under the civil rule
+}
+
+TEST(CaseInterval, EndRulesAndLimits) {
+  const CaseInterval ex = caseInterval({2000, 1, 1}, {2000, 1, 31}, IntervalEnd::exclusive);
+  EXPECT_EQ(ex.startJd, 2451544.5);
+  EXPECT_EQ(ex.endJd, 2451574.5);
+  EXPECT_EQ(ex.middleJd, 2451559.5);
+  const CaseInterval in = caseInterval({2000, 1, 1}, {2000, 1, 31}, IntervalEnd::inclusive);
+  EXPECT_EQ(in.endJd, 2451575.5);
+  EXPECT_EQ(in.middleJd, 2451560.0);
+  EXPECT_NO_THROW(caseInterval({2000, 1, 1}, {2000, 1, 1}, IntervalEnd::exclusive));
+  EXPECT_NO_THROW(caseInterval({2000, 1, 1}, {2000, 1, 1}, IntervalEnd::inclusive));
+  EXPECT_THROW(caseInterval({2000, 1, 2}, {2000, 1, 1}, IntervalEnd::inclusive),
+               std::invalid_argument);
+  // 480 days from the start to the end instant at most.
+  EXPECT_NO_THROW(caseIntervalOfDays(2451544.5, 2451544.5 + 480, IntervalEnd::exclusive));
+  EXPECT_NO_THROW(caseIntervalOfDays(2451544.5, 2451544.5 + 479, IntervalEnd::inclusive));
+  try {
+    caseIntervalOfDays(2451544.5, 2451544.5 + 480, IntervalEnd::inclusive);
+    FAIL();
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("longer than 479 days"), std::string::npos);
+  }
+  // The end date is read in the start date's calendar: 1582/10/10 exists in the Julian one.
+  EXPECT_EQ(caseInterval({1582, 10, 1}, {1582, 10, 10}, IntervalEnd::exclusive).endJd, 2299165.5);
+}
+
+TEST(CaseCall, EqualsTheStepByStepPathBitForBit) {
+  const CaseInterval iv = caseInterval({1994, 7, 15}, {1994, 8, 15}, IntervalEnd::exclusive);
+  struct Case {
+    SatelliteTreatment treatment;
+    std::optional<Latitude> latitude;
+    LatitudeFactors factors;
+  } cases[] = {
+      {SatelliteTreatment::latitudeFactors, Latitude{-33.5}, latitudeFactors(-33.5)},
+      {SatelliteTreatment::omit, std::nullopt, LatitudeFactors{}},
+      {SatelliteTreatment::fixedFactors, std::nullopt, fixedLatitudeFactors()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(treatmentKey(c.treatment));
+    const CaseResult r =
+        computeCase({.interval = iv, .treatment = c.treatment, .latitude = c.latitude}, kData);
+    const ElementsRecord e = elementsAt(iv.instants());
+    tidefile::DirectoryFiles files(kData);
+    const ArgumentsTable t = computeArgumentsTable(files, e, c.treatment, c.factors, 0);
+    ASSERT_EQ(r.rows.size(), t.rows.size());
+    EXPECT_EQ(r.mainCount, t.mainCount);
+    EXPECT_EQ(r.factors.R1, c.factors.R1);
+    EXPECT_EQ(r.elements.N, elementDegrees(e.N));
+    for (size_t k = 0; k < t.rows.size(); ++k) {
+      EXPECT_EQ(r.rows[k].number, static_cast<int>(k) + 1);
+      EXPECT_EQ(r.rows[k].name, unpaddedName(t.rows[k].constituent.name));
+      EXPECT_EQ(r.rows[k].V0, t.rows[k].constituent.V0);
+      EXPECT_EQ(r.rows[k].u, t.rows[k].constituent.u);
+      EXPECT_EQ(r.rows[k].f, t.rows[k].constituent.f);
+    }
+  }
+}
+
+TEST(CaseCall, LatitudeRules) {
+  const CaseInterval iv = caseInterval({2000, 1, 1}, {2000, 1, 2}, IntervalEnd::exclusive);
+  using T = SatelliteTreatment;
+  EXPECT_THROW(computeCase({.interval = iv, .treatment = T::latitudeFactors}, kData),
+               std::invalid_argument);
+  EXPECT_THROW(computeCase({.interval = iv, .treatment = T::omit, .latitude = Latitude{50}}, kData),
+               std::invalid_argument);
+  EXPECT_THROW(
+      computeCase({.interval = iv, .treatment = T::latitudeFactors, .latitude = Latitude{0}},
+                  kData),
+      LatitudeAtEquator);
+  for (double bad : {91.0, -90.5, double(NAN), double(INFINITY)})
+    EXPECT_THROW(checkLatitude(Latitude{bad}), std::invalid_argument) << bad;
+  EXPECT_NO_THROW(checkLatitude(Latitude{-90}));
+  EXPECT_THROW(computeCase({.interval = iv, .treatment = T::omit}, kData + "/nowhere"),
+               DataFileError);
+}
+
+TEST(StandardConstituents, TheSweepEqualsTheTableAtEveryNodeAndM2FollowsTheNode) {
+  for (int k = 1; k <= kStandardCount; ++k) {
+    const StandardNodeSweep sweep(k);
+    for (double n : {0.0, 17.25, 90.0, 180.0, 333.3}) {
+      const StandardFactor a = sweep.at(n);
+      const StandardFactor b = standardFactorsAtNode(n)[static_cast<size_t>(k - 1)];
+      EXPECT_EQ(a.f, b.f) << b.name << " at " << n;
+      EXPECT_EQ(a.u, b.u) << b.name << " at " << n;
+      EXPECT_EQ(a.name, b.name);
+      EXPECT_EQ(standardNumberOf(b.name), k);
+    }
+  }
+  // f(M2) = cos^4(I/2) / mean: smallest (about 0.963) when the node is at 0, largest (about
+  // 1.037) at 180 degrees (Schureman 1958, table 14).
+  EXPECT_NEAR(standardFactorsAtNode(0)[0].f, 0.963, 0.002);
+  EXPECT_NEAR(standardFactorsAtNode(180)[0].f, 1.037, 0.002);
+  EXPECT_EQ(standardFactorsAt(2451545.0)[0].name, "M2");
+  EXPECT_EQ(standardNumberOf("k1"), 4);
+  EXPECT_EQ(standardNumberOf("XX9"), 0);
+  EXPECT_THROW(StandardNodeSweep(38), std::invalid_argument);
+}
+
+}  // namespace
