@@ -15,7 +15,7 @@
 #include <cstdint>
 
 #include "helixor/core/angles.h"
-#include "orbitron/epoch.h"
+#include "helixor/core/standard_constituents.h"
 #include "tests/support/explorer_fixtures.h"
 
 using namespace tide;

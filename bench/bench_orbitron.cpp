@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "helixor/core/mean_elements.h"
-#include "orbitron/epoch.h"
+#include "helixor/core/standard_constituents.h"
 #include "orbitron/node_plot.h"
 #include "platform/machine.h"
 #include "platform/png_writer.h"

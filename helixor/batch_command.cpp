@@ -4,10 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "batch/batch_common.h"
 #include "helixor/arguments_table.h"
+#include "helixor/core/case.h"
 #include "helixor/core/constituent_passes.h"
 #include "helixor/core/degrees.h"
 #include "helixor/core/elements_at.h"
@@ -35,7 +39,6 @@ using lib::DateInterval;
 using lib::DateRecord;
 using lib::IntervalProblem;
 using lib::JsonWriter;
-using lib::kMaxIntervalDays;
 using lib::openPrinterChannel;
 using lib::parseStrictDate;
 using lib::pcText;
@@ -48,6 +51,7 @@ using tide::computeArgumentsTable;
 using tide::ConstituentEntry;
 using tide::elementDegrees;
 using tide::elementsAt;
+using tide::ElementsInDegrees;
 using tide::ElementsRecord;
 using tide::fixedLatitudeFactors;
 using tide::LatitudeFactors;
@@ -61,7 +65,8 @@ namespace helixor {
 
 namespace {
 
-enum class Format { csv, json, text };
+using batch::Format;
+using batch::formatOf;
 
 struct Command {
   std::string name;  // "table" or "elements"
@@ -76,7 +81,11 @@ bool takesLatitude(const BuildSettings& b) {
 }
 
 int maxTypedSpan(const BuildSettings& b) {
-  return static_cast<int>(kMaxIntervalDays) - (b.intervalEndInclusive ? 1 : 0);
+  return static_cast<int>(tide::kMaxIntervalDays) - (b.intervalEndInclusive ? 1 : 0);
+}
+
+tide::IntervalEnd endRuleOf(const BuildSettings& b) {
+  return b.intervalEndInclusive ? tide::IntervalEnd::inclusive : tide::IntervalEnd::exclusive;
 }
 
 std::string tableUsage(const BuildSettings& b) {
@@ -106,29 +115,37 @@ std::string satellitesText(const BuildSettings& b) {
   return "";
 }
 
-std::string dateOptionsHelp(const BuildSettings& b) {
+// forTable: the table's help, which speaks of V0, u and f too.
+std::string dateOptionsHelp(const BuildSettings& b, bool forTable) {
   const std::string span = std::to_string(maxTypedSpan(b));
   return std::string(
-             "  --from DATE     start date, YYYY/MM/DD or YYYY-MM-DD: V0 and s, h, p, p1\n"
-             "                  at 0 h of this date (Julian calendar before 1582/10/15)\n"
-             "  --to DATE       end date in the start date's calendar, 0 to ") +
+             forTable
+                 ? "  --from DATE     start date, YYYY/MM/DD or YYYY-MM-DD: V0 and s, h, p, p1\n"
+                 : "  --from DATE     start date, YYYY/MM/DD or YYYY-MM-DD: s, h, p, p1\n") +
+         "                  at 0 h of this date (Julian calendar before 1582/10/15)\n"
+         "  --to DATE       end date in the start date's calendar, 0 to " +
          span + " days later;\n" +
          (b.intervalEndInclusive ? "                  the interval ends at the end of this day\n"
                                  : "                  the interval ends at 0 h of this date\n") +
-         "                  (u, f and N, w, i at the middle of the interval)\n";
+         (forTable ? "                  (u, f and N, w, i at the middle of the interval)\n"
+                   : "                  (N, w, i at the middle of the interval)\n");
 }
 
-std::string commonOptionsHelp(const char* textIs) {
+std::string commonOptionsHelp(const char* textIs, bool readsData) {
   return std::string("  --format FORMAT csv (the default), json, or text: ") + textIs +
          "\n"
          "                  as the printer receives it, with LF line ends\n"
          "  --output FILE   write FILE, complete or not at all, not standard output\n"
          "  --today DATE    the date in the title line of the text (default: today)\n"
-         "  --help          show this help and exit\n\n"
-         "Exit status: 0 done, 1 a data file cannot be opened or read, 2 data halt\n"
-         "(a data file contradicts itself or needs more than 150 entries), 4 the output\n"
-         "cannot be written, 64 bad command line. On an error the message goes to\n"
-         "standard error and no output is written.\n";
+         "  --help          show this help and exit\n\n" +
+         std::string(
+             readsData
+                 ? "Exit status: 0 done, 1 a data file cannot be opened or read, 2 data halt\n"
+                   "(a data file contradicts itself or needs more than 150 entries), 4 the output\n"
+                   "cannot be written, 64 bad command line. On an error the message goes to\n"
+                   "standard error and no output is written.\n"
+                 : "Exit status: 0 done, 4 the output cannot be written, 64 bad command line.\n"
+                   "On an error the message goes to standard error and no output is written.\n");
 }
 
 std::string tableHelp(const BuildSettings& b) {
@@ -139,12 +156,12 @@ std::string tableHelp(const BuildSettings& b) {
       "DIR/TIDE3Y.DAT.\n" +
       satellitesText(b) + "\n\nOptions:\n";
   text += "  --data DIR      directory with TIDE3X.DAT and TIDE3Y.DAT (any letter case)\n";
-  text += dateOptionsHelp(b);
+  text += dateOptionsHelp(b, true);
   if (takesLatitude(b))
     text +=
         "  --latitude DEG  station latitude, -90 to 90 degrees, north positive; not 0\n"
         "                  (the latitude factor R1 has no value at the equator)\n";
-  text += commonOptionsHelp("the table");
+  text += commonOptionsHelp("the table", true);
   text +=
       "\nCSV columns: number,name,v0,u,v0_plus_u,f (the table's entry numbers,\n"
       "degrees, shortest round-trip numbers). JSON: program, satellites, latitude,\n"
@@ -161,8 +178,8 @@ std::string elementsHelp(const BuildSettings& b) {
       "s, h, p, p1 at the start, N, w, i at the middle, and the derived angles I, nu,\n"
       "xi, nu', nu'', QU and R, all in degrees.\n\n"
       "Options:\n";
-  text += dateOptionsHelp(b);
-  text += commonOptionsHelp("the elements report");
+  text += dateOptionsHelp(b, false);
+  text += commonOptionsHelp("the elements report", false);
   text += "\nCSV columns: start_jd,middle_jd,s,h,p,p1,N,w,i,I,nu,xi,nu1,nu2,qu,r.\n";
   return text;
 }
@@ -177,6 +194,9 @@ Command parseCommand(int argc, char** argv, const BuildSettings& b) {
   }
   BatchOptions options = readBatchOptions(argc, argv, 2, known, [&](const std::string& arg) {
     if (arg != "--latitude") return std::string();
+    if (c.name == "elements")
+      return std::string(b.programName) +
+             " elements takes no --latitude: the elements do not depend on the station";
     return std::string(b.programName) + " takes no --latitude: it " +
            (b.satellites == SatelliteTreatment::omit
                 ? "leaves the latitude-dependent satellites out"
@@ -192,14 +212,6 @@ std::string required(const Command& c, const std::string& option) {
   if (it == c.values.end()) throw UsageError{option + " is required"};
   if (it->second.empty()) throw UsageError{option + " needs a value"};
   return it->second;
-}
-
-Format formatOf(const Command& c) {
-  auto it = c.values.find("--format");
-  if (it == c.values.end() || it->second == "csv") return Format::csv;
-  if (it->second == "json") return Format::json;
-  if (it->second == "text") return Format::text;
-  throw UsageError{"--format must be csv, json or text, not '" + it->second + "'"};
 }
 
 pc::SystemDate todayOf(const Command& c) {
@@ -223,51 +235,33 @@ DateInterval intervalOf(const Command& c, const BuildSettings& b, DateRecord& ty
   if (!parseStrictDate(required(c, "--to"), iv.startDate.calendar, iv.endDate, reason))
     throw UsageError{"--to: " + reason};
   typedEnd = iv.endDate;
-  switch (closeDateInterval(iv)) {
-    case IntervalProblem::endBeforeStart:
-      throw UsageError{"the end date is before the start date"};
-    case IntervalProblem::tooLong:
-      throw UsageError{"the interval is longer than " + std::to_string(maxTypedSpan(b)) +
-                       " days (from the start date to the end date)"};
-    case IntervalProblem::none:
-      break;
+  try {
+    tide::caseIntervalOfDays(iv.startDate.jd, iv.endDate.jd, endRuleOf(b));
+  } catch (const std::invalid_argument& e) {
+    throw UsageError{e.what()};
   }
+  // The rule above has passed: the interval closes as the dialogue closes it.
+  closeDateInterval(iv);
   return iv;
 }
 
-double latitudeOf(const Command& c) {
-  const std::string text = required(c, "--latitude");
-  double v = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
-    throw UsageError{"--latitude: '" + text + "' is not a number of degrees"};
-  if (v < -90 || v > 90) throw UsageError{"--latitude must lie in -90 to 90 degrees"};
-  if (v == 0)
-    throw UsageError{
-        "--latitude must not be 0: the latitude factor R1, which divides by sin(latitude), has "
-        "no value at the equator"};
-  return v;
-}
-
 std::string dateOut(const DateRecord& d) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
-  return text;
+  return batch::dateOut({d.year, d.month, d.day});
 }
 
 struct ElementValue {
   const char* key;
-  double ElementsRecord::*field;
+  double ElementsInDegrees::*field;
 };
 
 constexpr ElementValue kElementValues[] = {
-    {"s", &ElementsRecord::s},         {"h", &ElementsRecord::h},
-    {"p", &ElementsRecord::p},         {"p1", &ElementsRecord::p1},
-    {"N", &ElementsRecord::N},         {"w", &ElementsRecord::w},
-    {"i", &ElementsRecord::i},         {"I", &ElementsRecord::I},
-    {"nu", &ElementsRecord::nu},       {"xi", &ElementsRecord::xi},
-    {"nu1", &ElementsRecord::nuPrime}, {"nu2", &ElementsRecord::nuDoublePrime},
-    {"qu", &ElementsRecord::QU},       {"r", &ElementsRecord::R},
+    {"s", &ElementsInDegrees::s},         {"h", &ElementsInDegrees::h},
+    {"p", &ElementsInDegrees::p},         {"p1", &ElementsInDegrees::p1},
+    {"N", &ElementsInDegrees::N},         {"w", &ElementsInDegrees::w},
+    {"i", &ElementsInDegrees::i},         {"I", &ElementsInDegrees::I},
+    {"nu", &ElementsInDegrees::nu},       {"xi", &ElementsInDegrees::xi},
+    {"nu1", &ElementsInDegrees::nuPrime}, {"nu2", &ElementsInDegrees::nuDoublePrime},
+    {"qu", &ElementsInDegrees::QU},       {"r", &ElementsInDegrees::R},
 };
 
 void jsonInterval(JsonWriter& j, const DateInterval& iv, const DateRecord& typedEnd) {
@@ -278,9 +272,9 @@ void jsonInterval(JsonWriter& j, const DateInterval& iv, const DateRecord& typed
   j.key("middle_jd").value(iv.midJd);
 }
 
-void jsonElements(JsonWriter& j, const ElementsRecord& e) {
+void jsonElements(JsonWriter& j, const ElementsInDegrees& e) {
   j.key("elements").beginObject();
-  for (const ElementValue& v : kElementValues) j.key(v.key).value(elementDegrees(e.*v.field));
+  for (const ElementValue& v : kElementValues) j.key(v.key).value(e.*v.field);
   j.endObject();
 }
 
@@ -288,10 +282,16 @@ struct Case {
   const BuildSettings* build;
   DateInterval interval;
   DateRecord typedEnd;
-  double latitude = 0;
+  std::optional<tide::Latitude> latitude;
   std::string dataDirectory;
   pc::SystemDate today;
 };
+
+tide::CaseInterval caseIntervalOf(const Case& c) {
+  return {.startJd = c.interval.startDate.jd,
+          .endJd = c.interval.endDate.jd,
+          .middleJd = c.interval.midJd};
+}
 
 std::string tableText(const Case& c) {
   return printedText(c.today, [&](pc::Machine& machine) {
@@ -299,7 +299,7 @@ std::string tableText(const Case& c) {
     st.titleLine = helixorTitleLine(c.today);
     st.interval = c.interval;
     st.elements = elementsAt({.startJd = c.interval.startDate.jd, .middleJd = c.interval.midJd});
-    st.latitude = c.latitude;
+    st.latitude = c.latitude ? c.latitude->degrees : 0;
     st.dataDirectory = c.dataDirectory;
     st.printFlag = true;
     openPrinterChannel(st.con);
@@ -310,24 +310,25 @@ std::string tableText(const Case& c) {
 std::string tableOutput(const Case& c, Format format) {
   if (format == Format::text) return tableText(c);
   const BuildSettings& b = *c.build;
-  const ElementsRecord e =
-      elementsAt({.startJd = c.interval.startDate.jd, .middleJd = c.interval.midJd});
-  LatitudeFactors factors{};
-  if (b.satellites == SatelliteTreatment::latitudeFactors)
-    factors = lib::inPcTerms([&] { return latitudeFactors(c.latitude); });
-  if (b.satellites == SatelliteTreatment::fixedFactors) factors = fixedLatitudeFactors();
-  const ArgumentsTable table = lib::inPcTerms([&] {
+  const tide::CaseRequest request{
+      .interval = caseIntervalOf(c), .treatment = b.satellites, .latitude = c.latitude};
+  const tide::CaseResult result = lib::inPcTerms([&] {
     pc::HostDisk disk;
     lib::PcDataDirectory files(disk, c.dataDirectory);
-    return computeArgumentsTable(files, e, b.satellites, factors, shallowNumberGap(b));
+    return tide::computeCase(request, files);
   });
+  // The shallow-water rows of the helixor build are numbered after a gap, as its table shows
+  // them.
+  const int gap = shallowNumberGap(b);
+  auto numberOf = [&](const tide::ConstituentRow& row) {
+    return row.number > result.mainCount ? row.number + gap : row.number;
+  };
   if (format == Format::csv) {
     std::string out = "number,name,v0,u,v0_plus_u,f\n";
-    for (const NumberedConstituent& row : table.rows) {
-      const ConstituentEntry& k = row.constituent;
-      out += std::to_string(row.number) + "," + csvField(pcText(unpaddedName(k.name))) + "," +
-             shortestNumber(k.V0) + "," + shortestNumber(k.u) + "," +
-             shortestNumber(argumentSum(k)) + "," + shortestNumber(k.f) + "\n";
+    for (const tide::ConstituentRow& k : result.rows) {
+      out += std::to_string(numberOf(k)) + "," + csvField(pcText(k.name)) + "," +
+             shortestNumber(k.V0) + "," + shortestNumber(k.u) + "," + shortestNumber(k.V0 + k.u) +
+             "," + shortestNumber(k.f) + "\n";
     }
     return out;
   }
@@ -335,18 +336,17 @@ std::string tableOutput(const Case& c, Format format) {
   j.beginObject().key("program").value(b.programName);
   j.key("satellites").value(treatmentKey(b.satellites));
   j.key("latitude");
-  if (takesLatitude(b))
-    j.value(c.latitude);
+  if (c.latitude)
+    j.value(c.latitude->degrees);
   else
     j.null();
   jsonInterval(j, c.interval, c.typedEnd);
   if (b.satellites != SatelliteTreatment::omit)
-    j.key("r1").value(factors.R1).key("r2").value(factors.R2);
-  jsonElements(j, e);
+    j.key("r1").value(result.factors.R1).key("r2").value(result.factors.R2);
+  jsonElements(j, result.elements);
   j.key("constituents").beginArray();
-  for (const NumberedConstituent& row : table.rows) {
-    const ConstituentEntry& k = row.constituent;
-    j.beginObject().key("number").value(row.number).key("name").value(unpaddedName(k.name));
+  for (const tide::ConstituentRow& k : result.rows) {
+    j.beginObject().key("number").value(numberOf(k)).key("name").value(k.name);
     j.key("v0").value(k.V0).key("u").value(k.u).key("f").value(k.f).endObject();
   }
   j.endArray().endObject();
@@ -355,8 +355,8 @@ std::string tableOutput(const Case& c, Format format) {
 
 std::string elementsOutput(const Case& c, Format format) {
   const DateInterval& iv = c.interval;
-  const ElementsRecord e = elementsAt({.startJd = iv.startDate.jd, .middleJd = iv.midJd});
   if (format == Format::text) {
+    const ElementsRecord e = elementsAt({.startJd = iv.startDate.jd, .middleJd = iv.midJd});
     return printedText(c.today, [&](pc::Machine& machine) {
       Console con(machine);
       openPrinterChannel(con);
@@ -364,12 +364,14 @@ std::string elementsOutput(const Case& c, Format format) {
       copyElementsReportToPrinter(con);
     });
   }
+  const ElementsInDegrees e =
+      tide::inDegrees(elementsAt({.startJd = iv.startDate.jd, .middleJd = iv.midJd}));
   if (format == Format::csv) {
     std::string head = "start_jd,middle_jd",
                 row = shortestNumber(iv.startDate.jd) + "," + shortestNumber(iv.midJd);
     for (const ElementValue& v : kElementValues) {
       head += std::string(",") + v.key;
-      row += "," + shortestNumber(elementDegrees(e.*v.field));
+      row += "," + shortestNumber(e.*v.field);
     }
     return head + "\n" + row + "\n";
   }
@@ -381,9 +383,7 @@ std::string elementsOutput(const Case& c, Format format) {
   return j.text();
 }
 
-void tell(const std::string& program, const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
-}
+using batch::tell;
 
 }  // namespace
 
@@ -414,12 +414,12 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
       std::fputs((cmd.name == "table" ? tableHelp(b) : elementsHelp(b)).c_str(), stdout);
       return pc::kExitNormal;
     }
-    format = formatOf(cmd);
+    format = formatOf(cmd.values);
     c.today = todayOf(cmd);
     c.interval = intervalOf(cmd, b, c.typedEnd);
     if (cmd.name == "table") {
       c.dataDirectory = required(cmd, "--data");
-      if (takesLatitude(b)) c.latitude = latitudeOf(cmd);
+      if (takesLatitude(b)) c.latitude = batch::latitudeOption(required(cmd, "--latitude"));
     }
     std::string reason;
     auto out = cmd.values.find("--output");

@@ -6,16 +6,17 @@
 #include <map>
 #include <vector>
 
+#include "batch/batch_common.h"
 #include "helixor/core/angles.h"
 #include "helixor/core/degrees.h"
 #include "helixor/core/elements_at.h"
 #include "helixor/core/mean_elements.h"
 #include "helixor/core/nodeprcs.h"
+#include "helixor/core/standard_constituents.h"
 #include "lib/batch_options.h"
 #include "lib/batch_output.h"
 #include "lib/strict_date.h"
 #include "lib/templates.h"
-#include "orbitron/epoch.h"
 #include "orbitron/node_menu.h"
 #include "platform/exit_status.h"
 
@@ -46,7 +47,10 @@ namespace {
 constexpr const char* kProgram = "orbitron table";
 constexpr double kMaxRows = 1000000;
 
-enum class Format { csv, json, text };
+using batch::Format;
+using batch::formatOf;
+using batch::numberOf;
+using tide::kEpoch2000;
 
 using UsageError = lib::BatchUsageError;
 
@@ -70,8 +74,9 @@ const char* kHelp =
     "                        up to TO included (degrees; the step must lead from\n"
     "                        FROM to TO; at most 1,000,000 rows, one row being one\n"
     "                        constituent at one N)\n"
-    "  --constituents LIST   names separated by commas, matched as the menu matches\n"
-    "                        them (upper-cased, exactly); default: all 37\n"
+    "  --constituents LIST   menu numbers (1 to 37) or names, separated by commas\n"
+    "                        (blanks around them allowed; names in any letter case,\n"
+    "                        matched whole); default: all 37\n"
     "  --format FORMAT       csv (the default), json or text\n"
     "  --output FILE         write FILE, complete or not at all, not standard output\n"
     "  --help                show this help and exit\n\n"
@@ -97,11 +102,21 @@ std::vector<int> chosenEntries(const std::map<std::string, std::string>& values,
   size_t start = 0;
   for (;;) {
     const size_t comma = list.find(',', start);
-    const std::string name = upperCase(
-        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+    std::string name =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    // Blanks around a name are not part of it.
+    const size_t first = name.find_first_not_of(' ');
+    name = first == std::string::npos ? ""
+                                      : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    name = upperCase(name);
+    // A menu number or a name.
     int found = 0;
-    for (int k = 1; k <= kLastStandardEntry && !found; ++k)
-      if (upperCase(t.entry[k].name) == name) found = k;
+    double number = 0;
+    if (numberOf(name, number) && number >= 1 && number <= kLastStandardEntry &&
+        number == std::floor(number))
+      found = static_cast<int>(number);
+    else
+      found = tide::standardNumberOf(name);
     if (!found)
       throw UsageError{"no standard constituent '" + name + "'; the names are: " + validNames(t)};
     chosen.push_back(found);
@@ -109,11 +124,6 @@ std::vector<int> chosenEntries(const std::map<std::string, std::string>& values,
     start = comma + 1;
   }
   return chosen;
-}
-
-bool numberOf(const std::string& text, double& v) {
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-  return ec == std::errc() && end == text.data() + text.size() && std::isfinite(v);
 }
 
 // The number of node longitudes FROM, FROM + STEP, ... that do not pass TO (a rounding
@@ -145,22 +155,12 @@ NodeRange nodeRangeOf(const std::string& text, size_t constituents) {
   return r;
 }
 
-Format formatOf(const std::map<std::string, std::string>& values) {
-  auto it = values.find("--format");
-  if (it == values.end() || it->second == "csv") return Format::csv;
-  if (it->second == "json") return Format::json;
-  if (it->second == "text") return Format::text;
-  throw UsageError{"--format must be csv, json or text, not '" + it->second + "'"};
-}
-
 double uDegrees(const StandardConstituent& c) {
   return standardUDegrees(c.u);
 }
 
 std::string dateOut(const DateRecord& d) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
-  return text;
+  return batch::dateOut({d.year, d.month, d.day});
 }
 
 std::string textRow(const char* nodeTemplate, double n, int k, const StandardConstituent& c) {

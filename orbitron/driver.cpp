@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
+#include "helixor/core/calendar.h"
+#include "helixor/core/standard_constituents.h"
 #include "lib/error_report.h"
 #include "lib/progress_message.h"
-#include "orbitron/epoch.h"
 #include "orbitron/node_plot_loop.h"
 #include "orbitron/orbitron_state.h"
 #include "platform/exit_status.h"
@@ -22,14 +23,15 @@ using tide::computeMeanElements;
 using tide::loadElementPolynomials;
 using tide::loadStandardNames;
 
+using tide::kEpoch2000;
+
 namespace orbitron {
 
 namespace {
 
 std::string orbitronTitle(pc::SystemDate today) {
-  char date[16];
-  std::snprintf(date, sizeof date, "%04d/%02d/%02d", today.year, today.month, today.day);
-  return std::string(30, ' ') + "ORBITRON" + std::string(25, ' ') + date;
+  return std::string(30, ' ') + "ORBITRON" + std::string(25, ' ') +
+         tide::dateText({today.year, today.month, today.day});
 }
 
 void runPasses(OrbitronState& st) {

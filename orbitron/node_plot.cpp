@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "helixor/core/angles.h"
+#include "helixor/core/standard_constituents.h"
 #include "lib/int16.h"
-#include "orbitron/epoch.h"
 
 using lib::Channel;
 using lib::Console;
@@ -16,6 +16,8 @@ using tide::ElementsRecord;
 using tide::NodeFactor;
 using tide::NodeSweep;
 using tide::StandardConstituentTable;
+
+using tide::kEpoch2000;
 
 namespace orbitron {
 

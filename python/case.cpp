@@ -4,9 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "helixor/build_settings.h"
+#include "helixor/core/calendar.h"
+#include "helixor/core/case.h"
 #include "helixor/core/constituent_passes.h"
 #include "helixor/core/elements_at.h"
 #include "helixor/core/errors.h"
@@ -72,47 +76,46 @@ Interval intervalOf(py::handle start, py::handle end, const BuildSettings& build
   iv.closed.startDate = calendarDate(start, "start");
   iv.closed.endDate = calendarDate(end, "end", iv.closed.startDate.calendar);
   iv.typedEnd = iv.closed.endDate;
-  IntervalProblem problem;
   try {
-    problem = closeDateInterval(iv.closed);
+    tide::caseIntervalOfDays(
+        iv.closed.startDate.jd, iv.closed.endDate.jd,
+        build.intervalEndInclusive ? tide::IntervalEnd::inclusive : tide::IntervalEnd::exclusive);
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  }
+  // The rule above has passed: the interval closes as the dialogue closes it.
+  try {
+    closeDateInterval(iv.closed);
   } catch (const pc::RunTimeError&) {
     throw py::value_error("end: the date is out of range");
   }
-  const int longest = static_cast<int>(kMaxIntervalDays) - (build.intervalEndInclusive ? 1 : 0);
-  if (problem == IntervalProblem::endBeforeStart)
-    throw py::value_error("the end date is before the start date");
-  if (problem == IntervalProblem::tooLong)
-    throw py::value_error("the interval is longer than " + std::to_string(longest) +
-                          " days (from the start date to the end date)");
   return iv;
 }
 
 // {"date": the date as YYYY/MM/DD, "jd": the instant it stands for}.
 py::dict dateOf(const DateRecord& d, double jd) {
   py::dict r;
-  char text[24];
-  std::snprintf(text, sizeof text, "%04d/%02d/%02d", d.year, d.month, d.day);
-  r["date"] = std::string(text);
+  r["date"] = tide::dateText({d.year, d.month, d.day});
   r["jd"] = jd;
   return r;
 }
 
-py::dict elementsDict(const ElementsRecord& e) {
+py::dict elementsDict(const tide::ElementsInDegrees& e) {
   py::dict r;
-  r["s"] = elementDegrees(e.s);
-  r["h"] = elementDegrees(e.h);
-  r["p"] = elementDegrees(e.p);
-  r["p1"] = elementDegrees(e.p1);
-  r["N"] = elementDegrees(e.N);
-  r["w"] = elementDegrees(e.w);
-  r["i"] = elementDegrees(e.i);
-  r["I"] = elementDegrees(e.I);
-  r["nu"] = elementDegrees(e.nu);
-  r["xi"] = elementDegrees(e.xi);
-  r["nu1"] = elementDegrees(e.nuPrime);
-  r["nu2"] = elementDegrees(e.nuDoublePrime);
-  r["qu"] = elementDegrees(e.QU);
-  r["r"] = elementDegrees(e.R);
+  r["s"] = e.s;
+  r["h"] = e.h;
+  r["p"] = e.p;
+  r["p1"] = e.p1;
+  r["N"] = e.N;
+  r["w"] = e.w;
+  r["i"] = e.i;
+  r["I"] = e.I;
+  r["nu"] = e.nu;
+  r["xi"] = e.xi;
+  r["nu1"] = e.nuPrime;
+  r["nu2"] = e.nuDoublePrime;
+  r["qu"] = e.QU;
+  r["r"] = e.R;
   return r;
 }
 
@@ -150,11 +153,13 @@ double latitudeOf(py::handle latitude, const BuildSettings& build) {
   if (!std::isfinite(phi))
     throw py::value_error("latitude: " + py::repr(latitude).cast<std::string>() +
                           " is not a number of degrees");
-  if (!(phi >= -90 && phi <= 90)) throw py::value_error("latitude must lie in -90 to 90 degrees");
-  if (phi == 0)
-    throw py::value_error(
-        "latitude must not be 0: the latitude factor R1, which divides by sin(latitude), has no "
-        "value at the equator");
+  try {
+    tide::checkLatitude(tide::Latitude{phi});
+  } catch (const tide::LatitudeAtEquator& e) {
+    throw py::value_error(std::string("latitude must not be 0: ") + e.what());
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  }
   return phi;
 }
 
@@ -172,7 +177,7 @@ void defineCase(py::module_& m) {
           e = elementsAt({.startJd = iv.closed.startDate.jd, .middleJd = iv.closed.midJd});
         }
         py::dict r = caseHead(build, iv);
-        r["elements"] = elementsDict(e);
+        r["elements"] = elementsDict(tide::inDegrees(e));
         return r;
       },
       py::arg("start"), py::arg("end"), py::arg("satellites") = "latitude-factors",
@@ -207,48 +212,40 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         const double phi = latitudeOf(latitude, build);
         Interval iv = intervalOf(start, end, build);
         const std::string directory = dataDirectoryOf(data);
-        LatitudeFactors factors;
-        if (build.satellites == SatelliteTreatment::latitudeFactors) {
-          try {
-            factors = latitudeFactors(phi);
-          } catch (const tide::LatitudeAtEquator&) {
-            throw py::value_error("latitude: the latitude factor R1 has no value at " +
-                                  std::to_string(phi) + " degrees");
-          }
-        } else if (build.satellites == SatelliteTreatment::fixedFactors) {
-          factors = fixedLatitudeFactors();
-        }
-        ElementsRecord e;
-        ArgumentsTable table;
+        const tide::CaseRequest request{
+            .interval = {.startJd = iv.closed.startDate.jd,
+                         .endJd = iv.closed.endDate.jd,
+                         .middleJd = iv.closed.midJd},
+            .treatment = build.satellites,
+            .latitude = build.asksLatitude ? std::optional(tide::Latitude{phi}) : std::nullopt};
+        tide::CaseResult result;
         {
           py::gil_scoped_release unlocked;
-          e = elementsAt({.startJd = iv.closed.startDate.jd, .middleJd = iv.closed.midJd});
           pc::HostDisk disk;
           lib::PcDataDirectory files(disk, directory);
-          table = lib::inPcTerms([&] {
-            return computeArgumentsTable(files, e, build.satellites, factors,
-                                         build.showsShallowHeading ? 2 : 0);
-          });
+          result = lib::inPcTerms([&] { return tide::computeCase(request, files); });
         }
+        const LatitudeFactors& factors = result.factors;
+        const int gap = build.showsShallowHeading ? 2 : 0;
         py::dict r = caseHead(build, iv);
         r["latitude"] = build.asksLatitude ? py::object(py::float_(phi)) : py::object(py::none());
         if (build.satellites != SatelliteTreatment::omit) {
           r["r1"] = factors.R1;
           r["r2"] = factors.R2;
         }
-        r["elements"] = elementsDict(e);
-        const py::ssize_t n = static_cast<py::ssize_t>(table.rows.size());
+        r["elements"] = elementsDict(result.elements);
+        const py::ssize_t n = static_cast<py::ssize_t>(result.rows.size());
         py::array_t<int> number(n);
         py::array_t<double> v0(n), u(n), v0PlusU(n), f(n);
         py::list names;
         for (py::ssize_t k = 0; k < n; ++k) {
-          const ConstituentEntry& c = table.rows[k].constituent;
-          number.mutable_data()[k] = table.rows[k].number;
-          names.append(unpaddedName(c.name));
+          const tide::ConstituentRow& c = result.rows[static_cast<size_t>(k)];
+          number.mutable_data()[k] = c.number > result.mainCount ? c.number + gap : c.number;
+          names.append(c.name);
           v0.mutable_data()[k] = c.V0;
           u.mutable_data()[k] = c.u;
           // The table's own column: the plain sum, not reduced to one turn.
-          v0PlusU.mutable_data()[k] = argumentSum(c);
+          v0PlusU.mutable_data()[k] = c.V0 + c.u;
           f.mutable_data()[k] = c.f;
         }
         r["number"] = number;
@@ -257,7 +254,7 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         r["u"] = u;
         r["v0_plus_u"] = v0PlusU;
         r["f"] = f;
-        r["main_count"] = table.mainCount;
+        r["main_count"] = result.mainCount;
         return r;
       },
       py::arg("start"), py::arg("end"), py::arg("latitude") = py::none(),

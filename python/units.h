@@ -5,18 +5,18 @@
 #include "helixor/core/degrees.h"
 #include "helixor/core/elements.h"
 #include "helixor/core/mean_elements.h"
-#include "orbitron/epoch.h"
+#include "helixor/core/standard_constituents.h"
 
 namespace pyhelixor {
 
-inline constexpr double kElementsEpochJd = orbitron::kEpoch2000;
+inline constexpr double kElementsEpochJd = tide::kEpoch2000;
 
 // The mean elements of orbitron's explorer and `orbitron table --node`: everything at the
 // epoch 2000.0, start and middle instant both; the node sweep derives the rest per node.
 inline tide::ElementsRecord elementsAtEpoch2000() {
   tide::ElementsRecord e;
   tide::computeMeanElements(e, tide::loadElementPolynomials(),
-                            tide::CaseInstants::at(orbitron::kEpoch2000));
+                            tide::CaseInstants::at(tide::kEpoch2000));
   return e;
 }
 

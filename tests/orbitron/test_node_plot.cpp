@@ -6,7 +6,7 @@
 
 #include "../support/explorer_fixtures.h"
 #include "helixor/core/mean_elements.h"
-#include "orbitron/epoch.h"
+#include "helixor/core/standard_constituents.h"
 #include "orbitron/node_plot.h"
 #include "platform/machine.h"
 #include "platform/pc_error.h"

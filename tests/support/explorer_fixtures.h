@@ -6,8 +6,8 @@
 
 #include "helixor/core/mean_elements.h"
 #include "helixor/core/nodeprcs.h"
+#include "helixor/core/standard_constituents.h"
 #include "lib/console.h"
-#include "orbitron/epoch.h"
 #include "orbitron/node_plot.h"
 #include "platform/machine.h"
 #include "platform/scripted_backend.h"
@@ -24,7 +24,7 @@ struct PlotBench {
   tide::StandardConstituentTable table;
   PlotBench() {
     tide::computeMeanElements(e, tide::loadElementPolynomials(),
-                              tide::CaseInstants::at(orbitron::kEpoch2000));
+                              tide::CaseInstants::at(tide::kEpoch2000));
     tide::loadStandardNames(table);
   }
   const pc::ScreenModel& screen() const { return machine.screen(); }

@@ -1,0 +1,53 @@
+#include "batch/batch_common.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "helixor/core/errors.h"
+
+namespace batch {
+
+Format formatOf(const std::map<std::string, std::string>& values) {
+  auto it = values.find("--format");
+  if (it == values.end() || it->second == "csv") return Format::csv;
+  if (it->second == "json") return Format::json;
+  if (it->second == "text") return Format::text;
+  throw lib::BatchUsageError{"--format must be csv, json or text, not '" + it->second + "'"};
+}
+
+bool numberOf(const std::string& text, double& value) {
+  // from_chars takes no leading '+'; a second sign after it is still refused.
+  const size_t skip =
+      !text.empty() && text[0] == '+' && text.size() > 1 && text[1] != '-' && text[1] != '+' ? 1
+                                                                                             : 0;
+  const char* first = text.data() + skip;
+  const char* last = text.data() + text.size();
+  auto [end, ec] = std::from_chars(first, last, value);
+  return first != last && ec == std::errc() && end == last && std::isfinite(value);
+}
+
+tide::Latitude latitudeOption(const std::string& text) {
+  double v = 0;
+  if (!numberOf(text, v))
+    throw lib::BatchUsageError{"--latitude: '" + text + "' is not a number of degrees"};
+  try {
+    tide::checkLatitude(tide::Latitude{v});
+  } catch (const tide::LatitudeAtEquator& e) {
+    throw lib::BatchUsageError{std::string("--latitude must not be 0: ") + e.what()};
+  } catch (const std::invalid_argument& e) {
+    throw lib::BatchUsageError{std::string("--") + e.what()};
+  }
+  return tide::Latitude{v};
+}
+
+std::string dateOut(const tide::CalendarDate& date) {
+  return tide::dateText(date);
+}
+
+void tell(const std::string& program, const std::string& line) {
+  std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+}
+
+}  // namespace batch

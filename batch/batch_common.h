@@ -1,0 +1,34 @@
+// What every batch command shares: the output formats, numbers and dates read from the
+// command line with the core's rules, and messages on standard error.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "helixor/core/calendar.h"
+#include "helixor/core/case.h"
+#include "lib/batch_options.h"
+
+namespace batch {
+
+enum class Format { csv, json, text };
+
+// --format's value: csv (also when the option is absent), json or text; otherwise a
+// lib::BatchUsageError.
+Format formatOf(const std::map<std::string, std::string>& values);
+
+// A number of the command line as std::from_chars reads it, a leading '+' allowed; false
+// unless the whole text is one finite number.
+bool numberOf(const std::string& text, double& value);
+
+// --latitude's value in degrees: a number (usage error otherwise), in -90 to 90 and not 0
+// (tide::checkLatitude's rule, its message behind the option's name).
+tide::Latitude latitudeOption(const std::string& text);
+
+// "YYYY/MM/DD" of a date of the calendar (tide::dateText).
+std::string dateOut(const tide::CalendarDate& date);
+
+// "PROGRAM: LINE" on standard error.
+void tell(const std::string& program, const std::string& line);
+
+}  // namespace batch
