@@ -215,7 +215,6 @@ int runSession(Machine& machine, const std::function<int(Machine&)>& body,
     status = body(machine);
   } catch (const InputExhausted&) {
     status = kExitInputRanOut;
-    message = inputRanOutMessage(machine.screen_);
   } catch (const Interrupted& i) {
     status = kExitSignalBase + i.signal();
   } catch (const StartupFailure& failure) {
@@ -232,6 +231,8 @@ int runSession(Machine& machine, const std::function<int(Machine&)>& body,
     status = kExitInternalError;
   }
   status = endSession(machine.printer_, machine.backend_, machine.screen_, status, message);
+  // Told only when the run still ends for that reason (not for a history that failed).
+  if (status == kExitInputRanOut && message.empty()) message = inputRanOutMessage(machine.screen_);
   tellAfterRun(programName, message);
   return status;
 }
