@@ -419,6 +419,8 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
     c.interval = intervalOf(cmd, b, c.typedEnd);
     if (cmd.name == "table") {
       c.dataDirectory = required(cmd, "--data");
+      for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"})
+        output.readsDataFile(c.dataDirectory, name);
       if (takesLatitude(b)) c.latitude = batch::latitudeOption(required(cmd, "--latitude"));
     }
     std::string reason;

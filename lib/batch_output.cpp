@@ -1,16 +1,11 @@
 #include "lib/batch_output.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/cp437.h"
+#include "platform/output_file.h"
 
 namespace lib {
 
@@ -148,80 +143,19 @@ std::string JsonWriter::text() const {
   return depth_ == 0 && !out_.empty() ? out_ + "\n" : out_;
 }
 
-namespace {
-
-bool writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+void BatchOutput::readsDataFile(const std::string& directory, const std::string& name) {
+  for (std::string& path : pc::filesNamedIgnoringCase(directory, name))
+    inputs_.push_back(std::move(path));
 }
-
-std::string directoryOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-}  // namespace
 
 bool BatchOutput::prepare(const std::string& path, std::string& reason) {
   path_ = path;
-  if (path.empty()) return true;
-  std::string name = directoryOf(path) + "/.batch-output-XXXXXX";
-  fd_ = ::mkstemp(name.data());
-  if (fd_ < 0) {
-    reason = "cannot write " + path + ": " + std::strerror(errno);
-    return false;
-  }
-  tempPath_ = name;
-  // mkstemp makes the file readable by its owner only; give it the usual mode.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd_, 0666 & ~mask);
-  return true;
+  return path.empty() || pc::checkOutputPath(path, inputs_, reason);
 }
 
 bool BatchOutput::commit(std::string_view bytes, std::string& reason) {
-  if (path_.empty()) {
-    if (!writeAll(1, bytes)) {
-      reason = std::string("cannot write standard output: ") + std::strerror(errno);
-      return false;
-    }
-    return true;
-  }
-  const bool written = writeAll(fd_, bytes) && ::fsync(fd_) == 0;
-  const int err = errno;
-  const bool closed = ::close(fd_) == 0;
-  fd_ = -1;
-  if (!written || !closed) {
-    reason = "cannot write " + path_ + ": " + std::strerror(written ? errno : err);
-    discard();
-    return false;
-  }
-  if (::rename(tempPath_.c_str(), path_.c_str()) != 0) {
-    reason = "cannot write " + path_ + ": " + std::strerror(errno);
-    discard();
-    return false;
-  }
-  tempPath_.clear();
-  return true;
-}
-
-void BatchOutput::discard() {
-  if (fd_ >= 0) ::close(fd_);
-  fd_ = -1;
-  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
-  tempPath_.clear();
-}
-
-BatchOutput::~BatchOutput() {
-  discard();
+  if (path_.empty()) return pc::writeStandardOutput(bytes, reason);
+  return pc::writeOutputFile(path_, bytes, inputs_, reason);
 }
 
 }  // namespace lib

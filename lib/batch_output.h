@@ -1,10 +1,13 @@
 // Output of the batch commands: numbers in their shortest round-trip form, CSV fields,
 // a small JSON writer, and output that is complete or absent (standard output written at
-// once, a file written beside its place and renamed into it).
+// once, a file as pc::writeOutputFile writes it, never one of the run's data files).
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/cleanup_signals.h"
 
 namespace lib {
 
@@ -46,22 +49,25 @@ class JsonWriter {
   int depth_ = 0;
 };
 
-// Where the output goes: standard output, or the file of --output.
+// Where the output goes: standard output, or the file of --output. A batch run makes one
+// first: while it lives, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the run's temporary
+// files and end the process by the signal, and SIGXFSZ is ignored (a write beyond the
+// file-size limit is an error of its own).
 class BatchOutput {
  public:
-  // path empty: standard output. A file is first written as a temporary file in its own
-  // directory; on failure reason says why in words.
+  // The data files named name in directory (in any letter case, as they are found) are
+  // read by the run: the output must not be one of them.
+  void readsDataFile(const std::string& directory, const std::string& name);
+  // path empty: standard output. Checks that the file can take the output; on failure
+  // reason says why in words. Nothing is written yet.
   bool prepare(const std::string& path, std::string& reason);
-  // Writes the whole output and, for a file, renames the temporary file into place.
+  // Writes the whole output.
   bool commit(std::string_view bytes, std::string& reason);
-  // Removes the temporary file, if any (also done by the destructor).
-  void discard();
-  ~BatchOutput();
 
  private:
+  pc::CleanupSignals signals_;
   std::string path_;
-  std::string tempPath_;
-  int fd_ = -1;
+  std::vector<std::string> inputs_;
 };
 
 }  // namespace lib

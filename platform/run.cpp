@@ -37,7 +37,8 @@ void printHelp(const ProgramInfo& info) {
       "Options:\n"
       "  --script             scripted mode: keys from standard input, the screen\n"
       "                       history on standard output (exit status 3 when the\n"
-      "                       input runs out)\n"
+      "                       input runs out, with the question or pause it ran out\n"
+      "                       at on standard error)\n"
       "  --window             the screen in a window of its own, pixel for pixel;\n"
       "                       closing the window ends the run as Ctrl-C does\n");
   if (info.usesPrinter)
@@ -139,6 +140,17 @@ int endSession(Printer& printer, Backend& backend, const ScreenModel& screen, in
   return status;
 }
 
+// What the program waited for when the scripted input ran out, from the screen: the text
+// on the cursor's row is the question asked; a blank row is a pause for any key.
+std::string inputRanOutMessage(const ScreenModel& screen) {
+  std::string row = rowHistoryText(screen, screen.cursorRow());
+  const size_t first = row.find_first_not_of(' ');
+  if (first == std::string::npos)
+    return "the scripted input ran out while the program waited at a pause for a key";
+  return "the scripted input ran out while the program waited at the question \"" +
+         row.substr(first) + "\"";
+}
+
 int usage(const ProgramInfo& info, const std::string& message) {
   std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", info.name.c_str(),
                message.c_str(), info.name.c_str());
@@ -219,6 +231,8 @@ int runSession(Machine& machine, const std::function<int(Machine&)>& body,
     status = kExitInternalError;
   }
   status = endSession(machine.printer_, machine.backend_, machine.screen_, status, message);
+  // Told only when the run still ends for that reason (not for a history that failed).
+  if (status == kExitInputRanOut && message.empty()) message = inputRanOutMessage(machine.screen_);
   tellAfterRun(programName, message);
   return status;
 }

@@ -1,0 +1,44 @@
+// Writing a whole output to the file a user names, in the way that kind of file needs: a
+// regular file is replaced at once (a temporary file beside it, with its mode, renamed
+// into place; through symbolic links, the file they lead to), a regular file shared by
+// hard links is rewritten in place, anything else (a device, a FIFO, a descriptor such
+// as /dev/stdout) is written directly. A file the run reads is never written.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pc {
+
+// The files of directory whose name equals name regardless of ASCII letter case (the
+// ones pc::Disk::openDataFile may open for it), as paths directory + "/" + found name.
+std::vector<std::string> filesNamedIgnoringCase(const std::string& directory,
+                                                const std::string& name);
+
+// Checks, before the output is made, that path can take it: not a directory, its
+// directory there, not one of inputs (the same file by device and inode, whatever the
+// name or link). False with the reason in words ("cannot write PATH: ...").
+bool checkOutputPath(const std::string& path, const std::vector<std::string>& inputs,
+                     std::string& reason);
+
+// Writes bytes as the whole content of path, after the checks of checkOutputPath.
+// - A regular file with one link, or a new file: the bytes go to a temporary file
+//   ".batch-output-XXXXXX" in the directory of the file that path leads to (symbolic
+//   links followed), which gets the old file's mode (and owner, where allowed) or
+//   0666 less the umask, and is renamed over it: the file is either as it was or whole.
+//   The temporary file is registered with CleanupSignals, so a signal removes it.
+// - A regular file with more than one link, or one reached through /proc or /dev/fd
+//   (/dev/stdout redirected to a file): rewritten in place from its start, so that every
+//   name keeps sharing it. Its space is reserved first (a full disk or the file-size
+//   limit refuses it untouched where the file system can reserve), and the signals that
+//   end a run wait until the write is done.
+// - Anything else (a device, a FIFO, a pipe as /dev/stdout): opened and written directly.
+// False with the reason in words when it fails.
+bool writeOutputFile(const std::string& path, std::string_view bytes,
+                     const std::vector<std::string>& inputs, std::string& reason);
+
+// Writes bytes whole to standard output; false with the reason in words.
+bool writeStandardOutput(std::string_view bytes, std::string& reason);
+
+}  // namespace pc
