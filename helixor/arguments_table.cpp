@@ -31,7 +31,7 @@ void readShallowWaterConstituents(HelixorState& st, int last) {
 }  // namespace
 
 int shallowNumberGap(const BuildSettings& build) {
-  return build.showsShallowHeading ? 2 : 0;
+  return batch::caseBuildOf(build.satellites).shallowNumberGap;
 }
 
 void buildArgumentsTable(HelixorState& st) {

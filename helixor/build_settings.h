@@ -3,6 +3,7 @@
 // satellites left out) and helixor-plain (fixed latitude factors).
 #pragma once
 
+#include "batch/case_builds.h"
 #include "helixor/core/latitude_factors.h"
 #include "lib/dateprcs.h"
 
@@ -21,37 +22,37 @@ struct BuildSettings {
 };
 
 inline constexpr BuildSettings kHelixor{
-    .programName = "helixor",
-    .asksLatitude = true,
-    .satellites = tide::SatelliteTreatment::latitudeFactors,
+    .programName = batch::kHelixorCase.programName,
+    .asksLatitude = batch::kHelixorCase.takesLatitude(),
+    .satellites = batch::kHelixorCase.treatment,
     .showsLatitudeFactors = true,
     .showsOmissionLine = false,
     .pausesScreen = true,
-    .showsShallowHeading = true,
-    .intervalEndInclusive = false,
-    .dateTextForm = lib::DateTextForm::split,
+    .showsShallowHeading = batch::kHelixorCase.shallowNumberGap > 0,
+    .intervalEndInclusive = batch::kHelixorCase.intervalEndInclusive(),
+    .dateTextForm = batch::kHelixorCase.dateTextForm,
 };
 inline constexpr BuildSettings kHelixorOmit{
-    .programName = "helixor-omit",
-    .asksLatitude = false,
-    .satellites = tide::SatelliteTreatment::omit,
+    .programName = batch::kHelixorOmitCase.programName,
+    .asksLatitude = batch::kHelixorOmitCase.takesLatitude(),
+    .satellites = batch::kHelixorOmitCase.treatment,
     .showsLatitudeFactors = false,
     .showsOmissionLine = true,
     .pausesScreen = false,
-    .showsShallowHeading = false,
-    .intervalEndInclusive = true,
-    .dateTextForm = lib::DateTextForm::fixedColumns,
+    .showsShallowHeading = batch::kHelixorOmitCase.shallowNumberGap > 0,
+    .intervalEndInclusive = batch::kHelixorOmitCase.intervalEndInclusive(),
+    .dateTextForm = batch::kHelixorOmitCase.dateTextForm,
 };
 inline constexpr BuildSettings kHelixorPlain{
-    .programName = "helixor-plain",
-    .asksLatitude = false,
-    .satellites = tide::SatelliteTreatment::fixedFactors,
+    .programName = batch::kHelixorPlainCase.programName,
+    .asksLatitude = batch::kHelixorPlainCase.takesLatitude(),
+    .satellites = batch::kHelixorPlainCase.treatment,
     .showsLatitudeFactors = false,
     .showsOmissionLine = false,
     .pausesScreen = false,
-    .showsShallowHeading = false,
-    .intervalEndInclusive = true,
-    .dateTextForm = lib::DateTextForm::fixedColumns,
+    .showsShallowHeading = batch::kHelixorPlainCase.shallowNumberGap > 0,
+    .intervalEndInclusive = batch::kHelixorPlainCase.intervalEndInclusive(),
+    .dateTextForm = batch::kHelixorPlainCase.dateTextForm,
 };
 
 }  // namespace helixor

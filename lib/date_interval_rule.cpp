@@ -1,8 +1,8 @@
 // The interval rule of a case apart from its dialogue (no console), so that the computing
 // core's users outside the programs apply the same rule.
-#include <algorithm>
+#include "lib/date_interval_rule.h"
 
-#include "lib/date_interval.h"
+#include <algorithm>
 
 namespace lib {
 

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "helixor/build_settings.h"
+#include "batch/case_builds.h"
 #include "helixor/core/calendar.h"
 #include "helixor/core/case.h"
 #include "helixor/core/constituent_passes.h"
@@ -16,17 +16,14 @@
 #include "helixor/core/errors.h"
 #include "helixor/core/latitude_factors.h"
 #include "lib/core_errors.h"
-#include "lib/date_interval.h"
+#include "lib/date_interval_rule.h"
 #include "lib/pc_data_files.h"
 #include "platform/pc_error.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
 #include "python/units.h"
 
-using helixor::BuildSettings;
-using helixor::kHelixor;
-using helixor::kHelixorOmit;
-using helixor::kHelixorPlain;
+using batch::CaseBuild;
 using lib::closeDateInterval;
 using lib::DateInterval;
 using lib::DateRecord;
@@ -51,12 +48,12 @@ namespace py = pybind11;
 namespace pyhelixor {
 namespace {
 
-const BuildSettings& buildOf(py::handle satellites) {
+const CaseBuild& buildOf(py::handle satellites) {
   if (py::isinstance<py::str>(satellites)) {
     const std::string s = satellites.cast<std::string>();
-    if (s == "latitude-factors") return kHelixor;
-    if (s == "omit") return kHelixorOmit;
-    if (s == "fixed-factors") return kHelixorPlain;
+    for (SatelliteTreatment t : {SatelliteTreatment::latitudeFactors, SatelliteTreatment::omit,
+                                 SatelliteTreatment::fixedFactors})
+      if (s == treatmentKey(t)) return batch::caseBuildOf(t);
   }
   throw py::value_error("satellites: " + py::repr(satellites).cast<std::string>() +
                         " is none of \"latitude-factors\", \"omit\", \"fixed-factors\"");
@@ -69,17 +66,15 @@ struct Interval {
 
 // The dates as the build's dialogue and batch command take them: the start date's calendar
 // decides the end date's; closeDateInterval applies the build's end rule and span limit.
-Interval intervalOf(py::handle start, py::handle end, const BuildSettings& build) {
+Interval intervalOf(py::handle start, py::handle end, const CaseBuild& build) {
   Interval iv;
-  iv.closed.endInclusive = build.intervalEndInclusive;
+  iv.closed.endInclusive = build.intervalEndInclusive();
   iv.closed.textForm = build.dateTextForm;
   iv.closed.startDate = calendarDate(start, "start");
   iv.closed.endDate = calendarDate(end, "end", iv.closed.startDate.calendar);
   iv.typedEnd = iv.closed.endDate;
   try {
-    tide::caseIntervalOfDays(
-        iv.closed.startDate.jd, iv.closed.endDate.jd,
-        build.intervalEndInclusive ? tide::IntervalEnd::inclusive : tide::IntervalEnd::exclusive);
+    tide::caseIntervalOfDays(iv.closed.startDate.jd, iv.closed.endDate.jd, build.intervalEnd);
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }
@@ -119,21 +114,21 @@ py::dict elementsDict(const tide::ElementsInDegrees& e) {
   return r;
 }
 
-py::dict caseHead(const BuildSettings& build, const Interval& iv) {
+py::dict caseHead(const CaseBuild& build, const Interval& iv) {
   py::dict r;
   r["program"] = build.programName;
-  r["satellites"] = treatmentKey(build.satellites);
+  r["satellites"] = treatmentKey(build.treatment);
   r["start"] = dateOf(iv.closed.startDate, iv.closed.startDate.jd);
   r["end"] = dateOf(iv.typedEnd, iv.closed.endDate.jd);
   r["middle_jd"] = iv.closed.midJd;
   return r;
 }
 
-double latitudeOf(py::handle latitude, const BuildSettings& build) {
-  if (!build.asksLatitude) {
+double latitudeOf(py::handle latitude, const CaseBuild& build) {
+  if (!build.takesLatitude()) {
     if (!latitude.is_none())
       throw py::value_error(std::string("latitude: not used with satellites=\"") +
-                            treatmentKey(build.satellites) + "\"");
+                            treatmentKey(build.treatment) + "\"");
     return 0;
   }
   if (latitude.is_none())
@@ -169,7 +164,7 @@ void defineCase(py::module_& m) {
   m.def(
       "elements",
       [](py::handle start, py::handle end, py::handle satellites) {
-        const BuildSettings& build = buildOf(satellites);
+        const CaseBuild& build = buildOf(satellites);
         Interval iv = intervalOf(start, end, build);
         ElementsRecord e;
         {
@@ -208,7 +203,7 @@ Raises ValueError for a bad date, an end before the start or too long an interva
       "arguments",
       [](py::handle start, py::handle end, py::handle latitude, py::handle satellites,
          py::handle data) {
-        const BuildSettings& build = buildOf(satellites);
+        const CaseBuild& build = buildOf(satellites);
         const double phi = latitudeOf(latitude, build);
         Interval iv = intervalOf(start, end, build);
         const std::string directory = dataDirectoryOf(data);
@@ -216,8 +211,8 @@ Raises ValueError for a bad date, an end before the start or too long an interva
             .interval = {.startJd = iv.closed.startDate.jd,
                          .endJd = iv.closed.endDate.jd,
                          .middleJd = iv.closed.midJd},
-            .treatment = build.satellites,
-            .latitude = build.asksLatitude ? std::optional(tide::Latitude{phi}) : std::nullopt};
+            .treatment = build.treatment,
+            .latitude = build.takesLatitude() ? std::optional(tide::Latitude{phi}) : std::nullopt};
         tide::CaseResult result;
         {
           py::gil_scoped_release unlocked;
@@ -226,10 +221,11 @@ Raises ValueError for a bad date, an end before the start or too long an interva
           result = lib::inPcTerms([&] { return tide::computeCase(request, files); });
         }
         const LatitudeFactors& factors = result.factors;
-        const int gap = build.showsShallowHeading ? 2 : 0;
+        const int gap = build.shallowNumberGap;
         py::dict r = caseHead(build, iv);
-        r["latitude"] = build.asksLatitude ? py::object(py::float_(phi)) : py::object(py::none());
-        if (build.satellites != SatelliteTreatment::omit) {
+        r["latitude"] =
+            build.takesLatitude() ? py::object(py::float_(phi)) : py::object(py::none());
+        if (build.treatment != SatelliteTreatment::omit) {
           r["r1"] = factors.R1;
           r["r2"] = factors.R2;
         }

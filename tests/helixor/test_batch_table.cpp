@@ -73,8 +73,8 @@ std::string interactivePrinted(const CaseSpec& c, bool printElements) {
 }
 
 // Runs the batch command in process with its output in a file; returns the file's bytes.
-std::string batch(const CaseSpec& c, const std::string& command, const std::string& format,
-                  bool dashes = false) {
+std::string batchRun(const CaseSpec& c, const std::string& command, const std::string& format,
+                     bool dashes = false) {
   TempDir dir;
   std::vector<std::string> args = {c.build->programName, command};
   if (command == "table") args.insert(args.end(), {"--data", c.dir});
@@ -153,9 +153,9 @@ TEST(BatchTable, RandomCasesAgreeWithTheDialogueRowForRow) {
     const std::vector<std::string> rows = printedRows(printed);
     ASSERT_GE(rows.size(), 2u);
 
-    EXPECT_EQ(batch(c, "table", "text"), printed);
+    EXPECT_EQ(batchRun(c, "table", "text"), printed);
 
-    const auto csv = readCsv(batch(c, "table", "csv", c.start.day % 2 == 0));
+    const auto csv = readCsv(batchRun(c, "table", "csv", c.start.day % 2 == 0));
     ASSERT_EQ(csv.size(), rows.size() + 1);
     EXPECT_EQ(csv[0], (std::vector<std::string>{"number", "name", "v0", "u", "v0_plus_u", "f"}));
     for (size_t k = 0; k < rows.size(); ++k) {
@@ -164,7 +164,7 @@ TEST(BatchTable, RandomCasesAgreeWithTheDialogueRowForRow) {
       EXPECT_EQ(csv[k + 1][1].find_last_not_of(' ') + 1, csv[k + 1][1].size()) << "no padding";
     }
 
-    const nlohmann::json j = nlohmann::json::parse(batch(c, "table", "json"));
+    const nlohmann::json j = nlohmann::json::parse(batchRun(c, "table", "json"));
     ASSERT_EQ(j["constituents"].size(), rows.size());
     for (size_t k = 0; k < rows.size(); ++k) {
       const nlohmann::json& e = j["constituents"][k];
@@ -194,7 +194,7 @@ TEST(BatchTable, JsonHeadSaysWhatTheNumbersAre) {
                           Expect{&kHelixorPlain, "fixed-factors", 2451910.5, true}}) {
     SCOPED_TRACE(x.build->programName);
     const CaseSpec c{x.build, kSource + "/data", start, end, "-33.5"};
-    const nlohmann::json j = nlohmann::json::parse(batch(c, "table", "json"));
+    const nlohmann::json j = nlohmann::json::parse(batchRun(c, "table", "json"));
     EXPECT_EQ(j["program"], x.build->programName);
     EXPECT_EQ(j["satellites"], x.satellites);
     if (x.build->asksLatitude)
@@ -234,10 +234,10 @@ TEST(BatchElements, TheReportAndItsValuesAsTheDialoguePrintsThem) {
   for (const CaseSpec& c : cases) {
     SCOPED_TRACE(std::string(c.build->programName) + typed(c.start) + " to" + typed(c.end));
     const std::string printed = interactivePrinted(c, true);
-    const std::string report = batch(c, "elements", "text");
-    EXPECT_EQ(report + batch(c, "table", "text"), printed);
+    const std::string report = batchRun(c, "elements", "text");
+    EXPECT_EQ(report + batchRun(c, "table", "text"), printed);
 
-    const auto csv = readCsv(batch(c, "elements", "csv"));
+    const auto csv = readCsv(batchRun(c, "elements", "csv"));
     ASSERT_EQ(csv.size(), 2u);
     ASSERT_EQ(csv[0].size(), 16u);
     const std::vector<std::string> reportLines = splitLines(report);
@@ -255,7 +255,7 @@ TEST(BatchElements, TheReportAndItsValuesAsTheDialoguePrintsThem) {
         }
       EXPECT_TRUE(found) << t[1];
     }
-    const nlohmann::json j = nlohmann::json::parse(batch(c, "elements", "json"));
+    const nlohmann::json j = nlohmann::json::parse(batchRun(c, "elements", "json"));
     EXPECT_EQ(j["elements"]["s"].get<double>(), std::stod(csv[1][2]));
     EXPECT_EQ(j["middle_jd"].get<double>(), std::stod(csv[1][1]));
   }

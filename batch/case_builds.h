@@ -1,0 +1,50 @@
+// The three builds of the argument program as a case of the library sees them: the
+// program's name in outputs, its satellite treatment, where its interval ends, how its table
+// numbers the shallow-water rows and how its dialogue reads a typed date. The programs'
+// build settings, the batch commands and the module all take these values from here.
+#pragma once
+
+#include "helixor/core/case.h"
+#include "helixor/core/latitude_factors.h"
+#include "lib/dateprcs.h"
+
+namespace batch {
+
+struct CaseBuild {
+  const char* programName;
+  tide::SatelliteTreatment treatment;
+  tide::IntervalEnd intervalEnd;
+  int shallowNumberGap;  // entry numbers skipped before the shallow-water rows
+  lib::DateTextForm dateTextForm;
+
+  constexpr bool takesLatitude() const {
+    return treatment == tide::SatelliteTreatment::latitudeFactors;
+  }
+  constexpr bool intervalEndInclusive() const {
+    return intervalEnd == tide::IntervalEnd::inclusive;
+  }
+};
+
+inline constexpr CaseBuild kHelixorCase{"helixor", tide::SatelliteTreatment::latitudeFactors,
+                                        tide::IntervalEnd::exclusive, 2, lib::DateTextForm::split};
+inline constexpr CaseBuild kHelixorOmitCase{"helixor-omit", tide::SatelliteTreatment::omit,
+                                            tide::IntervalEnd::inclusive, 0,
+                                            lib::DateTextForm::fixedColumns};
+inline constexpr CaseBuild kHelixorPlainCase{
+    "helixor-plain", tide::SatelliteTreatment::fixedFactors, tide::IntervalEnd::inclusive, 0,
+    lib::DateTextForm::fixedColumns};
+
+// The build of a treatment.
+constexpr const CaseBuild& caseBuildOf(tide::SatelliteTreatment treatment) {
+  switch (treatment) {
+    case tide::SatelliteTreatment::omit:
+      return kHelixorOmitCase;
+    case tide::SatelliteTreatment::fixedFactors:
+      return kHelixorPlainCase;
+    case tide::SatelliteTreatment::latitudeFactors:
+      break;
+  }
+  return kHelixorCase;
+}
+
+}  // namespace batch
