@@ -15,6 +15,14 @@ class InputExhausted : public std::runtime_error {
   InputExhausted() : std::runtime_error("scripted input ran out") {}
 };
 
+// The device behind the back end went away while the run used it (the window's display
+// connection was lost): the run ends as a hang-up of the terminal does, with this reason
+// on standard error.
+class DeviceLost : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class Backend {
  public:
   virtual ~Backend() = default;

@@ -1,39 +1,29 @@
 #include "platform/pc_font.h"
 
-#include <zlib.h>
-
 #include <cerrno>
 #include <cstring>
 #include <unordered_map>
 
 #include "platform/cp437.h"
+#include "platform/module_interface.h"
+#include "platform/modules.h"
 
 namespace pc {
 
 namespace {
 
-constexpr const char* kFontDirectory = "/usr/share/consolefonts/";
-
-// The whole file, gunzipped when it is compressed (gzread passes plain files through).
+// The whole file, gunzipped when it is compressed (zlib, in the pictures module).
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
-  gzFile file = gzopen(path.c_str(), "rb");
-  if (!file) {
-    error = path + ": " + std::strerror(errno ? errno : ENOENT);
+  auto read =
+      reinterpret_cast<ReadFileFunction>(moduleSymbol(kPicturesModule, kReadFileSymbol, error));
+  if (!read) {
+    error = path + ": the console font cannot be read: " + error;
     return false;
   }
-  uint8_t buf[16384];
-  int got;
-  while ((got = gzread(file, buf, sizeof buf)) > 0) bytes.insert(bytes.end(), buf, buf + got);
-  int code = Z_OK;
-  const char* message = got < 0 ? gzerror(file, &code) : nullptr;
-  std::string reason = message ? message : "";
-  gzclose(file);
-  if (got < 0) {
-    error = path + ": " + reason;
-    return false;
-  }
-  return true;
+  return read(path, bytes, error);
 }
+
+constexpr const char* kFontDirectory = "/usr/share/consolefonts/";
 
 uint32_t littleEndian32(const std::vector<uint8_t>& b, size_t at) {
   return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);

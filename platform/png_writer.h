@@ -1,5 +1,6 @@
 // Pictures of the emulated screen: the pixels and text cells rendered at 8 x 16 pixels a
-// cell in the 16 PC colours, and written as an indexed-colour PNG file (libpng).
+// cell in the 16 PC colours, and written as an indexed-colour PNG file (libpng, in the
+// pictures module, opened when the first picture is written).
 #pragma once
 
 #include <array>
@@ -18,7 +19,24 @@ struct Rgb {
 };
 
 // The 16 colours of the PC's 16-colour modes, by colour number.
-extern const std::array<Rgb, 16> kPcColours;
+inline constexpr std::array<Rgb, 16> kPcColours = {{
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
+}};
 
 // The screen as a picture: one colour number per pixel, row by row, 640 pixels wide and
 // 16 pixels per text row high (480 in graphics mode, 400 in text mode). In graphics mode

@@ -4,17 +4,17 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <memory>
+#include <ostream>
 
 #include "platform/history_output.h"
+#include "platform/modules.h"
 #include "platform/pc_error.h"
 #include "platform/scripted_backend.h"
 #include "platform/signals.h"
-#include "platform/terminal_backend.h"
-#include "platform/window_backend.h"
 
 namespace pc {
 
@@ -217,6 +217,9 @@ int runSession(Machine& machine, const std::function<int(Machine&)>& body,
     status = kExitInputRanOut;
   } catch (const Interrupted& i) {
     status = kExitSignalBase + i.signal();
+  } catch (const DeviceLost& lost) {
+    message = lost.what();
+    status = kExitSignalBase + SIGHUP;
   } catch (const StartupFailure& failure) {
     message = failure.what();
     status = kExitCouldNotStart;
@@ -253,9 +256,9 @@ int runProgram(int argc, char** argv, const ProgramInfo& info,
     if (terminal || options.window) {
       try {
         if (options.window)
-          backend = std::make_unique<WindowBackend>(info.name);
+          backend = openWindowBackend(info.name);
         else
-          backend = std::make_unique<TerminalBackend>(info.name);
+          backend = openTerminalBackend(info.name);
       } catch (const StartupFailure& failure) {
         tellAfterRun(info.name, failure.what());
         return kExitCouldNotStart;

@@ -1,6 +1,7 @@
 // The window back end (SDL2): the screen model pixel for pixel in a desktop window, with
 // the PC font, the 16 PC colours and a blinking text cursor, scaled by whole numbers; keys
-// and typed text from the desktop decoded to key results.
+// and typed text from the desktop decoded to key results. It lives in a module of its own
+// (window.so, opened by openWindowBackend); its placement rules are in the program.
 #pragma once
 
 #include <memory>
@@ -9,9 +10,6 @@
 #include "platform/backend.h"
 
 namespace pc {
-
-// False when this build was made without SDL2: the window back end then refuses to start.
-bool windowBackendAvailable();
 
 // Time the text cursor is shown, and then hidden, in one blink (16 frames of the PC's
 // 70 Hz text mode).

@@ -107,3 +107,29 @@ TEST_F(Installed, EachProgramRunsACaseFromThePrefix) {
     }
   }
 }
+
+// The window's, the terminal's and the pictures' libraries are in modules beside the
+// programs, not in what every run loads; a program without its window module says that
+// there is no display to open a window on and ends with status 4.
+TEST_F(Installed, ModulesHoldTheLibrariesOnlySomeRunsUse) {
+  ASSERT_EQ(install_->status, 0) << install_->out;
+  for (const char* module : {"window.so", "terminal.so", "pictures.so"})
+    EXPECT_TRUE(isFile(at(std::string("lib/helixor/modules/") + module))) << module;
+  for (const char* program : kPrograms) {
+    SCOPED_TRACE(program);
+    const std::string needed =
+        run("readelf -d " + at(std::string("bin/") + program) + " | grep NEEDED").out;
+    for (const char* library : {"libSDL2", "libX11", "libncurses", "libtinfo", "libpng", "libz."})
+      EXPECT_EQ(needed.find(library), std::string::npos) << needed;
+  }
+  TempDir alone;
+  ASSERT_EQ(run("cp " + at("bin/helixor") + " " + alone.path()).status, 0);
+  testing_support::CommandResult r =
+      testing_support::runCommand("env -u WAYLAND_DISPLAY DISPLAY=:0 " + alone.file("helixor") +
+                                  " --window </dev/null 2>&1 >/dev/null");
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.out.find("helixor: there is no display to open a window on: the window back end "
+                       "cannot be used (window.so is not installed"),
+            std::string::npos)
+      << r.out;
+}

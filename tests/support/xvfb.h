@@ -168,10 +168,13 @@ class VirtualDisplay {
     ::close(fds[0]);
     if (!number.empty()) name_ = ":" + number;
   }
-  ~VirtualDisplay() {
+  ~VirtualDisplay() { stop(); }
+  // Ends the server, as an X server that quits or dies leaves its clients.
+  void stop() {
     if (pid_ > 0) {
       ::kill(pid_, SIGTERM);
       ::waitpid(pid_, nullptr, 0);
+      pid_ = -1;
     }
   }
   VirtualDisplay(const VirtualDisplay&) = delete;
@@ -304,6 +307,19 @@ class WindowProgram {
     XCloseDisplay(x);
     return sent;
   }
+
+  // Destroys the window from another client, as a desktop tool may.
+  bool destroyWindow() {
+    Display* x = XOpenDisplay(display_.c_str());
+    if (!x) return false;
+    XDestroyWindow(x, std::stoul(window_));
+    XSync(x, False);
+    XCloseDisplay(x);
+    return true;
+  }
+  // Closes the program's connection to the display from another client (xdotool
+  // windowkill, as xkill does).
+  void killWindowClient() { xdotool("windowkill " + window_); }
 
   // The exit status (128 + the signal when killed), or -1 when still running after ms.
   int wait(int ms = 10000) {

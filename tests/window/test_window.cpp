@@ -266,6 +266,53 @@ TEST(Window, HelixorTextScreensEqualTheModelAndTheCursorBlinks) {
   expectNoSanitizerReport(helixor);
 }
 
+// A lost display (the X server gone, the program's connection killed, its window destroyed
+// by another client) while the program waits at a question ends the run as a hang-up of
+// the terminal does: 129, the reason in words on standard error, the printer file holding
+// everything printed, the last screen on standard output.
+TEST(Window, ALostDisplayEndsAsAHangUpWithThePrinterFlushed) {
+  SKIP_WITHOUT_XVFB();
+  struct Case {
+    std::string how, message;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"server ends", "helixor: the connection to the window's display :"},
+           {"connection killed", "helixor: the connection to the window's display :"},
+           {"window destroyed", "helixor: the window was destroyed by another program"},
+       }) {
+    SCOPED_TRACE(c.how);
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    TempDir dir;
+    WindowProgram helixor(display, dir.path(),
+                          windowCommand("helixor", {"--today", "1994/07/15", "--printer", "lpt"}));
+    ASSERT_FALSE(helixor.window("helixor").empty()) << helixor.standardError();
+    const std::string keys = kData + "\ry\r50\r\r\ry\r";
+    helixor.type(keys);
+    const ModelScreen model = helixorModel(keys);
+    Picture shot =
+        helixor.screenshotUntil([&](const Picture& p) { return showsTextScreen(p, model); });
+    ASSERT_TRUE(showsTextScreen(shot, model)) << "DO ANOTHER CASE (Y/N) ?";
+    if (c.how == "server ends")
+      display.stop();
+    else if (c.how == "connection killed")
+      helixor.killWindowClient();
+    else
+      ASSERT_TRUE(helixor.destroyWindow());
+    EXPECT_EQ(helixor.wait(), 129) << helixor.standardError();
+    EXPECT_NE(helixor.standardError().find(c.message), std::string::npos)
+        << helixor.standardError();
+    EXPECT_EQ(helixor.standardError().find("X connection"), std::string::npos)
+        << "Xlib's own message: " << helixor.standardError();
+    Session printed(keys);
+    printed.run([](pc::Machine& m) { return runHelixor(m, kHelixor); });
+    ASSERT_FALSE(printed.printed().empty());
+    EXPECT_EQ(testing_support::readFile(dir.file("lpt")), printed.printed());
+    EXPECT_NE(helixor.standardOutput().find("DO ANOTHER CASE (Y/N) ?"), std::string::npos);
+    expectNoSanitizerReport(helixor);
+  }
+}
+
 TEST(Window, EditingKeysGiveTheTerminalsKeyResults) {
   SKIP_WITHOUT_XVFB();
   VirtualDisplay display;

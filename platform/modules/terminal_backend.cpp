@@ -1,3 +1,4 @@
+// The terminal back end's module (terminal.so): ncurses.
 #include "platform/terminal_backend.h"
 
 #ifndef _XOPEN_SOURCE_EXTENDED
@@ -17,6 +18,7 @@
 
 #include "platform/cp437.h"
 #include "platform/keys.h"
+#include "platform/module_interface.h"
 #include "platform/pc_error.h"
 #include "platform/scripted_backend.h"
 #include "platform/signals.h"
@@ -328,3 +330,9 @@ void TerminalBackend::finish(const ScreenModel& screen) {
 }
 
 }  // namespace pc
+
+extern "C" __attribute__((visibility("default"))) pc::Backend* suiteCreateBackendV1(
+    const pc::BackendHost& host, const std::string& programName) {
+  pc::setModuleHost(host);
+  return new pc::TerminalBackend(programName);
+}

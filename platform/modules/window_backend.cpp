@@ -1,17 +1,17 @@
+// The window back end's module (window.so): SDL2, and Xlib for a lost display.
 #include "platform/window_backend.h"
 
-#include <algorithm>
-
-#include "platform/pc_error.h"
-
-#ifdef SUITE_WINDOW
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -19,56 +19,20 @@
 #include <iterator>
 #include <optional>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "platform/cp437.h"
+#include "platform/exit_status.h"
 #include "platform/keys.h"
+#include "platform/module_interface.h"
+#include "platform/pc_error.h"
 #include "platform/pc_font.h"
 #include "platform/png_writer.h"
 #include "platform/scripted_backend.h"
 #include "platform/signals.h"
-#endif
 
 namespace pc {
-
-int initialWindowScale(int desktopWidth, int desktopHeight) {
-  const int fitting = std::min(desktopWidth * 9 / 10 / ScreenModel::kPixelWidth,
-                               desktopHeight * 9 / 10 / ScreenModel::kPixelHeight);
-  return std::max(1, fitting);
-}
-
-WindowPlacement placePicture(int windowWidth, int windowHeight, int pictureWidth,
-                             int pictureHeight) {
-  WindowPlacement p;
-  p.scale = std::max(1, std::min(windowWidth / pictureWidth, windowHeight / pictureHeight));
-  p.x = (windowWidth - pictureWidth * p.scale) / 2;
-  p.y = (windowHeight - pictureHeight * p.scale) / 2;
-  return p;
-}
-
-#ifndef SUITE_WINDOW
-
-bool windowBackendAvailable() {
-  return false;
-}
-
-struct WindowBackend::Window {};
-
-WindowBackend::WindowBackend(std::string) {
-  throw StartupFailure("this build has no window (it was made without SDL2)");
-}
-WindowBackend::~WindowBackend() = default;
-std::string WindowBackend::pollKey(const ScreenModel&, int) {
-  return "";
-}
-void WindowBackend::present(const ScreenModel&) {}
-void WindowBackend::finish(const ScreenModel&) {}
-
-#else
-
-bool windowBackendAvailable() {
-  return true;
-}
 
 namespace {
 
@@ -171,6 +135,51 @@ bool startVideo(bool x11, bool wayland) {
   return false;
 }
 
+// The X display's connection. Xlib ends the process (status 1, with its own words) when
+// the connection breaks, and its handler may not return; so while the back end is in SDL,
+// a jump point is armed that the handler jumps to, and the back end ends the run in
+// order (DeviceLost) without touching the display again. A protocol error about the
+// window, or its DestroyNotify (another program destroyed it), is noted and ends the run
+// likewise. Xlib's handlers take no data of their own: one window per process.
+struct XConnection {
+  ::Window window = 0;
+  std::string display;  // the DISPLAY it was opened on, for the message
+  std::jmp_buf jump;
+  bool armed = false;
+  bool lost = false;        // the connection broke: the display is never used again
+  bool windowGone = false;  // the window was destroyed by another program
+  XErrorHandler previous = nullptr;
+};
+XConnection gX;
+
+int onXIoError(Display*) {
+  gX.lost = true;
+  if (gX.armed) {
+    gX.armed = false;
+    std::longjmp(gX.jump, 1);
+  }
+  // Outside the back end's calls (never expected): end as the jump would have, without
+  // the printer's last bytes; Xlib would exit with 1.
+  std::fprintf(stderr, "the connection to the window's display %s was lost\n", gX.display.c_str());
+  std::_Exit(kExitSignalBase + SIGHUP);
+}
+
+int onXError(Display* display, XErrorEvent* error) {
+  if (gX.window != 0 && (error->error_code == BadWindow || error->error_code == BadDrawable) &&
+      (gX.windowGone || error->resourceid == gX.window)) {
+    gX.windowGone = true;
+    return 0;
+  }
+  return gX.previous ? gX.previous(display, error) : 0;
+}
+
+// Throws DeviceLost once the connection broke or the window is gone.
+void throwIfDisplayLost() {
+  if (gX.lost)
+    throw DeviceLost("the connection to the window's display " + gX.display + " was lost");
+  if (gX.windowGone) throw DeviceLost("the window was destroyed by another program");
+}
+
 }  // namespace
 
 struct WindowBackend::Window {
@@ -193,6 +202,7 @@ struct WindowBackend::Window {
   ~Window() { close(); }
 
   void open();
+  void watchXConnection();
   void close();
   void startWatcher();
   void handle(const SDL_Event& event);
@@ -259,6 +269,20 @@ void WindowBackend::Window::open() {
   if (!sdl) throw StartupFailure(std::string("cannot open a window: ") + SDL_GetError());
   SDL_SetWindowMinimumSize(sdl, ScreenModel::kPixelWidth, ScreenModel::kPixelHeight);
   SDL_StartTextInput();
+  watchXConnection();
+}
+
+void WindowBackend::Window::watchXConnection() {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(sdl, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  gX.window = info.info.x11.window;
+  const char* shown = std::getenv("DISPLAY");
+  gX.display = shown ? shown : "";
+  XSetIOErrorHandler(onXIoError);
+  gX.previous = XSetErrorHandler(onXError);
+  // The desktop's own events, for the window's DestroyNotify.
+  SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
 }
 
 void WindowBackend::Window::startWatcher() {
@@ -293,6 +317,16 @@ void WindowBackend::Window::close() {
     ::close(wakePipe[0]);
     wakePipe[0] = -1;
   }
+  // A broken connection is not touched again (Xlib would end the process), nor SDL's
+  // teardown run for a window that is gone (its requests about the window would be
+  // refused after SDL has put Xlib's handler back): what SDL holds is left to the
+  // process's end.
+  if (gX.lost || gX.windowGone) {
+    staging = nullptr;
+    sdl = nullptr;
+    sdlStarted = false;
+    return;
+  }
   if (staging) {
     SDL_FreeSurface(staging);
     staging = nullptr;
@@ -309,7 +343,15 @@ void WindowBackend::Window::close() {
 
 void WindowBackend::Window::handle(const SDL_Event& event) {
   switch (event.type) {
+    case SDL_SYSWMEVENT:
+      if (event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
+          event.syswm.msg->msg.x11.event.type == DestroyNotify &&
+          event.syswm.msg->msg.x11.event.xdestroywindow.window == gX.window)
+        gX.windowGone = true;
+      throwIfDisplayLost();
+      return;
     case SDL_QUIT:
+      throwIfDisplayLost();       // SDL's quit when the window went away
       throw Interrupted(SIGINT);  // the window was closed
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) throw Interrupted(SIGINT);
@@ -422,14 +464,45 @@ WindowBackend::WindowBackend(std::string programName) : window_(std::make_unique
 
 WindowBackend::~WindowBackend() = default;
 
+namespace {
+
+// A call of the back end into SDL with the jump point armed: a broken connection lands
+// back here and ends the run (DeviceLost). Nothing with a destructor lives in the frames
+// that the jump leaves.
+template <class Call>
+auto guardedCall(Call&& call) -> decltype(call()) {
+  if (setjmp(gX.jump) != 0) throwIfDisplayLost();
+  gX.armed = true;
+  try {
+    if constexpr (std::is_void_v<decltype(call())>) {
+      call();
+      gX.armed = false;
+    } else {
+      auto result = call();
+      gX.armed = false;
+      return result;
+    }
+  } catch (...) {
+    gX.armed = false;
+    throw;
+  }
+}
+
+}  // namespace
+
 void WindowBackend::present(const ScreenModel& screen) {
   Window& w = *window_;
   if (!w.sdl) return;
   throwIfSignalled();
-  SDL_Event event;
-  while (SDL_PollEvent(&event)) w.handle(event);
+  guardedCall([&] {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) w.handle(event);
+    throwIfDisplayLost();
+  });
   throwIfSignalled();
-  if (w.needsDrawing(screen) && SDL_GetTicks() - w.lastDraw >= kMinFrameMs) w.draw(screen);
+  if (w.needsDrawing(screen) && SDL_GetTicks() - w.lastDraw >= kMinFrameMs)
+    guardedCall([&] { w.draw(screen); });
+  throwIfDisplayLost();
 }
 
 std::string WindowBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
@@ -443,7 +516,6 @@ std::string WindowBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
       w.keys.pop_front();
       return k;
     }
-    if (w.needsDrawing(screen)) w.draw(screen);
     // Sleep until an event comes, the cursor's next blink or the caller's time is up.
     const Uint32 now = SDL_GetTicks();
     int wait = -1;
@@ -454,22 +526,34 @@ std::string WindowBackend::pollKey(const ScreenModel& screen, int timeoutMs) {
       if (left <= 0) return "";
       wait = wait < 0 ? left : std::min(wait, left);
     }
-    SDL_Event event;
-    const int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
-    throwIfSignalled();
-    if (got) w.handle(event);
+    guardedCall([&] {
+      if (w.needsDrawing(screen)) w.draw(screen);
+      SDL_Event event;
+      const int got = wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait);
+      throwIfSignalled();
+      if (got) w.handle(event);
+      throwIfDisplayLost();
+    });
   }
 }
 
 void WindowBackend::finish(const ScreenModel& screen) {
   if (!window_->sdl) return;
-  window_->close();
+  try {
+    guardedCall([&] { window_->close(); });
+  } catch (const DeviceLost&) {
+    window_->close();  // the display broke while closing: only the program's side is left
+  }
   // As in the terminal, the last screen stays in view after the program ends.
   std::string text = screenHistoryText(screen);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }
 
-#endif
-
 }  // namespace pc
+
+extern "C" __attribute__((visibility("default"))) pc::Backend* suiteCreateBackendV1(
+    const pc::BackendHost& host, const std::string& programName) {
+  pc::setModuleHost(host);
+  return new pc::WindowBackend(programName);
+}

@@ -1,0 +1,48 @@
+// What the platform's loadable modules and the programs hand each other: the back ends
+// that bring in the window's and the terminal's libraries, and the pictures' codecs
+// (libpng, zlib), each in a shared object opened only when a run needs it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/pc_font.h"
+
+namespace pc {
+
+struct ScreenImage;
+
+// The program's side that a back end module calls back into: the run's signal state and
+// the helpers that live once in the program.
+struct BackendHost {
+  void (*throwIfSignalled)();
+  int (*pendingSignal)();
+  void (*setSignalWakeFd)(int fd);
+  std::string (*screenHistoryText)(const ScreenModel& screen);
+  std::optional<PcFont> (*loadDefaultPcFont)(std::string& error);
+};
+
+// Inside a module: the host its back end calls back into (module_host.cpp).
+void setModuleHost(const BackendHost& host);
+
+// A module's entry points; the names carry the interface's version, so that a module of
+// another build is refused rather than called.
+using CreateBackendFunction = Backend* (*)(const BackendHost& host, const std::string& programName);
+inline constexpr const char* kWindowModule = "window.so";
+inline constexpr const char* kTerminalModule = "terminal.so";
+inline constexpr const char* kPicturesModule = "pictures.so";
+inline constexpr const char* kCreateBackendSymbol = "suiteCreateBackendV1";
+
+// The whole file, gunzipped when it is compressed; false with the reason in error.
+using ReadFileFunction = bool (*)(const std::string& path, std::vector<uint8_t>& bytes,
+                                  std::string& error);
+inline constexpr const char* kReadFileSymbol = "suiteReadFileV1";
+// The picture as the bytes of an indexed-colour PNG file in the PC colours.
+using EncodePngFunction = bool (*)(const ScreenImage& image, std::string& bytes,
+                                   std::string& error);
+inline constexpr const char* kEncodePngSymbol = "suiteEncodePngV1";
+
+}  // namespace pc
