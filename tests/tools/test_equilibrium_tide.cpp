@@ -192,7 +192,8 @@ std::string quarterShifted(const std::string& phase, int quarters) {
 
 TEST(EquilibriumTide, EveryGroupOfTheCatalogueIsTheProgramsMainTermTimesFCosV0PlusU) {
   const std::vector<Group> all = groups();
-  EXPECT_EQ(all.size(), wantedMains().size() - 1) << "every main constituent but S1 has a term";
+  EXPECT_EQ(all.size(), wantedMains().size() - 2)
+      << "every main constituent but S1 (radiational) and SA (conventional) has a term";
   Excess worst = worstExcess(mainFile());
   EXPECT_LE(worst.kept, 0) << "kept terms miss by more than the written decimals: " << worst.where;
   EXPECT_LE(worst.whole, 0) << "whole groups miss by more than the terms left out";

@@ -90,3 +90,39 @@ TEST(TideFiles, ShallowWaterConstituentsHaveTheirKnownSpeeds) {
   }
   EXPECT_EQ(lines, known.size());
 }
+
+TEST(TideFiles, SaIsTheConventionalHAndTheListKeepsThePotentialsTermAsTheAlternative) {
+  const std::string list = readFile(kRoot + "/tools/constituents.txt");
+  const TideFiles shipped = makeTideFiles(readFile(kDataDir + "/cte1973.txt"), list);
+  const MainConstituent& sa = shipped.mains.at(0);
+  EXPECT_EQ(sa.name, "SA");
+  EXPECT_EQ(doodsonNumber(sa.k), "056.555");  // h alone
+  EXPECT_EQ(sa.quarterTurns, 0);
+  EXPECT_TRUE(sa.satellites.empty()) << "f = 1, u = 0";
+  EXPECT_FALSE(sa.mainTerm) << "the catalogue has no 056.555 term";
+
+  // The commented alternative line in place of the conventional one: h - p1, the
+  // catalogue's -4.92e-3 m term, with 056.556 (+2.6e-4) and 056.564 (+5e-5) as satellites of
+  // the opposite sign (half a turn) and ratios 2.6e-4 / 4.92e-3 and 5e-5 / 4.92e-3.
+  const std::string conventional = "SA    056.555  conventional\n";
+  const std::string alternative = "# SA    056.554\n";
+  const size_t at = list.find(conventional), alt = list.find(alternative);
+  ASSERT_NE(at, std::string::npos);
+  ASSERT_NE(alt, std::string::npos);
+  std::string swapped = list;
+  swapped.replace(alt, alternative.size(), "");
+  swapped.replace(at, conventional.size(), "SA    056.554\n");
+  const TideFiles potential = makeTideFiles(readFile(kDataDir + "/cte1973.txt"), swapped);
+  const MainConstituent& p = potential.mains.at(0);
+  EXPECT_EQ(doodsonNumber(p.k), "056.554");
+  ASSERT_EQ(p.satellites.size(), 2u);
+  EXPECT_EQ(p.satellites[0].dp1, 2);
+  EXPECT_EQ(p.satellites[0].quarterTurns, 2);
+  EXPECT_NEAR(p.satellites[0].ratio, 2.6e-4 / 4.92e-3, 1e-12);
+  EXPECT_EQ(p.satellites[1].dN, 1);
+  EXPECT_EQ(p.satellites[1].quarterTurns, 2);
+  EXPECT_NEAR(p.satellites[1].ratio, 5e-5 / 4.92e-3, 1e-12);
+  EXPECT_EQ(potential.mainFile.substr(potential.mainFile.find("      SSA ")),
+            shipped.mainFile.substr(shipped.mainFile.find("      SSA ")))
+      << "nothing else changes";
+}

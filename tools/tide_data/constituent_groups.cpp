@@ -59,6 +59,14 @@ MainConstituent deriveMainConstituent(const WantedMain& wanted,
       c.mainTerm = t;
     }
   }
+  if (wanted.conventional) {
+    c.conventional = true;
+    c.mainTerm.reset();
+    for (const CatalogueTerm& t : catalogue) {
+      if (sameGroup(t.k, c.k)) c.leftOut.push_back({t, LeftOutReason::conventional});
+    }
+    return c;
+  }
   if (wanted.radiational) {
     if (c.mainTerm) fail(wanted, "marked radiational but the catalogue has a term");
     c.quarterTurns = 2;  // V0 is the hour angle of the mean Sun, T = tau + s - h + 1/2

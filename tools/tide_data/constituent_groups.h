@@ -27,6 +27,7 @@ enum class LeftOutReason {
   belowCutOff,        // |Hs1| under kAmplitudeCutOff
   longPeriodDegree3,  // degree 3 in a long-period group: no latitude mark expresses it
   noMainTerm,         // the constituent has no term of its own (radiational)
+  conventional,       // the constituent is its Doodson number's argument alone
 };
 
 struct LeftOutTerm {
@@ -38,12 +39,15 @@ struct MainConstituent {
   std::string name;
   Multipliers k{};                        // of the Doodson number
   int quarterTurns = 0;                   // phase offset of the main line, 0 to 3 quarter turns
-  std::optional<CatalogueTerm> mainTerm;  // absent for a radiational constituent
-  std::vector<Satellite> satellites;      // unmarked first, each kind by falling ratio
+  std::optional<CatalogueTerm> mainTerm;  // absent for a radiational or conventional one
+  bool conventional = false;
+  std::vector<Satellite> satellites;  // unmarked first, each kind by falling ratio
   std::vector<LeftOutTerm> leftOut;
 };
 
-// The main-constituent record of one wanted constituent. Throws std::runtime_error when the
+// The main-constituent record of one wanted constituent. A conventional one is the argument
+// of its Doodson number with phase 0 and no satellites (f = 1, u = 0), whatever terms the
+// catalogue has in its group; they are all left out. Throws std::runtime_error when the
 // Doodson number has no term (or has one though marked radiational) or a term of the group
 // falls outside the rules.
 MainConstituent deriveMainConstituent(const WantedMain& wanted,

@@ -99,7 +99,7 @@ std::string mainConstituentLines(const MainConstituent& c) {
     origin += "  " + c.mainTerm->amplitudeText;
     if (c.mainTerm->degree != 2) origin += "  degree " + std::to_string(c.mainTerm->degree);
   } else {
-    origin += "  radiational";
+    origin += c.conventional ? "  conventional" : "  radiational";
   }
   main.at(tide::tidefile::kSatelliteCountField.last + 3, origin);
 

@@ -20,6 +20,8 @@ const char* reasonText(LeftOutReason r) {
       return "degree 3 in a long-period group";
     case LeftOutReason::noMainTerm:
       return "no main term";
+    case LeftOutReason::conventional:
+      return "conventional constituent";
   }
   return "";
 }
@@ -71,7 +73,9 @@ std::string derivationReport(const TideFiles& files) {
     }
     std::snprintf(buf, sizeof buf, "%-4s %s  %-12s phase %.2f  %2zu satellites  sum %.4f%s\n",
                   c.name.c_str(), doodsonNumber(c.k).c_str(),
-                  c.mainTerm ? c.mainTerm->amplitudeText.c_str() : "radiational",
+                  c.mainTerm       ? c.mainTerm->amplitudeText.c_str()
+                  : c.conventional ? "conventional"
+                                   : "radiational",
                   c.quarterTurns * 0.25, c.satellites.size(), unmarked,
                   unmarked > 1 ? "  SATELLITES OUTWEIGH THE MAIN TERM" : "");
     out += buf;

@@ -79,15 +79,17 @@ WantedList parseWantedList(std::string_view text) {
       list.shallow.push_back(shallowOf(w, lineNumber));
       continue;
     }
-    if (w.size() < 2 || w.size() > 3) fail(lineNumber, "expected NAME DDD.DDD [radiational]");
+    if (w.size() < 2 || w.size() > 3)
+      fail(lineNumber, "expected NAME DDD.DDD [radiational | conventional]");
     WantedMain m;
     m.name = w[0];
     m.doodson = w[1];
     m.line = lineNumber;
     checkName(m.name, lineNumber);
     if (w.size() == 3) {
-      if (w[2] != "radiational") fail(lineNumber, "unknown note " + w[2]);
-      m.radiational = true;
+      if (w[2] != "radiational" && w[2] != "conventional") fail(lineNumber, "unknown note " + w[2]);
+      m.radiational = w[2] == "radiational";
+      m.conventional = w[2] == "conventional";
     }
     list.mains.push_back(m);
   }

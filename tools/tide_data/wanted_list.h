@@ -9,8 +9,9 @@
 
 struct WantedMain {
   std::string name;
-  std::string doodson;       // e.g. "255.555"
-  bool radiational = false;  // no gravitational term of its own in the catalogue
+  std::string doodson;        // e.g. "255.555"
+  bool radiational = false;   // no gravitational term of its own in the catalogue
+  bool conventional = false;  // the Doodson number's argument alone: no satellites, f = 1, u = 0
   int line = 0;
 };
 
@@ -31,7 +32,7 @@ struct WantedList {
   std::vector<WantedShallow> shallow;
 };
 
-// '#' starts a comment; blank lines are skipped. A line "NAME DDD.DDD [radiational]" is a
-// main constituent, a line "NAME = [c] A +|- [c] B ..." a shallow-water one. Throws
-// std::runtime_error naming the line on anything else.
+// '#' starts a comment; blank lines are skipped. A line "NAME DDD.DDD [radiational |
+// conventional]" is a main constituent, a line "NAME = [c] A +|- [c] B ..." a shallow-water one.
+// Throws std::runtime_error naming the line on anything else.
 WantedList parseWantedList(std::string_view text);
