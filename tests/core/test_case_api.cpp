@@ -113,7 +113,7 @@ TEST(CaseCall, EqualsTheStepByStepPathBitForBit) {
 TEST(CaseCall, LatitudeRules) {
   const CaseInterval iv = caseInterval({2000, 1, 1}, {2000, 1, 2}, IntervalEnd::exclusive);
   using T = SatelliteTreatment;
-  EXPECT_THROW(computeCase({.interval = iv, .treatment = T::latitudeFactors}, kData),
+  EXPECT_THROW(computeCase({.interval = iv, .treatment = T::latitudeFactors, .latitude = {}}, kData),
                std::invalid_argument);
   EXPECT_THROW(computeCase({.interval = iv, .treatment = T::omit, .latitude = Latitude{50}}, kData),
                std::invalid_argument);
@@ -124,7 +124,7 @@ TEST(CaseCall, LatitudeRules) {
   for (double bad : {91.0, -90.5, double(NAN), double(INFINITY)})
     EXPECT_THROW(checkLatitude(Latitude{bad}), std::invalid_argument) << bad;
   EXPECT_NO_THROW(checkLatitude(Latitude{-90}));
-  EXPECT_THROW(computeCase({.interval = iv, .treatment = T::omit}, kData + "/nowhere"),
+  EXPECT_THROW(computeCase({.interval = iv, .treatment = T::omit, .latitude = {}}, kData + "/nowhere"),
                DataFileError);
 }
 
