@@ -6,6 +6,7 @@
 
 #include "helixor/core/angles.h"
 #include "helixor/core/mean_elements.h"
+#include "model_arguments.h"
 
 namespace tide {
 
@@ -30,6 +31,40 @@ double markedRatio(const SatelliteTerm& t, const LatitudeFactors& factors,
 
 }  // namespace
 
+void argumentsOfElements(const ConstituentModel& model, const ElementsRecord& e, double tau,
+                         SatelliteTreatment treatment, const LatitudeFactors& factors, double* V0,
+                         double* u, double* f) {
+  for (size_t i = 0; i < model.mains.size(); ++i) {
+    const MainConstituentRecord& m = model.mains[i];
+    const int* d = m.k.data();
+    double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +
+               m.phase * kTwoPi;
+    V0[i] = tide::trig::reduce2Pi(v) * kDegreesPerRadian;
+    double c = 1, s = 0;
+    for (const SatelliteTerm& sat : m.satellites) {
+      double a = sat.dp * e.p - sat.dN * e.N + sat.dp1 * e.p1 + sat.phase * kTwoPi;
+      double r = markedRatio(sat, factors, treatment);
+      c = c + r * std::cos(a);
+      s = s + r * std::sin(a);
+    }
+    f[i] = std::sqrt(c * c + s * s);
+    u[i] = tide::trig::atan2Rad(s, c) * kDegreesPerRadian;
+  }
+  for (size_t j = 0; j < model.compounds.size(); ++j) {
+    const size_t i = model.mains.size() + j;
+    double v0 = 0, uu = 0, ff = 1;
+    for (const CompoundComponent& part : model.compounds[j].components) {
+      const size_t k = static_cast<size_t>(part.main);
+      v0 = v0 + part.coefficient * V0[k];
+      uu = uu + part.coefficient * u[k];
+      ff = ff * std::pow(f[k], std::fabs(part.coefficient));
+    }
+    V0[i] = tide::trig::reduce360(v0);
+    u[i] = tide::trig::reduce360(uu + 180) - 180;
+    f[i] = ff;
+  }
+}
+
 void argumentsAt(const ConstituentModel& model, std::span<const double> julianDays,
                  SatelliteTreatment treatment, const LatitudeFactors& factors,
                  const ArgumentArrays& out) {
@@ -49,35 +84,7 @@ void argumentsAt(const ConstituentModel& model, std::span<const double> julianDa
     double* V0 = out.V0.data() + t * n;
     double* u = out.u.data() + t * n;
     double* f = out.f.data() + t * n;
-    for (size_t i = 0; i < model.mains.size(); ++i) {
-      const MainConstituentRecord& m = model.mains[i];
-      const int* d = m.k.data();
-      double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +
-                 m.phase * kTwoPi;
-      V0[i] = tide::trig::reduce2Pi(v) * kDegreesPerRadian;
-      double c = 1, s = 0;
-      for (const SatelliteTerm& sat : m.satellites) {
-        double a = sat.dp * e.p - sat.dN * e.N + sat.dp1 * e.p1 + sat.phase * kTwoPi;
-        double r = markedRatio(sat, factors, treatment);
-        c = c + r * std::cos(a);
-        s = s + r * std::sin(a);
-      }
-      f[i] = std::sqrt(c * c + s * s);
-      u[i] = tide::trig::atan2Rad(s, c) * kDegreesPerRadian;
-    }
-    for (size_t j = 0; j < model.compounds.size(); ++j) {
-      const size_t i = model.mains.size() + j;
-      double v0 = 0, uu = 0, ff = 1;
-      for (const CompoundComponent& part : model.compounds[j].components) {
-        const size_t k = static_cast<size_t>(part.main);
-        v0 = v0 + part.coefficient * V0[k];
-        uu = uu + part.coefficient * u[k];
-        ff = ff * std::pow(f[k], std::fabs(part.coefficient));
-      }
-      V0[i] = tide::trig::reduce360(v0);
-      u[i] = tide::trig::reduce360(uu + 180) - 180;
-      f[i] = ff;
-    }
+    argumentsOfElements(model, e, tau, treatment, factors, V0, u, f);
   }
 }
 

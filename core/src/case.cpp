@@ -3,10 +3,13 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "helixor/core/angles.h"
 #include "helixor/core/constituent_passes.h"
+#include "helixor/core/constituent_table.h"
 #include "helixor/core/degrees.h"
 #include "helixor/core/elements_at.h"
 #include "helixor/core/errors.h"
+#include "model_arguments.h"
 
 namespace tide {
 
@@ -101,6 +104,47 @@ CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files) {
 CaseResult computeCase(const CaseRequest& request, const std::string& dataDirectory) {
   tidefile::DirectoryFiles files(dataDirectory);
   return computeCase(request, files);
+}
+
+CaseResult computeCase(const CaseRequest& request, const ConstituentModel& model) {
+  CaseResult r;
+  r.request = request;
+  r.factors = factorsOf(request.treatment, request.latitude);
+  const ElementsRecord e = elementsAt(request.interval.instants());
+  r.elements = inDegrees(e);
+  const size_t n = model.size();
+  std::vector<double> V0(n), u(n), f(n);
+  // tau at 0 h of the start, as the main-constituent pass takes it.
+  const double tau = trig::reduce2Pi(trig::kTwoPi - e.s + e.h + trig::kTwoPi);
+  argumentsOfElements(model, e, tau, request.treatment, r.factors, V0.data(), u.data(), f.data());
+  r.mainCount = static_cast<int>(model.mains.size());
+  r.rows.reserve(n);
+  for (size_t i = 0; i < n; ++i)
+    r.rows.push_back(ConstituentRow{
+        .number = static_cast<int>(i) + 1,
+        .name = unpaddedName(i < model.mains.size() ? model.mains[i].name
+                                                    : model.compounds[i - model.mains.size()].name),
+        .V0 = V0[i],
+        .u = u[i],
+        .f = f[i]});
+  return r;
+}
+
+void checkTableLimits(const ConstituentModel& model, int shallowNumberGap,
+                      const std::string& mainFile, const std::string& compoundFile) {
+  const int entries = ConstituentTable::kEntries;
+  if (model.mains.size() > static_cast<size_t>(entries))
+    throw DataFileDamaged(kTableFullMessage, mainFile);
+  int last = static_cast<int>(model.mains.size()) + shallowNumberGap;
+  for (const CompoundConstituentRecord& c : model.compounds) {
+    if (last >= entries) throw DataFileDamaged(kTableFullMessage, compoundFile);
+    ++last;
+    for (const CompoundComponent& part : c.components)
+      if (part.main >= ConstituentTable::kLookupEntries)
+        throw DataFileDamaged(
+            "CONSTITUENT " + model.mains[static_cast<size_t>(part.main)].name + " NOT FOUND",
+            compoundFile);
+  }
 }
 
 }  // namespace tide

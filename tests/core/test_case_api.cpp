@@ -113,8 +113,9 @@ TEST(CaseCall, EqualsTheStepByStepPathBitForBit) {
 TEST(CaseCall, LatitudeRules) {
   const CaseInterval iv = caseInterval({2000, 1, 1}, {2000, 1, 2}, IntervalEnd::exclusive);
   using T = SatelliteTreatment;
-  EXPECT_THROW(computeCase({.interval = iv, .treatment = T::latitudeFactors, .latitude = {}}, kData),
-               std::invalid_argument);
+  EXPECT_THROW(
+      computeCase({.interval = iv, .treatment = T::latitudeFactors, .latitude = {}}, kData),
+      std::invalid_argument);
   EXPECT_THROW(computeCase({.interval = iv, .treatment = T::omit, .latitude = Latitude{50}}, kData),
                std::invalid_argument);
   EXPECT_THROW(
@@ -124,8 +125,9 @@ TEST(CaseCall, LatitudeRules) {
   for (double bad : {91.0, -90.5, double(NAN), double(INFINITY)})
     EXPECT_THROW(checkLatitude(Latitude{bad}), std::invalid_argument) << bad;
   EXPECT_NO_THROW(checkLatitude(Latitude{-90}));
-  EXPECT_THROW(computeCase({.interval = iv, .treatment = T::omit, .latitude = {}}, kData + "/nowhere"),
-               DataFileError);
+  EXPECT_THROW(
+      computeCase({.interval = iv, .treatment = T::omit, .latitude = {}}, kData + "/nowhere"),
+      DataFileError);
 }
 
 TEST(StandardConstituents, TheSweepEqualsTheTableAtEveryNodeAndM2FollowsTheNode) {
@@ -148,6 +150,65 @@ TEST(StandardConstituents, TheSweepEqualsTheTableAtEveryNodeAndM2FollowsTheNode)
   EXPECT_EQ(standardNumberOf("k1"), 4);
   EXPECT_EQ(standardNumberOf("XX9"), 0);
   EXPECT_THROW(StandardNodeSweep(38), std::invalid_argument);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CaseCall, FromAModelEqualsReadingTheFilesBitForBit) {
+  tidefile::DirectoryFiles files(kData);
+  const ConstituentModel model = readConstituentModel(files);
+  unsigned seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  for (int k = 0; k < 60; ++k) {
+    const double start = 2378496.5 + static_cast<double>(next() % 146000);  // 1800 to 2200
+    const double days = static_cast<double>(next() % 480);
+    const SatelliteTreatment t = static_cast<SatelliteTreatment>(next() % 3);
+    std::optional<Latitude> phi;
+    if (t == SatelliteTreatment::latitudeFactors)
+      phi = Latitude{static_cast<double>(next() % 17900) / 100 - 89.5 + 0.001};
+    const CaseRequest request{
+        .interval = caseIntervalOfDays(start, start + days, IntervalEnd::exclusive),
+        .treatment = t,
+        .latitude = phi};
+    const CaseResult a = computeCase(request, model);
+    const CaseResult b = computeCase(request, files);
+    ASSERT_EQ(a.rows.size(), b.rows.size());
+    EXPECT_EQ(a.mainCount, b.mainCount);
+    for (size_t i = 0; i < a.rows.size(); ++i) {
+      SCOPED_TRACE(b.rows[i].name + " at " + std::to_string(start));
+      EXPECT_EQ(a.rows[i].name, b.rows[i].name);
+      EXPECT_EQ(a.rows[i].V0, b.rows[i].V0);
+      EXPECT_EQ(a.rows[i].u, b.rows[i].u);
+      EXPECT_EQ(a.rows[i].f, b.rows[i].f);
+    }
+  }
+}
+
+TEST(CaseCall, TheTableLimitsOfAModel) {
+  const std::string main = "      M2      2 -2  2  0  0  0 0.00   0\r\n";
+  std::string mains;
+  for (int k = 0; k < 46; ++k) mains += main;
+  mains.replace(45 * main.size() + 6, 4, "AT46");
+  auto model = [&](const std::string& x, const std::string& y) {
+    tidefile::TextLines xl(x, "X"), yl(y, "Y");
+    return readConstituentModel(xl, yl);
+  };
+  EXPECT_NO_THROW(checkTableLimits(model(mains, "      A    1     1 M2\r\n"), 2, "X", "Y"));
+  try {
+    checkTableLimits(model(mains, "      A    1     1 AT46\r\n"), 0, "X", "Y");
+    FAIL() << "entry 46 is beyond the lookup";
+  } catch (const DataFileDamaged& e) {
+    EXPECT_EQ(e.message(), "CONSTITUENT AT46 NOT FOUND");
+    EXPECT_EQ(e.source(), "Y");
+  }
+  std::string many;
+  for (int k = 0; k < 103; ++k) many += "      B    1     1 M2\r\n";
+  // 46 mains, a gap of 2 and 102 compounds fill 150 entries; a 103rd does not fit.
+  EXPECT_THROW(checkTableLimits(model(mains, many), 2, "X", "Y"), DataFileDamaged);
+  many.resize(many.size() - 23);
+  EXPECT_NO_THROW(checkTableLimits(model(mains, many), 2, "X", "Y"));
 }
 
 }  // namespace

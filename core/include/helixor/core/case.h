@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "helixor/core/calendar.h"
+#include "helixor/core/constituent_model.h"
 #include "helixor/core/elements.h"
 #include "helixor/core/latitude_factors.h"
 #include "helixor/core/tide_file_reader.h"
@@ -104,5 +105,17 @@ struct CaseResult {
 CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files);
 // The same with the files of a directory, by their exact names (DirectoryFiles).
 CaseResult computeCase(const CaseRequest& request, const std::string& dataDirectory);
+// The same from data files read once into a model (readConstituentModel), for many cases
+// of the same files: the same arithmetic in the same order, so the same bits as reading the
+// files, but with no text read again. The model is not held to the 150 entries and the
+// lookup among the first 45 of the files' own table: checkTableLimits says whether the
+// files keep to them.
+CaseResult computeCase(const CaseRequest& request, const ConstituentModel& model);
+
+// Throws DataFileDamaged, as reading the files for a case does, when the model's files
+// need more than 150 entries (shallowNumberGap entry numbers skipped before the compounds)
+// or a compound's component is not among their first 45 main constituents.
+void checkTableLimits(const ConstituentModel& model, int shallowNumberGap,
+                      const std::string& mainFile, const std::string& compoundFile);
 
 }  // namespace tide
