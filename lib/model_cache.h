@@ -1,0 +1,38 @@
+// The constituent model of a data directory kept between cases: read once from the PC's
+// disk and again only when TIDE3X.DAT or TIDE3Y.DAT is no longer the same file (device,
+// inode, size or modification time changed). For the library path (many cases per call,
+// the module); the dialogue reads its files in every case, as the PC did.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "helixor/core/constituent_model.h"
+#include "platform/disk.h"
+#include "platform/file_identity.h"
+
+namespace lib {
+
+class ModelCache {
+ public:
+  // The model of the data files in directory on disk. Opening or reading fails with the
+  // PC's run-time errors (as lib::PcDataFile), a damaged file with the core's
+  // DataFileDamaged. Safe to call from several threads.
+  std::shared_ptr<const tide::ConstituentModel> modelOf(pc::Disk& disk,
+                                                        const std::string& directory);
+  // How many times the files were read (for tests and benchmarks).
+  int reads() const { return reads_; }
+
+ private:
+  struct Entry {
+    pc::FileIdentity main, compound;
+    std::shared_ptr<const tide::ConstituentModel> model;
+  };
+  std::mutex mutex_;
+  std::map<std::string, Entry> entries_;
+  int reads_ = 0;
+};
+
+}  // namespace lib
