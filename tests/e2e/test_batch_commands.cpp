@@ -74,6 +74,13 @@ TEST(BatchErrors, EachWithItsStatusAndMessageAndNoOutput) {
       {"helixor-omit table --data " + kFixtures + "/lookup" + kYear, 2,
        "helixor-omit table: data halt reading " + kFixtures +
            "/lookup/tide3y.dat: CONSTITUENT m2   NOT FOUND\n"},
+      // A record that cannot be what it claims (a byte-order mark, a negative count).
+      {"helixor-plain table --data " + kFixtures + "/bom" + kYear, 2,
+       "helixor-plain table: data halt reading " + kFixtures +
+           "/bom/TIDE3X.DAT: LINE 1 IS NOT A MAIN CONSTITUENT LINE\n"},
+      {"helixor table --data " + kFixtures + "/negative" + kYear + lat, 2,
+       "helixor table: data halt reading " + kFixtures +
+           "/negative/TIDE3X.DAT: CONSTITUENT M2   HAS A NEGATIVE SATELLITE COUNT -2\n"},
       {"helixor table --data big" + kYear + lat, 2,
        "helixor table: data halt reading big/TIDE3X.DAT: TOO MANY CONSTITUENTS - THE TABLE "
        "HOLDS 150 ENTRIES\n"},
