@@ -123,6 +123,8 @@ TEST(BatchErrors, EachWithItsStatusAndMessageAndNoOutput) {
       {"orbitron table --node 0:10:0", 64, "the step must not be 0"},
       {"orbitron table --node 0:10:-1", 64, "does not lead from 0 to 10"},
       {"orbitron table --node 0:10", 64, "FROM:TO:STEP"},
+      {"orbitron table --node 1e17:1e17:1", 64, "1e+17 is beyond 1e9 degrees"},
+      {"orbitron table --node -1:-1e300:-1", 64, "-1e+300 is beyond 1e9 degrees"},
       {"orbitron table --node 0:360:0.0003", 64, "more than 1,000,000 rows"},
       {"orbitron table --node 0:360:0.001 --constituents M2,K1,O1", 64, "more than 1,000,000 rows"},
       {"orbitron table --date 2000/01/01 --constituents M2,X1", 64,
