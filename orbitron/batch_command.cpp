@@ -71,9 +71,9 @@ const char* kHelp =
     "                        YYYY-MM-DD; Julian calendar before 1582/10/15)\n"
     "  --node FROM:TO:STEP   what the plot draws: every element at the epoch 2000.0\n"
     "                        but the node longitude N, set to FROM, FROM+STEP, ...\n"
-    "                        up to TO included (degrees; the step must lead from\n"
-    "                        FROM to TO; at most 1,000,000 rows, one row being one\n"
-    "                        constituent at one N)\n"
+    "                        up to TO included (degrees, -1e9 to 1e9, reduced to\n"
+    "                        one turn; the step must lead from FROM to TO; at most\n"
+    "                        1,000,000 rows, one row being one constituent at one N)\n"
     "  --constituents LIST   menu numbers (1 to 37) or names, separated by commas\n"
     "                        (blanks around them allowed; names in any letter case,\n"
     "                        matched whole); default: all 37\n"
@@ -144,6 +144,10 @@ NodeRange nodeRangeOf(const std::string& text, size_t constituents) {
       !numberOf(text.substr(0, a), r.from) || !numberOf(text.substr(a + 1, b - a - 1), r.to) ||
       !numberOf(text.substr(b + 1), r.step))
     throw UsageError{"--node needs FROM:TO:STEP, three numbers of degrees"};
+  for (double n : {r.from, r.to})
+    if (!tide::isUsableNodeLongitude(n))
+      throw UsageError{"--node: " + shortestNumber(n) +
+                       " is beyond 1e9 degrees, too large to reduce to one turn with precision"};
   if (r.step == 0) throw UsageError{"--node: the step must not be 0"};
   if ((r.to - r.from) * r.step < 0)
     throw UsageError{"--node: a step of " + shortestNumber(r.step) + " does not lead from " +

@@ -180,8 +180,14 @@ py::array_t<double> nodeLongitudes(py::handle value) {
     throw py::value_error("N: node longitudes in degrees are needed, not values of dtype " +
                           py::str(a.dtype()).cast<std::string>());
   py::array_t<double, py::array::c_style | py::array::forcecast> n(a);
-  for (py::ssize_t k = 0; k < n.size(); ++k)
-    if (!std::isfinite(n.data()[k])) throw py::value_error("N: a node longitude is not finite");
+  for (py::ssize_t k = 0; k < n.size(); ++k) {
+    const double v = n.data()[k];
+    if (!std::isfinite(v)) throw py::value_error("N: a node longitude is not finite");
+    if (!tide::isUsableNodeLongitude(v))
+      throw py::value_error(
+          "N: " + py::repr(py::float_(v)).cast<std::string>() +
+          " is beyond 1e9 degrees, too large to reduce to one turn with precision");
+  }
   return n;
 }
 
@@ -246,13 +252,15 @@ element at the epoch 2000.0 (JD 2451545.0) but the longitude of the Moon's ascen
 set to each value of N (degrees): what orbitron's node-vector plot draws and
 `orbitron table --node` prints.
 
-N: a number or an array of node longitudes in degrees (any real dtype).
+N: a number or an array of node longitudes in degrees (any real dtype), -1e9 to 1e9.
 constituents, threads: as for node_factors.
 
 Returns a dict: "number", "name", "N" (float64, the shape of N), "f" and "u" (degrees)
 of shape N.shape + (number of constituents,).
 
-Raises ValueError for a NaN or infinite longitude or an unknown name.)");
+Raises ValueError for a NaN or infinite longitude, one beyond 1e9 degrees (-1e9 to 1e9:
+a longitude is reduced to one turn, and beyond that a double keeps no precision for it)
+or an unknown name.)");
 }
 
 }  // namespace pyhelixor

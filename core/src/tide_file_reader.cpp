@@ -117,6 +117,19 @@ std::string_view columnsOf(std::string_view line, int first, int last) {
   return line.substr(static_cast<size_t>(first - 1), static_cast<size_t>(last - first + 1));
 }
 
+bool blankColumns(std::string_view line, int first, int last) {
+  return columnsOf(line, first, last).find_first_not_of(' ') == std::string_view::npos;
+}
+
+bool holdsWholeNumber(std::string_view field) {
+  size_t i = field.find_first_not_of(' ');
+  if (i == std::string_view::npos) return true;
+  if (field[i] == '+' || field[i] == '-') ++i;
+  const size_t digits = i;
+  while (i < field.size() && field[i] >= '0' && field[i] <= '9') ++i;
+  return i > digits && field.find_first_not_of(' ', i) == std::string_view::npos;
+}
+
 }  // namespace tidefile
 
 }  // namespace tide

@@ -205,3 +205,72 @@ TEST(ShallowWater, LookupSeesOnlyTheFirst45Entries) {
     EXPECT_EQ(h.message(), "CONSTITUENT xx   NOT FOUND");
   }
 }
+
+TEST(MainConstituents, ALineThatCannotBeAMainLineIsADamagedRecord) {
+  const std::string m2 = "      M2      2 -2  2  0  0  0 0.00   0\r\n";
+  const std::string sat = "      M2     0 -1  0 .50 0.0373\r\n";
+  struct Case {
+    const char* what;
+    std::string file, message;
+  } cases[] = {
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + m2, "LINE 1 IS NOT A MAIN CONSTITUENT LINE"},
+      {"a negative satellite count", "      M2      2 -2  2  0  0  0 0.00  -2\r\n" + sat,
+       "CONSTITUENT M2   HAS A NEGATIVE SATELLITE COUNT -2"},
+      {"a satellite line beyond the count", m2 + sat, "LINE 2 IS NOT A MAIN CONSTITUENT LINE"},
+      {"lines counted with the satellite lines",
+       "      M2      2 -2  2  0  0  0 0.00   1\r\n" + sat + sat,
+       "LINE 3 IS NOT A MAIN CONSTITUENT LINE"},
+      {"a tab for the leading blanks", "\tM2      2 -2  2  0  0  0 0.00   0\r\n",
+       "LINE 1 IS NOT A MAIN CONSTITUENT LINE"},
+      {"a name of five characters", "      M2ABC   2 -2  2  0  0  0 0.00   0\r\n",
+       "LINE 1 IS NOT A MAIN CONSTITUENT LINE"},
+      {"a multiplier whose sign the reader would not see",
+       "      M2      2 -2  2  0  0-10 0.00   0\r\n", "LINE 1 IS NOT A MAIN CONSTITUENT LINE"},
+      {"a multiplier that is no whole number", "      M2      2 -2  2 .5  0  0 0.00   0\r\n",
+       "LINE 1 IS NOT A MAIN CONSTITUENT LINE"},
+      {"a satellite count of three digits", "      M2      2 -2  2  0  0  0 0.00 100\r\n",
+       "LINE 1 IS NOT A MAIN CONSTITUENT LINE"},
+  };
+  for (const Case& c : cases) {
+    try {
+      mainConstituentsOf(c.file, sampleElements(), latitudeFactors(50),
+                         SatelliteTreatment::latitudeFactors);
+      ADD_FAILURE() << c.what << " must halt";
+    } catch (const DataFileDamaged& h) {
+      EXPECT_EQ(h.message(), c.message) << c.what;
+    }
+  }
+  // What a main line may hold: a sign, a number left in its two columns, any byte in the
+  // name, a line ending early.
+  auto mains = mainConstituentsOf(
+      "      M2     +2 -2 2   0  0  0 0.00  0 \r\n      \x8e\xff      2\r\n      K1  \r\n",
+      sampleElements(), {}, SatelliteTreatment::omit);
+  ASSERT_EQ(mains.size(), 3u);
+  EXPECT_EQ(mains[0].V0, rulesMains(SatelliteTreatment::omit)[0].V0) << "as M2 of the fixture";
+  EXPECT_EQ(mains[1].name, "\x8e\xff  ");
+  EXPECT_EQ(mains[2].name, "K1  ");
+}
+
+TEST(ShallowWater, ALineThatCannotBeAShallowWaterLineIsADamagedRecord) {
+  const std::vector<ConstituentEntry> mains = {ConstituentEntry{"M2  ", 10, 0, 1}};
+  const std::string m4 = "      M4   1     2 M2\r\n";
+  struct Case {
+    const char* what;
+    std::string file, message;
+  } cases[] = {
+      {"a UTF-8 byte-order mark", "\xEF\xBB\xBF" + m4,
+       "LINE 1 IS NOT A SHALLOW-WATER CONSTITUENT LINE"},
+      {"a component count that is no digit", m4 + "      M6   -     3 M2\r\n",
+       "LINE 2 IS NOT A SHALLOW-WATER CONSTITUENT LINE"},
+      {"a name of five characters", "      M4XYZ1     2 M2\r\n",
+       "LINE 1 IS NOT A SHALLOW-WATER CONSTITUENT LINE"},
+  };
+  for (const Case& c : cases) {
+    try {
+      shallowWaterConstituentsOf(c.file, mains);
+      ADD_FAILURE() << c.what << " must halt";
+    } catch (const DataFileDamaged& h) {
+      EXPECT_EQ(h.message(), c.message) << c.what;
+    }
+  }
+}

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -88,3 +89,42 @@ TEST(StandardFactorAtNode, EveryLongitudeOfAPlotMatchesTheFullTableBitForBit) {
 }
 
 }  // namespace
+
+TEST(StandardFactorAtNode, LongitudesAreReducedToOneTurnWithinTheirBound) {
+  // Each longitude beside its value within one turn, worked out here: f and u are the
+  // same bits, in the full table and in the sweep.
+  const std::pair<double, double> turns[] = {
+      {1e9, 280}, {-1e9, 80}, {730.25, 10.25}, {-1000, 80}, {1e6 + 0.5, 280.5}};
+  const ElementsRecord base = testing_support::elementsForNode(0, 23.452294, 5.1453964);
+  for (const auto& [node, within] : turns) {
+    StandardConstituentTable far, near;
+    ElementsRecord e = base, f = base;
+    computeStandardFactorsAtNode(far, e, node, kEpoch);
+    computeStandardFactorsAtNode(near, f, within, kEpoch);
+    for (int k = 1; k <= 37; ++k) {
+      ASSERT_EQ(bits(far.entry[k].f), bits(near.entry[k].f)) << k << " at " << node;
+      ASSERT_EQ(bits(far.entry[k].u), bits(near.entry[k].u)) << k << " at " << node;
+      ElementsRecord s = base;
+      const NodeFactor v = NodeSweep(k, base, kEpoch).at(s, node);
+      ASSERT_EQ(bits(v.f), bits(near.entry[k].f)) << k << " at " << node;
+      ASSERT_EQ(bits(v.u), bits(near.entry[k].u)) << k << " at " << node;
+    }
+  }
+  // A turn beyond 0 to 360 is converted as it is: the same values to rounding.
+  StandardConstituentTable a, b;
+  ElementsRecord e = base, f = base;
+  computeStandardFactorsAtNode(a, e, 370, kEpoch);
+  computeStandardFactorsAtNode(b, f, 10, kEpoch);
+  for (int k = 1; k <= 37; ++k) {
+    EXPECT_NEAR(a.entry[k].f, b.entry[k].f, 1e-13) << k;
+    EXPECT_NEAR(std::remainder(a.entry[k].u - b.entry[k].u, 2 * M_PI), 0, 1e-13) << k;
+  }
+  // Beyond 1e9 degrees a double holds no useful part of a turn.
+  for (double node : {1.0000001e9, -1e17, 1e300, std::numeric_limits<double>::infinity(),
+                      std::numeric_limits<double>::quiet_NaN()}) {
+    StandardConstituentTable t;
+    ElementsRecord g = base;
+    EXPECT_THROW(computeStandardFactorsAtNode(t, g, node, kEpoch), std::domain_error) << node;
+    EXPECT_THROW(NodeSweep(1, base, kEpoch).at(g, node), std::domain_error) << node;
+  }
+}

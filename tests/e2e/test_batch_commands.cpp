@@ -74,6 +74,13 @@ TEST(BatchErrors, EachWithItsStatusAndMessageAndNoOutput) {
       {"helixor-omit table --data " + kFixtures + "/lookup" + kYear, 2,
        "helixor-omit table: data halt reading " + kFixtures +
            "/lookup/tide3y.dat: CONSTITUENT m2   NOT FOUND\n"},
+      // A record that cannot be what it claims (a byte-order mark, a negative count).
+      {"helixor-plain table --data " + kFixtures + "/bom" + kYear, 2,
+       "helixor-plain table: data halt reading " + kFixtures +
+           "/bom/TIDE3X.DAT: LINE 1 IS NOT A MAIN CONSTITUENT LINE\n"},
+      {"helixor table --data " + kFixtures + "/negative" + kYear + lat, 2,
+       "helixor table: data halt reading " + kFixtures +
+           "/negative/TIDE3X.DAT: CONSTITUENT M2   HAS A NEGATIVE SATELLITE COUNT -2\n"},
       {"helixor table --data big" + kYear + lat, 2,
        "helixor table: data halt reading big/TIDE3X.DAT: TOO MANY CONSTITUENTS - THE TABLE "
        "HOLDS 150 ENTRIES\n"},
@@ -116,6 +123,8 @@ TEST(BatchErrors, EachWithItsStatusAndMessageAndNoOutput) {
       {"orbitron table --node 0:10:0", 64, "the step must not be 0"},
       {"orbitron table --node 0:10:-1", 64, "does not lead from 0 to 10"},
       {"orbitron table --node 0:10", 64, "FROM:TO:STEP"},
+      {"orbitron table --node 1e17:1e17:1", 64, "1e+17 is beyond 1e9 degrees"},
+      {"orbitron table --node -1:-1e300:-1", 64, "-1e+300 is beyond 1e9 degrees"},
       {"orbitron table --node 0:360:0.0003", 64, "more than 1,000,000 rows"},
       {"orbitron table --node 0:360:0.001 --constituents M2,K1,O1", 64, "more than 1,000,000 rows"},
       {"orbitron table --date 2000/01/01 --constituents M2,X1", 64,

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "../support/session.h"
 #include "helixor/arguments_table.h"
@@ -171,6 +172,20 @@ TEST(ArgumentsTable, DataHaltsKeepWhatWasShownAndPrinted) {
   Session truncated(caseKeys("truncated", false, kHelixor));
   EXPECT_EQ(runBuild(truncated, kHelixor), pc::kExitErrorReport);
   EXPECT_EQ(truncated.columns(10, 1, 18), "ERROR #        62 ");
+}
+
+TEST(ArgumentsTable, ARecordThatCannotBeWhatItClaimsHalts) {
+  // A byte-order mark shifts the first line; a negative count would read the satellite
+  // line as a constituent of its own.
+  const std::pair<const char*, const char*> cases[] = {
+      {"bom", "LINE 1 IS NOT A MAIN CONSTITUENT LINE"},
+      {"negative", "CONSTITUENT M2   HAS A NEGATIVE SATELLITE COUNT -2"},
+  };
+  for (const auto& [dir, message] : cases) {
+    Session s(caseKeys(dir, false, kHelixor));
+    EXPECT_EQ(runBuild(s, kHelixor), pc::kExitDataHalt) << dir;
+    EXPECT_EQ(withoutTrailingBlanks(s.row(9)), message) << "in place of the first row";
+  }
 }
 
 TEST(ArgumentsTable, EveryCaseStartsWithAnEmptyTable) {

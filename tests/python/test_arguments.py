@@ -159,6 +159,8 @@ def test_keyword_mistakes_are_type_errors(helixor):
         ("no-y", "DataFileError", 53, "TIDE3Y.DAT"),
         ("truncated", "DataFileError", 62, "TIDE3X.DAT"),
         ("mismatch", "DataHalt", None, "DISAGREE"),
+        ("bom", "DataHalt", None, "LINE 1 IS NOT A MAIN CONSTITUENT LINE"),
+        ("negative", "DataHalt", None, "HAS A NEGATIVE SATELLITE COUNT -2"),
     ],
 )
 def test_data_file_errors(helixor, source_dir, tmp_path, folder, error, pc_error, text):

@@ -168,7 +168,7 @@ def test_messages_are_the_batch_commands(helixor, build_dir, source_dir, args, k
     assert text == message
 
 
-@pytest.mark.parametrize("folder", ["nowhere", "mismatch", "truncated"])
+@pytest.mark.parametrize("folder", ["nowhere", "mismatch", "truncated", "bom", "negative"])
 def test_data_file_messages_are_the_batch_commands(helixor, build_dir, source_dir, folder):
     data = str(source_dir / "tests" / "helixor" / "fixtures" / folder)
     done = subprocess.run([str(build_dir / "helixor"), "table", "--data", data, "--from",

@@ -143,6 +143,15 @@ def test_bad_node_longitudes(helixor, N):
         helixor.node_factors_at_node(N)
 
 
+def test_node_longitudes_are_reduced_to_one_turn_within_their_bound(helixor):
+    far = helixor.node_factors_at_node([1e9, -1e9, 730.25])
+    near = helixor.node_factors_at_node([280.0, 80.0, 10.25])
+    assert (far["f"] == near["f"]).all() and (far["u"] == near["u"]).all()
+    for N in (1e17, [0.0, -1e300], 1.0000001e9):
+        with pytest.raises(ValueError, match="beyond 1e9 degrees"):
+            helixor.node_factors_at_node(N)
+
+
 def test_unknown_name_lists_the_valid_ones(helixor):
     with pytest.raises(ValueError) as caught:
         helixor.node_factors(2451545.0, "Z0")

@@ -25,8 +25,12 @@ namespace tide {
 // ratio r (times R1, R2, 0 or the fixed factors by the treatment):
 //   f cos u = 1 + sum r cos a,  f sin u = sum r sin a,  a = dp p - dN N + dp1 p1 + 2 pi q';
 // u in degrees in [-90, 270), f dimensionless.
-// Throws DataFileDamaged (with the source's name) when a satellite line names another constituent
-// or the table would need more than 150 entries; the reader's errors pass through.
+// Throws DataFileDamaged (with the source's name) when a line where a main line is due is
+// not one (bytes other than blanks around the name, as a byte-order mark puts there, or a
+// multiplier or the satellite count that is not a whole number in its columns: a satellite
+// line beyond the count), a satellite count is negative, a satellite line names another
+// constituent or the table would need more than 150 entries; the reader's errors pass
+// through.
 int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& table,
                                const ElementsRecord& e, const LatitudeFactors& factors,
                                SatelliteTreatment treatment,

@@ -39,7 +39,8 @@ void loadStandardNames(StandardConstituentTable& table);
 void computeStandardFactors(StandardConstituentTable& table, const ElementsRecord& e);
 
 // The node sweep of the explorer, one step: sets e.N to nodeDegrees (converted by
-// nodeRadians, helixor/core/degrees.h), derives the lunar quantities with epochJd as start and
+// nodeRadians, helixor/core/degrees.h: reduced to one turn, std::domain_error beyond
+// kMaxNodeDegrees), derives the lunar quantities with epochJd as start and
 // middle instant, and computes the table from them. Every other element of e stays as given.
 void computeStandardFactorsAtNode(StandardConstituentTable& table, ElementsRecord& e,
                                   double nodeDegrees, double epochJd);

@@ -18,8 +18,10 @@ namespace tide {
 //   V0 = sum c_j V0_j reduced to [0, 360),  u = sum c_j u_j reduced to [-180, 180),
 //   f = prod f_j^|c_j|
 // (the usual rule for compound tides, e.g. Foreman 1977). Throws DataFileDamaged (with the source's
-// name) when a component is not among entries 1 to 45 or the table would need more than 150
-// entries; the reader's errors pass through.
+// name) when a line is not a shallow-water line (bytes other than blanks around the name, as
+// a byte-order mark puts there, or a component count that is not a digit), a component is
+// not among entries 1 to 45 or the table would need more than 150 entries; the reader's
+// errors pass through.
 int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& table, int last,
                             const std::function<void(int)>& rowDone);
 

@@ -33,7 +33,9 @@ using StandardFactors = std::array<StandardFactor, kStandardCount>;
 StandardFactors standardFactorsAt(double jd);
 
 // The 37 at the node longitude nodeDegrees, every other element at epochJd (start and
-// middle instant both): the explorer's node sweep, one step.
+// middle instant both): the explorer's node sweep, one step. The longitude is reduced to
+// one turn; beyond kMaxNodeDegrees (1e9 degrees, helixor/core/degrees.h) it is refused
+// with std::domain_error, here and in StandardNodeSweep::at.
 StandardFactors standardFactorsAtNode(double nodeDegrees, double epochJd = kEpoch2000);
 
 // The number (1 to 37) of the standard constituent of that name (as standardFactorsAt

@@ -100,6 +100,14 @@ class DirectoryFiles : public DataFiles {
 // left out, so a field past a short line is empty.
 std::string_view columnsOf(std::string_view line, int first, int last);
 
+// Whether columns first..last of a line are blanks (the part beyond the line's end counts
+// as blank).
+bool blankColumns(std::string_view line, int first, int last);
+
+// Whether a field holds a whole number as the files write one, or nothing: blanks, then
+// optionally a sign and digits, then blanks ("  2", " -1", "2 ", "").
+bool holdsWholeNumber(std::string_view field);
+
 }  // namespace tidefile
 
 }  // namespace tide
