@@ -8,6 +8,7 @@
 #include "helixor/core/number_text.h"
 #include "helixor/core/tide_file_layout.h"
 #include "int16.h"
+#include "record_checks.h"
 
 namespace tide {
 
@@ -92,15 +93,20 @@ ConstituentModel readConstituentModel(tidefile::LineSource& mainFile,
   using detail::toInt16;
   ConstituentModel model;
   std::string line, sat;
+  long lineNumber = 0;
   while (!mainFile.atEnd()) {
     mainFile.readLine(line);
+    ++lineNumber;
+    detail::checkMainLine(line, lineNumber, mainFile.name());
     MainConstituentRecord m;
     m.name = nameOf(line);
     for (size_t j = 0; j < 6; ++j) m.k[j] = toInt16(fieldValue(line, tidefile::kMultiplier[j]));
     m.phase = fieldValue(line, tidefile::kPhase);
     const int satellites = toInt16(fieldValue(line, tidefile::kSatelliteCount));
+    detail::checkSatelliteCount(m.name, satellites, mainFile.name());
     for (int l = 1; satellites > 0 && l <= (satellites + 2) / 3; ++l) {
       mainFile.readLine(sat);
+      ++lineNumber;
       if (nameOf(sat) != m.name)
         throw DataFileDamaged("CONSTITUENT NAMES DISAGREE", mainFile.name());
       for (int j = 1; j <= tidefile::kSatellitesPerLine; ++j) {
@@ -119,8 +125,11 @@ ConstituentModel readConstituentModel(tidefile::LineSource& mainFile,
     }
     model.mains.push_back(std::move(m));
   }
+  lineNumber = 0;
   while (!compoundFile.atEnd()) {
     compoundFile.readLine(line);
+    ++lineNumber;
+    detail::checkShallowWaterLine(line, lineNumber, compoundFile.name());
     CompoundConstituentRecord c;
     c.name = nameOf(line);
     const int components = toInt16(leadingNumber(tidefile::columnsOf(

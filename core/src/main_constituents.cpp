@@ -9,6 +9,7 @@
 #include "helixor/core/tide_file_layout.h"
 #include "helixor/core/tide_file_reader.h"
 #include "int16.h"
+#include "record_checks.h"
 
 using tide::DataFileDamaged;
 using tide::leadingNumber;
@@ -35,25 +36,6 @@ std::string nameOf(std::string_view line) {
 
 char columnChar(std::string_view line, int column) {
   return static_cast<size_t>(column) <= line.size() ? line[static_cast<size_t>(column - 1)] : ' ';
-}
-
-// Whether a line can be a main line as the reader takes its fields: blanks around the name
-// (columns 1-6 and 11-12, where a byte-order mark or a shifted line puts other bytes),
-// each multiplier and the satellite count a whole number in the columns read, with the
-// columns of the field the reader skips blank (a sign or digit there would be lost). A
-// satellite line is none: its phases (".50") fall into the multiplier fields.
-bool isMainLine(std::string_view line) {
-  using namespace tidefile;
-  auto numberIn = [&](Columns field, Columns read) {
-    return blankColumns(line, field.first, read.first - 1) &&
-           holdsWholeNumber(columnsOf(line, read.first, read.last));
-  };
-  if (!blankColumns(line, 1, kName.first - 1) ||
-      !blankColumns(line, kName.last + 1, kMultiplierField[0].first - 1))
-    return false;
-  for (int m = 0; m < 6; ++m)
-    if (!numberIn(kMultiplierField[m], kMultiplier[m])) return false;
-  return numberIn(kSatelliteCountField, kSatelliteCount);
 }
 
 // The ratio of satellite j as the build treats its latitude mark.
@@ -90,18 +72,13 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
     ConstituentEntry& entry = table.entry[k];
     records.readLine(line);
     ++lineNumber;
-    if (!isMainLine(line))
-      throw DataFileDamaged(
-          "LINE " + std::to_string(lineNumber) + " IS NOT A MAIN CONSTITUENT LINE", records.name());
+    detail::checkMainLine(line, lineNumber, records.name());
     entry.name = nameOf(line);
     int d[6];
     for (int m = 0; m < 6; ++m) d[m] = roundedField(line, tidefile::kMultiplier[m]);
     double phase = fieldValue(line, tidefile::kPhase);
     int satellites = roundedField(line, tidefile::kSatelliteCount);
-    if (satellites < 0)
-      throw DataFileDamaged("CONSTITUENT " + entry.name + " HAS A NEGATIVE SATELLITE COUNT " +
-                                std::to_string(satellites),
-                            records.name());
+    detail::checkSatelliteCount(entry.name, satellites, records.name());
 
     double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +
                phase * kTwoPi;

@@ -9,6 +9,7 @@
 #include "helixor/core/tide_file_layout.h"
 #include "helixor/core/tide_file_reader.h"
 #include "int16.h"
+#include "record_checks.h"
 
 using tide::DataFileDamaged;
 using tide::leadingNumber;
@@ -32,17 +33,6 @@ const ConstituentEntry& lookUp(const ConstituentTable& table, const std::string&
   throw DataFileDamaged("CONSTITUENT " + name + " NOT FOUND", source);
 }
 
-// Whether a line can be a shallow-water line as the reader takes its fields: blanks around
-// the name (columns 1-6 and 11, where a byte-order mark or a shifted line puts other
-// bytes) and the component count a digit or blank.
-bool isShallowWaterLine(std::string_view line) {
-  using namespace tidefile;
-  const std::string_view count = columnsOf(line, kComponentCountColumn, kComponentCountColumn);
-  return blankColumns(line, 1, kName.first - 1) &&
-         blankColumns(line, kName.last + 1, kComponentCountColumn - 1) &&
-         (count.empty() || count[0] == ' ' || (count[0] >= '0' && count[0] <= '9'));
-}
-
 }  // namespace
 
 int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& table, int last,
@@ -57,10 +47,7 @@ int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& tab
     ConstituentEntry& entry = table.entry[k];
     records.readLine(line);
     ++lineNumber;
-    if (!isShallowWaterLine(line))
-      throw DataFileDamaged(
-          "LINE " + std::to_string(lineNumber) + " IS NOT A SHALLOW-WATER CONSTITUENT LINE",
-          records.name());
+    detail::checkShallowWaterLine(line, lineNumber, records.name());
     entry.name = std::string(columnsOf(line, tidefile::kName.first, tidefile::kName.last));
     int components = toInt16(leadingNumber(
         columnsOf(line, tidefile::kComponentCountColumn, tidefile::kComponentCountColumn)));

@@ -212,3 +212,29 @@ TEST(CaseCall, TheTableLimitsOfAModel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CaseCall, AModelOfADamagedFileHaltsAsTheTableDoes) {
+  const std::string fixtures = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtures/";
+  const CaseInterval iv = caseInterval({2000, 1, 1}, {2000, 1, 2}, IntervalEnd::exclusive);
+  for (const char* name : {"bom", "negative", "mismatch"}) {
+    SCOPED_TRACE(name);
+    tidefile::DirectoryFiles files(fixtures + name);
+    std::string viaTable, viaModel;
+    try {
+      computeCase({.interval = iv, .treatment = SatelliteTreatment::omit, .latitude = {}}, files);
+    } catch (const DataFileDamaged& e) {
+      viaTable = e.what();
+    }
+    try {
+      readConstituentModel(files);
+    } catch (const DataFileDamaged& e) {
+      viaModel = e.what();
+    }
+    EXPECT_FALSE(viaTable.empty());
+    EXPECT_EQ(viaModel, viaTable);
+  }
+}
+
+}  // namespace
