@@ -21,7 +21,13 @@ PYBIND11_MODULE(helixor, m) {
       "Dates may be given as datetime.date, datetime.datetime (naive means UTC),\n"
       "numpy.datetime64, \"YYYY/MM/DD\" or \"YYYY-MM-DD\" text, or Julian days as numbers.\n"
       "Python's and NumPy's dates are proleptic Gregorian; a date written as text is read\n"
-      "in the Julian calendar before 1582 October 15 and the Gregorian from then on.\n\n"
+      "in the Julian calendar before 1582 October 15 and the Gregorian from then on.\n"
+      "Dates and instants lie in the years 1 to 9999, as the batch commands take them\n"
+      "(Julian days 1721423.5, 0001/01/01 0 h, to 5373484.5, the end of 9999/12/31). A\n"
+      "sequence of them holds dates only or Julian days only; True and False are neither.\n"
+      "Text arguments must have a UTF-8 form; a data path may also be bytes, taken as\n"
+      "they are. Constituent names are read from the data files as PC text (code page\n"
+      "437), as the batch commands write them.\n\n"
       "Bad arguments raise ValueError; data files raise helixor.DataFileError (an OSError).";
 
   // Each docstring starts with its own signature line, in Python's words.
@@ -36,9 +42,12 @@ PYBIND11_MODULE(helixor, m) {
       py::arg("when"),
       "julian_day(when) -> numpy.ndarray of float64\n\n"
       "The Julian days (UT) of `when`: a date, a datetime, a datetime64, a date text, a\n"
-      "Julian day, or an array or sequence of them. The result has the shape of `when` (a\n"
-      "0-d array for one value). Dates are at 0 h, so their Julian days end in .5.\n"
-      "Raises ValueError for anything that is not a date or a finite Julian day.");
+      "Julian day, or an array or sequence of them. A sequence holds dates only or Julian\n"
+      "days only; True and False are neither. The result has the shape of `when` (a 0-d\n"
+      "array for one value). Dates are at 0 h, so their Julian days end in .5. Instants lie\n"
+      "in the years 1 to 9999, as the batch commands take them: Julian days 1721423.5\n"
+      "(0001/01/01 0 h, Julian calendar) to 5373484.5 (the end of 9999/12/31).\n"
+      "Raises ValueError for anything that is not a date or a Julian day of that range.");
 
   pyhelixor::defineCase(m);
   pyhelixor::defineNodeFactors(m);

@@ -168,3 +168,16 @@ for call in (lambda: helixor.node_factors(huge, "M2"), lambda: helixor.node_fact
     done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["MemoryError", "MemoryError"]
+
+
+@pytest.mark.parametrize("values", [np.array([0.0, 90.0]), np.array([[10.0, 20.0]]),
+                                    np.linspace(0.0, 350.0, 36)])
+def test_results_hold_no_array_of_the_caller(helixor, values):
+    given = values.copy()
+    r = helixor.node_factors_at_node(values, "M2")
+    assert r["N"] is not values and not np.shares_memory(r["N"], values)
+    r["N"][...] = -1.0
+    assert (values == given).all()
+    jd = np.full(values.shape, 2451545.0)
+    assert not np.shares_memory(helixor.node_factors(jd, "M2")["jd"], jd)
+    assert not np.shares_memory(helixor.julian_day(jd), jd)
