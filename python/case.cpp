@@ -177,7 +177,8 @@ void defineCase(py::module_& m) {
         return r;
       },
       py::arg("start"), py::arg("end"), py::arg("satellites") = "latitude-factors",
-      R"(elements(start, end, satellites="latitude-factors") -> dict
+      R"(elements(start, end, satellites="latitude-factors")
+--
 
 The elements of a case, as `helixor elements` gives them: s, h, p, p1 at 0 h of the start
 date, N, w, i at the middle of the interval, and the lunar-orbit quantities derived from
@@ -257,7 +258,8 @@ Raises ValueError for a bad date, an end before the start or too long an interva
       },
       py::arg("start"), py::arg("end"), py::arg("latitude") = py::none(),
       py::arg("satellites") = "latitude-factors", py::arg("data") = py::none(),
-      R"(arguments(start, end, latitude=None, satellites="latitude-factors", data=None) -> dict
+      R"(arguments(start, end, latitude=None, satellites="latitude-factors", data=None)
+--
 
 The arguments table of a case, as `helixor table` gives it: for every constituent of
 TIDE3X.DAT (main constituents, their satellites summed into u and f) and TIDE3Y.DAT

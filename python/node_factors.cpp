@@ -205,7 +205,8 @@ void defineNodeFactors(py::module_& m) {
             "jd");
       },
       py::arg("when"), py::arg("constituents") = py::none(), py::arg("threads") = py::none(),
-      R"(node_factors(when, constituents=None, threads=None) -> dict
+      R"(node_factors(when, constituents=None, threads=None)
+--
 
 The node factors f and nodal corrections u of orbitron's 37 standard constituents by
 formula, from the elements at each instant of `when` (the start and the middle instant
@@ -243,7 +244,8 @@ Raises ValueError for a bad date, a NaN or infinite Julian day, or an unknown na
             "N");
       },
       py::arg("N"), py::arg("constituents") = py::none(), py::arg("threads") = py::none(),
-      R"(node_factors_at_node(N, constituents=None, threads=None) -> dict
+      R"(node_factors_at_node(N, constituents=None, threads=None)
+--
 
 The node factors f and nodal corrections u of the standard constituents with every
 element at the epoch 2000.0 (JD 2451545.0) but the longitude of the Moon's ascending node,

@@ -149,7 +149,7 @@ def test_unknown_name_lists_the_valid_ones(helixor):
     assert ",".join(STANDARD) in str(caught.value)
 
 
-def test_an_array_too_large_for_memory_is_a_memory_error(helixor, tmp_path):
+def test_an_array_too_large_for_memory_is_a_memory_error(helixor, python_path, tmp_path):
     if "asan" in os.environ.get("LD_PRELOAD", ""):
         pytest.skip("AddressSanitizer needs more address space than the limit leaves")
     # A billion instants in a view of one value: the results would need 7.5 GB per array.
@@ -164,7 +164,7 @@ for call in (lambda: helixor.node_factors(huge, "M2"), lambda: helixor.node_fact
     except MemoryError:
         print("MemoryError")
 """
-    env = dict(os.environ, PYTHONPATH=os.path.dirname(helixor.__file__))
+    env = dict(os.environ, PYTHONPATH=python_path)
     done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["MemoryError", "MemoryError"]
