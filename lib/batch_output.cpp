@@ -17,18 +17,6 @@ std::string shortestNumber(double value) {
   return ec == std::errc() ? std::string(buf, end) : std::string("nan");
 }
 
-std::string pcText(std::string_view bytes) {
-  std::string out;
-  for (char ch : bytes) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c >= 0x80)
-      pc::appendUtf8(out, pc::cp437ToUnicode(c));
-    else
-      out += ch;
-  }
-  return out;
-}
-
 std::string csvField(std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
   std::string out = "\"";

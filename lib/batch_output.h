@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/pc_text.h"
 #include "platform/cleanup_signals.h"
 
 namespace lib {
@@ -14,10 +15,6 @@ namespace lib {
 // The shortest text that reads back to the same double (std::to_chars); "nan", "inf" and
 // "-inf" for the values that have no number.
 std::string shortestNumber(double value);
-
-// Text of the PC character set (code page 437) as UTF-8: bytes 128-255 become the Unicode
-// characters that show the same glyph, the others stay.
-std::string pcText(std::string_view bytes);
 
 // A CSV field: as it is, or in double quotes (quotes doubled) when it holds a comma, a
 // quote or a line end (RFC 4180).

@@ -21,6 +21,7 @@
 #include "platform/pc_error.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
+#include "python/text.h"
 #include "python/units.h"
 
 using batch::CaseBuild;
@@ -50,7 +51,7 @@ namespace {
 
 const CaseBuild& buildOf(py::handle satellites) {
   if (py::isinstance<py::str>(satellites)) {
-    const std::string s = satellites.cast<std::string>();
+    const std::string s = utf8Of(satellites, "satellites");
     for (SatelliteTreatment t : {SatelliteTreatment::latitudeFactors, SatelliteTreatment::omit,
                                  SatelliteTreatment::fixedFactors})
       if (s == treatmentKey(t)) return batch::caseBuildOf(t);
@@ -176,15 +177,17 @@ void defineCase(py::module_& m) {
         return r;
       },
       py::arg("start"), py::arg("end"), py::arg("satellites") = "latitude-factors",
-      R"(elements(start, end, satellites="latitude-factors") -> dict
+      R"(elements(start, end, satellites="latitude-factors")
+--
 
 The elements of a case, as `helixor elements` gives them: s, h, p, p1 at 0 h of the start
 date, N, w, i at the middle of the interval, and the lunar-orbit quantities derived from
 them.
 
 start, end: dates (datetime.date, datetime.datetime at 0 h UTC, datetime64, "YYYY/MM/DD"
-    or "YYYY-MM-DD" text, or the Julian day of 0 h, ending in .5). Text and Julian days of
-    the end date are read in the start date's calendar.
+    or "YYYY-MM-DD" text, or the Julian day of 0 h, ending in .5) of the years 1 to 9999,
+    as the batch commands take them. Text and Julian days of the end date are read in the
+    start date's calendar.
 satellites: the build whose date rules apply: "latitude-factors" (helixor: the interval
     ends at 0 h of the end date, 0 to 480 days), "omit" or "fixed-factors" (helixor-omit,
     helixor-plain: the interval ends after the end date, 0 to 479 days between the dates).
@@ -237,7 +240,7 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         for (py::ssize_t k = 0; k < n; ++k) {
           const tide::ConstituentRow& c = result.rows[static_cast<size_t>(k)];
           number.mutable_data()[k] = c.number > result.mainCount ? c.number + gap : c.number;
-          names.append(c.name);
+          names.append(pcString(c.name));
           v0.mutable_data()[k] = c.V0;
           u.mutable_data()[k] = c.u;
           // The table's own column: the plain sum, not reduced to one turn.
@@ -255,7 +258,8 @@ Raises ValueError for a bad date, an end before the start or too long an interva
       },
       py::arg("start"), py::arg("end"), py::arg("latitude") = py::none(),
       py::arg("satellites") = "latitude-factors", py::arg("data") = py::none(),
-      R"(arguments(start, end, latitude=None, satellites="latitude-factors", data=None) -> dict
+      R"(arguments(start, end, latitude=None, satellites="latitude-factors", data=None)
+--
 
 The arguments table of a case, as `helixor table` gives it: for every constituent of
 TIDE3X.DAT (main constituents, their satellites summed into u and f) and TIDE3Y.DAT

@@ -45,7 +45,16 @@ std::string dataDirectoryOf(py::handle data) {
     throw py::value_error("data: " + py::repr(data).cast<std::string>() +
                           " is not a directory path");
   py::module_ os = py::module_::import("os");
-  std::string path = os.attr("fsdecode")(os.attr("fspath")(data)).cast<std::string>();
+  // The path's own bytes: a bytes path as it is, a str encoded as os.fsencode does (a
+  // string that has no such form is refused).
+  std::string path;
+  try {
+    path = os.attr("fsencode")(os.attr("fspath")(data)).cast<py::bytes>();
+  } catch (py::error_already_set& e) {
+    if (!e.matches(PyExc_UnicodeError)) throw;
+    throw py::value_error("data: " + py::repr(data).cast<std::string>() +
+                          " holds a character that has no form in the file system's encoding");
+  }
   if (path.empty()) throw py::value_error("data: the directory path is empty");
   if (path.find('\0') != std::string::npos)
     throw py::value_error("data: the directory path holds a NUL character");

@@ -8,6 +8,7 @@
 
 #include "lib/strict_date.h"
 #include "platform/pc_error.h"
+#include "python/text.h"
 
 using lib::DateRecord;
 using lib::dateToJd;
@@ -22,6 +23,15 @@ namespace {
 
 [[noreturn]] void refuse(const char* what, const std::string& why) {
   throw py::value_error(std::string(what) + ": " + why);
+}
+
+// The instants the batch commands take: 0 h of 0001/01/01 (Julian calendar) to the end of
+// 9999/12/31 (Gregorian).
+constexpr double kFirstJd = 1721423.5;
+constexpr double kLastJd = 5373484.5;
+
+std::string jdText(double jd) {
+  return py::repr(py::float_(jd)).cast<std::string>();
 }
 
 std::string describe(py::handle value) {
@@ -50,8 +60,7 @@ DateRecord recordOf(long year, long month, long day, const std::string& calendar
 DateRecord recordOfJd(double jd, const std::string& calendar, const char* what) {
   if (!std::isfinite(jd)) refuse(what, "the Julian day is not a finite number");
   if (jd - std::floor(jd) != 0.5)
-    refuse(what, "a date is needed: a Julian day of 0 h ends in .5, not " +
-                     py::repr(py::float_(jd)).cast<std::string>());
+    refuse(what, "a date is needed: a Julian day of 0 h ends in .5, not " + jdText(jd));
   DateRecord d;
   d.jd = jd;
   d.calendar = calendar;
@@ -60,6 +69,8 @@ DateRecord recordOfJd(double jd, const std::string& calendar, const char* what) 
   } catch (const pc::RunTimeError&) {
     refuse(what, "the Julian day is out of range");
   }
+  if (d.year < 1 || d.year > 9999)
+    refuse(what, "the Julian day " + jdText(jd) + " is not a date of the years 1 to 9999");
   return d;
 }
 
@@ -70,6 +81,15 @@ DateRecord recordOfText(const std::string& text, const std::string& calendar, co
   std::string reason;
   if (!parseStrictDate(text, calendar, d, reason)) refuse(what, reason);
   return d;
+}
+
+// An instant of the years 1 to 9999, or ValueError naming the range.
+double inRange(double jd, const char* what) {
+  if (!(jd >= kFirstJd && jd <= kLastJd))
+    refuse(what, "the Julian day " + jdText(jd) +
+                     " lies outside the years 1 to 9999 (Julian days 1721423.5, 0001/01/01 "
+                     "0 h, to 5373484.5, the end of 9999/12/31)");
+  return jd;
 }
 
 py::module_ datetimeModule() {
@@ -237,7 +257,7 @@ double datetime64Jd(py::handle value, const char* what) {
 DateRecord calendarDate(py::handle value, const char* what, const std::string& calendarOfStart) {
   const std::string rule = calendarOfStart.empty() ? "XXX" : calendarOfStart;
   if (value.is_none()) refuse(what, "a date is needed, not None");
-  if (py::isinstance<py::str>(value)) return recordOfText(value.cast<std::string>(), rule, what);
+  if (py::isinstance<py::str>(value)) return recordOfText(utf8Of(value, what), rule, what);
   py::module_ dt = datetimeModule();
   if (py::isinstance(value, dt.attr("datetime"))) {
     py::object utc = inUtc(value, what);
@@ -256,25 +276,26 @@ DateRecord calendarDate(py::handle value, const char* what, const std::string& c
 
 double julianDay(py::handle value, const char* what) {
   if (value.is_none()) refuse(what, "a date or a Julian day is needed, not None");
-  if (py::isinstance<py::str>(value))
-    return recordOfText(value.cast<std::string>(), "XXX", what).jd;
+  if (py::isinstance<py::str>(value)) return recordOfText(utf8Of(value, what), "XXX", what).jd;
   py::module_ dt = datetimeModule();
   if (py::isinstance(value, dt.attr("datetime"))) {
     py::object utc = inUtc(value, what);
     DateRecord d =
         recordOf(attrLong(utc, "year"), attrLong(utc, "month"), attrLong(utc, "day"), "GRG", what);
-    return d.jd + static_cast<double>(microsecondsOfDay(utc)) / 86400e6;
+    return inRange(d.jd + static_cast<double>(microsecondsOfDay(utc)) / 86400e6, what);
   }
   if (py::isinstance(value, dt.attr("date")))
     return recordOf(attrLong(value, "year"), attrLong(value, "month"), attrLong(value, "day"),
                     "GRG", what)
         .jd;
-  if (isDatetime64Scalar(value)) return datetime64Jd(value, what);
+  if (isDatetime64Scalar(value)) return inRange(datetime64Jd(value, what), what);
   if (isRealNumber(value)) {
     double jd = numberValue(value, what);
     if (!std::isfinite(jd)) refuse(what, "the Julian day is not a finite number");
-    return jd;
+    return inRange(jd, what);
   }
+  if (isBool(value))
+    refuse(what, describe(value) + " is a truth value, not a date or a Julian day");
   refuse(what, describe(value) + " is not a date or a Julian day");
 }
 
@@ -291,16 +312,43 @@ py::array_t<double> julianDays(py::handle value, const char* what) {
     *one.mutable_data() = julianDay(value, what);
     return one;
   } else {
+    // A sequence keeps its items as they are (NumPy would turn a truth value into a number
+    // and a number beside a text into a text), so that each is judged by its own kind.
     try {
-      values = np.attr("asarray")(value);
+      values = np.attr("array")(value, py::arg("dtype") = "O");
     } catch (py::error_already_set& e) {
       refuse(what, std::string("not an array of dates: ") + e.what());
     }
   }
-  const char kind = values.dtype().kind();
+  char kind = values.dtype().kind();
   py::array_t<double> out(std::vector<py::ssize_t>(values.shape(), values.shape() + values.ndim()));
   double* o = out.mutable_data();
   const py::ssize_t n = out.size();
+  py::list items;
+  if (kind == 'O') {
+    items = values.attr("ravel")().attr("tolist")();
+    bool numbers = false, dates = false;
+    for (py::handle item : items) {
+      if (PyFloat_Check(item.ptr()) || (PyLong_Check(item.ptr()) && !PyBool_Check(item.ptr())) ||
+          isRealNumber(item))
+        numbers = true;
+      else if (py::isinstance<py::str>(item) || py::isinstance<py::bytes>(item) ||
+               py::isinstance(item, datetimeModule().attr("date")) || isDatetime64Scalar(item))
+        dates = true;
+      else
+        julianDay(item, what);  // refuses it, saying why
+      if (numbers && dates)
+        refuse(what, "a sequence holds dates or Julian days, not both (" + describe(value) + ")");
+    }
+    if (numbers) {
+      try {
+        values = np.attr("asarray")(values, py::arg("dtype") = "float64");
+      } catch (py::error_already_set&) {
+        refuse(what, describe(value) + " holds a number out of range for a Julian day");
+      }
+      kind = 'f';
+    }
+  }
   if (kind == 'f' || kind == 'i' || kind == 'u') {
     py::array_t<double, py::array::c_style> jd =
         np.attr("ascontiguousarray")(values, py::arg("dtype") = "float64");
@@ -321,12 +369,23 @@ py::array_t<double> julianDays(py::handle value, const char* what) {
     datetimeJulianDays(values, o, what);
   } else if (kind == 'O' || kind == 'U' || kind == 'S') {
     if (kind == 'S') values = values.attr("astype")("U");
-    py::list items = values.attr("ravel")().attr("tolist")();
-    for (py::ssize_t k = 0; k < n; ++k) o[k] = julianDay(items[k], what);
+    if (kind != 'O') items = values.attr("ravel")().attr("tolist")();
+    for (py::ssize_t k = 0; k < n; ++k) {
+      py::object item = items[k];
+      if (py::isinstance<py::bytes>(item)) {
+        try {
+          item = item.attr("decode")("ascii");  // as NumPy reads a bytes array as text
+        } catch (py::error_already_set&) {
+          refuse(what, describe(item) + " is not a date");
+        }
+      }
+      o[k] = julianDay(item, what);
+    }
   } else {
     refuse(what, "an array of dtype " + py::str(values.dtype()).cast<std::string>() +
                      " holds no dates or Julian days");
   }
+  for (py::ssize_t k = 0; k < n; ++k) inRange(o[k], what);
   return out;
 }
 

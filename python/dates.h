@@ -17,18 +17,21 @@ namespace pyhelixor {
 // A calendar date of an interval (V0 at 0 h of the start date). `calendarOfStart` is the
 // start date's calendar when `value` is the end date, empty for the start date itself: a
 // date typed as text or given as a Julian day is read in that calendar. A date that does
-// not exist, a time of day other than 0 h, or anything that is not a date raises
-// ValueError naming `what`.
+// not exist or is not of the years 1 to 9999 (in the calendar it is read in), a time of day
+// other than 0 h, or anything that is not a date raises ValueError naming `what`.
 lib::DateRecord calendarDate(pybind11::handle value, const char* what,
                              const std::string& calendarOfStart = "");
 
-// One instant as a Julian day (UT): dates at 0 h, datetimes with their time of day.
+// One instant as a Julian day (UT): dates at 0 h, datetimes with their time of day. Outside
+// the years 1 to 9999 of the batch commands' dates (0 h of 0001/01/01 in the Julian
+// calendar, JD 1721423.5, to the end of 9999/12/31, JD 5373484.5) it raises ValueError.
 double julianDay(pybind11::handle value, const char* what);
 
 // Instants as a float64 array of Julian days, of the shape of `value` (a scalar gives a 0-d
 // array): any of the scalars above, an array of Julian days of any real dtype, a datetime64
-// array of any unit, or a sequence or object array of scalars. NaN, infinities and NaT
-// raise ValueError.
+// array of any unit, or a sequence or object array of scalars, either all dates or all
+// Julian days (True and False are neither). NaN, infinities, NaT and instants outside the
+// years 1 to 9999 raise ValueError.
 pybind11::array_t<double> julianDays(pybind11::handle value, const char* what);
 
 }  // namespace pyhelixor

@@ -2,6 +2,7 @@
 
 #include "lib/data_halt.h"
 #include "platform/pc_error.h"
+#include "python/text.h"
 
 using lib::DataHalt;
 
@@ -15,7 +16,7 @@ PyObject* dataFileError = nullptr;
 PyObject* dataHalt = nullptr;
 
 // OSError's own fields (errno, strerror, filename) stay None: the PC number is no errno.
-void raise(PyObject* type, const std::string& message, py::object number) {
+void raise(PyObject* type, const py::str& message, py::object number) {
   py::object error = py::reinterpret_borrow<py::object>(type)(message);
   error.attr("pc_error") = std::move(number);
   PyErr_SetObject(type, error.ptr());
@@ -41,12 +42,12 @@ void registerExceptions(py::module_& m) {
     try {
       if (p) std::rethrow_exception(p);
     } catch (const DataHalt& e) {
-      // The batch commands' words: "data halt reading data/TIDE3X.DAT: CONSTITUENT ...".
-      const std::string message =
-          "data halt" + (e.source().empty() ? "" : " reading " + e.source()) + ": " + e.what();
-      raise(dataHalt, message, py::none());
+      // The batch commands' words: "data halt reading data/TIDE3X.DAT: CONSTITUENT ...";
+      // the file's name read as the file system's, the halt's text as PC text.
+      const std::string head = "data halt" + (e.source().empty() ? "" : " reading " + e.source());
+      raise(dataHalt, fileSystemString(head + ": ") + pcString(e.what()), py::none());
     } catch (const pc::RunTimeError& e) {
-      raise(dataFileError, pc::describeError(e), py::int_(e.number()));
+      raise(dataFileError, fileSystemString(pc::describeError(e)), py::int_(e.number()));
     }
   });
 }

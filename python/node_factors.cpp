@@ -12,6 +12,7 @@
 #include "helixor/core/elements_at.h"
 #include "helixor/core/nodeprcs.h"
 #include "python/dates.h"
+#include "python/text.h"
 #include "python/units.h"
 
 using tide::CaseInstants;
@@ -52,7 +53,7 @@ std::vector<int> standardNumbers(py::handle constituents) {
     }
   };
   if (py::isinstance<py::str>(constituents)) {
-    splitNames(constituents.cast<std::string>());
+    splitNames(utf8Of(constituents, "constituents"));
   } else {
     py::iterator it;
     try {
@@ -66,7 +67,7 @@ std::vector<int> standardNumbers(py::handle constituents) {
       if (!py::isinstance<py::str>(item))
         throw py::value_error("constituents: " + py::repr(item).cast<std::string>() +
                               " is not a constituent name");
-      names.push_back(item.cast<std::string>());
+      names.push_back(utf8Of(item, "constituents"));
     }
   }
   if (names.empty()) throw py::value_error("constituents: no constituent named");
@@ -179,7 +180,9 @@ py::array_t<double> nodeLongitudes(py::handle value) {
   if (kind != 'f' && kind != 'i' && kind != 'u')
     throw py::value_error("N: node longitudes in degrees are needed, not values of dtype " +
                           py::str(a.dtype()).cast<std::string>());
-  py::array_t<double, py::array::c_style | py::array::forcecast> n(a);
+  // A copy: the result must not be the caller's own array.
+  py::array_t<double, py::array::c_style> n(py::module_::import("numpy").attr("array")(
+      a, py::arg("dtype") = "float64", py::arg("copy") = true, py::arg("order") = "C"));
   for (py::ssize_t k = 0; k < n.size(); ++k) {
     const double v = n.data()[k];
     if (!std::isfinite(v)) throw py::value_error("N: a node longitude is not finite");
@@ -208,7 +211,8 @@ void defineNodeFactors(py::module_& m) {
             "jd");
       },
       py::arg("when"), py::arg("constituents") = py::none(), py::arg("threads") = py::none(),
-      R"(node_factors(when, constituents=None, threads=None) -> dict
+      R"(node_factors(when, constituents=None, threads=None)
+--
 
 The node factors f and nodal corrections u of orbitron's 37 standard constituents by
 formula, from the elements at each instant of `when` (the start and the middle instant
@@ -216,7 +220,8 @@ both that instant), as `orbitron table --date` gives them.
 
 when: a date, datetime (naive means UTC), datetime64, "YYYY/MM/DD" text or Julian day,
     or an array or sequence of them (datetime64 arrays of any unit, real arrays of Julian
-    days). A date means 0 h of that day.
+    days; a sequence holds dates only or Julian days only), of the years 1 to 9999 (Julian
+    days 1721423.5 to 5373484.5, the end of 9999/12/31). A date means 0 h of that day.
 constituents: None for all 37 in table order, a name ("M2"), names separated by commas
     ("M2,K1") or a sequence of names; upper-cased and matched exactly.
 threads: the number of threads for a large array (None: the machine's, at most 16);
@@ -245,7 +250,8 @@ Raises ValueError for a bad date, a NaN or infinite Julian day, or an unknown na
             "N");
       },
       py::arg("N"), py::arg("constituents") = py::none(), py::arg("threads") = py::none(),
-      R"(node_factors_at_node(N, constituents=None, threads=None) -> dict
+      R"(node_factors_at_node(N, constituents=None, threads=None)
+--
 
 The node factors f and nodal corrections u of the standard constituents with every
 element at the epoch 2000.0 (JD 2451545.0) but the longitude of the Moon's ascending node,

@@ -19,6 +19,12 @@ def helixor():
 
 
 @pytest.fixture(scope="session")
+def python_path(helixor):
+    """The folder that holds the package, for PYTHONPATH of a child interpreter."""
+    return str(pathlib.Path(helixor.__file__).resolve().parents[1])
+
+
+@pytest.fixture(scope="session")
 def build_dir():
     return BUILD_DIR
 

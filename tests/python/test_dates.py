@@ -1,7 +1,9 @@
 """Dates and instants as the module reads them: every accepted form, and refusals."""
 
 import datetime as dt
+import json
 import random
+import subprocess
 
 import numpy as np
 import pytest
@@ -123,3 +125,97 @@ def test_shapes_and_dtypes_are_kept_or_widened(helixor):
 def test_refused(helixor, bad):
     with pytest.raises(ValueError):
         helixor.julian_day(bad)
+
+
+# The batch commands take the years 1 to 9999: 0001/01/01 (Julian calendar) is JD 1721423.5
+# at 0 h, and 9999/12/31 (Gregorian) ends at JD 5373484.5.
+@pytest.mark.parametrize(
+    "when, ok",
+    [
+        (1721423.5, True),
+        (5373484.5, True),
+        (1721423.49, False),
+        (5373484.51, False),
+        (0.5, False),
+        (-1e9, False),
+        (np.datetime64("0001-01-01"), True),  # Gregorian: JD 1721425.5
+        (np.datetime64("0000-12-30"), True),  # JD 1721423.5: 0001/01/01 of the Julian calendar
+        (np.datetime64("0000-12-29"), False),
+        (np.datetime64("10000-01-01T06"), False),
+        (np.array([2451545.0, 1e7]), False),
+        (np.array(["2000-01-01", "-0001-01-01"], dtype="datetime64[D]"), False),
+        ([2451545.0, 0.0], False),
+    ],
+)
+def test_instants_lie_in_the_years_1_to_9999(helixor, when, ok):
+    if ok:
+        helixor.julian_day(when)
+        helixor.node_factors(when, "M2")
+    else:
+        for call in (helixor.julian_day, lambda w: helixor.node_factors(w, "M2")):
+            with pytest.raises(ValueError, match="years 1 to 9999"):
+                call(when)
+
+
+@pytest.mark.parametrize(
+    "start, end, ok",
+    [
+        ("0001/01/01", "0001/01/01", True),
+        (1721423.5, 1721423.5, True),
+        (5373483.5, 5373483.5, True),  # 9999/12/31
+        (0.5, 1.5, False),
+        (5373484.5, 5373484.5, False),  # 10000/01/01
+        (1721422.5, 1721423.5, False),
+        # The end read in the start's Gregorian calendar: JD 1721424.5 is its 0000/12/31.
+        (np.datetime64("0001-01-01"), 1721424.5, False),
+    ],
+)
+def test_dates_lie_in_the_years_1_to_9999(helixor, build_dir, start, end, ok):
+    if not ok:
+        with pytest.raises(ValueError, match="years 1 to 9999"):
+            helixor.elements(start, end)
+        return
+    got = helixor.elements(start, end)
+    # The same case as the batch command's, which takes the dates as text.
+    done = subprocess.run([str(build_dir / "helixor"), "elements", "--from", got["start"]["date"],
+                           "--to", got["end"]["date"], "--format", "json"],
+                          capture_output=True, text=True, check=True)
+    want = json.loads(done.stdout)
+    assert want["start"] == got["start"] and want["end"] == got["end"]
+    assert want["elements"]["N"] == got["elements"]["N"]
+
+
+@pytest.mark.parametrize(
+    "when",
+    [
+        ["2000/01/01", 2451545.5],
+        [2451545.5, "2000/01/01"],
+        (dt.date(2000, 1, 1), 2451545.5),
+        [np.datetime64("2000-01-01"), 2451545],
+        np.array(["2000/01/01", 2451545.5], dtype=object),
+        [[2451545.5], ["2000/01/01"]],
+    ],
+)
+def test_a_sequence_mixing_dates_and_julian_days_is_refused(helixor, when):
+    with pytest.raises(ValueError, match="dates or Julian days, not both"):
+        helixor.julian_day(when)
+
+
+@pytest.mark.parametrize(
+    "when", [[2451545.5, True], [True], (False, 2451545), [np.bool_(True)],
+             np.array([2451545.5, True], dtype=object), ["2000/01/01", True]])
+def test_truth_values_are_no_dates_in_a_sequence_either(helixor, when):
+    with pytest.raises(ValueError, match="True|False"):
+        helixor.julian_day(when)
+    with pytest.raises(ValueError):
+        helixor.node_factors(when)
+
+
+def test_sequences_of_one_kind_are_read_item_by_item(helixor):
+    dates = [dt.date(2000, 1, 1), "2000/01/02", np.datetime64("2000-01-03"), b"2000/01/04",
+             dt.datetime(2000, 1, 5, 12)]
+    assert helixor.julian_day(dates).tolist() == [2451544.5, 2451545.5, 2451546.5, 2451547.5,
+                                                  2451549.0]
+    numbers = [2451545, 2451545.25, np.float32(2451545.0), np.int64(2451546)]
+    assert helixor.julian_day(numbers).tolist() == [2451545.0, 2451545.25, 2451545.0, 2451546.0]
+    assert helixor.julian_day(((2451545.5, 2451546.5),)).shape == (1, 2)

@@ -35,12 +35,15 @@ def test_installed_module_runs_on_the_installed_data(helixor, build_dir, tmp_pat
     stage = tmp_path / "stage"
     subprocess.run(["cmake", "--install", str(build_dir), "--prefix", prefix],
                    env=dict(os.environ, DESTDIR=str(stage)), check=True, capture_output=True)
-    modules = list((stage / site).glob("helixor.*.so"))
+    package = stage / site / "helixor"
+    modules = list(package.glob("_helixor.*.so"))
     assert len(modules) == 1, sorted(p.relative_to(stage) for p in stage.rglob("*.so"))
+    # The type stub and the marker that says the package has one, beside the module.
+    assert (package / "__init__.pyi").is_file() and (package / "py.typed").is_file()
     elsewhere = tmp_path / "elsewhere"
     elsewhere.mkdir()
     got = run_probe(str(stage / site), elsewhere)
-    assert got["file"] == str(modules[0])
+    assert got["file"] == str(package / "__init__.py")
     assert got["data"] == str(stage / prefix.lstrip("/") / "share/helixor/data")
     here = helixor.arguments("2000/01/01", "2000/12/31", latitude=50.0)
     assert got["f"] == here["f"].tolist() and got["v0"] == here["v0"].tolist()

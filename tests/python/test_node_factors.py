@@ -158,7 +158,7 @@ def test_unknown_name_lists_the_valid_ones(helixor):
     assert ",".join(STANDARD) in str(caught.value)
 
 
-def test_an_array_too_large_for_memory_is_a_memory_error(helixor, tmp_path):
+def test_an_array_too_large_for_memory_is_a_memory_error(helixor, python_path, tmp_path):
     if "asan" in os.environ.get("LD_PRELOAD", ""):
         pytest.skip("AddressSanitizer needs more address space than the limit leaves")
     # A billion instants in a view of one value: the results would need 7.5 GB per array.
@@ -173,7 +173,20 @@ for call in (lambda: helixor.node_factors(huge, "M2"), lambda: helixor.node_fact
     except MemoryError:
         print("MemoryError")
 """
-    env = dict(os.environ, PYTHONPATH=os.path.dirname(helixor.__file__))
+    env = dict(os.environ, PYTHONPATH=python_path)
     done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["MemoryError", "MemoryError"]
+
+
+@pytest.mark.parametrize("values", [np.array([0.0, 90.0]), np.array([[10.0, 20.0]]),
+                                    np.linspace(0.0, 350.0, 36)])
+def test_results_hold_no_array_of_the_caller(helixor, values):
+    given = values.copy()
+    r = helixor.node_factors_at_node(values, "M2")
+    assert r["N"] is not values and not np.shares_memory(r["N"], values)
+    r["N"][...] = -1.0
+    assert (values == given).all()
+    jd = np.full(values.shape, 2451545.0)
+    assert not np.shares_memory(helixor.node_factors(jd, "M2")["jd"], jd)
+    assert not np.shares_memory(helixor.julian_day(jd), jd)

@@ -1,4 +1,5 @@
-"""The README's Python example, run as it stands there, with and without matplotlib."""
+"""The README's Python example: the file examples/python_example.py as the README shows it,
+run with and without matplotlib."""
 
 import os
 import re
@@ -10,22 +11,27 @@ import pytest
 
 def readme_example(source_dir):
     lines = (source_dir / "README.md").read_text().splitlines()
-    start = next(k for k, line in enumerate(lines) if line.startswith("An example: V0 + u"))
+    start = next(k for k, line in enumerate(lines) if line.startswith("An example, shipped as"))
     k = next(k for k in range(start, len(lines)) if lines[k].startswith("    "))
     block = []
     while k < len(lines) and (lines[k].startswith("    ") or not lines[k].strip()):
         block.append(lines[k][4:])
         k += 1
-    return "\n".join(block) + "\n"
+    return "\n".join(block).rstrip("\n") + "\n"
+
+
+def test_readme_shows_the_example_file(source_dir):
+    assert readme_example(source_dir) == (source_dir / "examples" / "python_example.py").read_text()
+    assert "examples/python_example.py" in (source_dir / "README.md").read_text()
 
 
 @pytest.mark.parametrize("matplotlib", ["as installed", "absent"])
-def test_example_runs(helixor, source_dir, tmp_path, matplotlib):
-    code = readme_example(source_dir)
+def test_example_runs(helixor, python_path, source_dir, tmp_path, matplotlib):
+    code = (source_dir / "examples" / "python_example.py").read_text()
     assert "import helixor" in code
     if matplotlib == "absent":
         code = "import sys\nsys.modules['matplotlib'] = None\n" + code
-    env = dict(os.environ, PYTHONPATH=os.path.dirname(helixor.__file__))
+    env = dict(os.environ, PYTHONPATH=python_path)
     out = subprocess.run([sys.executable, "-c", code], cwd=tmp_path, env=env, check=True,
                          capture_output=True, text=True).stdout
     rows = re.findall(r"^(\w+) +V0\+u = +(-?[\d.]+) deg   f = ([\d.]+)$", out, re.M)

@@ -38,8 +38,8 @@ print(sorted(seen))
 """
 
 
-def test_random_arguments(helixor):
-    env = dict(os.environ, PYTHONPATH=os.path.dirname(helixor.__file__))
+def test_random_arguments(helixor, python_path):
+    env = dict(os.environ, PYTHONPATH=python_path)
     for seed in (1, 2):
         done = subprocess.run([sys.executable, "-c", PROBE % (VALUES, seed)], env=env,
                               capture_output=True, text=True, timeout=600)

@@ -1,0 +1,40 @@
+# Types of the helixor package, for editors and type checkers; the functions are those of
+# the compiled module helixor._helixor, documented there.
+import datetime
+import os
+from typing import Any, Literal, Sequence, Union
+
+import numpy as np
+import numpy.typing as npt
+
+__version__: str
+DATA_DIR: str
+
+class DataFileError(OSError):
+    pc_error: int | None
+
+class DataHalt(DataFileError): ...
+
+Satellites = Literal["latitude-factors", "omit", "fixed-factors"]
+# A date or an instant: datetime.date and datetime.datetime (naive means UTC),
+# numpy.datetime64, "YYYY/MM/DD" or "YYYY-MM-DD" text, or a Julian day.
+Date = Union[datetime.date, np.datetime64, str, float, int]
+Instants = Union[Date, Sequence[Date], npt.NDArray[Any]]
+Constituents = Union[str, Sequence[str], None]
+Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
+
+def julian_day(when: Instants) -> npt.NDArray[np.float64]: ...
+def elements(start: Date, end: Date, satellites: Satellites = "latitude-factors") -> dict[str, Any]: ...
+def arguments(
+    start: Date,
+    end: Date,
+    latitude: float | None = None,
+    satellites: Satellites = "latitude-factors",
+    data: Path | None = None,
+) -> dict[str, Any]: ...
+def node_factors(
+    when: Instants, constituents: Constituents = None, threads: int | None = None
+) -> dict[str, Any]: ...
+def node_factors_at_node(
+    N: npt.ArrayLike, constituents: Constituents = None, threads: int | None = None
+) -> dict[str, Any]: ...

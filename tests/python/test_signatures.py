@@ -1,0 +1,57 @@
+"""What editors and introspection see: the suite's version, a signature for every public
+function, and the type stub beside the compiled module, naming the same parameters."""
+
+import ast
+import inspect
+import pathlib
+import re
+
+
+def stub_of(helixor):
+    return pathlib.Path(helixor.__file__).with_name("__init__.pyi")
+
+
+def test_version_is_the_projects(helixor, source_dir):
+    cmake = (source_dir / "CMakeLists.txt").read_text()
+    version = re.search(r"^project\(\w+ VERSION (\d+\.\d+\.\d+)\b", cmake, re.M).group(1)
+    assert helixor.__version__ == version
+
+
+def test_stub_and_marker_are_beside_the_module(helixor):
+    folder = pathlib.Path(helixor.__file__).parent
+    assert list(folder.glob("_helixor.*.so")) and (folder / "py.typed").is_file()
+    # The stub's annotations are Python that resolves.
+    exec(compile(stub_of(helixor).read_text(), "__init__.pyi", "exec"), {})
+
+
+def test_signatures_match_the_stub(helixor):
+    tree = ast.parse(stub_of(helixor).read_text())
+    functions = {n.name: n for n in tree.body if isinstance(n, ast.FunctionDef)}
+    declared = set(functions) | {n.name for n in tree.body if isinstance(n, ast.ClassDef)} | {
+        n.target.id for n in tree.body if isinstance(n, ast.AnnAssign)}
+    assert set(helixor.__all__) | {"__version__"} <= declared
+    public = {name for name in helixor.__all__ if inspect.isroutine(getattr(helixor, name))}
+    assert public == set(functions) and len(public) == 5
+    for name, node in functions.items():
+        signature = inspect.signature(getattr(helixor, name))
+        assert [p.name for p in signature.parameters.values()] == [a.arg for a in node.args.args]
+        assert all(p.kind is p.POSITIONAL_OR_KEYWORD for p in signature.parameters.values())
+        defaults = [p.default for p in signature.parameters.values() if p.default is not p.empty]
+        assert defaults == [ast.literal_eval(d) for d in node.args.defaults], name
+        assert getattr(helixor, name).__module__ == "helixor"
+
+
+def test_signature_names_are_the_keywords_taken(helixor):
+    # Every parameter inspect reports is accepted by its name.
+    calls = {
+        "julian_day": dict(when="2000/01/01"),
+        "elements": dict(start="2000/01/01", end="2000/01/02", satellites="omit"),
+        "arguments": dict(start="2000/01/01", end="2000/01/02", latitude=None,
+                          satellites="omit", data=None),
+        "node_factors": dict(when=2451545.0, constituents="M2", threads=1),
+        "node_factors_at_node": dict(N=10.0, constituents="M2", threads=1),
+    }
+    for name, kw in calls.items():
+        f = getattr(helixor, name)
+        assert list(kw) == list(inspect.signature(f).parameters)
+        f(**kw)
