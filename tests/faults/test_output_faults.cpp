@@ -260,7 +260,12 @@ TEST(OutputFaults, SignalsAtRandomMomentsLeaveTheFileOldOrWhole) {
     ::kill(pid, sig);
     const int status = waitFor(pid);
     const std::string now = readFile(dir.file("table.json"));
-    if (sig == SIGXFSZ) {
+    if (sig == SIGXFSZ && WIFSIGNALED(status)) {
+      // Sent before the program could set SIGXFSZ aside (while it was still being loaded):
+      // its default action ends it before it has touched anything.
+      EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+      EXPECT_TRUE(now == old) << "a file of " << now.size() << " bytes";
+    } else if (sig == SIGXFSZ) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
       EXPECT_TRUE(now == whole);
     } else if (WIFSIGNALED(status)) {
