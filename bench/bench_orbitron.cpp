@@ -23,12 +23,12 @@ using PlotSetting = testing_support::PlotBench;
 void wholeNodePlotAtHundredthDegree(benchmark::State& state) {
   PlotSetting s;
   const PlotGeometry g = plotGeometry(2);
-  int points = 0;
+  int64_t points = 0;
   for (auto _ : state) {
     points = plotNodeVector(s.con, s.e, s.table, g, 0.01, 18);
     benchmark::DoNotOptimize(s.machine.screen().pixels().data());
   }
-  state.counters["longitudes"] = points;
+  state.counters["longitudes"] = static_cast<double>(points);
 }
 BENCHMARK(wholeNodePlotAtHundredthDegree)->Unit(benchmark::kMillisecond);
 

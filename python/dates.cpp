@@ -201,7 +201,8 @@ double jdOfCount(int64_t count, const DatetimeUnit& u, double epoch) {
       rem += u.unitsPerDay;
       --whole;
     }
-    return (epoch + static_cast<double>(whole)) + static_cast<double>(rem) / u.unitsPerDay;
+    return (epoch + static_cast<double>(whole)) +
+           static_cast<double>(rem) / static_cast<double>(u.unitsPerDay);
   }
   if (u.unitsPerDayApprox > 0) return epoch + static_cast<double>(count) / u.unitsPerDayApprox;
   return epoch + static_cast<double>(count) * static_cast<double>(u.daysPerUnit);

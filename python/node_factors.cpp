@@ -205,8 +205,8 @@ void defineNodeFactors(py::module_& m) {
         py::array_t<double> jd = julianDays(when, "when");
         return sweep(
             jd, numbers, t,
-            [](StandardConstituentTable& table, double t) {
-              computeStandardFactors(table, elementsAt(CaseInstants::at(t)));
+            [](StandardConstituentTable& table, double instant) {
+              computeStandardFactors(table, elementsAt(CaseInstants::at(instant)));
             },
             "jd");
       },

@@ -22,9 +22,9 @@ double sq(double x) {
 class NodeFactors {
  public:
   // cosHalfI, where given, is std::cos(e.I / 2) computed already.
-  NodeFactors(const ElementsRecord& e, const FixedFactorTerms& fixed,
+  NodeFactors(const ElementsRecord& elements, const FixedFactorTerms& fixed,
               const double* cosHalfI = nullptr)
-      : e(e), c(fixed), cosHalfI_(cosHalfI) {}
+      : e(elements), c(fixed), cosHalfI_(cosHalfI) {}
 
   // f of M2: cos^4(I/2) over its mean cos^4(w/2) cos^4(i/2) (Schureman's formula 78).
   double m2() {

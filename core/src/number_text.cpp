@@ -69,8 +69,9 @@ long magnitudeOf(std::string_view number) {
   long magnitude = 0;
   if (size_t first = whole.find_first_not_of('0'); first != std::string_view::npos) {
     magnitude = static_cast<long>(whole.size() - first);
-  } else if (size_t first = fraction.find_first_not_of('0'); first != std::string_view::npos) {
-    magnitude = -static_cast<long>(first);
+  } else if (size_t firstOfFraction = fraction.find_first_not_of('0');
+             firstOfFraction != std::string_view::npos) {
+    magnitude = -static_cast<long>(firstOfFraction);
   }
   long exponent = 0;
   if (exponentAt != std::string_view::npos) {

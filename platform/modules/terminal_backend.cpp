@@ -138,8 +138,10 @@ int TerminalBackend::colourPair(int foreground, int background) {
   int& pair = pairs_[foreground & 15][background & 15];
   if (pair == 0 && nextPair_ < COLOR_PAIRS) {
     bool bright16 = COLORS >= 16;
-    short fg = kCursesColour[foreground & 7] + ((bright16 && foreground >= 8) ? 8 : 0);
-    short bg = kCursesColour[background & 7] + ((bright16 && background >= 8) ? 8 : 0);
+    auto fg =
+        static_cast<short>(kCursesColour[foreground & 7] + ((bright16 && foreground >= 8) ? 8 : 0));
+    auto bg =
+        static_cast<short>(kCursesColour[background & 7] + ((bright16 && background >= 8) ? 8 : 0));
     init_pair(static_cast<short>(nextPair_), fg, bg);
     pair = nextPair_++;
   }

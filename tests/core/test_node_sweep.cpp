@@ -58,9 +58,9 @@ TEST(StandardFactorAtNode, EveryConstituentMatchesTheFullTableBitForBit) {
         ASSERT_EQ(bits(v.u), bits(expected.u)) << "u of " << k << " at " << nodes[n];
         ASSERT_EQ(bits(reduced.N), bits(full[n].N));
         ElementsRecord single = withoutDerivedQuantities(base);
-        const NodeFactor w = standardFactorAtNode(k, single, nodes[n], kEpoch);
-        ASSERT_EQ(bits(w.f), bits(expected.f)) << "f of " << k << " at " << nodes[n];
-        ASSERT_EQ(bits(w.u), bits(expected.u)) << "u of " << k << " at " << nodes[n];
+        const NodeFactor one = standardFactorAtNode(k, single, nodes[n], kEpoch);
+        ASSERT_EQ(bits(one.f), bits(expected.f)) << "f of " << k << " at " << nodes[n];
+        ASSERT_EQ(bits(one.u), bits(expected.u)) << "u of " << k << " at " << nodes[n];
         ++checked;
       }
     }

@@ -163,7 +163,8 @@ TEST(Console, ItemThatWouldPassColumn80StartsANewLine) {
 TEST(Console, PrinterChannelEndsTheLineAfter80Characters) {
   Session s("");
   withConsole(s, [&](Console& con) {
-    for (int k = 0; k < 1920; ++k) writeText(con, Channel::printer, std::string(1, 'a' + k / 80));
+    for (int k = 0; k < 1920; ++k)
+      writeText(con, Channel::printer, std::string(1, static_cast<char>('a' + k / 80)));
     writeLineEnd(con, Channel::printer);
     writeLine(con, Channel::printer, "\f");
   });

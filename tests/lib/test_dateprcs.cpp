@@ -11,20 +11,20 @@ using namespace lib;
 
 namespace {
 
-int floorDiv(int a, int b) {
-  int q = a / b;
+long floorDiv(long a, long b) {
+  long q = a / b;
   return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
 // Julian day at 0 h of a date, by the standard day-number formula (Richards), written
 // independently of the module's cycle arithmetic.
 double referenceJd(int year, int month, int day, bool gregorian) {
-  int a = floorDiv(14 - month, 12);
+  long a = floorDiv(14 - month, 12);
   long y = year + 4800 - a;
   long m = month + 12 * a - 3;
   long jdn = day + floorDiv(153 * m + 2, 5) + 365 * y + floorDiv(y, 4);
   jdn += gregorian ? -floorDiv(y, 100) + floorDiv(y, 400) - 32045 : -32083;
-  return jdn - 0.5;
+  return static_cast<double>(jdn) - 0.5;
 }
 
 bool referenceLeap(int year, bool gregorian) {
@@ -322,7 +322,8 @@ TEST(ParseDateText, SplitAndFixedColumnForms) {
     EXPECT_EQ(r.year, c.year);
     EXPECT_EQ(r.month, c.month);
     EXPECT_EQ(r.day, c.day);
-    EXPECT_EQ(r.text, dateText(c.year, c.month, c.day));
+    EXPECT_EQ(r.text, dateText(static_cast<int16_t>(c.year), static_cast<int16_t>(c.month),
+                               static_cast<int16_t>(c.day)));
   }
 }
 

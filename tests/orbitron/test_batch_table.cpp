@@ -37,7 +37,7 @@ std::string batch(std::vector<std::string> args) {
 }  // namespace
 
 TEST(OrbitronBatch, NodeRowsAreThePointsThePlotDraws) {
-  for (int16_t k : {1, 4, 18, 33}) {  // M2, K1, M1, L2
+  for (int16_t k : {int16_t{1}, int16_t{4}, int16_t{18}, int16_t{33}}) {  // M2, K1, M1, L2
     SCOPED_TRACE(k);
     testing_support::PlotBench bench;
     const double scale = 2.5, interval = 7.5;

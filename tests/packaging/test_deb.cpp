@@ -3,6 +3,9 @@
 // data in its usr/share/helixor/data, giving what the built program gives.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <vector>
+
 #include "packaging.h"
 
 using packaging_test::kBuild;
@@ -57,4 +60,66 @@ TEST(DebianPackage, UnpacksAndRunsFromUsr) {
     EXPECT_EQ(run(std::string("zcat ") + usr + "/share/man/man1/" + page + ".1.gz | head -c 3").out,
               ".TH")
         << page;
+}
+
+// The packages of the install components: each holds its own files with its copyright and
+// changelog, the command-line package pulls in neither SDL2 nor NumPy, the module's does,
+// and what the window back end needs comes with its own package.
+TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
+  for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
+    if (!packaging_test::have(tool)) GTEST_SKIP() << tool << " is not installed";
+  TempDir work;
+  ASSERT_EQ(run("cd " + kBuild + " && cpack -G DEB -B " + work.file("pkg")).status, 0);
+  std::string arch = run("dpkg --print-architecture").out;
+  arch.pop_back();
+  struct Package {
+    std::string name;
+    std::vector<std::string> files;  // under usr/
+    std::vector<std::string> depends, notDepends;
+  };
+  std::vector<Package> packages = {
+      {"helixor",
+       {"bin/helixor", "bin/orbitron", "share/helixor/data/TIDE3X.DAT",
+        "share/man/man1/helixor.1.gz", "share/applications/helixor.desktop",
+        "share/icons/hicolor/scalable/apps/helixor.svg", "share/doc/helixor/README.md",
+        "share/doc/helixor/docs/window-plot-k1.png", "share/doc/helixor/data/README.md"},
+       {"libc6", "console-setup-linux"},
+       {"sdl", "numpy", "python"}},
+      {"python3-helixor", {}, {"helixor (= ", "python3-numpy", "python3 (>= "}, {"sdl"}},
+      {"helixor-dev",
+       {"include/helixor/core/case.h", "include/helixor/core/detail/lunar_steps.h"},
+       {},
+       {"sdl", "numpy"}},
+  };
+  if (SUITE_WINDOW_PACKAGE)
+    packages.push_back({"helixor-window", {"lib/helixor/modules/window.so"}, {"libsdl2"}, {}});
+  std::string all;
+  for (const Package& p : packages) {
+    SCOPED_TRACE(p.name);
+    const std::string deb = work.file("pkg/" + p.name + "_" + SUITE_VERSION + "_" + arch + ".deb");
+    EXPECT_EQ(run("dpkg-deb -f " + deb + " Package Version").out,
+              "Package: " + p.name + "\nVersion: " + SUITE_VERSION + "\n");
+    EXPECT_NE(run("dpkg-deb -I " + deb).out.find(" Description: "), std::string::npos);
+    std::string depends = run("dpkg-deb -f " + deb + " Depends").out;
+    for (const std::string& d : p.depends) EXPECT_NE(depends.find(d), std::string::npos) << depends;
+    std::string lower = depends;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const std::string& d : p.notDepends)
+      EXPECT_EQ(lower.find(d), std::string::npos) << depends;
+    const std::string root = work.file("root-" + p.name);
+    ASSERT_EQ(run("dpkg -x " + deb + " " + root).status, 0);
+    std::vector<std::string> files = p.files;
+    files.push_back("share/doc/" + p.name + "/copyright");
+    files.push_back("share/doc/" + p.name + "/changelog.gz");
+    for (const std::string& f : files)
+      EXPECT_EQ(run("test -f " + root + "/usr/" + f).status, 0) << f;
+    all += run("cd " + root + " && find . -type f").out;
+  }
+  // No file in two packages.
+  EXPECT_EQ(run("printf '%s' '" + all + "' | sort | uniq -d").out, "");
+  // The module is in its own package only; the headers in the -dev package only.
+  EXPECT_EQ(
+      run("cd " + work.file("root-helixor") + " && find . -name '*.h' -o -name 'helixor.cpython*'")
+          .out,
+      "");
 }

@@ -69,7 +69,8 @@ TEST(PcFont, FontWithoutUnicodeTableIsInPcOrderAndMayBeUncompressed) {
   std::string error;
   auto font = pc::loadPcFont(dir.file("plain.psf"), error);
   ASSERT_TRUE(font) << error;
-  for (int code : {0, int{'A'}, 0xB3, 0xDB, 0xFF}) EXPECT_EQ(indexOfGlyph(font->glyph(code)), code);
+  for (int code : {0, int{'A'}, 0xB3, 0xDB, 0xFF})
+    EXPECT_EQ(indexOfGlyph(font->glyph(static_cast<uint8_t>(code))), code);
   EXPECT_EQ(font->missingCodes(), 0);
 }
 
@@ -170,5 +171,6 @@ TEST(PcFont, DefaultFontShowsThePcCharacterSet) {
   EXPECT_EQ(lower[15], 0xFF);
   for (auto [a, b] : {std::pair{'A', 'B'}, {'1', 'l'}, {'O', '0'}, {'M', 'N'}})
     EXPECT_NE(font->glyph(a), font->glyph(b)) << a << " and " << b;
-  for (int code = 'A'; code <= 'Z'; ++code) EXPECT_GE(rowsLit(font->glyph(code)), 7) << char(code);
+  for (int code = 'A'; code <= 'Z'; ++code)
+    EXPECT_GE(rowsLit(font->glyph(static_cast<uint8_t>(code))), 7) << char(code);
 }

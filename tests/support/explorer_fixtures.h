@@ -28,7 +28,7 @@ struct PlotBench {
     tide::loadStandardNames(table);
   }
   const pc::ScreenModel& screen() const { return machine.screen(); }
-  int plot(double scale, double interval, int16_t k) {
+  int64_t plot(double scale, double interval, int16_t k) {
     return orbitron::plotNodeVector(con, e, table, orbitron::plotGeometry(scale), interval, k);
   }
 };

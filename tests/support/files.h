@@ -21,7 +21,10 @@ class TempDir {
     char name[] = "/tmp/helixor-test-XXXXXX";
     path_ = ::mkdtemp(name);
   }
-  ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ~TempDir() {
+    // A directory that cannot be removed is left behind: nothing else to do in a destructor.
+    if (std::system(("rm -rf '" + path_ + "'").c_str()) != 0) return;
+  }
   const std::string& path() const { return path_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
   void write(const std::string& name, const std::string& bytes) const {

@@ -238,7 +238,7 @@ TEST(Window, HelixorTextScreensEqualTheModelAndTheCursorBlinks) {
   const long used = helixor.cpuTicks() - before;
   EXPECT_LE(used, sysconf(_SC_CLK_TCK) * 3 / 100) << "more than 0.03 s of CPU in 3 s of waiting";
   std::printf("CPU while waiting at a question for 3 s: %.3f s\n",
-              static_cast<double>(used) / sysconf(_SC_CLK_TCK));
+              static_cast<double>(used) / static_cast<double>(sysconf(_SC_CLK_TCK)));
 
   // Backspace, Enter and a whole case up to the elements report.
   helixor.keys("BackSpace BackSpace BackSpace");
