@@ -15,20 +15,25 @@
 
 namespace lib {
 
+// A directory's model with the paths of the two files it was read from (as found).
+struct CachedModel {
+  std::shared_ptr<const tide::ConstituentModel> model;
+  std::string mainPath, compoundPath;
+};
+
 class ModelCache {
  public:
   // The model of the data files in directory on disk. Opening or reading fails with the
   // PC's run-time errors (as lib::PcDataFile), a damaged file with the core's
   // DataFileDamaged. Safe to call from several threads.
-  std::shared_ptr<const tide::ConstituentModel> modelOf(pc::Disk& disk,
-                                                        const std::string& directory);
+  CachedModel modelOf(pc::Disk& disk, const std::string& directory);
   // How many times the files were read (for tests and benchmarks).
   int reads() const { return reads_; }
 
  private:
   struct Entry {
     pc::FileIdentity main, compound;
-    std::shared_ptr<const tide::ConstituentModel> model;
+    CachedModel cached;
   };
   std::mutex mutex_;
   std::map<std::string, Entry> entries_;

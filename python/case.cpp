@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "batch/case_builds.h"
 #include "helixor/core/calendar.h"
@@ -17,6 +18,7 @@
 #include "helixor/core/latitude_factors.h"
 #include "lib/core_errors.h"
 #include "lib/date_interval_rule.h"
+#include "lib/model_cache.h"
 #include "lib/pc_data_files.h"
 #include "platform/pc_error.h"
 #include "python/data_directory.h"
@@ -159,6 +161,126 @@ double latitudeOf(py::handle latitude, const CaseBuild& build) {
   return phi;
 }
 
+// The module's cache of the data files' models: each directory's files are read once and
+// again only when one of them changes (lib::ModelCache).
+lib::ModelCache& modelCache() {
+  static lib::ModelCache cache;
+  return cache;
+}
+
+// The model of the data directory, checked against the table's limits as a case of the
+// build reads the files.
+lib::CachedModel checkedModel(const std::string& directory, const CaseBuild& build) {
+  pc::HostDisk disk;
+  return lib::inPcTerms([&] {
+    lib::CachedModel cached = modelCache().modelOf(disk, directory);
+    tide::checkTableLimits(*cached.model, build.shallowNumberGap, cached.mainPath,
+                           cached.compoundPath);
+    return cached;
+  });
+}
+
+// True for a list, a tuple or an array of at least one dimension: many cases at once.
+bool isSequenceOfCases(py::handle value) {
+  if (py::isinstance<py::list>(value) || py::isinstance<py::tuple>(value)) return true;
+  if (py::isinstance<py::array>(value)) return py::reinterpret_borrow<py::array>(value).ndim() > 0;
+  return false;
+}
+
+// The request of one case of the build.
+tide::CaseRequest requestOf(const Interval& iv, const CaseBuild& build, double phi) {
+  return tide::CaseRequest{
+      .interval = {.startJd = iv.closed.startDate.jd,
+                   .endJd = iv.closed.endDate.jd,
+                   .middleJd = iv.closed.midJd},
+      .treatment = build.treatment,
+      .latitude = build.takesLatitude() ? std::optional(tide::Latitude{phi}) : std::nullopt};
+}
+
+// Many cases of the same build and data in one call: the arrays of starts, ends and
+// (where the build takes one) latitudes, a latitude given once holding for every case.
+py::dict manyCases(py::handle start, py::handle end, py::handle latitude, const CaseBuild& build,
+                   const std::string& directory) {
+  const py::sequence starts = py::reinterpret_borrow<py::object>(start).cast<py::sequence>();
+  if (!isSequenceOfCases(end))
+    throw py::value_error("end: as many end dates as start dates are needed");
+  const py::sequence ends = py::reinterpret_borrow<py::object>(end).cast<py::sequence>();
+  const size_t cases = py::len(starts);
+  if (py::len(ends) != cases)
+    throw py::value_error("end: " + std::to_string(py::len(ends)) + " end dates for " +
+                          std::to_string(cases) + " start dates");
+  const bool manyLatitudes = isSequenceOfCases(latitude);
+  py::sequence latitudes;
+  if (manyLatitudes) {
+    latitudes = py::reinterpret_borrow<py::object>(latitude).cast<py::sequence>();
+    if (py::len(latitudes) != cases)
+      throw py::value_error("latitude: " + std::to_string(py::len(latitudes)) + " latitudes for " +
+                            std::to_string(cases) + " cases");
+  }
+  std::vector<tide::CaseRequest> requests;
+  requests.reserve(cases);
+  py::array_t<double> startJd(static_cast<py::ssize_t>(cases)),
+      endJd(static_cast<py::ssize_t>(cases)), middleJd(static_cast<py::ssize_t>(cases)),
+      latitudes1(static_cast<py::ssize_t>(cases));
+  for (size_t k = 0; k < cases; ++k) {
+    const double phi = latitudeOf(manyLatitudes ? latitudes[k] : latitude, build);
+    const Interval iv = intervalOf(starts[k], ends[k], build);
+    requests.push_back(requestOf(iv, build, phi));
+    startJd.mutable_data()[k] = iv.closed.startDate.jd;
+    endJd.mutable_data()[k] = iv.closed.endDate.jd;
+    middleJd.mutable_data()[k] = iv.closed.midJd;
+    latitudes1.mutable_data()[k] = build.takesLatitude() ? phi : NAN;
+  }
+  const lib::CachedModel cached = checkedModel(directory, build);
+  const tide::ConstituentModel& model = *cached.model;
+  const py::ssize_t n = static_cast<py::ssize_t>(model.size());
+  const py::ssize_t c = static_cast<py::ssize_t>(cases);
+  py::array_t<double> v0({c, n}), u({c, n}), v0PlusU({c, n}), f({c, n});
+  double *pv0 = v0.mutable_data(), *pu = u.mutable_data(), *ps = v0PlusU.mutable_data(),
+         *pf = f.mutable_data();
+  std::vector<tide::ConstituentRow> firstRows;
+  {
+    py::gil_scoped_release unlocked;
+    for (size_t k = 0; k < cases; ++k) {
+      const tide::CaseResult r = tide::computeCase(requests[k], model);
+      for (size_t i = 0; i < r.rows.size(); ++i) {
+        const size_t at = k * static_cast<size_t>(n) + i;
+        pv0[at] = r.rows[i].V0;
+        pu[at] = r.rows[i].u;
+        ps[at] = r.rows[i].V0 + r.rows[i].u;
+        pf[at] = r.rows[i].f;
+      }
+      if (k == 0) firstRows = r.rows;
+    }
+  }
+  py::array_t<int> number(n);
+  py::list names;
+  for (py::ssize_t i = 0; i < n; ++i) {
+    const int row = static_cast<int>(i) + 1;
+    number.mutable_data()[i] =
+        row > static_cast<int>(model.mains.size()) ? row + build.shallowNumberGap : row;
+    const size_t at = static_cast<size_t>(i);
+    names.append(pcString(tide::unpaddedName(at < model.mains.size()
+                                                 ? model.mains[at].name
+                                                 : model.compounds[at - model.mains.size()].name)));
+  }
+  py::dict r;
+  r["program"] = build.programName;
+  r["satellites"] = treatmentKey(build.treatment);
+  r["start_jd"] = startJd;
+  r["end_jd"] = endJd;
+  r["middle_jd"] = middleJd;
+  r["latitude"] = latitudes1;
+  r["number"] = number;
+  r["name"] = py::module_::import("numpy").attr("array")(names, py::arg("dtype") = "U");
+  r["v0"] = v0;
+  r["u"] = u;
+  r["v0_plus_u"] = v0PlusU;
+  r["f"] = f;
+  r["main_count"] = static_cast<int>(model.mains.size());
+  return r;
+}
+
 }  // namespace
 
 void defineCase(py::module_& m) {
@@ -207,21 +329,17 @@ Raises ValueError for a bad date, an end before the start or too long an interva
       [](py::handle start, py::handle end, py::handle latitude, py::handle satellites,
          py::handle data) {
         const CaseBuild& build = buildOf(satellites);
+        if (isSequenceOfCases(start))
+          return manyCases(start, end, latitude, build, dataDirectoryOf(data));
         const double phi = latitudeOf(latitude, build);
         Interval iv = intervalOf(start, end, build);
         const std::string directory = dataDirectoryOf(data);
-        const tide::CaseRequest request{
-            .interval = {.startJd = iv.closed.startDate.jd,
-                         .endJd = iv.closed.endDate.jd,
-                         .middleJd = iv.closed.midJd},
-            .treatment = build.treatment,
-            .latitude = build.takesLatitude() ? std::optional(tide::Latitude{phi}) : std::nullopt};
+        const tide::CaseRequest request = requestOf(iv, build, phi);
+        const lib::CachedModel cached = checkedModel(directory, build);
         tide::CaseResult result;
         {
           py::gil_scoped_release unlocked;
-          pc::HostDisk disk;
-          lib::PcDataDirectory files(disk, directory);
-          result = lib::inPcTerms([&] { return tide::computeCase(request, files); });
+          result = tide::computeCase(request, *cached.model);
         }
         const LatitudeFactors& factors = result.factors;
         const int gap = build.shallowNumberGap;
@@ -282,6 +400,13 @@ except with "omit"), and the table as NumPy arrays in table order: "number" (ent
 numbers, the shallow-water numbering included), "name" (without padding), "v0", "u" and
 "v0_plus_u" (degrees; V0 + u as the table prints it, not reduced to 0-360), "f";
 "main_count" is the number of rows from TIDE3X.DAT.
+
+Many cases in one call: start and end as lists or arrays of equal length (and latitude as
+one number for all or one per case) give the table of every case, as 2-D arrays of cases
+x constituents "v0", "u", "v0_plus_u", "f", with the arrays "start_jd", "end_jd",
+"middle_jd" and "latitude" (NaN where the build takes none) of the cases; "number",
+"name" and "main_count" as above. The data files are read once and kept between calls,
+read again only when one of them changes (its device, inode, size or modification time).
 
 Raises ValueError for a bad argument, helixor.DataFileError (an OSError, with the PC error
 number in pc_error) for a data file that cannot be opened or read, and helixor.DataHalt

@@ -26,9 +26,9 @@ Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 def julian_day(when: Instants) -> npt.NDArray[np.float64]: ...
 def elements(start: Date, end: Date, satellites: Satellites = "latitude-factors") -> dict[str, Any]: ...
 def arguments(
-    start: Date,
-    end: Date,
-    latitude: float | None = None,
+    start: Date | Sequence[Date],
+    end: Date | Sequence[Date],
+    latitude: float | Sequence[float] | None = None,
     satellites: Satellites = "latitude-factors",
     data: Path | None = None,
 ) -> dict[str, Any]: ...

@@ -24,18 +24,19 @@ TEST(ModelCache, ReadsOnceAndAgainWhenAFileChanges) {
   pc::HostDisk disk;
   lib::ModelCache cache;
   const auto first = cache.modelOf(disk, dir.path());
-  EXPECT_EQ(cache.modelOf(disk, dir.path()), first);
+  EXPECT_EQ(cache.modelOf(disk, dir.path()).model, first.model);
+  EXPECT_EQ(first.mainPath, dir.file("tide3x.dat"));
   EXPECT_EQ(cache.reads(), 1);
   // The same size, another modification time: read again.
   struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, dir.file("TIDE3Y.DAT").c_str(), times, 0), 0);
   const auto second = cache.modelOf(disk, dir.path());
   EXPECT_EQ(cache.reads(), 2);
-  EXPECT_EQ(second->size(), first->size());
+  EXPECT_EQ(second.model->size(), first.model->size());
   // Fewer compounds: the new model has them.
   const std::string y = readFile(kData + "/TIDE3Y.DAT");
   dir.write("TIDE3Y.DAT", y.substr(0, y.find('\n') + 1));
-  EXPECT_EQ(cache.modelOf(disk, dir.path())->compounds.size(), 1u);
+  EXPECT_EQ(cache.modelOf(disk, dir.path()).model->compounds.size(), 1u);
   EXPECT_EQ(cache.reads(), 3);
 }
 
