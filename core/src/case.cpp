@@ -1,5 +1,6 @@
 #include "helixor/core/case.h"
 
+#include <charconv>
 #include <cmath>
 #include <stdexcept>
 
@@ -43,7 +44,7 @@ void checkLatitude(Latitude latitude) {
   if (!std::isfinite(phi)) throw std::invalid_argument("latitude is not a number of degrees");
   if (!(phi >= -90 && phi <= 90))
     throw std::invalid_argument("latitude must lie in -90 to 90 degrees");
-  if (phi == 0) throw LatitudeAtEquator();
+  if (trig::sinDeg(phi) == 0) throw LatitudeAtEquator();
 }
 
 LatitudeFactors factorsOf(SatelliteTreatment treatment, const std::optional<Latitude>& latitude) {
@@ -83,6 +84,32 @@ ElementsInDegrees inDegrees(const ElementsRecord& e) {
   };
 }
 
+namespace {
+
+std::string shortest(double v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return std::string(text, end);
+}
+
+// Throws NonFiniteCase naming the first row whose numbers are not finite, and why.
+void checkFinite(const CaseResult& r) {
+  for (const ConstituentRow& row : r.rows) {
+    if (std::isfinite(row.V0) && std::isfinite(row.u) && std::isfinite(row.f)) continue;
+    std::string why;
+    if (r.request.treatment == SatelliteTreatment::latitudeFactors && r.request.latitude &&
+        !(std::fabs(r.factors.R1) < 1e6))
+      why = "the latitude " + shortest(r.request.latitude->degrees) +
+            " is too close to the equator: its latitude factor R1 = " + shortest(r.factors.R1) +
+            " makes them overflow";
+    else
+      why = "a number of its record in the data files is too large";
+    throw NonFiniteCase("V0, u and f of " + row.name + " are not finite: " + why);
+  }
+}
+
+}  // namespace
+
 CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files) {
   CaseResult r;
   r.request = request;
@@ -98,6 +125,7 @@ CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files) {
                                     .V0 = row.constituent.V0,
                                     .u = row.constituent.u,
                                     .f = row.constituent.f});
+  checkFinite(r);
   return r;
 }
 
@@ -127,6 +155,7 @@ CaseResult computeCase(const CaseRequest& request, const ConstituentModel& model
         .V0 = V0[i],
         .u = u[i],
         .f = f[i]});
+  checkFinite(r);
   return r;
 }
 

@@ -238,3 +238,37 @@ TEST(CaseCall, AModelOfADamagedFileHaltsAsTheTableDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CaseCall, ACaseThatWouldNotBeFiniteIsRefusedWithItsReason) {
+  const CaseInterval iv = caseInterval({2000, 1, 1}, {2000, 2, 1}, IntervalEnd::exclusive);
+  // Latitudes whose sine is 0 have no R1 at all; one a little larger makes R1 so large
+  // that the diurnal satellites overflow.
+  EXPECT_THROW(checkLatitude(Latitude{5e-324}), LatitudeAtEquator);
+  try {
+    computeCase({.interval = iv,
+                 .treatment = SatelliteTreatment::latitudeFactors,
+                 .latitude = Latitude{1e-300}},
+                kData);
+    FAIL() << "no refusal";
+  } catch (const NonFiniteCase& e) {
+    EXPECT_NE(std::string(e.what()).find("too close to the equator"), std::string::npos)
+        << e.what();
+  }
+  // A ratio of 1e400 in a satellite: the file's record, named.
+  const std::string x =
+      "      K1      1  1  0  0  0  0 0.75   1\r\n"
+      "      K1     0 -1  0 .50 1e400       \r\n";
+  tidefile::TextLines xl(x, "X"), yl("", "Y");
+  const ConstituentModel model = readConstituentModel(xl, yl);
+  try {
+    computeCase({.interval = iv, .treatment = SatelliteTreatment::omit, .latitude = {}}, model);
+    FAIL() << "no refusal";
+  } catch (const NonFiniteCase& e) {
+    EXPECT_NE(std::string(e.what()).find("K1"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("record"), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace

@@ -56,8 +56,8 @@ struct Latitude {
 };
 
 // Throws std::invalid_argument unless the latitude lies in -90 to 90 degrees and is finite,
-// and LatitudeAtEquator (a std::domain_error) at 0, where R1 has no value. Messages start
-// with "latitude".
+// and LatitudeAtEquator (a std::domain_error) at 0 and wherever its sine is 0 (below about
+// 1e-322 degrees), where R1 has no value. Messages start with "latitude".
 void checkLatitude(Latitude latitude);
 
 // The latitude factors of a treatment: R1, R2 of the latitude for latitudeFactors (the
@@ -101,7 +101,9 @@ struct CaseResult {
 // treatment, then the main constituents of TIDE3X.DAT (satellite method) and the compounds
 // of TIDE3Y.DAT, both read from `files`. Throws std::invalid_argument for a latitude the
 // treatment refuses or lacks, LatitudeAtEquator at latitude 0, DataFileError,
-// DataFileDamaged and ArithmeticOverflow from the data files (see computeArgumentsTable).
+// DataFileDamaged and ArithmeticOverflow from the data files (see computeArgumentsTable),
+// and NonFiniteCase when a V0, u or f would not be finite (no result holds an infinity or
+// a NaN).
 CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files);
 // The same with the files of a directory, by their exact names (DirectoryFiles).
 CaseResult computeCase(const CaseRequest& request, const std::string& dataDirectory);

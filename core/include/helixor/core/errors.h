@@ -59,4 +59,12 @@ class LatitudeAtEquator : public std::domain_error {
   LatitudeAtEquator();
 };
 
+// A case whose V0, u or f would not be finite: the latitude is too close to the equator for
+// its factor R1, or a number of a data file's record is too large. what() says which
+// constituent and why.
+class NonFiniteCase : public std::domain_error {
+ public:
+  using std::domain_error::domain_error;
+};
+
 }  // namespace tide
