@@ -62,7 +62,8 @@ std::string dataFileName(const std::string& spelling) {
   return upper;
 }
 
-std::vector<size_t> selectedRows(const std::string& list, std::span<const std::string> names) {
+std::vector<size_t> selectedRows(const std::string& list, std::span<const std::string> names,
+                                 const std::string& among) {
   std::vector<bool> chosen(names.size(), list.empty());
   if (!list.empty()) {
     std::string unknown;
@@ -74,7 +75,7 @@ std::vector<size_t> selectedRows(const std::string& list, std::span<const std::s
       if (!found) unknown += (unknown.empty() ? "" : ", ") + spelling;
     }
     if (!unknown.empty())
-      throw lib::BatchUsageError{"--constituents: no constituent of the data files is " + unknown};
+      throw lib::BatchUsageError{"--constituents: no " + among + " is " + unknown};
   }
   std::vector<size_t> rows;
   for (size_t i = 0; i < names.size(); ++i)

@@ -39,8 +39,9 @@ std::string dataFileName(const std::string& spelling);
 // Given the --constituents list (empty: every row) and the data file's names of the rows,
 // returns the indices of the rows selected, in the rows' order. Names and aliases in any
 // letter case (dataFileName). Throws lib::BatchUsageError naming every spelling that
-// matches no row.
-std::vector<size_t> selectedRows(const std::string& list, std::span<const std::string> names);
+// matches no row ("no AMONG is X9, Q7").
+std::vector<size_t> selectedRows(const std::string& list, std::span<const std::string> names,
+                                 const std::string& among = "constituent of the data files");
 
 // The conventions of u and f a batch command offers (--nodal).
 enum class Nodal { satellites, omit, fixed, formulas };

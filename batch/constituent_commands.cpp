@@ -336,7 +336,7 @@ std::string yearlyOutput(const Request& r, int firstYear, int lastYear) {
     for (const tide::StandardFactor& s : tide::standardFactorsAt(tide::kEpoch2000))
       standardNames.push_back(s.name);
     std::string lacking;
-    for (size_t s : selectedRows(list, standardNames)) {
+    for (size_t s : selectedRows(list, standardNames, "standard constituent")) {
       const std::string wanted = dataFileName(standardNames[s]);
       size_t c = 0;
       while (c < id.names.size() && dataFileName(id.names[c]) != wanted) ++c;
