@@ -177,9 +177,9 @@ TEST(BatchTable, RandomCasesAgreeWithTheDialogueRowForRow) {
       for (std::string w; row >> w;) words.push_back(w[0] == '%' ? w.substr(1) : w);
       ASSERT_GE(words.size(), 4u) << rows[k];
       for (auto [value, field] : {std::pair{u, 3}, std::pair{sum, 4}}) {
-        const std::string printed = words[words.size() - 6 + static_cast<size_t>(field)];
-        EXPECT_NEAR(std::remainder(std::stod(printed) - value, 360.0), 0, 0.0005 + 1e-9) << rows[k];
-        fields[static_cast<size_t>(field)] = printed;
+        const std::string shown = words[words.size() - 6 + static_cast<size_t>(field)];
+        EXPECT_NEAR(std::remainder(std::stod(shown) - value, 360.0), 0, 0.0005 + 1e-9) << rows[k];
+        fields[static_cast<size_t>(field)] = shown;
       }
       EXPECT_EQ(rowFromCsv(fields), rows[k]);
       EXPECT_EQ(csv[k + 1][1].find_last_not_of(' ') + 1, csv[k + 1][1].size()) << "no padding";
