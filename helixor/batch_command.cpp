@@ -10,8 +10,12 @@
 #include <vector>
 
 #include "batch/batch_common.h"
+#include "batch/case_builds.h"
+#include "batch/constituent_columns.h"
+#include "batch/constituent_commands.h"
 #include "helixor/arguments_table.h"
 #include "helixor/core/case.h"
+#include "helixor/core/constituent_model.h"
 #include "helixor/core/constituent_passes.h"
 #include "helixor/core/degrees.h"
 #include "helixor/core/elements_at.h"
@@ -92,7 +96,8 @@ std::string tableUsage(const BuildSettings& b) {
   std::string p = b.programName;
   return "Usage: " + p + " table --data DIR --from DATE --to DATE" +
          (takesLatitude(b) ? " --latitude DEG" : "") +
-         "\n         [--format csv|json|text] [--output FILE] [--today DATE]\n";
+         "\n         [--constituents LIST] [--format csv|json|text] [--output FILE]\n"
+         "         [--today DATE]\n";
 }
 
 std::string elementsUsage(const BuildSettings& b) {
@@ -161,13 +166,21 @@ std::string tableHelp(const BuildSettings& b) {
     text +=
         "  --latitude DEG  station latitude, -90 to 90 degrees, north positive; not 0\n"
         "                  (the latitude factor R1 has no value at the equator)\n";
+  text +=
+      "  --constituents LIST  the rows of these constituents alone (CSV and JSON),\n"
+      "                  names separated by commas: the data file's names, the IHO\n"
+      "                  list's names and the usual aliases, any letter case\n";
   text += commonOptionsHelp("the table", true);
   text +=
-      "\nCSV columns: number,name,v0,u,v0_plus_u,f (the table's entry numbers,\n"
-      "degrees, shortest round-trip numbers). JSON: program, satellites, latitude,\n"
-      "start, end, middle_jd, ";
+      "\nCSV columns: number,name,v0,u,v0_plus_u,f,speed,doodson (the table's entry\n"
+      "numbers; degrees, u in (-180, 180], V0 + u in [0, 360); speed in degrees per\n"
+      "mean solar hour; doodson the number 255.555; shortest round-trip numbers).\n"
+      "JSON: program, satellites, latitude, start, end, middle_jd, ";
   text += b.satellites == SatelliteTreatment::omit ? "" : "r1, r2, ";
-  text += "elements (degrees), constituents\n[{number, name, v0, u, f}].\n";
+  text +=
+      "elements\n(degrees), constituents [{number, name, v0, u, v0_plus_u, f, speed, doodson,\n"
+      "doodson_numbers (the multipliers of tau, s, h, p, N' and p1)}]. A value that\n"
+      "would not be finite (a latitude very near 0) ends the run with status 1.\n";
   return text;
 }
 
@@ -189,7 +202,7 @@ Command parseCommand(int argc, char** argv, const BuildSettings& b) {
   c.name = argv[1];
   std::vector<std::string> known = {"--from", "--to", "--format", "--output", "--today"};
   if (c.name == "table") {
-    known.push_back("--data");
+    known.insert(known.end(), {"--data", "--constituents"});
     if (takesLatitude(b)) known.push_back("--latitude");
   }
   BatchOptions options = readBatchOptions(argc, argv, 2, known, [&](const std::string& arg) {
@@ -284,6 +297,7 @@ struct Case {
   DateRecord typedEnd;
   std::optional<tide::Latitude> latitude;
   std::string dataDirectory;
+  std::string constituents;  // --constituents, empty when absent
   pc::SystemDate today;
 };
 
@@ -312,11 +326,28 @@ std::string tableOutput(const Case& c, Format format) {
   const BuildSettings& b = *c.build;
   const tide::CaseRequest request{
       .interval = caseIntervalOf(c), .treatment = b.satellites, .latitude = c.latitude};
+  tide::ConstituentModel model;
   const tide::CaseResult result = lib::inPcTerms([&] {
     pc::HostDisk disk;
     lib::PcDataDirectory files(disk, c.dataDirectory);
-    return tide::computeCase(request, files);
+    tide::CaseResult r = tide::computeCase(request, files);
+    model = tide::readConstituentModel(files);
+    return r;
   });
+  std::vector<tide::ConstituentIdentity> ids;
+  std::vector<std::string> names;
+  for (size_t i = 0; i < result.rows.size(); ++i) {
+    ids.push_back(model.identity(i));
+    names.push_back(result.rows[i].name);
+    if (ids.back().name != names.back())
+      throw std::logic_error("the constituent model and the table disagree at " + names.back());
+  }
+  const std::vector<size_t> chosen = batch::selectedRows(c.constituents, names);
+  for (size_t i : chosen) {
+    const tide::ConstituentRow& k = result.rows[i];
+    batch::requireFinite(k.u, "u of " + k.name);
+    batch::requireFinite(k.f, "f of " + k.name);
+  }
   // The shallow-water rows of the helixor build are numbered after a gap, as its table shows
   // them.
   const int gap = shallowNumberGap(b);
@@ -324,11 +355,13 @@ std::string tableOutput(const Case& c, Format format) {
     return row.number > result.mainCount ? row.number + gap : row.number;
   };
   if (format == Format::csv) {
-    std::string out = "number,name,v0,u,v0_plus_u,f\n";
-    for (const tide::ConstituentRow& k : result.rows) {
+    std::string out = "number,name,v0,u,v0_plus_u,f,speed,doodson\n";
+    for (size_t i : chosen) {
+      const tide::ConstituentRow& k = result.rows[i];
       out += std::to_string(numberOf(k)) + "," + csvField(pcText(k.name)) + "," +
-             shortestNumber(k.V0) + "," + shortestNumber(k.u) + "," + shortestNumber(k.V0 + k.u) +
-             "," + shortestNumber(k.f) + "\n";
+             shortestNumber(k.V0) + "," + shortestNumber(batch::signedDegrees(k.u)) + "," +
+             shortestNumber(batch::turnDegrees(k.V0 + k.u)) + "," + shortestNumber(k.f) +
+             batch::csvIdentity(ids[i]) + "\n";
     }
     return out;
   }
@@ -345,9 +378,13 @@ std::string tableOutput(const Case& c, Format format) {
     j.key("r1").value(result.factors.R1).key("r2").value(result.factors.R2);
   jsonElements(j, result.elements);
   j.key("constituents").beginArray();
-  for (const tide::ConstituentRow& k : result.rows) {
+  for (size_t i : chosen) {
+    const tide::ConstituentRow& k = result.rows[i];
     j.beginObject().key("number").value(numberOf(k)).key("name").value(k.name);
-    j.key("v0").value(k.V0).key("u").value(k.u).key("f").value(k.f).endObject();
+    j.key("v0").value(k.V0).key("u").value(batch::signedDegrees(k.u));
+    j.key("v0_plus_u").value(batch::turnDegrees(k.V0 + k.u)).key("f").value(k.f);
+    batch::jsonIdentity(j, ids[i]);
+    j.endObject();
   }
   j.endArray().endObject();
   return j.text();
@@ -389,7 +426,7 @@ using batch::tell;
 
 bool isHelixorBatchCommand(const char* firstArgument) {
   const std::string a = firstArgument;
-  return a == "table" || a == "elements";
+  return a == "table" || a == "elements" || batch::isConstituentCommand(a);
 }
 
 std::string helixorBatchHelp(const BuildSettings& b) {
@@ -399,10 +436,13 @@ std::string helixorBatchHelp(const BuildSettings& b) {
          " [...]\n      the arguments table of one interval\n  " + p +
          " elements --from DATE --to DATE [...]\n      its elements record\n"
          "See '" +
-         p + " table --help' and '" + p + " elements --help'.\n";
+         p + " table --help' and '" + p + " elements --help'.\n" +
+         batch::constituentCommandsHelp(batch::caseBuildOf(b.satellites));
 }
 
 int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
+  if (batch::isConstituentCommand(argv[1]))
+    return batch::runConstituentCommand(argc, argv, batch::caseBuildOf(b.satellites));
   const std::string program = std::string(b.programName) + " " + argv[1];
   Case c;
   c.build = &b;
@@ -422,6 +462,12 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
       for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"})
         output.readsDataFile(c.dataDirectory, name);
       if (takesLatitude(b)) c.latitude = batch::latitudeOption(required(cmd, "--latitude"));
+      if (auto it = cmd.values.find("--constituents"); it != cmd.values.end()) {
+        if (it->second.empty()) throw UsageError{"--constituents needs a value"};
+        if (format == Format::text)
+          throw UsageError{"--constituents is for CSV and JSON: the text is the whole table"};
+        c.constituents = it->second;
+      }
     }
     std::string reason;
     auto out = cmd.values.find("--output");
@@ -442,6 +488,9 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
                  u.message.c_str(), program.c_str());
     return pc::kExitUsage;
+  } catch (const batch::NonFiniteValue& e) {
+    tell(program, std::string("error 6 (overflow): ") + e.what());
+    return pc::kExitErrorReport;
   } catch (const pc::RunTimeError& error) {
     tell(program, pc::describeError(error));
     return pc::kExitErrorReport;

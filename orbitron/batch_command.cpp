@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "batch/batch_common.h"
+#include "batch/constituent_columns.h"
 #include "helixor/core/angles.h"
 #include "helixor/core/degrees.h"
 #include "helixor/core/elements_at.h"
@@ -63,9 +64,9 @@ const char* kHelp =
     "                      [--output FILE]\n"
     "       orbitron table --node FROM:TO:STEP [--constituents LIST] [--format F]\n"
     "                      [--output FILE]\n"
-    "The node factor f and the nodal correction u (degrees, 0 to 360) of the 37\n"
-    "standard constituents, or of the ones named, by the closed formulas, without\n"
-    "the dialogue.\n\n"
+    "The node factor f and the nodal correction u (degrees: -180 to 180 in CSV and\n"
+    "JSON, 0 to 360 in the text) of the 37 standard constituents, or of the ones\n"
+    "named, by the closed formulas, without the dialogue.\n\n"
     "Options:\n"
     "  --date DATE           f and u from the elements at 0 h of DATE (YYYY/MM/DD or\n"
     "                        YYYY-MM-DD; Julian calendar before 1582/10/15)\n"
@@ -76,7 +77,8 @@ const char* kHelp =
     "                        1,000,000 rows, one row being one constituent at one N)\n"
     "  --constituents LIST   menu numbers (1 to 37) or names, separated by commas\n"
     "                        (blanks around them allowed; names in any letter case,\n"
-    "                        matched whole); default: all 37\n"
+    "                        matched whole, the IHO list's names and the usual\n"
+    "                        aliases too: LAM2, RHO, ...); default: all 37\n"
     "  --format FORMAT       csv (the default), json or text\n"
     "  --output FILE         write FILE, complete or not at all, not standard output\n"
     "  --help                show this help and exit\n\n"
@@ -116,7 +118,7 @@ std::vector<int> chosenEntries(const std::map<std::string, std::string>& values,
         number == std::floor(number))
       found = static_cast<int>(number);
     else
-      found = tide::standardNumberOf(name);
+      found = tide::standardNumberOf(batch::dataFileName(name));
     if (!found)
       throw UsageError{"no standard constituent '" + name + "'; the names are: " + validNames(t)};
     chosen.push_back(found);
@@ -159,8 +161,14 @@ NodeRange nodeRangeOf(const std::string& text, size_t constituents) {
   return r;
 }
 
+// u as the text shows it, 0 to 360.
 double uDegrees(const StandardConstituent& c) {
   return standardUDegrees(c.u);
+}
+
+// u as CSV and JSON give it, in (-180, 180].
+double machineU(const StandardConstituent& c) {
+  return batch::signedDegrees(standardUDegrees(c.u));
 }
 
 std::string dateOut(const DateRecord& d) {
@@ -182,7 +190,7 @@ std::string dateOutput(const DateRecord& date, const std::vector<int>& chosen, F
     std::string out = "number,name,f,u\n";
     for (int k : chosen)
       out += std::to_string(k) + "," + t.entry[k].name + "," + shortestNumber(t.entry[k].f) + "," +
-             shortestNumber(uDegrees(t.entry[k])) + "\n";
+             shortestNumber(machineU(t.entry[k])) + "\n";
     return out;
   }
   if (format == Format::text) {
@@ -205,7 +213,7 @@ std::string dateOutput(const DateRecord& date, const std::vector<int>& chosen, F
         .key("f")
         .value(t.entry[k].f)
         .key("u")
-        .value(uDegrees(t.entry[k]))
+        .value(machineU(t.entry[k]))
         .endObject();
   j.endArray().endObject();
   return j.text();
@@ -239,7 +247,7 @@ std::string nodeOutput(const NodeRange& r, const std::vector<int>& chosen, Forma
       const StandardConstituent& c = t.entry[k];
       if (format == Format::csv)
         out += shortestNumber(n) + "," + std::to_string(k) + "," + c.name + "," +
-               shortestNumber(c.f) + "," + shortestNumber(uDegrees(c)) + "\n";
+               shortestNumber(c.f) + "," + shortestNumber(machineU(c)) + "\n";
       else if (format == Format::text)
         out += textRow("####.####", n, k, c);
       else
@@ -253,7 +261,7 @@ std::string nodeOutput(const NodeRange& r, const std::vector<int>& chosen, Forma
             .key("f")
             .value(c.f)
             .key("u")
-            .value(uDegrees(c))
+            .value(machineU(c))
             .endObject();
     }
   }

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../support/csv_reader.h"
@@ -157,10 +159,29 @@ TEST(BatchTable, RandomCasesAgreeWithTheDialogueRowForRow) {
 
     const auto csv = readCsv(batchRun(c, "table", "csv", c.start.day % 2 == 0));
     ASSERT_EQ(csv.size(), rows.size() + 1);
-    EXPECT_EQ(csv[0], (std::vector<std::string>{"number", "name", "v0", "u", "v0_plus_u", "f"}));
+    EXPECT_EQ(csv[0], (std::vector<std::string>{"number", "name", "v0", "u", "v0_plus_u", "f",
+                                                "speed", "doodson"}));
     for (size_t k = 0; k < rows.size(); ++k) {
-      ASSERT_EQ(csv[k + 1].size(), 6u);
-      EXPECT_EQ(rowFromCsv(csv[k + 1]), rows[k]);
+      ASSERT_EQ(csv[k + 1].size(), 8u);
+      // u in (-180, 180] and V0 + u in [0, 360): the printer's u and V0 + U whole turns
+      // apart (to its rounding), the other columns as printed. The printed numbers are the
+      // row's third and second last words (a '%' marks a number wider than its field).
+      std::vector<std::string> fields = csv[k + 1];
+      const double u = std::stod(fields[3]), sum = std::stod(fields[4]);
+      EXPECT_GT(u, -180);
+      EXPECT_LE(u, 180);
+      EXPECT_GE(sum, 0);
+      EXPECT_LT(sum, 360);
+      std::vector<std::string> words;
+      std::istringstream row(rows[k]);
+      for (std::string w; row >> w;) words.push_back(w[0] == '%' ? w.substr(1) : w);
+      ASSERT_GE(words.size(), 4u) << rows[k];
+      for (auto [value, field] : {std::pair{u, 3}, std::pair{sum, 4}}) {
+        const std::string shown = words[words.size() - 6 + static_cast<size_t>(field)];
+        EXPECT_NEAR(std::remainder(std::stod(shown) - value, 360.0), 0, 0.0005 + 1e-9) << rows[k];
+        fields[static_cast<size_t>(field)] = shown;
+      }
+      EXPECT_EQ(rowFromCsv(fields), rows[k]);
       EXPECT_EQ(csv[k + 1][1].find_last_not_of(' ') + 1, csv[k + 1][1].size()) << "no padding";
     }
 
@@ -172,7 +193,14 @@ TEST(BatchTable, RandomCasesAgreeWithTheDialogueRowForRow) {
       EXPECT_EQ(e["name"].get<std::string>(), csv[k + 1][1]);
       EXPECT_EQ(e["v0"].get<double>(), std::stod(csv[k + 1][2]));
       EXPECT_EQ(e["u"].get<double>(), std::stod(csv[k + 1][3]));
+      EXPECT_EQ(e["v0_plus_u"].get<double>(), std::stod(csv[k + 1][4]));
       EXPECT_EQ(e["f"].get<double>(), std::stod(csv[k + 1][5]));
+      EXPECT_EQ(e["speed"].get<double>(), std::stod(csv[k + 1][6]));
+      if (csv[k + 1][7].empty())
+        EXPECT_TRUE(e["doodson"].is_null());
+      else
+        EXPECT_EQ(e["doodson"].get<std::string>(), csv[k + 1][7]);
+      EXPECT_EQ(e["doodson_numbers"].size(), 6u);
     }
   }
 }

@@ -52,8 +52,8 @@ TEST(OrbitronBatch, NodeRowsAreThePointsThePlotDraws) {
       EXPECT_EQ(rows[r][1], std::to_string(k));
       EXPECT_EQ(rows[r][2], bench.table.entry[k].name);
       const double u = std::stod(rows[r][4]);
-      EXPECT_GE(u, 0);
-      EXPECT_LE(u, 360);
+      EXPECT_GT(u, -180);
+      EXPECT_LE(u, 180);
       int x, y;
       ASSERT_TRUE(nodeVectorPixel(plotGeometry(scale), std::stod(rows[r][3]),
                                   u * tide::trig::kRadiansPerDegree, x, y));
@@ -80,7 +80,9 @@ TEST(OrbitronBatch, DateRowsAreTheFormulaFactorsAtZeroHours) {
     EXPECT_EQ(c["number"].get<int>(), chosen[r]);
     EXPECT_EQ(c["name"], s.name);
     EXPECT_EQ(c["f"].get<double>(), s.f);
-    EXPECT_EQ(c["u"].get<double>(), s.u * tide::trig::kDegreesPerRadian) << "degrees";
+    // Degrees in (-180, 180]: the formula's u, 0 to 360, less a turn above 180.
+    const double u = s.u * tide::trig::kDegreesPerRadian;
+    EXPECT_EQ(c["u"].get<double>(), u > 180 ? u - 360 : u) << "degrees";
   }
   // In mid-1987 the node was near 0 degrees (it passed the equinox in 1987): f(M2) at its
   // least, about 0.963, and f(K1), f(MM) near their extremes.

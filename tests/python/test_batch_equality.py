@@ -37,6 +37,25 @@ def random_cases(seed, count):
     return cases
 
 
+def turn_degrees(a):
+    """An angle in [0, 360) as every machine output gives V0 + u: unchanged when it is
+    already there, otherwise reduced by whole turns."""
+    if 0 <= a < 360:
+        return a
+    r = float(np.fmod(a, 360.0))
+    if r < 0:
+        r += 360
+    return 0.0 if r >= 360 else r
+
+
+def signed_degrees(u):
+    """u in (-180, 180] as every machine output gives it, in the same way."""
+    if -180 < u <= 180:
+        return u
+    r = turn_degrees(u)
+    return r - 360 if r > 180 else r
+
+
 def same(a, b):
     """Equal to the last bit (floats compared as floats, -0.0 apart from 0.0)."""
     if isinstance(a, float) or isinstance(b, float):
@@ -65,8 +84,10 @@ def test_arguments_equal_helixor_table(helixor, build_dir, source_dir, satellite
     rows = want["constituents"]
     assert got["number"].tolist() == [r["number"] for r in rows]
     assert got["name"].tolist() == [r["name"] for r in rows]
-    for key in ("v0", "u", "f"):
+    for key in ("v0", "f"):
         assert all(same(g, r[key]) for g, r in zip(got[key].tolist(), rows)), key
+    # The command gives u in (-180, 180].
+    assert all(same(signed_degrees(g), r["u"]) for g, r in zip(got["u"].tolist(), rows)), "u"
 
 
 @pytest.mark.parametrize("folder", ["rules", "minimal"])
@@ -81,8 +102,9 @@ def test_fixture_tables_equal_helixor_table(helixor, build_dir, source_dir, fold
     rows = want["constituents"]
     assert got["number"].tolist() == [r["number"] for r in rows]
     assert got["name"].tolist() == [r["name"] for r in rows]
-    for key in ("v0", "u", "f"):
+    for key in ("v0", "f"):
         assert all(same(g, r[key]) for g, r in zip(got[key].tolist(), rows)), key
+    assert all(same(signed_degrees(g), r["u"]) for g, r in zip(got["u"].tolist(), rows)), "u"
 
 
 @pytest.mark.parametrize("satellites", BUILDS)
@@ -92,7 +114,9 @@ def test_v0_plus_u_equals_the_csv_column(helixor, build_dir, source_dir, satelli
             "2025/12/31"] + (["--latitude", "53.5"] if latitude else [])
     rows = list(csv.DictReader(io.StringIO(batch(build_dir, BUILDS[satellites], *args))))
     got = helixor.arguments("2025/01/01", "2025/12/31", latitude=latitude, satellites=satellites)
-    assert got["v0_plus_u"].tolist() == [float(r["v0_plus_u"]) for r in rows]
+    # The command gives V0 + u in [0, 360).
+    assert [turn_degrees(g) for g in got["v0_plus_u"].tolist()] == [float(r["v0_plus_u"])
+                                                                    for r in rows]
     assert got["f"].tolist() == [float(r["f"]) for r in rows]
 
 
@@ -118,7 +142,7 @@ def test_node_factors_equal_orbitron_table_by_date(helixor, build_dir):
         rows = want["constituents"]
         assert got["name"].tolist() == [r["name"] for r in rows]
         assert all(same(g, r["f"]) for g, r in zip(got["f"][k].tolist(), rows))
-        assert all(same(g, r["u"]) for g, r in zip(got["u"][k].tolist(), rows))
+        assert all(same(signed_degrees(g), r["u"]) for g, r in zip(got["u"][k].tolist(), rows))
 
 
 @pytest.mark.parametrize("node, names", [("0:360:0.25", "M2,K1,O1,L2,M1,K2"),
@@ -134,7 +158,7 @@ def test_node_factors_at_node_equal_orbitron_table_by_node(helixor, build_dir, n
     assert got["N"].tolist() == nodes
     assert got["name"].tolist() * len(nodes) == [r["name"] for r in rows]
     assert all(same(g, r["f"]) for g, r in zip(got["f"].ravel().tolist(), rows))
-    assert all(same(g, r["u"]) for g, r in zip(got["u"].ravel().tolist(), rows))
+    assert all(same(signed_degrees(g), r["u"]) for g, r in zip(got["u"].ravel().tolist(), rows))
 
 
 @pytest.mark.parametrize(

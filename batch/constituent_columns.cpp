@@ -1,0 +1,140 @@
+#include "batch/constituent_columns.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "helixor/core/constituent_names.h"
+#include "lib/batch_options.h"
+
+namespace batch {
+
+double turnDegrees(double degrees) {
+  if (degrees >= 0 && degrees < 360) return degrees;
+  double r = std::fmod(degrees, 360.0);
+  if (r < 0) r += 360;
+  // A tiny negative remainder plus 360 is 360 itself.
+  return r >= 360 ? 0 : r;
+}
+
+double signedDegrees(double degrees) {
+  if (degrees > -180 && degrees <= 180) return degrees;
+  const double r = turnDegrees(degrees);
+  return r > 180 ? r - 360 : r;
+}
+
+std::string csvIdentity(const tide::ConstituentIdentity& id) {
+  return "," + lib::shortestNumber(id.speed) + "," + id.doodson;
+}
+
+void jsonIdentity(lib::JsonWriter& j, const tide::ConstituentIdentity& id) {
+  j.key("speed").value(id.speed).key("doodson");
+  if (id.doodson.empty())
+    j.null();
+  else
+    j.value(id.doodson);
+  j.key("doodson_numbers").beginArray();
+  for (int k : id.k) j.value(k);
+  j.endArray();
+}
+
+std::vector<std::string> constituentList(const std::string& list) {
+  std::vector<std::string> names;
+  size_t start = 0;
+  for (;;) {
+    const size_t comma = list.find(',', start);
+    std::string name =
+        list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    const size_t first = name.find_first_not_of(' ');
+    name = first == std::string::npos ? ""
+                                      : name.substr(first, name.find_last_not_of(' ') - first + 1);
+    if (name.empty()) throw lib::BatchUsageError{"--constituents: an empty name in '" + list + "'"};
+    names.push_back(name);
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return names;
+}
+
+std::string dataFileName(const std::string& spelling) {
+  if (auto name = tide::canonicalConstituentName(spelling)) return *name;
+  std::string upper = spelling;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
+std::vector<size_t> selectedRows(const std::string& list, std::span<const std::string> names,
+                                 const std::string& among) {
+  std::vector<bool> chosen(names.size(), list.empty());
+  if (!list.empty()) {
+    std::string unknown;
+    for (const std::string& spelling : constituentList(list)) {
+      const std::string wanted = dataFileName(spelling);
+      bool found = false;
+      for (size_t i = 0; i < names.size(); ++i)
+        if (dataFileName(names[i]) == wanted) chosen[i] = found = true;
+      if (!found) unknown += (unknown.empty() ? "" : ", ") + spelling;
+    }
+    if (!unknown.empty())
+      throw lib::BatchUsageError{"--constituents: no " + among + " is " + unknown};
+  }
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (chosen[i]) rows.push_back(i);
+  return rows;
+}
+
+Nodal nodalOf(const std::string& text, bool allowFormulas) {
+  if (text == "satellites") return Nodal::satellites;
+  if (text == "omit") return Nodal::omit;
+  if (text == "fixed") return Nodal::fixed;
+  if (text == "formulas" && allowFormulas) return Nodal::formulas;
+  throw lib::BatchUsageError{"--nodal must be satellites, omit" +
+                             std::string(allowFormulas ? ", fixed or formulas" : " or fixed") +
+                             ", not '" + text + "'"};
+}
+
+const char* nodalName(Nodal nodal) {
+  switch (nodal) {
+    case Nodal::omit:
+      return "omit";
+    case Nodal::fixed:
+      return "fixed";
+    case Nodal::formulas:
+      return "formulas";
+    case Nodal::satellites:
+      break;
+  }
+  return "satellites";
+}
+
+Nodal nodalOf(tide::SatelliteTreatment treatment) {
+  switch (treatment) {
+    case tide::SatelliteTreatment::omit:
+      return Nodal::omit;
+    case tide::SatelliteTreatment::fixedFactors:
+      return Nodal::fixed;
+    case tide::SatelliteTreatment::latitudeFactors:
+      break;
+  }
+  return Nodal::satellites;
+}
+
+tide::SatelliteTreatment treatmentOf(Nodal nodal) {
+  switch (nodal) {
+    case Nodal::omit:
+      return tide::SatelliteTreatment::omit;
+    case Nodal::fixed:
+      return tide::SatelliteTreatment::fixedFactors;
+    case Nodal::satellites:
+    case Nodal::formulas:
+      break;
+  }
+  return tide::SatelliteTreatment::latitudeFactors;
+}
+
+void requireFinite(double value, const std::string& what) {
+  if (!std::isfinite(value))
+    throw NonFiniteValue{what + " is " + lib::shortestNumber(value) + ", not a finite number"};
+}
+
+}  // namespace batch

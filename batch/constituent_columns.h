@@ -1,0 +1,62 @@
+// What the machine-readable outputs say of each constituent beside its numbers: the angles
+// in the ranges every output uses, the identity columns (speed, Doodson number), the rows a
+// --constituents list selects, the --nodal convention, and the refusal of non-finite values.
+#pragma once
+
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "helixor/core/constituent_model.h"
+#include "helixor/core/latitude_factors.h"
+#include "lib/batch_output.h"
+
+namespace batch {
+
+// An angle in degrees reduced to [0, 360) (V0 + u in every machine output); one already
+// in the range is returned as it is, to the last bit.
+double turnDegrees(double degrees);
+// An angle in degrees reduced to (-180, 180] (u in every machine output); one already in
+// the range is returned as it is.
+double signedDegrees(double degrees);
+
+// ",SPEED,DOODSON" for a CSV row: the speed in degrees per mean solar hour and the
+// "255.555" text (an empty field where the multipliers have no such form).
+std::string csvIdentity(const tide::ConstituentIdentity& id);
+// Adds "speed", "doodson" (the text, or null) and "doodson_numbers" (the six multipliers of
+// tau, s, h, p, N' and p1) to the open JSON object.
+void jsonIdentity(lib::JsonWriter& j, const tide::ConstituentIdentity& id);
+
+// The names of a --constituents list: split at commas, blanks around each dropped. Throws
+// lib::BatchUsageError for an empty name.
+std::vector<std::string> constituentList(const std::string& list);
+
+// The data file's name a user's spelling stands for: canonicalConstituentName's answer,
+// or else the spelling itself in capitals (a name of the user's own data files).
+std::string dataFileName(const std::string& spelling);
+
+// Given the --constituents list (empty: every row) and the data file's names of the rows,
+// returns the indices of the rows selected, in the rows' order. Names and aliases in any
+// letter case (dataFileName). Throws lib::BatchUsageError naming every spelling that
+// matches no row ("no AMONG is X9, Q7").
+std::vector<size_t> selectedRows(const std::string& list, std::span<const std::string> names,
+                                 const std::string& among = "constituent of the data files");
+
+// The conventions of u and f a batch command offers (--nodal).
+enum class Nodal { satellites, omit, fixed, formulas };
+// --nodal's value; allowFormulas false refuses "formulas". Throws lib::BatchUsageError.
+Nodal nodalOf(const std::string& text, bool allowFormulas);
+const char* nodalName(Nodal nodal);
+Nodal nodalOf(tide::SatelliteTreatment treatment);
+tide::SatelliteTreatment treatmentOf(Nodal nodal);  // not for formulas
+
+// A value an output would hold that is not a finite number: the run ends as the PC's
+// overflow (error 6) does, with nothing written.
+struct NonFiniteValue : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+// Throws NonFiniteValue ("f of K1 at JD 2451727 is inf") unless value is finite.
+void requireFinite(double value, const std::string& what);
+
+}  // namespace batch

@@ -1,0 +1,766 @@
+#include "batch/constituent_commands.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "batch/batch_common.h"
+#include "batch/constituent_columns.h"
+#include "helixor/core/arguments_at.h"
+#include "helixor/core/calendar.h"
+#include "helixor/core/constituent_model.h"
+#include "helixor/core/standard_constituents.h"
+#include "lib/batch_options.h"
+#include "lib/batch_output.h"
+#include "lib/core_errors.h"
+#include "lib/data_halt.h"
+#include "lib/pc_data_files.h"
+#include "lib/strict_date.h"
+#include "platform/exit_status.h"
+#include "platform/pc_error.h"
+
+using lib::JsonWriter;
+using lib::shortestNumber;
+
+namespace batch {
+
+namespace {
+
+using UsageError = lib::BatchUsageError;
+using Values = std::map<std::string, std::string>;
+
+// At most this many rows (one constituent at one instant) from a --from/--to/--step range.
+constexpr double kMaxRows = 1000000;
+// Instants computed at once (argumentsAt fills instants times constituents values).
+constexpr size_t kInstantsPerPass = 512;
+
+std::string required(const Values& v, const std::string& option) {
+  auto it = v.find(option);
+  if (it == v.end()) throw UsageError{option + " is required"};
+  return it->second;
+}
+
+std::string optional(const Values& v, const std::string& option) {
+  auto it = v.find(option);
+  return it == v.end() ? "" : it->second;
+}
+
+// csv or json (text where the command has a text form).
+Format machineFormatOf(const Values& v, bool text) {
+  const Format f = formatOf(v);
+  if (f == Format::text && !text)
+    throw UsageError{"--format must be csv or json: this command has no text form"};
+  return f;
+}
+
+// Two digits at text[at], in 0 to most.
+bool twoDigits(const std::string& text, size_t at, int most, int& value) {
+  if (at + 2 > text.size() || !std::isdigit(static_cast<unsigned char>(text[at])) ||
+      !std::isdigit(static_cast<unsigned char>(text[at + 1])))
+    return false;
+  value = (text[at] - '0') * 10 + (text[at + 1] - '0');
+  return value <= most;
+}
+
+// An instant of the command line: a date (0 h UT) or YYYY-MM-DDThh:mm[:ss[.fff]]Z, the
+// date in the civil calendar; its Julian day.
+double instantOf(const std::string& text, const std::string& option) {
+  const size_t t = text.find('T');
+  lib::DateRecord date;
+  std::string reason;
+  if (!lib::parseStrictDate(text.substr(0, t), "XXX", date, reason))
+    throw UsageError{option + ": " + reason};
+  if (t == std::string::npos) return date.jd;
+  const std::string clock = text.substr(t + 1);
+  const std::string form = option + ": '" + text +
+                           "' is not a time YYYY-MM-DDThh:mm[:ss[.fff]]Z (UTC, with the Z; hours "
+                           "0 to 23, minutes and seconds 0 to 59)";
+  int hours = 0, minutes = 0, seconds = 0;
+  if (!twoDigits(clock, 0, 23, hours) || clock.size() < 4 || clock[2] != ':' ||
+      !twoDigits(clock, 3, 59, minutes) || clock.back() != 'Z')
+    throw UsageError{form};
+  double fraction = 0;
+  size_t at = 5;
+  if (clock[at] == ':') {
+    if (!twoDigits(clock, at + 1, 59, seconds)) throw UsageError{form};
+    at += 3;
+    if (clock[at] == '.') {
+      const std::string digits = clock.substr(at, clock.size() - 1 - at);
+      if (digits.size() < 2 || digits.find_first_not_of("0123456789", 1) != std::string::npos ||
+          !numberOf("0" + digits, fraction))
+        throw UsageError{form};
+      at = clock.size() - 1;
+    }
+  }
+  if (at != clock.size() - 1) throw UsageError{form};
+  return date.jd + ((hours * 60 + minutes) * 60 + seconds + fraction) / 86400;
+}
+
+// A duration NUMBER followed by s, m, h or d, in days; positive.
+double durationOf(const std::string& text) {
+  const std::string form =
+      "--step: '" + text + "' is not a duration: a positive number and s, m, h or d (\"1h\")";
+  if (text.empty()) throw UsageError{form};
+  double unit = 0;
+  switch (text.back()) {
+    case 's':
+      unit = 1.0 / 86400;
+      break;
+    case 'm':
+      unit = 1.0 / 1440;
+      break;
+    case 'h':
+      unit = 1.0 / 24;
+      break;
+    case 'd':
+      unit = 1;
+      break;
+    default:
+      throw UsageError{form};
+  }
+  double n = 0;
+  if (!numberOf(text.substr(0, text.size() - 1), n) || !(n > 0)) throw UsageError{form};
+  return n * unit;
+}
+
+// "YYYY-MM-DDThh:mm:ssZ" of an instant, to the millisecond (the fraction only when it is
+// not 0), in the civil calendar.
+std::string timeText(double jd) {
+  double day = std::floor(jd - 0.5) + 0.5;
+  long long ms = std::llround((jd - day) * 86400000.0);
+  if (ms >= 86400000) {
+    day += 1;
+    ms -= 86400000;
+  }
+  const tide::CalendarDate d = tide::dateOfJulianDay(day, tide::isJulianCalendarDay(day)).date;
+  const long long s = ms / 1000;
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02lld:%02lld:%02lld", d.year, d.month, d.day,
+                s / 3600, s / 60 % 60, s % 60);
+  std::string out = text;
+  if (ms % 1000 != 0) {
+    std::snprintf(text, sizeof text, ".%03lld", ms % 1000);
+    out += text;
+  }
+  return out + "Z";
+}
+
+// What a command was asked for, beside its own options.
+struct Request {
+  std::string program;  // "helixor arguments"
+  const CaseBuild* build = nullptr;
+  Values values;
+  Format format = Format::csv;
+  std::string dataDirectory;
+  Nodal nodal = Nodal::satellites;
+  std::optional<tide::Latitude> latitude;
+  tide::LatitudeFactors factors;
+};
+
+// --nodal (default: the build's treatment) and --latitude, which the satellites need and
+// the other conventions refuse.
+void readConvention(Request& r, bool allowFormulas) {
+  const std::string nodal = optional(r.values, "--nodal");
+  r.nodal = nodal.empty() ? nodalOf(r.build->treatment) : nodalOf(nodal, allowFormulas);
+  const bool hasLatitude = r.values.count("--latitude") > 0;
+  if (r.nodal == Nodal::satellites) {
+    r.latitude = latitudeOption(required(r.values, "--latitude"));
+  } else if (hasLatitude) {
+    throw UsageError{std::string("--latitude is for --nodal satellites alone: --nodal ") +
+                     nodalName(r.nodal) + " does not depend on the station"};
+  }
+  if (r.nodal != Nodal::formulas) r.factors = tide::factorsOf(treatmentOf(r.nodal), r.latitude);
+}
+
+tide::ConstituentModel modelOf(const std::string& directory) {
+  return lib::inPcTerms([&] {
+    pc::HostDisk disk;
+    lib::PcDataDirectory files(disk, directory);
+    return tide::readConstituentModel(files);
+  });
+}
+
+struct Identities {
+  std::vector<tide::ConstituentIdentity> ids;
+  std::vector<std::string> names;
+  explicit Identities(const tide::ConstituentModel& m) {
+    for (size_t i = 0; i < m.size(); ++i) {
+      ids.push_back(m.identity(i));
+      names.push_back(ids.back().name);
+    }
+  }
+};
+
+// V0, u and f of every constituent of the model at the instants, one pass of
+// kInstantsPerPass instants at a time; each(t, V0, u, f) is called per instant with the
+// spans of that instant's constituents.
+struct ArgumentsPass {
+  std::vector<double> V0, u, f;
+};
+template <class Each>
+void forEachInstant(const tide::ConstituentModel& model, const std::vector<double>& jds,
+                    tide::SatelliteTreatment treatment, const tide::LatitudeFactors& factors,
+                    Each&& each) {
+  const size_t n = model.size();
+  ArgumentsPass pass;
+  for (size_t first = 0; first < jds.size(); first += kInstantsPerPass) {
+    const size_t count = std::min(kInstantsPerPass, jds.size() - first);
+    pass.V0.assign(count * n, 0);
+    pass.u.assign(count * n, 0);
+    pass.f.assign(count * n, 0);
+    tide::argumentsAt(model, std::span<const double>(jds).subspan(first, count), treatment, factors,
+                      {pass.V0, pass.u, pass.f});
+    for (size_t t = 0; t < count; ++t)
+      each(first + t, std::span<const double>(pass.V0).subspan(t * n, n),
+           std::span<const double>(pass.u).subspan(t * n, n),
+           std::span<const double>(pass.f).subspan(t * n, n));
+  }
+}
+
+void jsonConvention(JsonWriter& j, const Request& r) {
+  j.key("program").value(r.build->programName).key("nodal").value(nodalName(r.nodal));
+  j.key("latitude");
+  if (r.latitude)
+    j.value(r.latitude->degrees);
+  else
+    j.null();
+  if (r.nodal == Nodal::satellites || r.nodal == Nodal::fixed)
+    j.key("r1").value(r.factors.R1).key("r2").value(r.factors.R2);
+}
+
+// --- arguments ----------------------------------------------------------------------------
+
+std::vector<double> instantsOf(const Values& v) {
+  const bool at = v.count("--at") > 0;
+  const bool range = v.count("--from") || v.count("--to") || v.count("--step");
+  if (at == range) throw UsageError{"give either --at or --from, --to and --step"};
+  std::vector<double> jds;
+  if (at) {
+    for (const std::string& t : constituentList(required(v, "--at")))
+      jds.push_back(instantOf(t, "--at"));
+    return jds;
+  }
+  const double from = instantOf(required(v, "--from"), "--from");
+  const double to = instantOf(required(v, "--to"), "--to");
+  const double step = durationOf(required(v, "--step"));
+  if (to < from) throw UsageError{"--to is before --from"};
+  const double count = std::floor((to - from) / step + 1e-9) + 1;
+  if (!(count <= kMaxRows))
+    throw UsageError{"more than 1,000,000 rows (" + shortestNumber(count) + " instants)"};
+  for (double k = 0; k < count; ++k) jds.push_back(from + k * step);
+  return jds;
+}
+
+std::string argumentsOutput(const Request& r, const std::vector<double>& jds) {
+  const tide::ConstituentModel model = modelOf(r.dataDirectory);
+  const Identities id(model);
+  const std::vector<size_t> rows = selectedRows(optional(r.values, "--constituents"), id.names);
+  if (static_cast<double>(jds.size()) * static_cast<double>(rows.size()) > kMaxRows)
+    throw UsageError{"more than 1,000,000 rows (" + std::to_string(jds.size()) +
+                     " instants times " + std::to_string(rows.size()) + " constituents)"};
+  std::string out = r.format == Format::csv ? "time,jd,name,v0,u,v0_plus_u,f,speed,doodson\n" : "";
+  JsonWriter j;
+  if (r.format == Format::json) {
+    j.beginObject();
+    jsonConvention(j, r);
+    j.key("instants").beginArray();
+  }
+  forEachInstant(
+      model, jds, treatmentOf(r.nodal), r.factors, [&](size_t t, auto V0, auto u, auto f) {
+        const std::string time = timeText(jds[t]);
+        if (r.format == Format::json) {
+          j.beginObject().key("time").value(time).key("jd").value(jds[t]);
+          j.key("constituents").beginArray();
+        }
+        for (size_t c : rows) {
+          const std::string what = " of " + id.names[c] + " at " + time;
+          requireFinite(u[c], "u" + what);
+          requireFinite(f[c], "f" + what);
+          const double sum = turnDegrees(V0[c] + u[c]), su = signedDegrees(u[c]);
+          if (r.format == Format::csv) {
+            out += time + "," + shortestNumber(jds[t]) + "," + lib::csvField(id.names[c]) + "," +
+                   shortestNumber(V0[c]) + "," + shortestNumber(su) + "," + shortestNumber(sum) +
+                   "," + shortestNumber(f[c]) + csvIdentity(id.ids[c]) + "\n";
+          } else {
+            j.beginObject().key("name").value(id.names[c]).key("v0").value(V0[c]);
+            j.key("u").value(su).key("v0_plus_u").value(sum).key("f").value(f[c]);
+            jsonIdentity(j, id.ids[c]);
+            j.endObject();
+          }
+        }
+        if (r.format == Format::json) j.endArray().endObject();
+      });
+  if (r.format == Format::json) {
+    j.endArray().endObject();
+    out = j.text();
+  }
+  return out;
+}
+
+// --- yearly -------------------------------------------------------------------------------
+
+int yearOf(const Values& v, const std::string& option) {
+  const std::string text = required(v, option);
+  double y = 0;
+  if (!numberOf(text, y) || y != std::floor(y) || y < 1 || y > 9999)
+    throw UsageError{option + ": '" + text + "' is not a year from 1 to 9999"};
+  return static_cast<int>(y);
+}
+
+// 0 h of January 1 of the year (civil calendar); of 10000 the end of the library's range.
+double newYear(int year) {
+  return year > 9999 ? tide::kEndJulianDay : tide::julianDay({year, 1, 1});
+}
+
+struct YearlyRow {
+  size_t constituent;  // index in the model
+  double sum, u, f;    // V0 + u at the start, u and f at the middle
+};
+
+std::string yearlyOutput(const Request& r, int firstYear, int lastYear) {
+  const tide::ConstituentModel model = modelOf(r.dataDirectory);
+  const Identities id(model);
+  const std::string list = optional(r.values, "--constituents");
+  // The rows: the data file's constituents, or with the formulas the standard ones (each
+  // with the data file's constituent of its name, whose V0 and identity it takes).
+  std::vector<size_t> rows;
+  std::vector<int> standard;  // with the formulas: the standard number of each row
+  if (r.nodal == Nodal::formulas) {
+    std::vector<std::string> standardNames;
+    for (const tide::StandardFactor& s : tide::standardFactorsAt(tide::kEpoch2000))
+      standardNames.push_back(s.name);
+    std::string lacking;
+    for (size_t s : selectedRows(list, standardNames, "standard constituent")) {
+      const std::string wanted = dataFileName(standardNames[s]);
+      size_t c = 0;
+      while (c < id.names.size() && dataFileName(id.names[c]) != wanted) ++c;
+      if (c == id.names.size()) {
+        lacking += (lacking.empty() ? "" : ", ") + standardNames[s];
+        continue;
+      }
+      rows.push_back(c);
+      standard.push_back(static_cast<int>(s));
+    }
+    if (!lacking.empty())
+      throw UsageError{"--nodal formulas takes V0 from the data files, which lack " + lacking +
+                       " (choose others with --constituents)"};
+  } else {
+    rows = selectedRows(list, id.names);
+  }
+
+  std::vector<double> jds;  // January 1 and the middle of each year
+  for (int y = firstYear; y <= lastYear; ++y) {
+    jds.push_back(newYear(y));
+    jds.push_back((newYear(y) + newYear(y + 1)) / 2);
+  }
+  const tide::SatelliteTreatment treatment =
+      r.nodal == Nodal::formulas ? tide::SatelliteTreatment::omit : treatmentOf(r.nodal);
+  std::vector<std::vector<YearlyRow>> years(static_cast<size_t>(lastYear - firstYear + 1));
+  std::vector<double> startV0(model.size()), startU(model.size());
+  forEachInstant(model, jds, treatment, r.factors, [&](size_t t, auto V0, auto u, auto f) {
+    std::vector<YearlyRow>& year = years[t / 2];
+    if (t % 2 == 0) {
+      std::copy(V0.begin(), V0.end(), startV0.begin());
+      std::copy(u.begin(), u.end(), startU.begin());
+      return;
+    }
+    if (r.nodal != Nodal::formulas) {
+      for (size_t c : rows)
+        year.push_back({c, turnDegrees(startV0[c] + startU[c]), signedDegrees(u[c]), f[c]});
+      for (size_t k = 0; k < rows.size(); ++k) {
+        const std::string what = " of " + id.names[rows[k]] + " in " +
+                                 std::to_string(firstYear + static_cast<int>(t / 2));
+        requireFinite(year[k].sum, "V0 + u" + what);
+        requireFinite(year[k].f, "f" + what);
+      }
+      return;
+    }
+    const tide::StandardFactors atStart = tide::standardFactorsAt(jds[t - 1]);
+    const tide::StandardFactors atMiddle = tide::standardFactorsAt(jds[t]);
+    for (size_t k = 0; k < rows.size(); ++k) {
+      const size_t s = static_cast<size_t>(standard[k]);
+      year.push_back({rows[k], turnDegrees(startV0[rows[k]] + atStart[s].u),
+                      signedDegrees(atMiddle[s].u), atMiddle[s].f});
+    }
+  });
+
+  std::string out = r.format == Format::csv ? "year,name,v0_plus_u,u,f,speed,doodson\n" : "";
+  JsonWriter j;
+  if (r.format == Format::json) {
+    j.beginObject();
+    jsonConvention(j, r);
+    j.key("years").beginArray();
+  }
+  for (size_t y = 0; y < years.size(); ++y) {
+    const int year = firstYear + static_cast<int>(y);
+    if (r.format == Format::json) {
+      j.beginObject().key("year").value(year).key("start_jd").value(jds[2 * y]);
+      j.key("middle_jd").value(jds[2 * y + 1]).key("constituents").beginArray();
+    }
+    for (const YearlyRow& row : years[y]) {
+      const tide::ConstituentIdentity& ident = id.ids[row.constituent];
+      if (r.format == Format::csv) {
+        out += std::to_string(year) + "," + lib::csvField(ident.name) + "," +
+               shortestNumber(row.sum) + "," + shortestNumber(row.u) + "," + shortestNumber(row.f) +
+               csvIdentity(ident) + "\n";
+      } else {
+        j.beginObject().key("name").value(ident.name).key("v0_plus_u").value(row.sum);
+        j.key("u").value(row.u).key("f").value(row.f);
+        jsonIdentity(j, ident);
+        j.endObject();
+      }
+    }
+    if (r.format == Format::json) j.endArray().endObject();
+  }
+  if (r.format == Format::json) {
+    j.endArray().endObject();
+    out = j.text();
+  }
+  return out;
+}
+
+// --- compare ------------------------------------------------------------------------------
+
+struct FactorPair {
+  double f = 1, u = 0;  // u in (-180, 180]
+};
+
+struct CompareRow {
+  size_t constituent;
+  FactorPair conventions[3];  // satellites, omitted, fixed
+  std::optional<FactorPair> formulas;
+  std::string flag;  // "", "f", "u" or "f+u"
+};
+
+std::string flagOf(const CompareRow& row) {
+  std::vector<FactorPair> all(std::begin(row.conventions), std::end(row.conventions));
+  if (row.formulas) all.push_back(*row.formulas);
+  bool f = false, u = false;
+  for (const FactorPair& a : all)
+    for (const FactorPair& b : all) {
+      f = f || std::fabs(a.f - b.f) > 0.01;
+      u = u || std::fabs(signedDegrees(a.u - b.u)) > 1;
+    }
+  return f && u ? "f+u" : f ? "f" : u ? "u" : "";
+}
+
+std::string compareText(const Request& r, double jd, const Identities& id,
+                        const std::vector<CompareRow>& rows) {
+  char line[160];
+  std::snprintf(line, sizeof line, "F AND U UNDER THE FOUR CONVENTIONS AT %s (JD %.1f)\n",
+                timeText(jd).c_str(), jd);
+  std::string out = line;
+  std::snprintf(line, sizeof line, "SATELLITES AT LATITUDE %s (R1 %+.5f, R2 %+.5f)\n\n",
+                shortestNumber(r.latitude->degrees).c_str(), r.factors.R1, r.factors.R2);
+  out += line;
+  out +=
+      "NAME    SATELLITES         OMITTED            FIXED              FORMULAS          FLAG\n"
+      "          F        U         F        U         F        U         F        U\n";
+  for (const CompareRow& row : rows) {
+    std::snprintf(line, sizeof line, "%-6s", id.names[row.constituent].c_str());
+    out += line;
+    for (const FactorPair& p : row.conventions) {
+      std::snprintf(line, sizeof line, "  %7.4f %8.3f ", p.f, p.u);
+      out += line;
+    }
+    if (row.formulas)
+      std::snprintf(line, sizeof line, "  %7.4f %8.3f ", row.formulas->f, row.formulas->u);
+    else
+      std::snprintf(line, sizeof line, "  %7s %8s ", "-", "-");
+    out += line;
+    out += "  " + row.flag;
+    while (out.back() == ' ') out.pop_back();
+    out += "\n";
+  }
+  return out;
+}
+
+std::string compareOutput(const Request& r, double jd) {
+  const tide::ConstituentModel model = modelOf(r.dataDirectory);
+  const Identities id(model);
+  const std::vector<size_t> selected = selectedRows(optional(r.values, "--constituents"), id.names);
+  std::vector<CompareRow> rows(selected.size());
+  for (size_t k = 0; k < selected.size(); ++k) rows[k].constituent = selected[k];
+  const std::vector<double> jds{jd};
+  const tide::SatelliteTreatment treatments[] = {tide::SatelliteTreatment::latitudeFactors,
+                                                 tide::SatelliteTreatment::omit,
+                                                 tide::SatelliteTreatment::fixedFactors};
+  for (size_t t = 0; t < 3; ++t)
+    forEachInstant(model, jds, treatments[t],
+                   tide::factorsOf(treatments[t], t == 0 ? r.latitude : std::nullopt),
+                   [&](size_t, auto, auto u, auto f) {
+                     for (CompareRow& row : rows) {
+                       const std::string what = " of " + id.names[row.constituent];
+                       requireFinite(u[row.constituent], "u" + what);
+                       requireFinite(f[row.constituent], "f" + what);
+                       row.conventions[t] = {f[row.constituent], signedDegrees(u[row.constituent])};
+                     }
+                   });
+  const tide::StandardFactors standard = tide::standardFactorsAt(jd);
+  for (CompareRow& row : rows) {
+    const int s = tide::standardNumberOf(dataFileName(id.names[row.constituent]));
+    if (s)
+      row.formulas = FactorPair{standard[static_cast<size_t>(s - 1)].f,
+                                signedDegrees(standard[static_cast<size_t>(s - 1)].u)};
+    row.flag = flagOf(row);
+  }
+  if (r.format == Format::text) return compareText(r, jd, id, rows);
+  if (r.format == Format::csv) {
+    std::string out =
+        "name,f_satellites,u_satellites,f_omit,u_omit,f_fixed,u_fixed,f_formulas,u_formulas,"
+        "flag,speed,doodson\n";
+    for (const CompareRow& row : rows) {
+      out += lib::csvField(id.names[row.constituent]);
+      for (const FactorPair& p : row.conventions)
+        out += "," + shortestNumber(p.f) + "," + shortestNumber(p.u);
+      out += row.formulas
+                 ? "," + shortestNumber(row.formulas->f) + "," + shortestNumber(row.formulas->u)
+                 : std::string(",,");
+      out += "," + row.flag + csvIdentity(id.ids[row.constituent]) + "\n";
+    }
+    return out;
+  }
+  JsonWriter j;
+  j.beginObject().key("program").value(r.build->programName);
+  j.key("time").value(timeText(jd)).key("jd").value(jd);
+  j.key("latitude").value(r.latitude->degrees);
+  j.key("r1").value(r.factors.R1).key("r2").value(r.factors.R2);
+  j.key("constituents").beginArray();
+  const char* keys[] = {"satellites", "omit", "fixed"};
+  for (const CompareRow& row : rows) {
+    j.beginObject().key("name").value(id.names[row.constituent]);
+    for (size_t t = 0; t < 3; ++t)
+      j.key(keys[t])
+          .beginObject()
+          .key("f")
+          .value(row.conventions[t].f)
+          .key("u")
+          .value(row.conventions[t].u)
+          .endObject();
+    j.key("formulas");
+    if (row.formulas)
+      j.beginObject().key("f").value(row.formulas->f).key("u").value(row.formulas->u).endObject();
+    else
+      j.null();
+    j.key("flag").value(row.flag);
+    jsonIdentity(j, id.ids[row.constituent]);
+    j.endObject();
+  }
+  j.endArray().endObject();
+  return j.text();
+}
+
+// --- help ---------------------------------------------------------------------------------
+
+std::string conventionHelp(const CaseBuild& b, bool formulas) {
+  return std::string(
+             "  --nodal NAME      how u and f are formed: satellites (the satellites\n"
+             "                    scaled by the latitude factors of --latitude), omit\n"
+             "                    (the latitude-dependent satellites left out), fixed\n"
+             "                    (the fixed factors R1 = -0.91674, R2 = 1.99024)") +
+         (formulas ? ",\n                    formulas (the closed formulas of the 37 standard\n"
+                     "                    constituents)"
+                   : "") +
+         ";\n                    default " + nodalName(nodalOf(b.treatment)) +
+         "\n"
+         "  --latitude DEG    station latitude for --nodal satellites (-90 to 90, not 0)\n";
+}
+
+const char* kCommonHelp =
+    "  --data DIR        directory with TIDE3X.DAT and TIDE3Y.DAT (any letter case)\n"
+    "  --constituents LIST  the constituents to give, names separated by commas:\n"
+    "                    the data file's names, the IHO list's names and the\n"
+    "                    usual aliases (LAM2, RHO, alpha2, ...), any letter case;\n"
+    "                    the rows keep the data file's names and order (default:\n"
+    "                    all)\n"
+    "  --output FILE     write FILE, complete or not at all, not standard output\n"
+    "  --help            show this help and exit\n";
+
+const char* kExitHelp =
+    "Angles in degrees: u in (-180, 180], V0 and V0 + u in [0, 360); speed in\n"
+    "degrees per mean solar hour; doodson the number 255.555 (JSON: also\n"
+    "doodson_numbers, the multipliers of tau, s, h, p, N' and p1). Shortest\n"
+    "round-trip numbers.\n"
+    "Exit status: 0 done, 1 a data file cannot be opened or read or a value would\n"
+    "not be finite, 2 data halt, 4 the output cannot be written, 64 bad command\n"
+    "line. On an error the message goes to standard error and no output is written.\n";
+
+std::string argumentsHelp(const CaseBuild& b) {
+  const std::string p = b.programName;
+  return "Usage: " + p + " arguments --data DIR --at TIME[,TIME...] [OPTIONS]\n       " + p +
+         " arguments --data DIR --from TIME --to TIME --step DUR\n"
+         "         [OPTIONS]\n"
+         "V0, u, V0 + u and f of every constituent of the data files at each\n"
+         "instant, every element (mean longitudes, node, perigees) taken at that\n"
+         "instant.\n\n"
+         "Options:\n"
+         "  --at TIMES        instants separated by commas; a TIME is a date\n"
+         "                    YYYY/MM/DD or YYYY-MM-DD (0 h UT) or\n"
+         "                    YYYY-MM-DDThh:mm[:ss[.fff]]Z (UTC); dates in the Julian\n"
+         "                    calendar before 1582-10-15\n"
+         "  --from, --to      the first and the last instant of a range (TIME)\n"
+         "  --step DUR        the range's step: a number and s, m, h or d (30m, 1h,\n"
+         "                    1d); at most 1,000,000 rows, a row being one\n"
+         "                    constituent at one instant\n" +
+         conventionHelp(b, false) + kCommonHelp +
+         "  --format FORMAT   csv (the default) or json\n\n"
+         "CSV columns: time,jd,name,v0,u,v0_plus_u,f,speed,doodson. JSON: program,\n"
+         "nodal, latitude, r1, r2, instants [{time, jd, constituents [{name, v0, u,\n"
+         "v0_plus_u, f, speed, doodson, doodson_numbers}]}].\n" +
+         kExitHelp;
+}
+
+std::string yearlyHelp(const CaseBuild& b) {
+  const std::string p = b.programName;
+  return "Usage: " + p +
+         " yearly --data DIR --from-year Y1 --to-year Y2 [OPTIONS]\n"
+         "The yearly tables: for each year, V0 + u at January 1, 0 h UT, and u and f\n"
+         "at the middle of the year (halfway between its and the next year's\n"
+         "January 1, 0 h), every element taken at those two instants. With --nodal\n"
+         "formulas the rows are the 37 standard constituents: u and f by their\n"
+         "closed formulas, V0 (at January 1) and the identity of the data files'\n"
+         "constituent of the same name.\n\n"
+         "Options:\n"
+         "  --from-year Y1    the first year, 1 to 9999 (January 1 in the Julian\n"
+         "                    calendar before 1583)\n"
+         "  --to-year Y2      the last year, Y1 to 9999\n" +
+         conventionHelp(b, true) + kCommonHelp +
+         "  --format FORMAT   csv (the default) or json\n\n"
+         "CSV columns: year,name,v0_plus_u,u,f,speed,doodson. JSON: program, nodal,\n"
+         "latitude, r1, r2, years [{year, start_jd, middle_jd, constituents [{name,\n"
+         "v0_plus_u, u, f, speed, doodson, doodson_numbers}]}].\n" +
+         kExitHelp;
+}
+
+std::string compareHelp(const CaseBuild& b) {
+  const std::string p = b.programName;
+  return "Usage: " + p +
+         " compare --data DIR --date TIME --latitude DEG [OPTIONS]\n"
+         "f and u of every constituent of the data files at one instant under the\n"
+         "four conventions side by side: the satellites scaled by the latitude\n"
+         "factors of --latitude, the latitude-dependent satellites omitted, the fixed\n"
+         "factors, and the closed formulas of the standard constituents (where the\n"
+         "constituent is one of the 37). The flag says where two conventions differ\n"
+         "by more than 0.01 in f (f), by more than 1 degree in u (u), or both (f+u).\n\n"
+         "Options:\n"
+         "  --date TIME       the instant: YYYY/MM/DD (0 h UT) or\n"
+         "                    YYYY-MM-DDThh:mm[:ss[.fff]]Z\n"
+         "  --latitude DEG    station latitude, -90 to 90 degrees, not 0\n" +
+         std::string(kCommonHelp) +
+         "  --format FORMAT   csv (the default), json, or text: a table to read\n\n"
+         "CSV columns: name,f_satellites,u_satellites,f_omit,u_omit,f_fixed,u_fixed,\n"
+         "f_formulas,u_formulas,flag,speed,doodson (the formulas' empty where the\n"
+         "constituent has none). JSON: program, time, jd, latitude, r1, r2,\n"
+         "constituents [{name, satellites {f, u}, omit, fixed, formulas (or null),\n"
+         "flag, speed, doodson, doodson_numbers}].\n" +
+         kExitHelp;
+}
+
+std::string run(const std::string& command, Request& r) {
+  Values& v = r.values;
+  for (const auto& [name, value] : v)
+    if (value.empty()) throw UsageError{name + " needs a value"};
+  r.format = machineFormatOf(v, command == "compare");
+  r.dataDirectory = required(v, "--data");
+  if (command == "arguments") {
+    const std::vector<double> jds = instantsOf(v);
+    readConvention(r, false);
+    return argumentsOutput(r, jds);
+  }
+  if (command == "yearly") {
+    const int first = yearOf(v, "--from-year"), last = yearOf(v, "--to-year");
+    if (last < first) throw UsageError{"--to-year is before --from-year"};
+    readConvention(r, true);
+    return yearlyOutput(r, first, last);
+  }
+  const double jd = instantOf(required(v, "--date"), "--date");
+  r.latitude = latitudeOption(required(v, "--latitude"));
+  r.factors = tide::factorsOf(tide::SatelliteTreatment::latitudeFactors, r.latitude);
+  return compareOutput(r, jd);
+}
+
+}  // namespace
+
+bool isConstituentCommand(const std::string& name) {
+  return name == "arguments" || name == "yearly" || name == "compare";
+}
+
+std::string constituentCommandsHelp(const CaseBuild& b) {
+  const std::string p = b.programName;
+  return "  " + p +
+         " arguments --data DIR --at TIME[,...] [...]\n"
+         "      V0, u and f of every constituent at instants (or --from, --to, --step)\n  " +
+         p +
+         " yearly --data DIR --from-year Y1 --to-year Y2 [...]\n"
+         "      the yearly tables: V0 + u at January 1, u and f at mid-year\n  " +
+         p +
+         " compare --data DIR --date DATE --latitude DEG [...]\n"
+         "      f and u under the four conventions side by side\n"
+         "See '" +
+         p + " arguments --help', '" + p + " yearly --help'\nand '" + p + " compare --help'.\n";
+}
+
+int runConstituentCommand(int argc, char** argv, const CaseBuild& build) {
+  const std::string command = argv[1];
+  Request r;
+  r.program = std::string(build.programName) + " " + command;
+  r.build = &build;
+  lib::BatchOutput output;
+  try {
+    std::vector<std::string> known = {"--data", "--constituents", "--format", "--output"};
+    if (command == "arguments")
+      known.insert(known.end(), {"--at", "--from", "--to", "--step", "--nodal", "--latitude"});
+    else if (command == "yearly")
+      known.insert(known.end(), {"--from-year", "--to-year", "--nodal", "--latitude"});
+    else
+      known.insert(known.end(), {"--date", "--latitude"});
+    lib::BatchOptions options = lib::readBatchOptions(argc, argv, 2, known);
+    if (options.help) {
+      const std::string help = command == "arguments" ? argumentsHelp(build)
+                               : command == "yearly"  ? yearlyHelp(build)
+                                                      : compareHelp(build);
+      std::fputs(help.c_str(), stdout);
+      return pc::kExitNormal;
+    }
+    r.values = std::move(options.values);
+    const std::string directory = optional(r.values, "--data");
+    if (!directory.empty())
+      for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"}) output.readsDataFile(directory, name);
+    std::string reason;
+    if (!output.prepare(optional(r.values, "--output"), reason)) {
+      tell(r.program, reason);
+      return pc::kExitCouldNotStart;
+    }
+    const std::string bytes = run(command, r);
+    if (!output.commit(bytes, reason)) {
+      tell(r.program, reason);
+      return pc::kExitCouldNotStart;
+    }
+    return pc::kExitNormal;
+  } catch (const UsageError& u) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", r.program.c_str(),
+                 u.message.c_str(), r.program.c_str());
+    return pc::kExitUsage;
+  } catch (const NonFiniteValue& e) {
+    tell(r.program, std::string("error 6 (overflow): ") + e.what());
+    return pc::kExitErrorReport;
+  } catch (const pc::RunTimeError& error) {
+    tell(r.program, pc::describeError(error));
+    return pc::kExitErrorReport;
+  } catch (const lib::DataHalt& halt) {
+    tell(r.program, "data halt" + (halt.source().empty() ? "" : " reading " + halt.source()) +
+                        ": " + halt.what());
+    return pc::kExitDataHalt;
+  } catch (const pc::StartupFailure& failure) {
+    tell(r.program, failure.what());
+    return pc::kExitCouldNotStart;
+  }
+}
+
+}  // namespace batch

@@ -1,0 +1,411 @@
+// The constituent commands as a user runs them: the yearly tables against the core's
+// arguments at their two instants and against the node's physics, arguments at instants,
+// the conventions side by side, constituents chosen by their usual names, the identity
+// columns and u ranges of the table outputs, and every refusal with its status.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "../support/csv_reader.h"
+#include "../support/e2e.h"
+#include "../support/session.h"
+#include "helixor/core/arguments_at.h"
+#include "helixor/core/calendar.h"
+#include "helixor/core/case.h"
+#include "helixor/core/constituent_model.h"
+#include "helixor/core/standard_constituents.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kBin = SUITE_BINARY_DIR;
+const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";
+
+struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+RunResult run(const TempDir& dir, const std::string& commandLine) {
+  CommandResult r =
+      runCommand("cd " + dir.path() + " && " + kBin + "/" + commandLine + " 2>" + dir.file("err"));
+  return RunResult{r.status, r.out, readFile(dir.file("err"))};
+}
+
+std::vector<std::vector<std::string>> csvOf(const std::string& commandLine) {
+  TempDir dir;
+  const RunResult r = run(dir, commandLine);
+  EXPECT_EQ(r.status, 0) << commandLine << "\n" << r.err;
+  return readCsv(r.out);
+}
+
+// The reductions every machine output states: [0, 360) and (-180, 180], a value already
+// in its range unchanged.
+double inTurn(double a) {
+  if (a >= 0 && a < 360) return a;
+  double r = std::fmod(a, 360.0);
+  if (r < 0) r += 360;
+  return r >= 360 ? 0 : r;
+}
+double signedAngle(double a) {
+  if (a > -180 && a <= 180) return a;
+  const double r = inTurn(a);
+  return r > 180 ? r - 360 : r;
+}
+
+struct Arguments {
+  std::vector<double> V0, u, f;
+};
+
+tide::ConstituentModel shippedModel() {
+  tide::tidefile::DirectoryFiles files(kData);
+  return tide::readConstituentModel(files);
+}
+
+Arguments argumentsAt(const tide::ConstituentModel& m, const std::vector<double>& jds,
+                      tide::SatelliteTreatment t, std::optional<tide::Latitude> latitude) {
+  Arguments a{std::vector<double>(jds.size() * m.size()),
+              std::vector<double>(jds.size() * m.size()),
+              std::vector<double>(jds.size() * m.size())};
+  tide::argumentsAt(m, jds, t, tide::factorsOf(t, latitude), {a.V0, a.u, a.f});
+  return a;
+}
+
+size_t indexOf(const tide::ConstituentModel& m, const std::string& name) {
+  for (size_t i = 0; i < m.size(); ++i)
+    if (m.identity(i).name == name) return i;
+  ADD_FAILURE() << "no " << name;
+  return 0;
+}
+
+double newYear(int y) {
+  return tide::julianDay({y, 1, 1});
+}
+
+}  // namespace
+
+TEST(YearlyTables, EachYearIsTheInstantPathAtJanuaryFirstAndMidYear) {
+  const tide::ConstituentModel model = shippedModel();
+  struct Case {
+    std::string program, options;
+    tide::SatelliteTreatment treatment;
+    std::optional<tide::Latitude> latitude;
+  };
+  using T = tide::SatelliteTreatment;
+  const Case cases[] = {
+      {"helixor", " --latitude 45", T::latitudeFactors, tide::Latitude{45}},
+      {"helixor-omit", "", T::omit, {}},
+      {"helixor-plain", "", T::fixedFactors, {}},
+      {"helixor-plain", " --nodal satellites --latitude -60.5", T::latitudeFactors,
+       tide::Latitude{-60.5}},
+      {"helixor", " --nodal omit", T::omit, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program + c.options);
+    const auto rows = csvOf(c.program + " yearly --data " + kData +
+                            " --from-year 1700 --to-year 2100" + c.options);
+    ASSERT_EQ(rows.size(), 1 + 401 * model.size());
+    EXPECT_EQ(rows[0], (std::vector<std::string>{"year", "name", "v0_plus_u", "u", "f", "speed",
+                                                 "doodson"}));
+    for (int year : {1700, 1701, 1999, 2000, 2100}) {  // 1700 and 2100 are no leap years
+      const double start = newYear(year), middle = (start + newYear(year + 1)) / 2;
+      const Arguments a = argumentsAt(model, {start, middle}, c.treatment, c.latitude);
+      const size_t n = model.size();
+      for (size_t k = 0; k < n; ++k) {
+        const auto& row = rows[1 + static_cast<size_t>(year - 1700) * n + k];
+        const tide::ConstituentIdentity id = model.identity(k);
+        ASSERT_EQ(row[0], std::to_string(year));
+        ASSERT_EQ(row[1], id.name);
+        EXPECT_EQ(std::stod(row[2]), inTurn(a.V0[k] + a.u[k])) << id.name << " " << year;
+        EXPECT_EQ(std::stod(row[3]), signedAngle(a.u[n + k])) << id.name << " " << year;
+        EXPECT_EQ(std::stod(row[4]), a.f[n + k]) << id.name << " " << year;
+        EXPECT_EQ(std::stod(row[5]), id.speed);
+        EXPECT_EQ(row[6], id.doodson);
+      }
+    }
+  }
+}
+
+TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
+  const tide::ConstituentModel model = shippedModel();
+  // The formulas: the 37 standard constituents, u and f of their formulas, V0 the data
+  // file's.
+  const auto rows =
+      csvOf("helixor yearly --data " + kData + " --from-year 2015 --to-year 2015 --nodal formulas");
+  ASSERT_EQ(rows.size(), 38u);
+  const double start = newYear(2015), middle = (start + newYear(2016)) / 2;
+  const tide::StandardFactors atStart = tide::standardFactorsAt(start),
+                              atMiddle = tide::standardFactorsAt(middle);
+  const Arguments a = argumentsAt(model, {start}, tide::SatelliteTreatment::omit, {});
+  for (size_t s = 0; s < 37; ++s) {
+    SCOPED_TRACE(atStart[s].name);
+    ASSERT_EQ(rows[s + 1][1], atStart[s].name);
+    const size_t k = indexOf(model, atStart[s].name);
+    EXPECT_EQ(std::stod(rows[s + 1][2]), inTurn(a.V0[k] + atStart[s].u));
+    EXPECT_EQ(std::stod(rows[s + 1][3]), signedAngle(atMiddle[s].u));
+    EXPECT_EQ(std::stod(rows[s + 1][4]), atMiddle[s].f);
+  }
+  // M2's f follows the node: least (about 0.963) with the node near 0 (mid-2006), most
+  // (about 1.037) near 180 (mid-1997, mid-2015), whatever the convention; SA's V0 + u at
+  // January 1, 0 h is the Sun's mean longitude h (279.974 degrees in 2000: 280.466 at
+  // J2000.0 less half a day of its 0.9856 degrees a day).
+  for (const char* nodal : {"satellites --latitude 50", "omit", "fixed", "formulas"}) {
+    SCOPED_TRACE(nodal);
+    const auto m2 = csvOf("helixor yearly --data " + kData +
+                          " --from-year 1997 --to-year 2015 --constituents m2,sa --nodal " + nodal);
+    auto f = [&](int year, size_t row) {
+      return std::stod(m2[1 + 2 * static_cast<size_t>(year - 1997) + row][4]);
+    };
+    const size_t m2Row = m2[1][1] == "M2" ? 0 : 1;
+    EXPECT_NEAR(f(2006, m2Row), 0.963, 0.002);
+    EXPECT_NEAR(f(1997, m2Row), 1.037, 0.002);
+    EXPECT_NEAR(f(2015, m2Row), 1.037, 0.002);
+    if (std::string(nodal) != "formulas") {
+      EXPECT_NEAR(std::stod(m2[1 + 2 * 3 + (1 - m2Row)][2]), 279.974, 0.001) << "SA in 2000";
+    }
+  }
+}
+
+TEST(ArgumentsAtInstants, TimesAndRangesGiveTheCoresValuesAndTheConstituentsSpeed) {
+  const tide::ConstituentModel model = shippedModel();
+  TempDir dir;
+  RunResult r = run(dir, "helixor-omit arguments --data " + kData +
+                             " --at 2000-01-01T12:00:00Z,2000/01/01,1999-12-31T23:59:59.5Z"
+                             " --format json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["nodal"], "omit");
+  EXPECT_TRUE(j["latitude"].is_null());
+  const std::vector<double> jds = {2451545.0, 2451544.5, 2451544.5 - 0.5 / 86400};
+  const char* times[] = {"2000-01-01T12:00:00Z", "2000-01-01T00:00:00Z",
+                         "1999-12-31T23:59:59.500Z"};
+  const Arguments a = argumentsAt(model, jds, tide::SatelliteTreatment::omit, {});
+  ASSERT_EQ(j["instants"].size(), 3u);
+  for (size_t t = 0; t < 3; ++t) {
+    const nlohmann::json& at = j["instants"][t];
+    EXPECT_EQ(at["time"], times[t]);
+    EXPECT_EQ(at["jd"].get<double>(), jds[t]);
+    ASSERT_EQ(at["constituents"].size(), model.size());
+    for (size_t k = 0; k < model.size(); ++k) {
+      const nlohmann::json& c = at["constituents"][k];
+      const size_t i = t * model.size() + k;
+      EXPECT_EQ(c["name"], model.identity(k).name);
+      EXPECT_EQ(c["v0"].get<double>(), a.V0[i]);
+      EXPECT_EQ(c["u"].get<double>(), signedAngle(a.u[i]));
+      EXPECT_EQ(c["v0_plus_u"].get<double>(), inTurn(a.V0[i] + a.u[i]));
+      EXPECT_EQ(c["f"].get<double>(), a.f[i]);
+      const tide::DoodsonMultipliers numbers = model.identity(k).k;
+      EXPECT_EQ(c["doodson_numbers"].get<std::vector<int>>(),
+                std::vector<int>(numbers.begin(), numbers.end()));
+    }
+  }
+  // M2 and K1 at their IHO speeds (28.9841042, 15.0410686 degrees an hour), and V0 moving
+  // at that speed between 0 h and 12 h.
+  const nlohmann::json& noon = j["instants"][0]["constituents"];
+  const nlohmann::json& midnight = j["instants"][1]["constituents"];
+  for (auto [name, speed, doodson] :
+       {std::tuple{"M2", 28.9841042, "255.555"}, std::tuple{"K1", 15.0410686, "165.555"}}) {
+    const size_t k = indexOf(model, name);
+    EXPECT_NEAR(noon[k]["speed"].get<double>(), speed, 1.5e-7) << name;
+    EXPECT_EQ(noon[k]["doodson"], doodson);
+    EXPECT_NEAR(
+        std::remainder(noon[k]["v0"].get<double>() - midnight[k]["v0"].get<double>() - 12 * speed,
+                       360.0),
+        0, 1e-5)
+        << name;
+  }
+
+  // A range: every step, the last instant included.
+  const auto rows = csvOf("helixor arguments --data " + kData +
+                          " --from 2024-02-28T18:00Z --to 2024/03/01 --step 90m --latitude 30"
+                          " --constituents M2");
+  ASSERT_EQ(rows.size(), 1 + 21u);
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"time", "jd", "name", "v0", "u", "v0_plus_u", "f",
+                                               "speed", "doodson"}));
+  EXPECT_EQ(rows[1][0], "2024-02-28T18:00:00Z");
+  EXPECT_EQ(rows[5][0], "2024-02-29T00:00:00Z") << "a leap day";
+  EXPECT_EQ(rows[21][0], "2024-03-01T00:00:00Z");
+  std::vector<double> range;
+  for (const auto& row : std::vector(rows.begin() + 1, rows.end()))
+    range.push_back(std::stod(row[1]));
+  const Arguments b =
+      argumentsAt(model, range, tide::SatelliteTreatment::latitudeFactors, tide::Latitude{30});
+  const size_t m2 = indexOf(model, "M2");
+  for (size_t t = 0; t < range.size(); ++t) {
+    EXPECT_EQ(range[t], tide::julianDay({2024, 2, 28}) + 0.75 + static_cast<double>(t) / 16);
+    EXPECT_EQ(std::stod(rows[t + 1][3]), b.V0[t * model.size() + m2]);
+    EXPECT_EQ(std::stod(rows[t + 1][6]), b.f[t * model.size() + m2]);
+  }
+}
+
+TEST(CompareConventions, FourColumnsOfTheirOwnCallsAndTheFlag) {
+  const tide::ConstituentModel model = shippedModel();
+  const double jd = tide::julianDay({2000, 7, 2});
+  using T = tide::SatelliteTreatment;
+  const Arguments sat = argumentsAt(model, {jd}, T::latitudeFactors, tide::Latitude{70}),
+                  omit = argumentsAt(model, {jd}, T::omit, {}),
+                  fixed = argumentsAt(model, {jd}, T::fixedFactors, {});
+  const tide::StandardFactors standard = tide::standardFactorsAt(jd);
+  const auto rows = csvOf("helixor-omit compare --data " + kData +
+                          " --date 2000/07/02 --latitude 70 --constituents "
+                          "l2,n2,NO1,J1,OO1,MF,S2,m4,MSM");
+  ASSERT_EQ(rows.size(), 10u);
+  EXPECT_EQ(rows[0][9], "flag");
+  for (size_t r = 1; r < rows.size(); ++r) {
+    const auto& row = rows[r];
+    SCOPED_TRACE(row[1]);
+    const size_t k = indexOf(model, row[0]);
+    const Arguments* columns[] = {&sat, &omit, &fixed};
+    std::vector<std::pair<double, double>> all;
+    for (size_t c = 0; c < 3; ++c) {
+      EXPECT_EQ(std::stod(row[1 + 2 * c]), columns[c]->f[k]);
+      EXPECT_EQ(std::stod(row[2 + 2 * c]), signedAngle(columns[c]->u[k]));
+      all.push_back({columns[c]->f[k], columns[c]->u[k]});
+    }
+    const int s = tide::standardNumberOf(row[0]);
+    if (s) {
+      const tide::StandardFactor& st = standard[static_cast<size_t>(s - 1)];
+      EXPECT_EQ(std::stod(row[7]), st.f);
+      EXPECT_EQ(std::stod(row[8]), signedAngle(st.u));
+      all.push_back({st.f, st.u});
+    } else {
+      EXPECT_EQ(row[7], "");
+      EXPECT_EQ(row[8], "");
+    }
+    bool f = false, u = false;
+    for (auto [fa, ua] : all)
+      for (auto [fb, ub] : all) {
+        f = f || std::fabs(fa - fb) > 0.01;
+        u = u || std::fabs(std::remainder(ua - ub, 360.0)) > 1;
+      }
+    EXPECT_EQ(row[9], f && u ? "f+u" : f ? "f" : u ? "u" : "");
+  }
+  // S2 has no latitude-dependent satellites: no flag; L2's satellites at 70 degrees north
+  // move its f far from the omitted ones.
+  EXPECT_EQ(rows[1].size(), 12u);
+  for (const auto& row : rows) {
+    if (row[0] == "S2") {
+      EXPECT_EQ(row[9], "");
+    }
+    if (row[0] == "L2") {
+      EXPECT_NE(row[9].find('f'), std::string::npos);
+    }
+  }
+  TempDir dir;
+  const RunResult text = run(
+      dir, "helixor compare --data " + kData + " --date 2000/07/02 --latitude 45 --format text");
+  EXPECT_EQ(text.status, 0);
+  EXPECT_NE(text.out.find("SATELLITES AT LATITUDE 45"), std::string::npos);
+}
+
+TEST(TableOutputs, IdentityColumnsNamesAndURanges) {
+  TempDir dir;
+  // The rows named by the usual spellings keep the table's numbers and the data file's
+  // names.
+  const std::string table =
+      "helixor table --data " + kData + " --from 2000/01/01 --to 2000/12/31 --latitude 50";
+  const auto all = csvOf(table);
+  const auto some = csvOf(table + " --constituents lam2,RHO,alpha2,m2");
+  ASSERT_EQ(some.size(), 5u);
+  std::vector<std::string> names;
+  for (size_t r = 1; r < some.size(); ++r) {
+    names.push_back(some[r][1]);
+    bool same = false;
+    for (const auto& row : all) same = same || row == some[r];
+    EXPECT_TRUE(same) << some[r][1];
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"RHO1", "H1", "M2", "LDA2"}));
+  for (const auto& row : std::vector(all.begin() + 1, all.end())) {
+    EXPECT_GT(std::stod(row[3]), -180) << row[1];
+    EXPECT_LE(std::stod(row[3]), 180) << row[1];
+    EXPECT_GE(std::stod(row[4]), 0) << row[1];
+    EXPECT_LT(std::stod(row[4]), 360) << row[1];
+    if (row[1] == "M2") {
+      EXPECT_EQ(row[7], "255.555");
+    }
+    if (row[1] == "M2") {
+      EXPECT_NEAR(std::stod(row[6]), 28.9841042, 1.5e-7);
+    }
+  }
+  // orbitron: at N = 180 u is 0, as at N = 0, not 360; names by their aliases.
+  const auto node = csvOf("orbitron table --node 0:360:180 --constituents M2,lam2,RHO");
+  ASSERT_EQ(node.size(), 10u);
+  for (size_t r = 1; r < node.size(); ++r) {
+    EXPECT_GT(std::stod(node[r][4]), -180);
+    EXPECT_LE(std::stod(node[r][4]), 180);
+    if (node[r][2] == "M2") {
+      EXPECT_NEAR(std::stod(node[r][4]), 0, 1e-9) << node[r][0];
+    }
+  }
+  EXPECT_EQ(node[2][2], "LDA2");
+  EXPECT_EQ(node[3][2], "RHO1");
+}
+
+TEST(ConstituentCommandErrors, EachWithItsStatusAndMessageAndNoOutput) {
+  TempDir dir;
+  const std::string d = " --data " + kData;
+  struct Case {
+    std::string commandLine;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"helixor arguments" + d + " --at 2000/01/01", 64, "--latitude is required"},
+      {"helixor-omit arguments" + d + " --at 2000/01/01 --latitude 40", 64,
+       "--latitude is for --nodal satellites alone"},
+      {"helixor arguments" + d + " --at 2000/01/01 --nodal formulas", 64,
+       "--nodal must be satellites, omit or fixed"},
+      {"helixor-omit arguments" + d, 64, "give either --at or --from, --to and --step"},
+      {"helixor-omit arguments" + d + " --at 2000/01/01 --step 1h", 64, "give either --at"},
+      {"helixor-omit arguments" + d + " --at 2000-01-01T24:00Z", 64, "is not a time"},
+      {"helixor-omit arguments" + d + " --at 2000-01-01T12:00", 64, "with the Z"},
+      {"helixor-omit arguments" + d + " --at 2001-02-29T12:00Z", 64, "does not exist"},
+      {"helixor-omit arguments" + d + " --at 2000/01/01,", 64, "an empty name"},
+      {"helixor-omit arguments" + d + " --from 2000/01/02 --to 2000/01/01 --step 1h", 64,
+       "--to is before --from"},
+      {"helixor-omit arguments" + d + " --from 2000/01/01 --to 2000/01/02 --step 0h", 64,
+       "is not a duration"},
+      {"helixor-omit arguments" + d + " --from 2000/01/01 --to 2000/01/02 --step 5y", 64,
+       "is not a duration"},
+      {"helixor-omit arguments" + d + " --from 2000/01/01 --to 2001/01/01 --step 1m", 64,
+       "more than 1,000,000 rows"},
+      {"helixor-omit arguments" + d + " --at 2000/01/01 --format text", 64, "csv or json"},
+      {"helixor-omit arguments" + d + " --at 2000/01/01 --constituents M2,X9,lam2,Q7", 64,
+       "no constituent of the data files is X9, Q7"},
+      {"helixor-omit arguments --data nodata --at 2000/01/01", 1,
+       "error 76 (path not found) reading nodata/TIDE3X.DAT"},
+      {"helixor arguments" + d + " --at 2000/01/01 --latitude 1e-300", 1,
+       "error 6 (overflow): f of 2Q1 at 2000-01-01T00:00:00Z is inf, not a finite number"},
+      {"helixor table" + d + " --from 2000/01/01 --to 2000/12/31 --latitude 1e-300", 1,
+       "error 6 (overflow): f of 2Q1 is inf, not a finite number"},
+      {"helixor table" + d + " --from 2000/01/01 --to 2000/12/31 --latitude 50 --constituents XX",
+       64, "no constituent of the data files is XX"},
+      {"helixor-omit yearly" + d + " --from-year 0 --to-year 3", 64, "not a year from 1 to 9999"},
+      {"helixor-omit yearly" + d + " --from-year 2000 --to-year 1999", 64, "before --from-year"},
+      {"helixor-omit yearly" + d + " --from-year 2000.5 --to-year 2001", 64, "not a year"},
+      {"helixor-omit yearly" + d +
+           " --from-year 2000 --to-year 2001 --nodal formulas "
+           "--constituents M2,EPS2",
+       64, "no standard constituent is EPS2"},
+      {"helixor-omit yearly" + d + " --from-year 2000 --to-year 2001 --nodal lunar", 64,
+       "--nodal must be satellites, omit, fixed or formulas"},
+      {"helixor-omit compare" + d + " --date 2000/01/01", 64, "--latitude is required"},
+      {"helixor-omit compare" + d + " --latitude 10", 64, "--date is required"},
+      {"helixor compare" + d + " --date 2000/01/01 --latitude 0", 64, "must not be 0"},
+      {"helixor compare --date 2000/01/01 --latitude 10", 64, "--data is required"},
+      {"orbitron table --date 2000/01/01 --constituents M2,EPS2", 64,
+       "no standard constituent 'EPS2'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.commandLine);
+    const RunResult r = run(dir, c.commandLine + " --output out.csv");
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"err"})) << "no output file";
+}
