@@ -7,7 +7,7 @@
 #     plotNodeVector only.
 # and, from the benchmark program (build/suite_bench), the same two steps beside their
 # baselines with the ratios, and the plot once more drawn in a terminal (tmux).
-# Usage: bench/instructions.sh [--constituents | --node-factors] [BUILD_DIR]
+# Usage: bench/instructions.sh [--constituents | --node-factors | --node-table] [BUILD_DIR]
 #   (default BUILD_DIR: build, RelWithDebInfo)
 #   --constituents: only the plot, once for each of the 37 standard constituents, one line
 #   "NUMBER NAME INSTRUCTIONS LIBM" each, LIBM being the part spent inside the C library's
@@ -16,7 +16,10 @@
 #   --node-factors: only the kernel of helixor.node_factors, in instructions per instant,
 #   beside its floor loops (the same maths-library calls with the same arguments, plainly:
 #   with the arithmetic of the arguments alone, and with the 37 outputs written plainly
-#   too) and the case-per-instant path it replaced, with the ratios.
+#   too) and the case-per-instant path it replaced, with the ratios; and the module's own
+#   cost per instant.
+#   --node-table: only whole processes of orbitron table --node, 36,000 rows of M2 in each
+#   format.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 per_constituent=false
@@ -27,6 +30,18 @@ if [ "${1:-}" = --constituents ]; then
 elif [ "${1:-}" = --node-factors ]; then
   node_factors=true
   shift
+elif [ "${1:-}" = --node-table ]; then
+  build="${2:-$root/build}"
+  [ -x "$build/orbitron" ] || { echo "instructions.sh: $build/orbitron is not built" >&2; exit 1; }
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  for format in csv json text; do
+    valgrind --tool=callgrind --callgrind-out-file="$work/table-$format.out" "$build/orbitron" \
+      table --node 0:359.99:0.01 --constituents M2 --format "$format" >/dev/null 2>&1 || true
+    printf 'orbitron table --node, 36,000 rows of M2, %-4s %12s instructions (whole process)\n' \
+      "$format" "$(awk '/^(summary|totals):/ { print $2; exit }' "$work/table-$format.out")"
+  done
+  exit 0
 fi
 build="${1:-$root/build}"
 command -v valgrind >/dev/null || { echo "instructions.sh: valgrind is not installed" >&2; exit 1; }
@@ -59,6 +74,28 @@ if $node_factors; then
     "$(ratio "$kernel" "$floor")" "$(ratio "$plain" "$floor")" "$(ratio "$per_case" "$floor")"
   printf 'ratios to the plain-output floor: kernel %s, one case per instant %s\n' \
     "$(ratio "$kernel" "$plain")" "$(ratio "$per_case" "$plain")"
+  # The module itself: a Python process making one call of 100,000 and one of 200,000
+  # instants (into out= arrays); the difference per instant is what a call costs per instant.
+  if [ -f "$build/python/helixor-data/TIDE3X.DAT" ] && [ -x /usr/bin/python3 ]; then
+    cat > "$work/module.py" <<'PY'
+import sys, numpy as np, helixor
+n = int(sys.argv[1])
+when = np.linspace(2415020.5, 2488069.5, n)
+f, u = np.empty((n, 37)), np.empty((n, 37))
+helixor.node_factors(when[:10], threads=1)
+helixor.node_factors(when, threads=1, out=(f, u))
+PY
+    process() {
+      PYTHONPATH="$build/python" valgrind --tool=callgrind --callgrind-out-file="$work/module-$1.out" \
+        /usr/bin/python3 "$work/module.py" "$1" >/dev/null 2>&1 || true
+      awk '/^(summary|totals):/ { print $2; exit }' "$work/module-$1.out"
+    }
+    small=$(process 100000)
+    large=$(process 200000)
+    module=$(((large - small) / 100000))
+    printf 'helixor.node_factors (module, per instant): %6s instructions, %s of the floor, %s of the plain-output floor\n' \
+      "$module" "$(ratio "$module" "$floor")" "$(ratio "$module" "$plain")"
+  fi
   exit 0
 fi
 
