@@ -35,6 +35,9 @@ tide::Latitude latitudeOption(const std::string& text) {
   try {
     tide::checkLatitude(tide::Latitude{v});
   } catch (const tide::LatitudeAtEquator& e) {
+    if (v != 0)
+      throw lib::BatchUsageError{"--latitude " + text +
+                                 " is too close to the equator: its sine is 0, so " + e.what()};
     throw lib::BatchUsageError{std::string("--latitude must not be 0: ") + e.what()};
   } catch (const std::invalid_argument& e) {
     throw lib::BatchUsageError{std::string("--") + e.what()};

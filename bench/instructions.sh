@@ -7,20 +7,98 @@
 #     plotNodeVector only.
 # and, from the benchmark program (build/suite_bench), the same two steps beside their
 # baselines with the ratios, and the plot once more drawn in a terminal (tmux).
-# Usage: bench/instructions.sh [--constituents] [BUILD_DIR]   (default: build, RelWithDebInfo)
+# Usage: bench/instructions.sh [--constituents | --node-factors | --node-table] [BUILD_DIR]
+#   (default BUILD_DIR: build, RelWithDebInfo)
 #   --constituents: only the plot, once for each of the 37 standard constituents, one line
 #   "NUMBER NAME INSTRUCTIONS LIBM" each, LIBM being the part spent inside the C library's
 #   mathematical functions (sin, cos, sincos, atan, pow), which the plot must call as the
 #   full table does to give the same bits.
+#   --node-factors: only the kernel of helixor.node_factors, in instructions per instant,
+#   beside its floor loops (the same maths-library calls with the same arguments, plainly:
+#   with the arithmetic of the arguments alone, and with the 37 outputs written plainly
+#   too) and the case-per-instant path it replaced, with the ratios; and the module's own
+#   cost per instant.
+#   --node-table: only whole processes of orbitron table --node, 36,000 rows of M2 in each
+#   format.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 per_constituent=false
+node_factors=false
 if [ "${1:-}" = --constituents ]; then
   per_constituent=true
   shift
+elif [ "${1:-}" = --node-factors ]; then
+  node_factors=true
+  shift
+elif [ "${1:-}" = --node-table ]; then
+  build="${2:-$root/build}"
+  [ -x "$build/orbitron" ] || { echo "instructions.sh: $build/orbitron is not built" >&2; exit 1; }
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  for format in csv json text; do
+    valgrind --tool=callgrind --callgrind-out-file="$work/table-$format.out" "$build/orbitron" \
+      table --node 0:359.99:0.01 --constituents M2 --format "$format" >/dev/null 2>&1 || true
+    printf 'orbitron table --node, 36,000 rows of M2, %-4s %12s instructions (whole process)\n' \
+      "$format" "$(awk '/^(summary|totals):/ { print $2; exit }' "$work/table-$format.out")"
+  done
+  exit 0
 fi
 build="${1:-$root/build}"
 command -v valgrind >/dev/null || { echo "instructions.sh: valgrind is not installed" >&2; exit 1; }
+if $node_factors; then
+  [ -x "$build/suite_bench" ] || { echo "instructions.sh: $build/suite_bench is not built" >&2; exit 1; }
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  times=100000  # instants per call, kTimes of bench/bench_node_factors.cpp
+  # Instructions of one call of the function named, from the collected total of one run.
+  one_call() {
+    local symbol="$1" filter="$2" out="$work/$1.out"
+    valgrind --tool=callgrind --callgrind-out-file="$out" --toggle-collect="$symbol*" \
+      "$build/suite_bench" --benchmark_filter="$filter" --benchmark_min_time=0 >/dev/null 2>&1 || true
+    local total id calls
+    total=$(awk '/^summary:/ { print $2; exit }' "$out")
+    id=$(grep -o "^c\?fn=([0-9]*) $symbol" "$out" | grep -o "([0-9]*)" | head -1)
+    calls=$(grep -A1 "^cfn=$id" "$out" | awk '/^calls=/ { sub("calls=", "", $1); n += $1 } END { print n }')
+    echo $((total / calls / times))
+  }
+  kernel=$(one_call runNodeFactorsKernel 'NodeFactors_Kernel$')
+  floor=$(one_call runNodeFactorsFloor 'NodeFactors_Floor$')
+  plain=$(one_call runNodeFactorsPlain 'NodeFactors_Plain$')
+  per_case=$(one_call runNodeFactorsPerCase 'NodeFactors_PerCase$')
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", a / b }'; }
+  printf 'node_factors kernel, 37 constituents:       %6s instructions per instant\n' "$kernel"
+  printf 'floor: the same libm calls, arguments only: %6s instructions per instant\n' "$floor"
+  printf 'floor with the 37 outputs written plainly:  %6s instructions per instant\n' "$plain"
+  printf 'one case per instant (the former path):     %6s instructions per instant\n' "$per_case"
+  printf 'ratios to the floor: kernel %s, plain outputs %s, one case per instant %s\n' \
+    "$(ratio "$kernel" "$floor")" "$(ratio "$plain" "$floor")" "$(ratio "$per_case" "$floor")"
+  printf 'ratios to the plain-output floor: kernel %s, one case per instant %s\n' \
+    "$(ratio "$kernel" "$plain")" "$(ratio "$per_case" "$plain")"
+  # The module itself: a Python process making one call of 100,000 and one of 200,000
+  # instants (into out= arrays); the difference per instant is what a call costs per instant.
+  if [ -f "$build/python/helixor-data/TIDE3X.DAT" ] && [ -x /usr/bin/python3 ]; then
+    cat > "$work/module.py" <<'PY'
+import sys, numpy as np, helixor
+n = int(sys.argv[1])
+when = np.linspace(2415020.5, 2488069.5, n)
+f, u = np.empty((n, 37)), np.empty((n, 37))
+helixor.node_factors(when[:10], threads=1)
+helixor.node_factors(when, threads=1, out=(f, u))
+PY
+    process() {
+      PYTHONPATH="$build/python" valgrind --tool=callgrind --callgrind-out-file="$work/module-$1.out" \
+        /usr/bin/python3 "$work/module.py" "$1" >/dev/null 2>&1 || true
+      awk '/^(summary|totals):/ { print $2; exit }' "$work/module-$1.out"
+    }
+    small=$(process 100000)
+    large=$(process 200000)
+    module=$(((large - small) / 100000))
+    printf 'helixor.node_factors (module, per instant): %6s instructions, %s of the floor, %s of the plain-output floor\n' \
+      "$module" "$(ratio "$module" "$floor")" "$(ratio "$module" "$plain")"
+  fi
+  exit 0
+fi
+
 for exe in helixor orbitron; do
   [ -x "$build/$exe" ] || { echo "instructions.sh: $build/$exe is not built" >&2; exit 1; }
 done

@@ -322,7 +322,18 @@ std::string tableText(const Case& c) {
 }
 
 std::string tableOutput(const Case& c, Format format) {
-  if (format == Format::text) return tableText(c);
+  if (format == Format::text) {
+    // The case first, so that one whose numbers would not be finite is refused with its
+    // reason in every format.
+    lib::inPcTerms([&] {
+      pc::HostDisk disk;
+      lib::PcDataDirectory files(disk, c.dataDirectory);
+      return tide::computeCase(
+          {.interval = caseIntervalOf(c), .treatment = c.build->satellites, .latitude = c.latitude},
+          files);
+    });
+    return tableText(c);
+  }
   const BuildSettings& b = *c.build;
   const tide::CaseRequest request{
       .interval = caseIntervalOf(c), .treatment = b.satellites, .latitude = c.latitude};

@@ -10,11 +10,26 @@
 namespace lib {
 
 std::string shortestNumber(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+  std::string out;
+  appendShortestNumber(out, value);
+  return out;
+}
+
+void appendShortestNumber(std::string& out, double value) {
+  if (std::isnan(value)) {
+    out += "nan";
+    return;
+  }
+  if (std::isinf(value)) {
+    out += value > 0 ? "inf" : "-inf";
+    return;
+  }
   char buf[64];
   auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return ec == std::errc() ? std::string(buf, end) : std::string("nan");
+  if (ec == std::errc())
+    out.append(buf, end);
+  else
+    out += "nan";
 }
 
 std::string csvField(std::string_view text) {
@@ -70,7 +85,7 @@ JsonWriter& JsonWriter::key(std::string_view name) {
 JsonWriter& JsonWriter::value(double number) {
   if (!std::isfinite(number)) return null();
   separate();
-  out_ += shortestNumber(number);
+  appendShortestNumber(out_, number);
   needComma_ = true;
   return *this;
 }
@@ -131,6 +146,12 @@ std::string JsonWriter::text() const {
   return depth_ == 0 && !out_.empty() ? out_ + "\n" : out_;
 }
 
+std::string JsonWriter::take() {
+  std::string piece;
+  piece.swap(out_);
+  return piece;
+}
+
 void BatchOutput::readsDataFile(const std::string& directory, const std::string& name) {
   for (std::string& path : pc::filesNamedIgnoringCase(directory, name))
     inputs_.push_back(std::move(path));
@@ -144,6 +165,31 @@ bool BatchOutput::prepare(const std::string& path, std::string& reason) {
 bool BatchOutput::commit(std::string_view bytes, std::string& reason) {
   if (path_.empty()) return pc::writeStandardOutput(bytes, reason);
   return pc::writeOutputFile(path_, bytes, inputs_, reason);
+}
+
+namespace {
+// The size of the pieces handed to the spool.
+constexpr size_t kPieceBytes = 1 << 16;
+}  // namespace
+
+bool BatchOutput::begin(std::string& reason) {
+  pending_.clear();
+  return spool_.open(path_, inputs_, reason);
+}
+
+bool BatchOutput::write(std::string_view bytes, std::string& reason) {
+  if (pending_.empty() && bytes.size() >= kPieceBytes) return spool_.write(bytes, reason);
+  pending_ += bytes;
+  if (pending_.size() < kPieceBytes) return true;
+  const bool written = spool_.write(pending_, reason);
+  pending_.clear();
+  return written;
+}
+
+bool BatchOutput::finish(std::string& reason) {
+  if (!pending_.empty() && !spool_.write(pending_, reason)) return false;
+  pending_.clear();
+  return spool_.finish(reason);
 }
 
 }  // namespace lib

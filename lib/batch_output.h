@@ -9,12 +9,14 @@
 
 #include "lib/pc_text.h"
 #include "platform/cleanup_signals.h"
+#include "platform/output_file.h"
 
 namespace lib {
 
 // The shortest text that reads back to the same double (std::to_chars); "nan", "inf" and
-// "-inf" for the values that have no number.
+// "-inf" for the values that have no number. appendShortestNumber appends the same text.
 std::string shortestNumber(double value);
+void appendShortestNumber(std::string& out, double value);
 
 // A CSV field: as it is, or in double quotes (quotes doubled) when it holds a comma, a
 // quote or a line end (RFC 4180).
@@ -38,6 +40,9 @@ class JsonWriter {
   JsonWriter& null();
   // The text so far, ended by a line feed once the outermost value is closed.
   std::string text() const;
+  // The text so far without that line feed, which the writer then forgets (for an output
+  // written in pieces: the pieces taken one after another, and text() at the end).
+  std::string take();
 
  private:
   void separate();
@@ -61,10 +66,19 @@ class BatchOutput {
   // Writes the whole output.
   bool commit(std::string_view bytes, std::string& reason);
 
+  // The output in pieces, for one too large to hold (after prepare): begin, write each
+  // piece, finish. Memory stays bounded (the pieces are spooled, pc::OutputSpool) and the
+  // outcome is commit's: nothing reaches the destination before finish.
+  bool begin(std::string& reason);
+  bool write(std::string_view bytes, std::string& reason);
+  bool finish(std::string& reason);
+
  private:
   pc::CleanupSignals signals_;
   std::string path_;
   std::vector<std::string> inputs_;
+  pc::OutputSpool spool_;
+  std::string pending_;  // pieces not yet spooled
 };
 
 }  // namespace lib

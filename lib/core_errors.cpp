@@ -22,6 +22,8 @@ void rethrowInPcTerms(std::exception_ptr p) {
     throw;
   } catch (const tide::ArithmeticOverflow&) {
     throw pc::RunTimeError(pc::kOverflow);
+  } catch (const tide::NonFiniteCase& e) {
+    throw pc::RunTimeError(pc::kOverflow, std::string("computing the case: ") + e.what());
   } catch (const tide::LatitudeAtEquator&) {
     throw pc::RunTimeError(pc::kDivisionByZero,
                            "computing the latitude factor R1, which divides by sin(latitude)");

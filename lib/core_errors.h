@@ -1,7 +1,8 @@
 // The core library's exceptions in the PC's terms, mapped here once for every program, the
 // batch commands and the module: a data file that cannot be read is its PC run-time error,
-// a damaged one a data halt, a field beyond 16 bits the overflow error (6), a latitude at
-// the equator the division by zero (11) of the latitude factor.
+// a damaged one a data halt, a field beyond 16 bits or a case whose numbers would not be
+// finite the overflow error (6, saying which constituent and why), a latitude at the
+// equator the division by zero (11) of the latitude factor.
 #pragma once
 
 #include <exception>

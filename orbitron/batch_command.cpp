@@ -21,6 +21,7 @@
 #include "orbitron/node_menu.h"
 #include "platform/exit_status.h"
 
+using lib::appendShortestNumber;
 using lib::applyTemplate;
 using lib::BatchOptions;
 using lib::BatchOutput;
@@ -30,12 +31,9 @@ using lib::parseStrictDate;
 using lib::readBatchOptions;
 using lib::shortestNumber;
 using tide::CaseInstants;
-using tide::computeMeanElements;
 using tide::computeStandardFactors;
-using tide::computeStandardFactorsAtNode;
 using tide::elementsAt;
 using tide::ElementsRecord;
-using tide::loadElementPolynomials;
 using tide::loadStandardNames;
 using tide::StandardConstituent;
 using tide::StandardConstituentTable;
@@ -46,7 +44,6 @@ namespace orbitron {
 namespace {
 
 constexpr const char* kProgram = "orbitron table";
-constexpr double kMaxRows = 1000000;
 
 using batch::Format;
 using batch::formatOf;
@@ -73,8 +70,9 @@ const char* kHelp =
     "  --node FROM:TO:STEP   what the plot draws: every element at the epoch 2000.0\n"
     "                        but the node longitude N, set to FROM, FROM+STEP, ...\n"
     "                        up to TO included (degrees, -1e9 to 1e9, reduced to\n"
-    "                        one turn; the step must lead from FROM to TO; at most\n"
-    "                        1,000,000 rows, one row being one constituent at one N)\n"
+    "                        one turn; the step must lead from FROM to TO; rows\n"
+    "                        are written as they are made, in bounded memory, as\n"
+    "                        many as the output can take)\n"
     "  --constituents LIST   menu numbers (1 to 37) or names, separated by commas\n"
     "                        (blanks around them allowed; names in any letter case,\n"
     "                        matched whole, the IHO list's names and the usual\n"
@@ -138,7 +136,7 @@ bool withinRange(const NodeRange& r, double n) {
   return r.step > 0 ? n <= r.to + tolerance(r) : n >= r.to - tolerance(r);
 }
 
-NodeRange nodeRangeOf(const std::string& text, size_t constituents) {
+NodeRange nodeRangeOf(const std::string& text) {
   NodeRange r;
   const size_t a = text.find(':');
   const size_t b = a == std::string::npos ? a : text.find(':', a + 1);
@@ -154,10 +152,6 @@ NodeRange nodeRangeOf(const std::string& text, size_t constituents) {
   if ((r.to - r.from) * r.step < 0)
     throw UsageError{"--node: a step of " + shortestNumber(r.step) + " does not lead from " +
                      shortestNumber(r.from) + " to " + shortestNumber(r.to)};
-  const double nodes = std::floor((r.to - r.from) / r.step + 1e-9) + 1;
-  if (!(nodes * static_cast<double>(constituents) <= kMaxRows))
-    throw UsageError{"--node: more than 1,000,000 rows (" + shortestNumber(nodes) +
-                     " node longitudes times " + std::to_string(constituents) + " constituents)"};
   return r;
 }
 
@@ -175,10 +169,11 @@ std::string dateOut(const DateRecord& d) {
   return batch::dateOut({d.year, d.month, d.day});
 }
 
-std::string textRow(const char* nodeTemplate, double n, int k, const StandardConstituent& c) {
+std::string textRow(const char* nodeTemplate, double n, int k, const std::string& name, double f,
+                    double u) {
   std::string row = nodeTemplate ? applyTemplate(nodeTemplate, {n}) : "";
-  return row + applyTemplate("  ###  \\    \\", {static_cast<int16_t>(k), c.name}) +
-         applyTemplate("  ##.######  ####.####", {c.f, uDegrees(c)}) + "\n";
+  return row + applyTemplate("  ###  \\    \\", {static_cast<int16_t>(k), name}) +
+         applyTemplate("  ##.######  ####.####", {f, u}) + "\n";
 }
 
 std::string dateOutput(const DateRecord& date, const std::vector<int>& chosen, Format format) {
@@ -197,7 +192,8 @@ std::string dateOutput(const DateRecord& date, const std::vector<int>& chosen, F
     std::string out = "NODE FACTORS AT " + dateOut(date) + " 0 H (JD " +
                       applyTemplate("#######.#", {date.jd}) +
                       ")\n\n   NO  NAME          F         U\n";
-    for (int k : chosen) out += textRow(nullptr, 0, k, t.entry[k]);
+    for (int k : chosen)
+      out += textRow(nullptr, 0, k, t.entry[k].name, t.entry[k].f, uDegrees(t.entry[k]));
     return out;
   }
   JsonWriter j;
@@ -219,12 +215,22 @@ std::string dateOutput(const DateRecord& date, const std::vector<int>& chosen, F
   return j.text();
 }
 
-std::string nodeOutput(const NodeRange& r, const std::vector<int>& chosen, Format format) {
-  ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), CaseInstants::at(kEpoch2000));
-  StandardConstituentTable t;
-  loadStandardNames(t);
+void appendInteger(std::string& out, int k) {
+  char digits[16];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, k);
+  out.append(digits, end);
+}
+
+// The rows over the node range, written to output as they are made (each constituent's
+// own node sweep, as the plot makes it); false with the reason when the output fails.
+bool writeNodeOutput(BatchOutput& output, const NodeRange& r, const std::vector<int>& chosen,
+                     Format format, std::string& reason) {
+  std::vector<tide::StandardNodeSweep> sweeps;
+  for (int k : chosen) sweeps.emplace_back(k, kEpoch2000);
+  if (!output.begin(reason)) return false;
+  const size_t kPiece = 1 << 16;
   std::string out;
+  out.reserve(kPiece + 256);
   JsonWriter j;
   if (format == Format::csv) out = "n,number,name,f,u\n";
   if (format == Format::text)
@@ -242,34 +248,47 @@ std::string nodeOutput(const NodeRange& r, const std::vector<int>& chosen, Forma
   // The longitude advances by repeated addition of the step, as in the plot.
   // A step too small to change a longitude ends the range there.
   for (double n = r.from, last = NAN; withinRange(r, n) && n != last; last = n, n += r.step) {
-    computeStandardFactorsAtNode(t, e, n, kEpoch2000);
-    for (int k : chosen) {
-      const StandardConstituent& c = t.entry[k];
-      if (format == Format::csv)
-        out += shortestNumber(n) + "," + std::to_string(k) + "," + c.name + "," +
-               shortestNumber(c.f) + "," + shortestNumber(machineU(c)) + "\n";
-      else if (format == Format::text)
-        out += textRow("####.####", n, k, c);
-      else
+    for (const tide::StandardNodeSweep& sweep : sweeps) {
+      const tide::StandardFactor c = sweep.at(n);
+      if (format == Format::csv) {
+        appendShortestNumber(out, n);
+        out += ',';
+        appendInteger(out, c.number);
+        out += ',';
+        out += c.name;
+        out += ',';
+        appendShortestNumber(out, c.f);
+        out += ',';
+        appendShortestNumber(out, batch::signedDegrees(c.u));
+        out += '\n';
+      } else if (format == Format::text) {
+        out += textRow("####.####", n, c.number, c.name, c.f, c.u);
+      } else {
         j.beginObject()
             .key("n")
             .value(n)
             .key("number")
-            .value(k)
+            .value(c.number)
             .key("name")
             .value(c.name)
             .key("f")
             .value(c.f)
             .key("u")
-            .value(machineU(c))
+            .value(batch::signedDegrees(c.u))
             .endObject();
+      }
+    }
+    if (format == Format::json) out += j.take();
+    if (out.size() >= kPiece) {
+      if (!output.write(out, reason)) return false;
+      out.clear();
     }
   }
   if (format == Format::json) {
     j.endArray().endObject();
-    out = j.text();
+    out += j.text();
   }
-  return out;
+  return output.write(out, reason) && output.finish(reason);
 }
 
 }  // namespace
@@ -311,16 +330,16 @@ int runOrbitronBatch(int argc, char** argv) {
       if (!parseStrictDate(values["--date"], "XXX", date, reason))
         throw UsageError{"--date: " + reason};
     } else {
-      range = nodeRangeOf(values["--node"], chosen.size());
+      range = nodeRangeOf(values["--node"]);
     }
     std::string reason;
     if (!output.prepare(values.count("--output") ? values["--output"] : "", reason)) {
       std::fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
       return pc::kExitCouldNotStart;
     }
-    const std::string bytes =
-        byDate ? dateOutput(date, chosen, format) : nodeOutput(range, chosen, format);
-    if (!output.commit(bytes, reason)) {
+    const bool written = byDate ? output.commit(dateOutput(date, chosen, format), reason)
+                                : writeNodeOutput(output, range, chosen, format, reason);
+    if (!written) {
       std::fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
       return pc::kExitCouldNotStart;
     }

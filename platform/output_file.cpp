@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/cleanup_signals.h"
@@ -109,8 +111,38 @@ bool replaceFile(const std::string& path, const std::string& final, const struct
   return true;
 }
 
-bool rewriteInPlace(const std::string& path, std::string_view bytes, std::string& reason) {
+// The bytes of an output: in memory, or the first size bytes of the file fd (a spool).
+struct Source {
+  std::string_view bytes = {};
+  int fd = -1;
+  size_t size = 0;
+
+  size_t length() const { return fd < 0 ? bytes.size() : size; }
+  // Calls put(piece) for the bytes from offset on, in pieces; 0 or the first errno.
+  template <typename Put>
+  int each(size_t offset, const Put& put) const {
+    if (fd < 0) return put(bytes.substr(std::min(offset, bytes.size())));
+    char buffer[65536];
+    while (offset < size) {
+      const ssize_t n =
+          ::pread(fd, buffer, std::min(sizeof buffer, size - offset), static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return n < 0 ? errno : EIO;
+      if (const int err = put(std::string_view(buffer, static_cast<size_t>(n))); err != 0)
+        return err;
+      offset += static_cast<size_t>(n);
+    }
+    return 0;
+  }
+};
+
+int writeSource(int fd, const Source& source) {
+  return source.each(0, [fd](std::string_view piece) { return writeAll(fd, piece) ? 0 : errno; });
+}
+
+bool rewriteInPlace(const std::string& path, const Source& source, std::string& reason) {
   HoldEndingSignals hold;
+  const size_t length = source.length();
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     reason = failure(path, errno);
@@ -118,23 +150,29 @@ bool rewriteInPlace(const std::string& path, std::string_view bytes, std::string
   }
   struct stat info {};
   int err = ::fstat(fd, &info) == 0 ? 0 : errno;
-  if (err == 0 && bytes.size() > static_cast<size_t>(info.st_size)) {
+  if (err == 0 && length > static_cast<size_t>(info.st_size)) {
     // Reserve the space first, so that a refusal leaves the file as it was. A file
     // system that cannot reserve says EOPNOTSUPP (or EINVAL): the write itself tells.
-    const int reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(bytes.size()));
+    const int reserved = ::posix_fallocate(fd, 0, static_cast<off_t>(length));
     if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL) {
       err = reserved;
       [[maybe_unused]] const int back = ::ftruncate(fd, info.st_size);
     }
   }
   size_t done = 0;
-  while (err == 0 && done < bytes.size()) {
-    const ssize_t n =
-        ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (n < 0 && errno != EINTR) err = errno;
-    if (n > 0) done += static_cast<size_t>(n);
-  }
-  if (err == 0 && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) err = errno;
+  if (err == 0)
+    err = source.each(0, [&](std::string_view piece) {
+      while (!piece.empty()) {
+        const ssize_t n = ::pwrite(fd, piece.data(), piece.size(), static_cast<off_t>(done));
+        if (n < 0 && errno != EINTR) return errno;
+        if (n > 0) {
+          done += static_cast<size_t>(n);
+          piece.remove_prefix(static_cast<size_t>(n));
+        }
+      }
+      return 0;
+    });
+  if (err == 0 && ::ftruncate(fd, static_cast<off_t>(length)) != 0) err = errno;
   if (err == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) err = errno;
   err = closeKeepingError(fd, err);
   if (err != 0) {
@@ -144,13 +182,13 @@ bool rewriteInPlace(const std::string& path, std::string_view bytes, std::string
   return true;
 }
 
-bool writeDirectly(const std::string& path, std::string_view bytes, std::string& reason) {
+bool writeDirectly(const std::string& path, const Source& source, std::string& reason) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     reason = failure(path, errno);
     return false;
   }
-  const int err = closeKeepingError(fd, writeAll(fd, bytes) ? 0 : errno);
+  const int err = closeKeepingError(fd, writeSource(fd, source));
   if (err != 0) {
     reason = failure(path, err);
     return false;
@@ -240,9 +278,9 @@ bool writeOutputFile(const std::string& path, std::string_view bytes,
     case Way::replace:
       return replaceFile(path, final, exists ? &old : nullptr, bytes, reason);
     case Way::inPlace:
-      return rewriteInPlace(path, bytes, reason);
+      return rewriteInPlace(path, Source{.bytes = bytes}, reason);
     case Way::direct:
-      return writeDirectly(path, bytes, reason);
+      return writeDirectly(path, Source{.bytes = bytes}, reason);
   }
   return false;
 }
@@ -251,6 +289,115 @@ bool writeStandardOutput(std::string_view bytes, std::string& reason) {
   if (writeAll(1, bytes)) return true;
   reason = std::string("cannot write standard output: ") + std::strerror(errno);
   return false;
+}
+
+// The way of an OutputSpool: replace as writeOutputFile does, or copy the spool to the
+// destination (in place, directly, or to standard output).
+namespace {
+constexpr int kSpoolReplace = 0, kSpoolInPlace = 1, kSpoolDirect = 2, kSpoolStandardOutput = 3;
+}
+
+OutputSpool::~OutputSpool() {
+  drop();
+}
+
+void OutputSpool::drop() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!temporary_.empty()) removeRegisteredTemporary(temporary_);
+  temporary_.clear();
+}
+
+bool OutputSpool::open(const std::string& path, const std::vector<std::string>& inputs,
+                       std::string& reason) {
+  drop();
+  path_ = path;
+  size_ = 0;
+  std::string directory;
+  struct stat old {};
+  bool exists = false;
+  if (path.empty()) {
+    way_ = kSpoolStandardOutput;
+  } else {
+    Way way;
+    if (!plan(path, inputs, way, final_, old, exists, reason)) return false;
+    way_ = way == Way::replace ? kSpoolReplace : way == Way::inPlace ? kSpoolInPlace : kSpoolDirect;
+  }
+  if (way_ == kSpoolReplace) {
+    directory = directoryOf(final_);
+  } else {
+    const char* dir = std::getenv("TMPDIR");
+    directory = dir && *dir ? dir : "/tmp";
+  }
+  temporary_ = directory + "/.batch-output-XXXXXX";
+  fd_ = makeRegisteredTemporary(temporary_);
+  if (fd_ < 0) {
+    const int err = errno;
+    temporary_.clear();
+    reason = failure(path.empty() ? "standard output" : path, err) +
+             (way_ == kSpoolReplace ? "" : " (making its temporary file in " + directory + ")");
+    return false;
+  }
+  if (way_ == kSpoolReplace) {
+    if (exists) {
+      // The owner first: a change of owner clears the set-ID bits that the mode then sets.
+      if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+        [[maybe_unused]] const int owned = ::fchown(fd_, old.st_uid, old.st_gid);
+      }
+      ::fchmod(fd_, old.st_mode & 07777);
+    } else {
+      ::fchmod(fd_, 0666 & ~currentUmask());  // mkstemp gives the owner alone
+    }
+  }
+  return true;
+}
+
+bool OutputSpool::write(std::string_view bytes, std::string& reason) {
+  if (fd_ < 0) {
+    reason = failure(path_.empty() ? "standard output" : path_, EBADF);
+    return false;
+  }
+  if (!writeAll(fd_, bytes)) {
+    const int err = errno;
+    reason = failure(path_.empty() ? "standard output" : path_, err) +
+             (way_ == kSpoolReplace ? "" : " (in its temporary file " + temporary_ + ")");
+    drop();
+    return false;
+  }
+  size_ += static_cast<long long>(bytes.size());
+  return true;
+}
+
+bool OutputSpool::finish(std::string& reason) {
+  if (fd_ < 0) {
+    reason = failure(path_.empty() ? "standard output" : path_, EBADF);
+    return false;
+  }
+  bool done = false;
+  if (way_ == kSpoolReplace) {
+    int err = ::fsync(fd_) == 0 ? 0 : errno;
+    err = closeKeepingError(fd_, err);
+    fd_ = -1;
+    if (err == 0) err = renameRegisteredTemporary(temporary_, final_);
+    if (err == 0) {
+      temporary_.clear();
+      return true;
+    }
+    reason = failure(path_, err);
+  } else {
+    const Source spool{.fd = fd_, .size = static_cast<size_t>(size_)};
+    if (way_ == kSpoolInPlace) {
+      done = rewriteInPlace(path_, spool, reason);
+    } else if (way_ == kSpoolDirect) {
+      done = writeDirectly(path_, spool, reason);
+    } else if (const int err = writeSource(1, spool); err == 0) {
+      done = true;
+    } else {
+      reason = std::string("cannot write standard output: ") + std::strerror(err);
+    }
+  }
+  drop();
+  return done;
 }
 
 }  // namespace pc

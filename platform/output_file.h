@@ -2,7 +2,8 @@
 // regular file is replaced at once (a temporary file beside it, with its mode, renamed
 // into place; through symbolic links, the file they lead to), a regular file shared by
 // hard links is rewritten in place, anything else (a device, a FIFO, a descriptor such
-// as /dev/stdout) is written directly. A file the run reads is never written.
+// as /dev/stdout) is written directly. A file the run reads is never written. An output
+// too large to hold is made through an OutputSpool, with the same outcome.
 #pragma once
 
 #include <string>
@@ -40,5 +41,33 @@ bool writeOutputFile(const std::string& path, std::string_view bytes,
 
 // Writes bytes whole to standard output; false with the reason in words.
 bool writeStandardOutput(std::string_view bytes, std::string& reason);
+
+// An output made piece by piece in bounded memory, with the outcome writeOutputFile (or
+// writeStandardOutput, for an empty path) gives the whole: the pieces go to a registered
+// temporary file, beside the file that path leads to where that one is to be replaced
+// (and then renamed over it), else in $TMPDIR (or /tmp) and then copied to the
+// destination as writeOutputFile writes bytes. Until finish, the destination is as it
+// was; a spool dropped unfinished, or ended by a signal, leaves no temporary file.
+class OutputSpool {
+ public:
+  OutputSpool() = default;
+  ~OutputSpool();
+  OutputSpool(const OutputSpool&) = delete;
+  OutputSpool& operator=(const OutputSpool&) = delete;
+
+  // After the checks of checkOutputPath; false with the reason in words.
+  bool open(const std::string& path, const std::vector<std::string>& inputs, std::string& reason);
+  bool write(std::string_view bytes, std::string& reason);
+  // The whole output into its place; false with the reason in words.
+  bool finish(std::string& reason);
+
+ private:
+  void drop();
+
+  std::string path_, final_, temporary_;
+  int fd_ = -1;
+  int way_ = 0;
+  long long size_ = 0;
+};
 
 }  // namespace pc

@@ -154,6 +154,9 @@ double latitudeOf(py::handle latitude, const CaseBuild& build) {
   try {
     tide::checkLatitude(tide::Latitude{phi});
   } catch (const tide::LatitudeAtEquator& e) {
+    if (phi != 0)
+      throw py::value_error("latitude " + py::repr(py::float_(phi)).cast<std::string>() +
+                            " is too close to the equator: its sine is 0, so " + e.what());
     throw py::value_error(std::string("latitude must not be 0: ") + e.what());
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());

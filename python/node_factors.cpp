@@ -3,6 +3,8 @@
 #include <pybind11/numpy.h>
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <string>
@@ -15,15 +17,13 @@
 #include "python/text.h"
 #include "python/units.h"
 
-using tide::CaseInstants;
-using tide::computeStandardFactors;
 using tide::computeStandardFactorsAtNode;
-using tide::elementsAt;
 using tide::ElementsRecord;
 using tide::kStandardCount;
 using tide::loadStandardNames;
 using tide::StandardConstituent;
 using tide::StandardConstituentTable;
+using tide::standardFactorsAtInstants;
 using tide::standardUDegrees;
 
 namespace py = pybind11;
@@ -99,65 +99,123 @@ unsigned threadCount(py::handle threads) {
   return static_cast<unsigned>(t);
 }
 
-// Runs body(first, last) over [0, n) in slices on up to `threads` threads (one slice for
-// small n). The results do not depend on the slicing.
+// Runs body(first, last) over [0, n) in blocks of at most 65,536 values on up to `threads`
+// threads, the GIL released; a thread that cannot be created is done without, down to the
+// calling thread alone. Between its blocks the calling thread checks for signals (Ctrl-C)
+// with the GIL: on a Python exception every thread stops at its next block and the call
+// returns true, the exception set. The values do not depend on the blocks or threads.
 template <typename Body>
-void inSlices(py::ssize_t n, unsigned threads, const Body& body) {
-  const py::ssize_t kSmall = 4096;
-  if (n < kSmall || threads == 1) {
-    body(0, n);
-    return;
-  }
-  threads = static_cast<unsigned>(std::min<py::ssize_t>(threads, n / kSmall + 1));
+bool inBlocks(py::ssize_t n, unsigned threads, const Body& body) {
+  const py::ssize_t kSmall = 4096, kBlock = 65536;
+  threads = n < kSmall ? 1u : static_cast<unsigned>(std::min<py::ssize_t>(threads, n / kSmall + 1));
+  const py::ssize_t block = std::clamp<py::ssize_t>((n + threads - 1) / threads, 1, kBlock);
+  std::atomic<py::ssize_t> next{0};
+  std::atomic<bool> stop{false};
+  auto take = [&](py::ssize_t& first, py::ssize_t& last) {
+    if (stop.load(std::memory_order_relaxed)) return false;
+    first = next.fetch_add(block, std::memory_order_relaxed);
+    if (first >= n) return false;
+    last = std::min(n, first + block);
+    return true;
+  };
+  bool raised = false;
+  py::gil_scoped_release unlocked;
   std::vector<std::thread> workers;
-  const py::ssize_t per = (n + threads - 1) / threads;
-  for (unsigned t = 1; t < threads; ++t) {
-    py::ssize_t first = std::min(n, per * t), last = std::min(n, per * (t + 1));
-    workers.emplace_back([&body, first, last] { body(first, last); });
+  try {
+    workers.reserve(threads - 1);
+    for (unsigned t = 1; t < threads; ++t)
+      workers.emplace_back([&] {
+        py::ssize_t first, last;
+        while (take(first, last)) body(first, last);
+      });
+  } catch (const std::exception&) {
+    // Out of threads, or of memory for their stacks: the threads made share the blocks.
   }
-  body(0, std::min(n, per));
+  py::ssize_t first, last;
+  while (take(first, last)) {
+    body(first, last);
+    py::gil_scoped_acquire locked;
+    if (PyErr_CheckSignals() != 0) {
+      raised = true;
+      stop.store(true, std::memory_order_relaxed);
+    }
+  }
   for (std::thread& w : workers) w.join();
+  return raised;
 }
 
 struct Result {
   py::array_t<double> f, u;
 };
 
+// The arrays f and u are written into: new ones for out=None, else out's two (a pair of
+// writeable, C-contiguous float64 arrays of the result's shape that share no memory with
+// each other or with the values swept).
+Result outputArrays(py::handle out, const std::vector<py::ssize_t>& shape,
+                    const py::array_t<double>& at) {
+  if (out.is_none()) return {py::array_t<double>(shape), py::array_t<double>(shape)};
+  std::string wanted = "(";
+  for (size_t k = 0; k < shape.size(); ++k)
+    wanted += (k ? ", " : "") + std::to_string(shape[k]) + (shape.size() == 1 ? "," : "");
+  wanted += ")";
+  const std::string need = "out: a pair (f, u) of writeable C-contiguous float64 arrays of shape " +
+                           wanted + " is needed";
+  if (!py::isinstance<py::tuple>(out) && !py::isinstance<py::list>(out))
+    throw py::value_error(need);
+  py::sequence pair = py::reinterpret_borrow<py::sequence>(out);
+  if (pair.size() != 2) throw py::value_error(need);
+  std::array<py::array, 2> arrays;
+  const char* which[2] = {"f", "u"};
+  for (size_t k = 0; k < 2; ++k) {
+    py::object item = pair[k];
+    if (!py::isinstance<py::array>(item))
+      throw py::value_error(need + "; its " + which[k] + " is not an array");
+    py::array array = py::reinterpret_borrow<py::array>(item);
+    if (!array.dtype().equal(py::dtype::of<double>()))
+      throw py::value_error(need + "; its " + which[k] + " has dtype " +
+                            py::str(array.dtype()).cast<std::string>());
+    if (array.ndim() != static_cast<py::ssize_t>(shape.size()) ||
+        !std::equal(shape.begin(), shape.end(), array.shape()))
+      throw py::value_error(need + "; its " + which[k] + " has shape " +
+                            py::str(py::getattr(array, "shape")).cast<std::string>());
+    if (!(array.flags() & py::array::c_style) || !array.writeable())
+      throw py::value_error(need + "; its " + which[k] + " is not writeable and C-contiguous");
+    arrays[k] = array;
+  }
+  py::object shares = py::module_::import("numpy").attr("may_share_memory");
+  if (shares(arrays[0], arrays[1]).cast<bool>() || shares(arrays[0], at).cast<bool>() ||
+      shares(arrays[1], at).cast<bool>())
+    throw py::value_error(need + "; they overlap each other or the values given");
+  return {py::reinterpret_borrow<py::array_t<double>>(arrays[0]),
+          py::reinterpret_borrow<py::array_t<double>>(arrays[1])};
+}
+
 // f and u of the chosen constituents for every value of `at` (Julian days or node
-// longitudes), the arrays of shape at.shape + (len(numbers),); fill(table, e, value)
-// computes the whole standard table for one value.
+// longitudes), the arrays of shape at.shape + (len(numbers),), written into `out` where
+// given; fill(values, count, f, u) writes the rows of count values (f and u pointing at the
+// first row).
 template <typename Fill>
 py::dict sweep(const py::array_t<double>& at, const std::vector<int>& numbers, unsigned threads,
-               const Fill& fill, const char* valueKey) {
+               py::handle out, const Fill& fill, const char* valueKey) {
   std::vector<py::ssize_t> shape(at.shape(), at.shape() + at.ndim());
   shape.push_back(static_cast<py::ssize_t>(numbers.size()));
-  py::array_t<double> f(shape), u(shape);
+  auto [f, u] = outputArrays(out, shape, at);
   const double* a = at.data();
   double* fo = f.mutable_data();
   double* uo = u.mutable_data();
   const py::ssize_t n = at.size();
-  const size_t width = numbers.size();
-  {
-    py::gil_scoped_release unlocked;
-    inSlices(n, threads, [&](py::ssize_t first, py::ssize_t last) {
-      StandardConstituentTable table;
-      for (py::ssize_t k = first; k < last; ++k) {
-        fill(table, a[k]);
-        for (size_t j = 0; j < width; ++j) {
-          const StandardConstituent& c = table.entry[numbers[j]];
-          fo[k * width + j] = c.f;
-          uo[k * width + j] = standardUDegrees(c.u);
-        }
-      }
-    });
-  }
+  const auto width = static_cast<py::ssize_t>(numbers.size());
+  if (inBlocks(n, threads, [&](py::ssize_t first, py::ssize_t last) {
+        fill(a + first, static_cast<size_t>(last - first), fo + first * width, uo + first * width);
+      }))
+    throw py::error_already_set();
   StandardConstituentTable names;
   loadStandardNames(names);
   py::list nameList;
-  py::array_t<int> number(static_cast<py::ssize_t>(width));
-  for (size_t j = 0; j < width; ++j) {
-    nameList.append(names.entry[numbers[j]].name);
-    number.mutable_data()[j] = numbers[j];
+  py::array_t<int> number(width);
+  for (py::ssize_t j = 0; j < width; ++j) {
+    nameList.append(names.entry[numbers[static_cast<size_t>(j)]].name);
+    number.mutable_data()[j] = numbers[static_cast<size_t>(j)];
   }
   py::dict result;
   result["number"] = number;
@@ -199,19 +257,20 @@ py::array_t<double> nodeLongitudes(py::handle value) {
 void defineNodeFactors(py::module_& m) {
   m.def(
       "node_factors",
-      [](py::handle when, py::handle constituents, py::handle threads) {
+      [](py::handle when, py::handle constituents, py::handle threads, py::handle out) {
         std::vector<int> numbers = standardNumbers(constituents);
         const unsigned t = threadCount(threads);
         py::array_t<double> jd = julianDays(when, "when");
         return sweep(
-            jd, numbers, t,
-            [](StandardConstituentTable& table, double instant) {
-              computeStandardFactors(table, elementsAt(CaseInstants::at(instant)));
+            jd, numbers, t, out,
+            [&numbers](const double* a, size_t count, double* f, double* u) {
+              standardFactorsAtInstants({a, count}, numbers, f, u);
             },
             "jd");
       },
       py::arg("when"), py::arg("constituents") = py::none(), py::arg("threads") = py::none(),
-      R"(node_factors(when, constituents=None, threads=None)
+      py::arg("out") = py::none(),
+      R"(node_factors(when, constituents=None, threads=None, out=None)
 --
 
 The node factors f and nodal corrections u of orbitron's 37 standard constituents by
@@ -225,32 +284,47 @@ when: a date, datetime (naive means UTC), datetime64, "YYYY/MM/DD" text or Julia
 constituents: None for all 37 in table order, a name ("M2"), names separated by commas
     ("M2,K1") or a sequence of names; upper-cased and matched exactly.
 threads: the number of threads for a large array (None: the machine's, at most 16);
-    the values do not depend on it.
+    the values do not depend on it. Where the system refuses threads, fewer are used.
+out: None, or a pair (f, u) of writeable C-contiguous float64 arrays of the result's
+    shape, written instead of new ones (and returned in the dict), so that repeated calls
+    reuse their memory.
 
 Returns a dict: "number" (entry numbers 1-37) and "name" of the constituents, "jd" (the
 Julian days of `when`, its shape), "f" (dimensionless) and "u" (degrees, 0 to 360), both
 of shape jd.shape + (number of constituents,). The loop runs without the GIL, on several
-threads for large arrays.
+threads for large arrays; Ctrl-C stops it within a block of 65,536 instants
+(KeyboardInterrupt; out's arrays are then partly written).
 
-Raises ValueError for a bad date, a NaN or infinite Julian day, or an unknown name.)");
+Raises ValueError for a bad date, a NaN or infinite Julian day, an unknown name or an
+unfit out.)");
 
   m.def(
       "node_factors_at_node",
-      [](py::handle N, py::handle constituents, py::handle threads) {
+      [](py::handle N, py::handle constituents, py::handle threads, py::handle out) {
         std::vector<int> numbers = standardNumbers(constituents);
         const unsigned t = threadCount(threads);
         py::array_t<double> nodes = nodeLongitudes(N);
         const ElementsRecord epoch = elementsAtEpoch2000();
         return sweep(
-            nodes, numbers, t,
-            [&epoch](StandardConstituentTable& table, double node) {
-              ElementsRecord e = epoch;
-              computeStandardFactorsAtNode(table, e, node, kElementsEpochJd);
+            nodes, numbers, t, out,
+            [&epoch, &numbers](const double* a, size_t count, double* f, double* u) {
+              StandardConstituentTable table;
+              const size_t width = numbers.size();
+              for (size_t k = 0; k < count; ++k) {
+                ElementsRecord e = epoch;
+                computeStandardFactorsAtNode(table, e, a[k], kElementsEpochJd);
+                for (size_t j = 0; j < width; ++j) {
+                  const StandardConstituent& c = table.entry[numbers[j]];
+                  f[k * width + j] = c.f;
+                  u[k * width + j] = standardUDegrees(c.u);
+                }
+              }
             },
             "N");
       },
       py::arg("N"), py::arg("constituents") = py::none(), py::arg("threads") = py::none(),
-      R"(node_factors_at_node(N, constituents=None, threads=None)
+      py::arg("out") = py::none(),
+      R"(node_factors_at_node(N, constituents=None, threads=None, out=None)
 --
 
 The node factors f and nodal corrections u of the standard constituents with every
@@ -259,7 +333,7 @@ set to each value of N (degrees): what orbitron's node-vector plot draws and
 `orbitron table --node` prints.
 
 N: a number or an array of node longitudes in degrees (any real dtype), -1e9 to 1e9.
-constituents, threads: as for node_factors.
+constituents, threads, out: as for node_factors.
 
 Returns a dict: "number", "name", "N" (float64, the shape of N), "f" and "u" (degrees)
 of shape N.shape + (number of constituents,).

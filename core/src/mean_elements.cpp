@@ -24,14 +24,6 @@ constexpr double kElementRows[7][4] = {
     {5.1453964, 0, 0, 0},                                // i, inclination of the Moon's orbit
 };
 
-double horner(const double (&a)[4], double t) {
-  double v = a[3];
-  v = a[2] + v * t;
-  v = a[1] + v * t;
-  v = a[0] + v * t;
-  return v;
-}
-
 }  // namespace
 
 ElementPolynomials loadElementPolynomials() {
@@ -68,20 +60,16 @@ double timeArgument(double jd) {
 
 void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, CaseInstants when) {
   const double t1 = timeArgument(when.startJd);
-  const double s = tide::trig::reduce360(horner(poly.a[0], t1));
-  const double h = tide::trig::reduce360(horner(poly.a[1], t1));
-  const double p = tide::trig::reduce360(horner(poly.a[2], t1));
-  const double p1 = tide::trig::reduce360(horner(poly.a[3], t1));
-
-  const double(&pRow)[4] = poly.a[2];
-  double pRate = 3 * pRow[3];
-  pRate = 2 * pRow[2] + pRate * t1;
-  pRate = pRow[1] + pRate * t1;  // degrees per day
+  const double s = tide::trig::reduce360(elementPolynomialAt(poly, kRowS, t1));
+  const double h = tide::trig::reduce360(elementPolynomialAt(poly, kRowH, t1));
+  const double p = tide::trig::reduce360(elementPolynomialAt(poly, kRowP, t1));
+  const double p1 = tide::trig::reduce360(elementPolynomialAt(poly, kRowP1, t1));
+  const double pRate = elementRateAt(poly, kRowP, t1);  // degrees per day
 
   const double t2 = timeArgument(when.middleJd);
-  const double N = tide::trig::reduce360(horner(poly.a[4], t2));
-  const double w = tide::trig::reduce360(horner(poly.a[5], t2));
-  const double i = tide::trig::reduce360(horner(poly.a[6], t2));
+  const double N = tide::trig::reduce360(elementPolynomialAt(poly, kRowN, t2));
+  const double w = tide::trig::reduce360(elementPolynomialAt(poly, kRowW, t2));
+  const double i = tide::trig::reduce360(elementPolynomialAt(poly, kRowI, t2));
 
   e.s = s * tide::trig::kRadiansPerDegree;
   e.h = h * tide::trig::kRadiansPerDegree;

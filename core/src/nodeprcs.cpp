@@ -7,6 +7,7 @@
 #include "helixor/core/degrees.h"
 #include "helixor/core/detail/lunar_steps.h"
 #include "helixor/core/lunar_quantities.h"
+#include "helixor/core/mean_elements.h"
 
 namespace tide {
 
@@ -25,6 +26,10 @@ class NodeFactors {
   NodeFactors(const ElementsRecord& elements, const FixedFactorTerms& fixed,
               const double* cosHalfI = nullptr)
       : e(elements), c(fixed), cosHalfI_(cosHalfI) {}
+  // The same with sin(I / 2) and sin 2I computed already.
+  NodeFactors(const ElementsRecord& elements, const FixedFactorTerms& fixed, const double* cosHalfI,
+              const double* sinHalfI, const double* sin2I)
+      : e(elements), c(fixed), cosHalfI_(cosHalfI), sinHalfI_(sinHalfI), sin2I_(sin2I) {}
 
   // f of M2: cos^4(I/2) over its mean cos^4(w/2) cos^4(i/2) (Schureman's formula 78).
   double m2() {
@@ -48,10 +53,15 @@ class NodeFactors {
   const ElementsRecord& e;
   const FixedFactorTerms& c;
 
+  double sinHalfI() const { return sinHalfI_ ? *sinHalfI_ : std::sin(e.I / 2); }
+  double sin2I() const { return sin2I_ ? *sin2I_ : std::sin(2 * e.I); }
+
  private:
   double cosHalfI() const { return cosHalfI_ ? *cosHalfI_ : std::cos(e.I / 2); }
 
   const double* cosHalfI_;
+  const double* sinHalfI_ = nullptr;
+  const double* sin2I_ = nullptr;
   double m2_ = 0, o1_ = 0;
   bool haveM2_ = false, haveO1_ = false;
 };
@@ -137,8 +147,7 @@ constexpr StandardRecipe kStandardRecipes[kStandardCount] = {
     {"2N2", m2Correction, m2Factor, kAllAngles, "as M2"},
     {"OO1", [](const ElementsRecord& e) { return -2 * e.xi - e.nu; },
      [](NodeFactors& n) {
-       return n.e.sinI * sq(std::sin(n.e.I / 2) / (sq(n.c.cosHalfSmallI) * n.c.sinHalfW)) /
-              n.c.sinW;
+       return n.e.sinI * sq(n.sinHalfI() / (sq(n.c.cosHalfSmallI) * n.c.sinHalfW)) / n.c.sinW;
      },
      kAllAngles, "u = -2xi - nu; f = sin I sin^2(I/2) over its mean (formula 77)"},
     {"LDA2", m2Correction, m2Factor, kAllAngles, "as M2"},
@@ -150,9 +159,7 @@ constexpr StandardRecipe kStandardRecipes[kStandardCount] = {
      "u = -nu - Q; f = f(O1) / Qa"},
     {"J1",
      [](const ElementsRecord& e) { return -e.nu; },
-     [](NodeFactors& n) {
-       return std::sin(2 * n.e.I) / ((1 - 1.5 * sq(n.c.sinSmallI)) * n.c.sin2W);
-     },
+     [](NodeFactors& n) { return n.sin2I() / ((1 - 1.5 * sq(n.c.sinSmallI)) * n.c.sin2W); },
      {.angles = {.I = true, .nu = true, .xi = false}},
      "u = -nu; f = sin 2I over its mean (formula 76)"},
     {"MM",
@@ -210,6 +217,39 @@ void computeRows(StandardConstituentTable& table, const ElementsRecord& e, NodeF
   ((table.entry[Row + 1].u = tide::trig::reduce2Pi(kStandardRecipes[Row].u(e)),
     table.entry[Row + 1].f = kStandardRecipes[Row].f(factors)),
    ...);
+}
+
+// The first row whose u (or f) is the same formula as row Row's: Row itself if none is.
+template <size_t Row>
+constexpr size_t firstRowWithU() {
+  for (size_t r = 0; r < Row; ++r)
+    if (kStandardRecipes[r].u == kStandardRecipes[Row].u) return r;
+  return Row;
+}
+template <size_t Row>
+constexpr size_t firstRowWithF() {
+  for (size_t r = 0; r < Row; ++r)
+    if (kStandardRecipes[r].f == kStandardRecipes[Row].f) return r;
+  return Row;
+}
+
+// f and u (degrees, from radians reduced to one turn) of every row into the arrays, entry k
+// at index k - 1; a formula that an earlier row shares is not evaluated again (the same
+// operations on the same values: the same bits).
+template <size_t... Row>
+[[gnu::always_inline]] inline void computeRowValues(double* __restrict f, double* __restrict u,
+                                                    const ElementsRecord& e, NodeFactors& factors,
+                                                    std::index_sequence<Row...>) {
+  double uv[kStandardCount], fv[kStandardCount];
+  auto row = [&]<size_t R>(std::integral_constant<size_t, R>) __attribute__((always_inline)) {
+    constexpr size_t ru = firstRowWithU<R>(), rf = firstRowWithF<R>();
+    if constexpr (ru == R)
+      uv[R] = standardUDegrees(tide::trig::reduce2Pi(kStandardRecipes[R].u(e)));
+    if constexpr (rf == R) fv[R] = kStandardRecipes[R].f(factors);
+    u[R] = uv[ru];
+    f[R] = fv[rf];
+  };
+  (row(std::integral_constant<size_t, Row>{}), ...);
 }
 
 }  // namespace
@@ -300,6 +340,112 @@ NodeFactor NodeSweep::at(ElementsRecord& e, double nodeDegrees) const {
 
 NodeFactor standardFactorAtNode(int k, ElementsRecord& e, double nodeDegrees, double epochJd) {
   return NodeSweep(k, e, epochJd).at(e, nodeDegrees);
+}
+
+}  // namespace tide
+
+namespace tide {
+
+namespace {
+
+// The inclination i (radians) with its sines and cosines.
+struct InclinationTerms {
+  double i, sinSmallI, cosSmallI, cosHalfSmallI;
+};
+InclinationTerms inclinationTerms(double i) {
+  return {i, std::sin(i), std::cos(i), std::cos(i / 2)};
+}
+
+// The terms of one call of standardFactorsAtInstants that depend on no instant: the
+// polynomials, and the inclination's terms where its row is a constant, a0 at every finite T
+// (Brown's i is).
+struct InstantSweepTerms {
+  ElementPolynomials poly = loadElementPolynomials();
+  bool constantI = poly.a[kRowI][1] == 0 && poly.a[kRowI][2] == 0 && poly.a[kRowI][3] == 0;
+  InclinationTerms fixedI = inclinationTerms(inclinationAt(0));
+
+  double inclinationAt(double t) const {
+    return tide::trig::reduce360(elementPolynomialAt(poly, kRowI, t)) *
+           tide::trig::kRadiansPerDegree;
+  }
+};
+
+// The 37 f and u (degrees) at one instant: the operations of computeMeanElements,
+// deriveLunarQuantities and computeStandardFactors in their order on the fields they read,
+// each sine, cosine and arctangent once.
+[[gnu::always_inline]] inline void standardFactorsAtInstant(const InstantSweepTerms& c,
+                                                            ElementsRecord& e, double jd,
+                                                            double* __restrict f,
+                                                            double* __restrict u) {
+  using tide::trig::kRadiansPerDegree;
+  using tide::trig::reduce360;
+  const double t = timeArgument(jd);
+  const InclinationTerms inc =
+      c.constantI && std::isfinite(t) ? c.fixedI : inclinationTerms(c.inclinationAt(t));
+  e.p = reduce360(elementPolynomialAt(c.poly, kRowP, t)) * kRadiansPerDegree;
+  e.pRate = elementRateAt(c.poly, kRowP, t) * kRadiansPerDegree / 24;
+  e.N = reduce360(elementPolynomialAt(c.poly, kRowN, t)) * kRadiansPerDegree;
+  e.w = reduce360(elementPolynomialAt(c.poly, kRowW, t)) * kRadiansPerDegree;
+  e.i = inc.i;
+
+  OrbitPlaneTerms plane;
+  plane.sinW = std::sin(e.w);
+  plane.cosW = std::cos(e.w);
+  plane.sinSmallI = inc.sinSmallI;
+  plane.cosSmallI = inc.cosSmallI;
+  plane.cosWCosSmallI = plane.cosW * plane.cosSmallI;
+  plane.sinWSinSmallI = plane.sinW * plane.sinSmallI;
+  plane.sin2W = std::sin(2 * e.w);
+
+  FixedFactorTerms fixed{inc.cosHalfSmallI, std::cos(e.w / 2), std::sin(e.w / 2),
+                         plane.sinW,        plane.sinSmallI,   plane.sin2W};
+  fixed.m2Mean = fixed.cosHalfSmallI * fixed.cosHalfW;
+  fixed.o1Mean = sq(fixed.cosHalfSmallI) * fixed.cosHalfW;
+
+  const LunarTerms lt = steps::orbitQuantities<true, true, true>(e, plane);
+  const double sin2I = std::sin(2 * e.I);
+  steps::k1Terms(e, lt, sin2I);
+  e.k1Mean = steps::k1Mean(plane);
+  steps::k2Terms(e, lt);
+  e.k2Mean = steps::k2Mean(plane);
+  const PerigeeTerms p = steps::perigeeTerms<true>(e, steps::perigeeCarry(e, CaseInstants::at(jd)));
+  steps::l2Terms(e, p);
+  steps::m1Terms(e, lt, p);
+
+  NodeFactors factors(e, fixed, &p.cosHalfI, &p.sinHalfI, &sin2I);
+  computeRowValues(f, u, e, factors, std::make_index_sequence<kStandardCount>());
+}
+
+}  // namespace
+
+#if defined(__x86_64__) && defined(__GNUC__) && defined(__ELF__)
+// floor in one instruction (roundsd) where the processor has SSE4.1: the same values.
+[[gnu::target_clones("sse4.1", "default")]]
+#endif
+void standardFactorsAtInstants(std::span<const double> jd, std::span<const int> numbers,
+                               double* f, double* u) {
+  const InstantSweepTerms c;
+  const size_t width = numbers.size();
+  // Every field the formulas read is written at each instant before it is read.
+  ElementsRecord e;
+  bool everyEntry = width == kStandardCount;
+  for (size_t j = 0; j < width && everyEntry; ++j)
+    everyEntry = numbers[j] == static_cast<int>(j) + 1;
+  if (everyEntry) {
+    // The rows straight into their place.
+    for (size_t k = 0; k < jd.size(); ++k)
+      standardFactorsAtInstant(c, e, jd[k], f + k * kStandardCount, u + k * kStandardCount);
+    return;
+  }
+  double fAll[kStandardCount], uAll[kStandardCount];
+  for (size_t k = 0; k < jd.size(); ++k) {
+    standardFactorsAtInstant(c, e, jd[k], fAll, uAll);
+    for (size_t j = 0; j < width; ++j) {
+      const auto row = static_cast<size_t>(numbers[j] - 1);
+      f[k * width + j] = fAll[row];
+      u[k * width + j] = uAll[row];
+    }
+  }
 }
 
 }  // namespace tide

@@ -32,9 +32,18 @@ def arguments(
     satellites: Satellites = "latitude-factors",
     data: Path | None = None,
 ) -> dict[str, Any]: ...
+# out: a pair (f, u) of float64 arrays of the result's shape, written and returned.
+Out = Union[tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]], None]
+
 def node_factors(
-    when: Instants, constituents: Constituents = None, threads: int | None = None
+    when: Instants,
+    constituents: Constituents = None,
+    threads: int | None = None,
+    out: Out = None,
 ) -> dict[str, Any]: ...
 def node_factors_at_node(
-    N: npt.ArrayLike, constituents: Constituents = None, threads: int | None = None
+    N: npt.ArrayLike,
+    constituents: Constituents = None,
+    threads: int | None = None,
+    out: Out = None,
 ) -> dict[str, Any]: ...

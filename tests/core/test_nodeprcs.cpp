@@ -2,12 +2,16 @@
 // that share a factor, the fixed solar ones, and the reduction of u to one turn.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "../support/elements_fixture.h"
 #include "helixor/core/angles.h"
+#include "helixor/core/degrees.h"
+#include "helixor/core/elements_at.h"
 #include "helixor/core/lunar_quantities.h"
 #include "helixor/core/mean_elements.h"
 #include "helixor/core/nodeprcs.h"
@@ -254,6 +258,40 @@ TEST(ComputeStandardFactors, OverwritesEveryEntryWithoutHistory) {
   for (int k = 1; k <= 37; ++k) {
     EXPECT_EQ(t.entry[k].f, fresh.entry[k].f) << kNames[k - 1];
     EXPECT_EQ(t.entry[k].u, fresh.entry[k].u) << kNames[k - 1];
+  }
+}
+
+// The array sweep over instants gives, bit for bit, the table of each instant's own case
+// (elements at the instant, then the 37 formulas): instants from 4713 BC to AD 9999, and a
+// dense span of 19 years so that the node passes every longitude (the xi branch from about
+// 258 degrees on included), for every column and for a selection with repeats.
+TEST(StandardFactorsAtInstants, BitForBitTheTableOfEachInstantsCase) {
+  std::vector<double> jd;
+  for (int k = 0; k <= 400; ++k) jd.push_back(0.5 + k * (5373484.0 / 400));
+  for (int k = 0; k < 7000; ++k) jd.push_back(2444239.5 + k * 0.9973);
+  jd.push_back(2451545.0);
+  auto bits = [](double x) { return std::bit_cast<uint64_t>(x); };
+  const std::vector<std::vector<int>> selections = {
+      {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+       20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37},
+      {37, 1, 1, 35, 18, 33}};
+  for (const std::vector<int>& numbers : selections) {
+    const size_t width = numbers.size();
+    std::vector<double> f(jd.size() * width), u(jd.size() * width);
+    standardFactorsAtInstants(jd, numbers, f.data(), u.data());
+    int mismatches = 0;
+    for (size_t k = 0; k < jd.size(); ++k) {
+      const StandardConstituentTable t = tableFor(elementsAt(CaseInstants::at(jd[k])));
+      for (size_t j = 0; j < width; ++j) {
+        const StandardConstituent& c = t.entry[numbers[j]];
+        if (bits(f[k * width + j]) != bits(c.f) ||
+            bits(u[k * width + j]) != bits(standardUDegrees(c.u))) {
+          if (++mismatches <= 5)
+            ADD_FAILURE() << kNames[static_cast<size_t>(numbers[j] - 1)] << " at JD " << jd[k];
+        }
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
   }
 }
 

@@ -31,6 +31,13 @@ RunResult run(const TempDir& dir, const std::string& commandLine) {
   return RunResult{r.status, r.out, readFile(dir.file("err"))};
 }
 
+// The shell commands given, run in a subshell in dir.
+RunResult inShell(const TempDir& dir, const std::string& commands) {
+  testing_support::CommandResult r =
+      runCommand("cd " + dir.path() + " && (" + commands + ") 2>" + dir.file("err"));
+  return RunResult{r.status, r.out, readFile(dir.file("err"))};
+}
+
 // A directory with n main constituents and m shallow-water ones.
 void writeBigTable(const TempDir& dir, const std::string& name, int n, int m) {
   ASSERT_EQ(std::system(("mkdir -p " + dir.file(name)).c_str()), 0);
@@ -125,8 +132,6 @@ TEST(BatchErrors, EachWithItsStatusAndMessageAndNoOutput) {
       {"orbitron table --node 0:10", 64, "FROM:TO:STEP"},
       {"orbitron table --node 1e17:1e17:1", 64, "1e+17 is beyond 1e9 degrees"},
       {"orbitron table --node -1:-1e300:-1", 64, "-1e+300 is beyond 1e9 degrees"},
-      {"orbitron table --node 0:360:0.0003", 64, "more than 1,000,000 rows"},
-      {"orbitron table --node 0:360:0.001 --constituents M2,K1,O1", 64, "more than 1,000,000 rows"},
       {"orbitron table --date 2000/01/01 --constituents M2,X1", 64,
        "no standard constituent 'X1'; the names are: M2 S2 N2 K1"},
   };
@@ -171,6 +176,43 @@ TEST(BatchErrors, OutputFileIsWholeOrUntouched) {
   r = run(dir, "orbitron table --date 2000/01/01 >/dev/full");
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;
+}
+
+// A node table is written as its rows are made: far more rows than the address space could
+// hold as one text, the output still whole or absent.
+TEST(OrbitronNodeTable, LargerThanItsMemoryAndStillWholeOrAbsent) {
+  TempDir dir;
+  // A step of 2^-12 degrees, whose sums are exact: N = 0 to 360, 1,474,561 rows.
+  const std::string table = "orbitron table --constituents M2 --node 0:360:0.000244140625";
+#if !defined(__SANITIZE_ADDRESS__)
+  // About 90 MB of CSV in at most 60 MB of address space.
+  RunResult r = inShell(dir, "ulimit -v 60000; exec " + kBin + "/" + table + " --output big.csv");
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string big = readFile(dir.file("big.csv"));
+  size_t lines = 0;
+  for (char c : big) lines += c == '\n';
+  EXPECT_EQ(lines, 1474562u);
+  const std::string head =
+      run(dir, "orbitron table --constituents M2 --node 0:0.001:0.000244140625").out;
+  EXPECT_EQ(big.substr(0, head.size()), head);
+  const std::string last = run(dir, "orbitron table --constituents M2 --node 360:360:1").out;
+  EXPECT_EQ(big.substr(big.size() - (last.size() - last.find('\n') - 1)),
+            last.substr(last.find('\n') + 1));
+#endif
+  // A file-size limit of 1 MB stops the run: the old file stays, no temporary is left, and
+  // standard output gets nothing (its spool in TMPDIR refused likewise).
+  dir.write("table.csv", "an older table\n");
+  RunResult r2 = inShell(dir, "ulimit -f 1000; exec " + kBin + "/" + table + " --output table.csv");
+  EXPECT_EQ(r2.status, 4);
+  EXPECT_NE(r2.err.find("cannot write table.csv"), std::string::npos) << r2.err;
+  EXPECT_EQ(readFile(dir.file("table.csv")), "an older table\n");
+  r2 = inShell(dir, "ulimit -f 1000; TMPDIR=" + dir.path() + " exec " + kBin + "/" + table);
+  EXPECT_EQ(r2.status, 4);
+  EXPECT_EQ(r2.out, "");
+  EXPECT_NE(r2.err.find("cannot write"), std::string::npos) << r2.err;
+  std::vector<std::string> left = filesIn(dir.path());
+  std::erase(left, std::string("big.csv"));
+  EXPECT_EQ(left, (std::vector<std::string>{"err", "table.csv"})) << "no temporary file left";
 }
 
 TEST(BatchHelp, ProgramsAndCommandsListTheirOptions) {

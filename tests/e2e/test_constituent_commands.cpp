@@ -381,7 +381,12 @@ TEST(ConstituentCommandErrors, EachWithItsStatusAndMessageAndNoOutput) {
       {"helixor arguments" + d + " --at 2000/01/01 --latitude 1e-300", 1,
        "error 6 (overflow): f of 2Q1 at 2000-01-01T00:00:00Z is inf, not a finite number"},
       {"helixor table" + d + " --from 2000/01/01 --to 2000/12/31 --latitude 1e-300", 1,
-       "error 6 (overflow): f of 2Q1 is inf, not a finite number"},
+       "error 6 (overflow) computing the case: V0, u and f of 2Q1 are not finite: the latitude "
+       "1e-300 is too close to the equator"},
+      {"helixor table" + d + " --from 2000/01/01 --to 2000/12/31 --latitude 1e-300 --format text",
+       1, "V0, u and f of 2Q1 are not finite: the latitude 1e-300 is too close to the equator"},
+      {"helixor table" + d + " --from 2000/01/01 --to 2000/12/31 --latitude 5e-324", 64,
+       "--latitude 5e-324 is too close to the equator"},
       {"helixor table" + d + " --from 2000/01/01 --to 2000/12/31 --latitude 50 --constituents XX",
        64, "no constituent of the data files is XX"},
       {"helixor-omit yearly" + d + " --from-year 0 --to-year 3", 64, "not a year from 1 to 9999"},

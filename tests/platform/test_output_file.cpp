@@ -50,3 +50,50 @@ TEST(OutputFile, DataFilesAreFoundInAnyLetterCase) {
                                       dir.file("tide3x.dat")}));
   EXPECT_TRUE(pc::filesNamedIgnoringCase(dir.file("none"), "TIDE3X.DAT").empty());
 }
+
+// An output made in pieces reaches each kind of destination whole, and only at finish: a
+// new file, a file replaced (its mode kept), one reached through a link, one shared by hard
+// links (rewritten in place, both names sharing it). Dropped unfinished, it leaves the
+// destination as it was and no temporary file.
+TEST(OutputSpool, EachDestinationWholeOnlyAtFinish) {
+  TempDir dir;
+  const std::string old = "an older output\n";
+  dir.write("replaced", old);
+  ASSERT_EQ(::chmod(dir.file("replaced").c_str(), 0640), 0);
+  dir.write("target", old);
+  ASSERT_EQ(::symlink("target", dir.file("link").c_str()), 0);
+  dir.write("shared", old);
+  ASSERT_EQ(::link(dir.file("shared").c_str(), dir.file("other-name").c_str()), 0);
+  ASSERT_EQ(::setenv("TMPDIR", dir.path().c_str(), 1), 0);
+  std::string piece;
+  for (int k = 0; k < 5000; ++k) piece += "row " + std::to_string(k) + ",0.5,1.25\n";
+  struct Case {
+    std::string path, seen;  // written through path, read at seen
+  };
+  const Case cases[] = {
+      {"new", "new"}, {"replaced", "replaced"}, {"link", "target"}, {"shared", "other-name"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    const bool existed = c.path != "new";
+    std::string reason;
+    {
+      pc::OutputSpool dropped;
+      ASSERT_TRUE(dropped.open(dir.file(c.path), {}, reason)) << reason;
+      ASSERT_TRUE(dropped.write(piece, reason)) << reason;
+    }
+    EXPECT_EQ(testing_support::readFile(dir.file(c.seen)), existed ? old : "");
+    pc::OutputSpool spool;
+    ASSERT_TRUE(spool.open(dir.file(c.path), {}, reason)) << reason;
+    for (int k = 0; k < 3; ++k) ASSERT_TRUE(spool.write(piece, reason)) << reason;
+    EXPECT_EQ(testing_support::readFile(dir.file(c.seen)), existed ? old : "");
+    ASSERT_TRUE(spool.finish(reason)) << reason;
+    EXPECT_EQ(testing_support::readFile(dir.file(c.seen)), piece + piece + piece);
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(dir.file("replaced").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0640u);
+  EXPECT_EQ(testing_support::readFile(dir.file("shared")), piece + piece + piece);
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"link", "new", "other-name", "replaced",
+                                                           "shared", "target"}));
+}

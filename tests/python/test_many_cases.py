@@ -51,3 +51,14 @@ def test_changed_data_files_are_read_again(tmp_path):
     (tmp_path / "TIDE3Y.DAT").write_bytes(b"\xef\xbb\xbf" + y)
     with pytest.raises(helixor.DataHalt):
         helixor.arguments("2000/01/01", "2000/02/01", satellites="omit", data=tmp_path)
+
+
+@pytest.mark.parametrize("latitude,words", [
+    (1e-300, "too close to the equator: its latitude factor R1"),
+    (5e-324, "too close to the equator: its sine is 0"),
+])
+def test_a_case_that_would_not_be_finite_is_refused_with_its_reason(latitude, words):
+    with pytest.raises(ValueError, match=words):
+        helixor.arguments("2000/01/01", "2000/12/31", latitude=latitude)
+    with pytest.raises(ValueError, match=words):
+        helixor.arguments(["2000/01/01"], ["2000/12/31"], latitude=latitude)

@@ -2,6 +2,7 @@
 
 import datetime as dt
 import os
+import signal
 import subprocess
 import sys
 import threading
@@ -128,13 +129,115 @@ BAD = [
     (dict(when=2451545.0, threads=0), "threads"),
     (dict(when=2451545.0, threads=2.0), "threads"),
     (dict(when=2451545.0, threads=10**30), "threads"),
+    (dict(when=2451545.0, out=np.empty(37)), "out: a pair"),
+    (dict(when=2451545.0, out=(np.empty(37),)), "out: a pair"),
+    (dict(when=2451545.0, out=(np.empty(37), [0.0] * 37)), "not an array"),
+    (dict(when=2451545.0, out=(np.empty(37), np.empty(37, np.float32))), "dtype float32"),
+    (dict(when=[2451545.0], out=(np.empty(37), np.empty(37))), r"shape \(37,\)"),
+    (dict(when=2451545.0, out=(np.empty(74)[::2], np.empty(37))), "C-contiguous"),
+    (dict(when=2451545.0, out=(np.frombuffer(bytes(296)), np.empty(37))), "writeable"),
+    (dict(when=2451545.0, out=(lambda a: (a, a))(np.empty(37))), "overlap"),
+    (dict(when=2451545.0, out=(lambda a: (a[:37], a[37:]))(np.empty(74))), None),
 ]
 
 
 @pytest.mark.parametrize("kw, message", BAD)
 def test_bad_arguments(helixor, kw, message):
+    if message is None:  # the good case among them
+        helixor.node_factors(**kw)
+        return
     with pytest.raises(ValueError, match=message):
         helixor.node_factors(**kw)
+
+
+def test_out_arrays_are_written_and_returned(helixor):
+    when = np.linspace(2400000.5, 2500000.5, 20_001).reshape(3, 6667)
+    fresh = helixor.node_factors(when, "M2,K1,M2")
+    f, u = np.full((3, 6667, 3), np.nan), np.full((3, 6667, 3), np.nan)
+    for _ in range(2):  # reused as a loop would
+        r = helixor.node_factors(when, "M2,K1,M2", out=(f, u), threads=3)
+        assert r["f"] is f and r["u"] is u
+        assert (f == fresh["f"]).all() and (u == fresh["u"]).all()
+    nodes = np.arange(0.0, 360.0, 0.25)
+    f2, u2 = np.empty((1440, 37)), np.empty((1440, 37))
+    r = helixor.node_factors_at_node(nodes, out=[f2, u2])
+    assert r["f"] is f2 and (f2 == helixor.node_factors_at_node(nodes)["f"]).all()
+    with pytest.raises(ValueError, match="shape"):
+        helixor.node_factors_at_node(nodes, "M2", out=(f2, u2))
+
+
+# A child Python that the system refuses most threads: its address space capped (thread
+# stacks cannot be mapped), or its processes capped (as another user than root, which the
+# limit does not bind).
+def _capped_address_space():
+    import resource
+    resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
+
+
+def _capped_processes():
+    import resource
+    if os.geteuid() == 0:
+        os.setgid(65534)
+        os.setuid(65534)
+    resource.setrlimit(resource.RLIMIT_NPROC, (30, 30))
+
+
+@pytest.mark.parametrize("cap", [_capped_address_space, _capped_processes])
+def test_refused_threads_give_the_same_values_on_fewer(helixor, python_path, cap):
+    if cap is _capped_address_space and "asan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip("AddressSanitizer needs more address space than the limit leaves")
+    code = """
+import threading, numpy as np, helixor
+made, hold = [], threading.Event()
+try:
+    for _ in range(256):
+        t = threading.Thread(target=hold.wait); t.start(); made.append(t)
+except RuntimeError:
+    pass
+print("threads the system allows:", len(made))
+hold.set()
+for t in made:
+    t.join()
+when = np.linspace(2415020.5, 2488069.5, 1_100_000)
+many = helixor.node_factors(when, "M2,K1", threads=256)
+nodes = np.linspace(0.0, 360.0, 1_100_000)
+many_nodes = helixor.node_factors_at_node(nodes, "M2", threads=256)
+one = helixor.node_factors(when, "M2,K1", threads=1)
+one_nodes = helixor.node_factors_at_node(nodes, "M2", threads=1)
+print((many["f"] == one["f"]).all() and (many["u"] == one["u"]).all()
+      and (many_nodes["f"] == one_nodes["f"]).all())
+"""
+    env = dict(os.environ, PYTHONPATH=python_path)
+    done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
+                          preexec_fn=cap, timeout=300)
+    assert done.returncode == 0, done.stderr
+    allowed, same = done.stdout.splitlines()
+    assert int(allowed.split(":")[1]) < 255, "the limit did not refuse threads: " + allowed
+    assert same == "True"
+
+
+def test_ctrl_c_stops_a_long_call_promptly(python_path):
+    code = """
+import sys, numpy as np, helixor
+when = np.linspace(2415020.5, 2488069.5, 10_000_000)
+print("started", flush=True)
+try:
+    helixor.node_factors(when, "M2", threads=1)
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+"""
+    env = dict(os.environ, PYTHONPATH=python_path)
+    child = subprocess.Popen([sys.executable, "-c", code], env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+    assert child.stdout.readline() == "started\n"
+    time.sleep(0.5)
+    child.send_signal(signal.SIGINT)
+    sent = time.monotonic()
+    out, err = child.communicate(timeout=60)
+    took = time.monotonic() - sent
+    assert out == "interrupted\n", err
+    assert took < 2, f"the call went on for {took:.1f} s after Ctrl-C"
 
 
 @pytest.mark.parametrize("N", [None, float("inf"), np.array(["a"]), [0, None], np.array([1j])])

@@ -48,8 +48,8 @@ def test_signature_names_are_the_keywords_taken(helixor):
         "elements": dict(start="2000/01/01", end="2000/01/02", satellites="omit"),
         "arguments": dict(start="2000/01/01", end="2000/01/02", latitude=None,
                           satellites="omit", data=None),
-        "node_factors": dict(when=2451545.0, constituents="M2", threads=1),
-        "node_factors_at_node": dict(N=10.0, constituents="M2", threads=1),
+        "node_factors": dict(when=2451545.0, constituents="M2", threads=1, out=None),
+        "node_factors_at_node": dict(N=10.0, constituents="M2", threads=1, out=None),
     }
     for name, kw in calls.items():
         f = getattr(helixor, name)

@@ -13,9 +13,30 @@ namespace tide {
 struct ElementPolynomials {
   double a[7][4];
 };
+inline constexpr int kRowS = 0, kRowH = 1, kRowP = 2, kRowP1 = 3, kRowN = 4, kRowW = 5, kRowI = 6;
 
 // Returns the coefficients of the seven rows (degrees, degrees per day, per day^2, per day^3).
 ElementPolynomials loadElementPolynomials();
+
+// Row k of the polynomials at T (degrees, not reduced): a0 + T (a1 + T (a2 + T a3)), the
+// Horner steps every evaluation of a row runs.
+inline double elementPolynomialAt(const ElementPolynomials& poly, int row, double t) {
+  const double(&a)[4] = poly.a[row];
+  double v = a[3];
+  v = a[2] + v * t;
+  v = a[1] + v * t;
+  v = a[0] + v * t;
+  return v;
+}
+
+// The derivative of row k at T (degrees per day): a1 + T (2 a2 + T 3 a3).
+inline double elementRateAt(const ElementPolynomials& poly, int row, double t) {
+  const double(&a)[4] = poly.a[row];
+  double v = 3 * a[3];
+  v = 2 * a[2] + v * t;
+  v = a[1] + v * t;
+  return v;
+}
 
 // Given c Julian centuries from JD 2415020, returns ephemeris time less universal time
 // (Delta T) in days: 25.5 (c + 0.8)^2 - 17.2 seconds for c above -11.7495 (about AD 725),

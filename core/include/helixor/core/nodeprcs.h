@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <span>
 #include <string>
 
 #include "helixor/core/elements.h"
@@ -37,6 +38,16 @@ void loadStandardNames(StandardConstituentTable& table);
 // I (or the K1, K2, L2, M1 amplitude terms) to its mean over a nodal cycle. Solar
 // constituents get f = 1, u = 0.
 void computeStandardFactors(StandardConstituentTable& table, const ElementsRecord& e);
+
+// f and u of the standard constituents at each instant of jd (Julian days, UT), each
+// instant the start and the middle of its case: bit for bit the values computeStandardFactors
+// gives from elementsAt(CaseInstants::at(jd[k])), with every quantity computed once per
+// instant and what depends on no instant (the element polynomials, the terms of the constant
+// inclination i) once per call. Row k of f and of u (numbers.size() values each, row-major)
+// receives, for each entry number numbers[j] (1 to 37), its f and its u in degrees
+// (standardUDegrees of the radians in [0, 2pi)). Every jd must be finite.
+void standardFactorsAtInstants(std::span<const double> jd, std::span<const int> numbers, double* f,
+                               double* u);
 
 // The node sweep of the explorer, one step: sets e.N to nodeDegrees (converted by
 // nodeRadians, helixor/core/degrees.h: reduced to one turn, std::domain_error beyond

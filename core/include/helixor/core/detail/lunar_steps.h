@@ -77,12 +77,15 @@ template <bool wantI, bool wantNu, bool wantXi>
          ((1 - 1.5 * (plane.sinSmallI * plane.sinSmallI)) * kLunarCoefficient + kSolarCoefficient);
 }
 
-// nuPrime and k1Amp (the K1 terms that depend on the node).
-[[gnu::always_inline]] inline void k1Terms(ElementsRecord& e, const LunarTerms& t) {
-  const double A = std::sin(2 * e.I) * kLunarCoefficient;
+// nuPrime and k1Amp (the K1 terms that depend on the node), sin2I being std::sin(2 * e.I).
+[[gnu::always_inline]] inline void k1Terms(ElementsRecord& e, const LunarTerms& t, double sin2I) {
+  const double A = sin2I * kLunarCoefficient;
   const double B = t.plane->sin2W * kSolarCoefficient;
   e.nuPrime = tide::trig::atan2Rad(A * t.sinNu, A * t.cosNu + B);
   e.k1Amp = std::sqrt(A * A + 2 * A * B * t.cosNu + B * B);
+}
+[[gnu::always_inline]] inline void k1Terms(ElementsRecord& e, const LunarTerms& t) {
+  k1Terms(e, t, std::sin(2 * e.I));
 }
 
 // The mean of K2's amplitude terms over a nodal cycle, of w and i alone (dimensionless).
