@@ -146,6 +146,12 @@ std::span<const ConstituentAlias> constituentAliases() {
   return kAliases;
 }
 
+std::optional<std::string> normalisedConstituentName(std::string_view name) {
+  std::optional<std::string> key = normalised(name);
+  if (key && key->empty()) return std::nullopt;
+  return key;
+}
+
 std::optional<std::string> canonicalConstituentName(std::string_view name) {
   const std::optional<std::string> key = normalised(name);
   if (!key || key->empty()) return std::nullopt;

@@ -32,6 +32,10 @@ TideFiles makeTideFiles(std::string_view catalogueText, std::string_view wantedL
   TideFiles files;
   files.catalogue = parseCatalogue(catalogueText);
   files.wanted = parseWantedList(wantedListText);
+  if (!files.wanted.byName.empty())
+    throw std::runtime_error(
+        "constituent list line " + std::to_string(files.wanted.byName.front().line) +
+        ": TIDE3Y.DAT takes combinations, not names alone: " + files.wanted.byName.front().name);
 
   std::set<std::string> names;
   for (const WantedMain& w : files.wanted.mains) {

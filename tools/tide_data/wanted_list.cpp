@@ -79,6 +79,10 @@ WantedList parseWantedList(std::string_view text) {
       list.shallow.push_back(shallowOf(w, lineNumber));
       continue;
     }
+    if (w.size() == 1) {
+      list.byName.push_back({w[0], lineNumber});
+      continue;
+    }
     if (w.size() < 2 || w.size() > 3)
       fail(lineNumber, "expected NAME DDD.DDD [radiational | conventional]");
     WantedMain m;

@@ -27,12 +27,20 @@ struct WantedShallow {
   int line = 0;
 };
 
+// A compound constituent given by its name alone, formed from it (helixor/core/compound_names.h).
+struct WantedByName {
+  std::string name;
+  int line = 0;
+};
+
 struct WantedList {
   std::vector<WantedMain> mains;
   std::vector<WantedShallow> shallow;
+  std::vector<WantedByName> byName;
 };
 
 // '#' starts a comment; blank lines are skipped. A line "NAME DDD.DDD [radiational |
-// conventional]" is a main constituent, a line "NAME = [c] A +|- [c] B ..." a shallow-water one.
+// conventional]" is a main constituent, a line "NAME = [c] A +|- [c] B ..." a shallow-water one,
+// a line of one word a compound by name.
 // Throws std::runtime_error naming the line on anything else.
 WantedList parseWantedList(std::string_view text);

@@ -31,4 +31,9 @@ std::span<const ConstituentAlias> constituentAliases();
 // it is written.
 std::optional<std::string> canonicalConstituentName(std::string_view name);
 
+// The name as the table compares it: blanks around it dropped, in capitals, a Greek letter
+// (UTF-8) spelled out ("λ2" gives "LAMBDA2", "Mν4" gives "MNU4"); no value for a byte that
+// is neither printable ASCII nor part of a Greek letter, or for an empty name.
+std::optional<std::string> normalisedConstituentName(std::string_view name);
+
 }  // namespace tide
