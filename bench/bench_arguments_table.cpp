@@ -60,9 +60,9 @@ void BM_BuildArgumentsTable(benchmark::State& state) {
   st.printFlag = state.range(0) != 0;
   st.interval.startDate.jd = 2451544.5;
   st.interval.midJd = 2451727.0;
-  computeMeanElements(st.elements, loadElementPolynomials(),
-                      {.startJd = 2451544.5, .middleJd = 2451727.0});
-  deriveLunarQuantities(st.elements, {.startJd = 2451544.5, .middleJd = 2451727.0});
+  st.elements =
+      computeMeanElements(loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
+  st.elements = deriveLunarQuantities(st.elements, {.startJd = 2451544.5, .middleJd = 2451727.0});
   for (auto _ : state) {
     buildArgumentsTable(st);
     benchmark::DoNotOptimize(st.table.entry[147].f);

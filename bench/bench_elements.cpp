@@ -18,8 +18,8 @@ void elementsOfOneCase(benchmark::State& state) {
   for (auto _ : state) {
     benchmark::DoNotOptimize(startJd);
     const double middleJd = startJd + 182.5;
-    computeMeanElements(e, poly, {.startJd = startJd, .middleJd = middleJd});
-    deriveLunarQuantities(e, {.startJd = startJd, .middleJd = middleJd});
+    e = computeMeanElements(poly, {.startJd = startJd, .middleJd = middleJd});
+    e = deriveLunarQuantities(e, {.startJd = startJd, .middleJd = middleJd});
     benchmark::DoNotOptimize(e);
   }
 }
@@ -29,13 +29,13 @@ void nodePlotAtHundredthDegree(benchmark::State& state) {
   constexpr double kEpoch = 2451545.0;
   constexpr int kSteps = 36000;
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), CaseInstants::at(kEpoch));
+  e = computeMeanElements(loadElementPolynomials(), CaseInstants::at(kEpoch));
   StandardConstituentTable table;
   loadStandardNames(table);
   for (auto _ : state) {
     for (int k = 0; k < kSteps; ++k) {
       e.N = k * 0.01 * tide::trig::kRadiansPerDegree;
-      deriveLunarQuantities(e, CaseInstants::at(kEpoch));
+      e = deriveLunarQuantities(e, CaseInstants::at(kEpoch));
       computeStandardFactors(table, e);
       benchmark::DoNotOptimize(table.entry[1].f);
     }

@@ -36,8 +36,8 @@ constexpr double kStartJd = 2451544.5, kMiddleJd = 2451727.0;  // the year 2000
 
 ElementsRecord caseElements() {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), {.startJd = kStartJd, .middleJd = kMiddleJd});
-  deriveLunarQuantities(e, {.startJd = kStartJd, .middleJd = kMiddleJd});
+  e = computeMeanElements(loadElementPolynomials(), {.startJd = kStartJd, .middleJd = kMiddleJd});
+  e = deriveLunarQuantities(e, {.startJd = kStartJd, .middleJd = kMiddleJd});
   return e;
 }
 

@@ -49,8 +49,8 @@ void runCase(HelixorState& st) {
   const CaseInstants when{.startJd = st.interval.startDate.jd, .middleJd = st.interval.midJd};
   pc::whileDoing("computing the astronomical elements", [&] {
     showProgressMessage(st.con);
-    computeMeanElements(st.elements, st.polynomials, when);
-    deriveLunarQuantities(st.elements, when);
+    st.elements = computeMeanElements(st.polynomials, when);
+    st.elements = deriveLunarQuantities(st.elements, when);
   });
   pc::whileDoing("showing the elements report",
                  [&] { showElementsReport(st.con, st.titleLine, st.interval, st.elements); });

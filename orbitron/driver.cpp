@@ -38,7 +38,7 @@ void runPasses(OrbitronState& st) {
   for (;;) {
     pc::whileDoing("computing the astronomical elements", [&] {
       showProgressMessage(st.con);
-      computeMeanElements(st.elements, st.polynomials, CaseInstants::at(kEpoch2000));
+      st.elements = computeMeanElements(st.polynomials, CaseInstants::at(kEpoch2000));
     });
     clearScreen(st.con);
     writeLine(st.con, Channel::screen, st.titleLine);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "helixor/core/angles.h"
+#include "helixor/core/detail/node_sweep.h"
 #include "helixor/core/standard_constituents.h"
 #include "lib/int16.h"
 

@@ -15,8 +15,8 @@ inline constexpr double kElementsEpochJd = tide::kEpoch2000;
 // epoch 2000.0, start and middle instant both; the node sweep derives the rest per node.
 inline tide::ElementsRecord elementsAtEpoch2000() {
   tide::ElementsRecord e;
-  tide::computeMeanElements(e, tide::loadElementPolynomials(),
-                            tide::CaseInstants::at(tide::kEpoch2000));
+  e = tide::computeMeanElements(tide::loadElementPolynomials(),
+                                tide::CaseInstants::at(tide::kEpoch2000));
   return e;
 }
 

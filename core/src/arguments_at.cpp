@@ -78,7 +78,7 @@ void argumentsAt(const ConstituentModel& model, std::span<const double> julianDa
   for (size_t t = 0; t < julianDays.size(); ++t) {
     const double jd = julianDays[t];
     ElementsRecord e;
-    computeMeanElements(e, poly, CaseInstants::at(jd));
+    e = computeMeanElements(poly, CaseInstants::at(jd));
     const double dayTurn = jd + 0.5 - std::floor(jd + 0.5);
     const double tau = tide::trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi + dayTurn * kTwoPi);
     double* V0 = out.V0.data() + t * n;

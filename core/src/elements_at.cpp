@@ -7,8 +7,8 @@ namespace tide {
 
 ElementsRecord elementsAt(CaseInstants when) {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), when);
-  deriveLunarQuantities(e, when);
+  e = computeMeanElements(loadElementPolynomials(), when);
+  e = deriveLunarQuantities(e, when);
   return e;
 }
 

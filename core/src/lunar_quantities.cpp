@@ -18,7 +18,7 @@ OrbitPlaneTerms orbitPlaneTerms(const ElementsRecord& e) {
   return p;
 }
 
-void deriveLunarQuantities(ElementsRecord& e, CaseInstants when) {
+ElementsRecord deriveLunarQuantities(ElementsRecord e, CaseInstants when) {
   const OrbitPlaneTerms plane = orbitPlaneTerms(e);
   const LunarTerms t = steps::orbitQuantities<true, true, true>(e, plane);
   steps::k1Terms(e, t);
@@ -28,6 +28,7 @@ void deriveLunarQuantities(ElementsRecord& e, CaseInstants when) {
   const PerigeeTerms p = steps::perigeeTerms<true>(e, steps::perigeeCarry(e, when));
   steps::l2Terms(e, p);
   steps::m1Terms(e, t, p);
+  return e;
 }
 
 }  // namespace tide

@@ -58,7 +58,8 @@ double timeArgument(double jd) {
   return d + ephemerisCorrection(c);
 }
 
-void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, CaseInstants when) {
+ElementsRecord computeMeanElements(const ElementPolynomials& poly, CaseInstants when) {
+  ElementsRecord e;
   const double t1 = timeArgument(when.startJd);
   const double s = tide::trig::reduce360(elementPolynomialAt(poly, kRowS, t1));
   const double h = tide::trig::reduce360(elementPolynomialAt(poly, kRowH, t1));
@@ -79,6 +80,7 @@ void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, Case
   e.w = w * tide::trig::kRadiansPerDegree;
   e.i = i * tide::trig::kRadiansPerDegree;
   e.pRate = pRate * tide::trig::kRadiansPerDegree / 24;
+  return e;
 }
 
 }  // namespace tide

@@ -6,6 +6,7 @@
 #include "helixor/core/angles.h"
 #include "helixor/core/degrees.h"
 #include "helixor/core/detail/lunar_steps.h"
+#include "helixor/core/detail/node_sweep.h"
 #include "helixor/core/lunar_quantities.h"
 #include "helixor/core/mean_elements.h"
 
@@ -275,7 +276,7 @@ void computeStandardFactors(StandardConstituentTable& table, const ElementsRecor
 void computeStandardFactorsAtNode(StandardConstituentTable& table, ElementsRecord& e,
                                   double nodeDegrees, double epochJd) {
   e.N = nodeRadians(nodeDegrees);
-  deriveLunarQuantities(e, CaseInstants::at(epochJd));
+  e = deriveLunarQuantities(e, CaseInstants::at(epochJd));
   computeStandardFactors(table, e);
 }
 

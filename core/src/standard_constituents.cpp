@@ -23,7 +23,7 @@ StandardFactors factorsOf(const StandardConstituentTable& t) {
 
 ElementsRecord meanElementsAt(double epochJd) {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), CaseInstants::at(epochJd));
+  e = computeMeanElements(loadElementPolynomials(), CaseInstants::at(epochJd));
   return e;
 }
 

@@ -167,7 +167,7 @@ TEST(LibraryConstituents, ArgumentsOfTheAddedMainConstituents) {
   auto turn = [](double a) { return a - 360 * std::round(a / 360); };
   for (size_t t = 0; t < days.size(); ++t) {
     ElementsRecord e;
-    computeMeanElements(e, poly, CaseInstants::at(days[t]));
+    e = computeMeanElements(poly, CaseInstants::at(days[t]));
     const double h = e.h * 180 / 3.141592653589793;
     const double* v = &V0[t * n];
     // The annual sidelines of M2 as usually taken: its argument less or plus h, f 1, u 0.

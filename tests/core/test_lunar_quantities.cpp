@@ -22,8 +22,8 @@ constexpr double kRad = tide::trig::kRadiansPerDegree;
 
 ElementsRecord derivedFor(double startJd, double middleJd) {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), {.startJd = startJd, .middleJd = middleJd});
-  deriveLunarQuantities(e, {.startJd = startJd, .middleJd = middleJd});
+  e = computeMeanElements(loadElementPolynomials(), {.startJd = startJd, .middleJd = middleJd});
+  e = deriveLunarQuantities(e, {.startJd = startJd, .middleJd = middleJd});
   return e;
 }
 
@@ -183,14 +183,14 @@ std::array<double, 14> outputs(const ElementsRecord& e) {
 
 TEST(DeriveLunarQuantities, RepeatableAndNodeDependent) {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
-  deriveLunarQuantities(e, {.startJd = 2451544.5, .middleJd = 2451727.0});
+  e = computeMeanElements(loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
+  e = deriveLunarQuantities(e, {.startJd = 2451544.5, .middleJd = 2451727.0});
   const auto first = outputs(e);
-  deriveLunarQuantities(e, {.startJd = 2451544.5, .middleJd = 2451727.0});
+  e = deriveLunarQuantities(e, {.startJd = 2451544.5, .middleJd = 2451727.0});
   EXPECT_EQ(outputs(e), first);
 
   e.N += 20 * kRad;
-  deriveLunarQuantities(e, {.startJd = 2451544.5, .middleJd = 2451727.0});
+  e = deriveLunarQuantities(e, {.startJd = 2451544.5, .middleJd = 2451727.0});
   const auto moved = outputs(e);
   const char* names[14] = {"I",    "nu",    "xi",     "nuPrime", "nuDoublePrime", "QU",    "R",
                            "sinI", "k1Amp", "k1Mean", "k2Amp",   "k2Mean",        "invRa", "invQa"};
@@ -208,12 +208,12 @@ TEST(DeriveLunarQuantities, PerigeeRateMattersOnlyAcrossAnInterval) {
   a.p = 1.0;
   ElementsRecord b = a;
   b.pRate = a.pRate + 1e-4;
-  deriveLunarQuantities(a, CaseInstants::at(2451545.0));
-  deriveLunarQuantities(b, CaseInstants::at(2451545.0));
+  a = deriveLunarQuantities(a, CaseInstants::at(2451545.0));
+  b = deriveLunarQuantities(b, CaseInstants::at(2451545.0));
   EXPECT_EQ(outputs(a), outputs(b));
 
-  deriveLunarQuantities(a, {.startJd = 2451545.0, .middleJd = 2451645.0});
-  deriveLunarQuantities(b, {.startJd = 2451545.0, .middleJd = 2451645.0});
+  a = deriveLunarQuantities(a, {.startJd = 2451545.0, .middleJd = 2451645.0});
+  b = deriveLunarQuantities(b, {.startJd = 2451545.0, .middleJd = 2451645.0});
   EXPECT_NE(a.R, b.R);
   EXPECT_NE(a.QU, b.QU);
   EXPECT_EQ(a.nuPrime, b.nuPrime);

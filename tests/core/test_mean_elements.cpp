@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "helixor/core/angles.h"
+#include "helixor/core/lunar_quantities.h"
 #include "helixor/core/mean_elements.h"
 
 using namespace tide;
@@ -16,7 +17,7 @@ constexpr double kDeg = tide::trig::kDegreesPerRadian;
 
 ElementsRecord elementsFor(double startJd, double middleJd) {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), {.startJd = startJd, .middleJd = middleJd});
+  e = computeMeanElements(loadElementPolynomials(), {.startJd = startJd, .middleJd = middleJd});
   return e;
 }
 
@@ -133,18 +134,22 @@ TEST(ComputeMeanElements, ValuesLieInOneTurn) {
   }
 }
 
-TEST(ComputeMeanElements, LeavesDerivedFieldsAlone) {
-  ElementsRecord e;
-  double mark = 1;
-  for (double* f : {&e.I, &e.nu, &e.xi, &e.QU, &e.invQa}) *f = mark++;
-  computeMeanElements(e, loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
-  EXPECT_EQ((std::array{e.I, e.nu, e.xi, e.QU, e.invQa}), (std::array{1.0, 2.0, 3.0, 4.0, 5.0}));
+TEST(ComputeMeanElements, IsAValueWithItsDerivedQuantitiesStillToCome) {
+  const CaseInstants when{.startJd = 2451544.5, .middleJd = 2451727.0};
+  const ElementsRecord e = computeMeanElements(loadElementPolynomials(), when);
+  EXPECT_EQ((std::array{e.I, e.nu, e.xi, e.QU, e.invQa}), (std::array{0.0, 0.0, 0.0, 0.0, 0.0}));
+  const ElementsRecord d = deriveLunarQuantities(e, when);
+  EXPECT_EQ(e.I, 0.0) << "the input stays as it was";
+  // I lies between w - i and w + i: 18.3 to 28.6 degrees.
+  EXPECT_GT(d.I, 18.3 * 3.141592653589793 / 180);
+  EXPECT_LT(d.I, 28.6 * 3.141592653589793 / 180);
+  EXPECT_EQ(d.N, e.N);
 }
 
 TEST(ComputeMeanElements, ReplacesEveryOwnedField) {
   ElementsRecord e;
   for (double* f : {&e.s, &e.h, &e.p, &e.p1, &e.pRate, &e.N, &e.w, &e.i}) *f = -99;
-  computeMeanElements(e, loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
+  e = computeMeanElements(loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
   const ElementsRecord fresh = elementsFor(2451544.5, 2451727.0);
   EXPECT_EQ(startFields(e), startFields(fresh));
   EXPECT_EQ(middleFields(e), middleFields(fresh));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../support/elements_fixture.h"
+#include "helixor/core/detail/node_sweep.h"
 #include "helixor/core/nodeprcs.h"
 
 using namespace tide;

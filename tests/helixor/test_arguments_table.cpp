@@ -41,7 +41,7 @@ int runBuild(Session& s, const BuildSettings& build) {
 // The row of entry 1 (M2 of the fixture) from the elements of 2000/01/01, computed here.
 std::string expectedM2Row() {
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
+  e = computeMeanElements(loadElementPolynomials(), {.startJd = 2451544.5, .middleJd = 2451727.0});
   double tau = std::fmod(e.h - e.s + 4 * M_PI, 2 * M_PI);
   double v = std::fmod(2 * tau - 2 * e.s + 2 * e.h, 2 * M_PI) * 180 / M_PI;
   char row[80];

@@ -28,9 +28,9 @@ int showExample(Session& s) {
     parseDateText(iv.endDate, DateTextForm::split);
     iv.midJd = (iv.startDate.jd + iv.endDate.jd) / 2;
     ElementsRecord e;
-    computeMeanElements(e, loadElementPolynomials(),
-                        {.startJd = iv.startDate.jd, .middleJd = iv.midJd});
-    deriveLunarQuantities(e, {.startJd = iv.startDate.jd, .middleJd = iv.midJd});
+    e = computeMeanElements(loadElementPolynomials(),
+                            {.startJd = iv.startDate.jd, .middleJd = iv.midJd});
+    e = deriveLunarQuantities(e, {.startJd = iv.startDate.jd, .middleJd = iv.midJd});
     showElementsReport(con, kTitle, iv, e);
     return 0;
   });

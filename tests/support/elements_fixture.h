@@ -15,11 +15,11 @@ inline tide::ElementsRecord elementsForNode(double nodeDegrees, double wDegrees 
                                             double iDegrees = 5.1453964) {
   constexpr double kEpoch = 2451545.0;
   tide::ElementsRecord e;
-  tide::computeMeanElements(e, tide::loadElementPolynomials(), tide::CaseInstants::at(kEpoch));
+  e = tide::computeMeanElements(tide::loadElementPolynomials(), tide::CaseInstants::at(kEpoch));
   e.w = wDegrees * tide::trig::kRadiansPerDegree;
   e.i = iDegrees * tide::trig::kRadiansPerDegree;
   e.N = nodeDegrees * tide::trig::kRadiansPerDegree;
-  tide::deriveLunarQuantities(e, tide::CaseInstants::at(kEpoch));
+  e = tide::deriveLunarQuantities(e, tide::CaseInstants::at(kEpoch));
   return e;
 }
 

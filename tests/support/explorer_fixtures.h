@@ -23,8 +23,8 @@ struct PlotBench {
   tide::ElementsRecord e;
   tide::StandardConstituentTable table;
   PlotBench() {
-    tide::computeMeanElements(e, tide::loadElementPolynomials(),
-                              tide::CaseInstants::at(tide::kEpoch2000));
+    e = tide::computeMeanElements(tide::loadElementPolynomials(),
+                                  tide::CaseInstants::at(tide::kEpoch2000));
     tide::loadStandardNames(table);
   }
   const pc::ScreenModel& screen() const { return machine.screen(); }

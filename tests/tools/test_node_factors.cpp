@@ -20,13 +20,13 @@ using testing_support::withoutTrailingBlanks;
 TEST(NodeFactors, PrincipalConstituentsAgreeWithTheClosedFormulas) {
   const double epoch = 2451545.0;
   ElementsRecord e;
-  computeMeanElements(e, loadElementPolynomials(), CaseInstants::at(epoch));
+  e = computeMeanElements(loadElementPolynomials(), CaseInstants::at(epoch));
   StandardConstituentTable standard;
   loadStandardNames(standard);
   std::string table = "      N  name  f file  f formula   u file  u formula\n";
   for (double node : {0.0, 90.0, 180.0, 270.0}) {
     e.N = node * kRad;
-    deriveLunarQuantities(e, CaseInstants::at(epoch));
+    e = deriveLunarQuantities(e, CaseInstants::at(epoch));
     computeStandardFactors(standard, e);
     const auto mains =
         mainConstituentsOf(mainFile(), e, latitudeFactors(50), SatelliteTreatment::omit);

@@ -47,9 +47,9 @@ double ephemerisCorrection(double c);
 double timeArgument(double jd);
 
 // Given the polynomials and the start and middle instants of a case (Julian days, UT),
-// fills s, h, p, p1 (radians, reduced to one turn) and pRate (radians per mean solar hour,
-// the derivative of p) for startJd, and N, w, i (radians) for middleJd; no other field
-// changes.
-void computeMeanElements(ElementsRecord& e, const ElementPolynomials& poly, CaseInstants when);
+// returns the record of the mean elements: s, h, p, p1 (radians, reduced to one turn) and
+// pRate (radians per mean solar hour, the derivative of p) for startJd, and N, w, i
+// (radians) for middleJd; the derived quantities are left 0 (deriveLunarQuantities).
+ElementsRecord computeMeanElements(const ElementPolynomials& poly, CaseInstants when);
 
 }  // namespace tide

@@ -11,6 +11,7 @@
 #include <array>
 #include <string>
 
+#include "helixor/core/detail/node_sweep.h"
 #include "helixor/core/elements.h"
 #include "helixor/core/nodeprcs.h"
 

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "helixor/core/angles.h"
+#include "helixor/core/detail/lunar_terms.h"
 #include "helixor/core/lunar_quantities.h"
 
 namespace tide::steps {
