@@ -108,6 +108,16 @@ void checkFinite(const CaseResult& r) {
   }
 }
 
+// The multipliers, speed and Doodson number of every row from the model of its files.
+void identify(CaseResult& r, const ConstituentModel& model) {
+  for (size_t i = 0; i < r.rows.size() && i < model.size(); ++i) {
+    const ConstituentIdentity id = model.identity(i);
+    r.rows[i].doodson = id.k;
+    r.rows[i].speed = id.speed;
+    r.rows[i].doodsonNumber = id.doodson;
+  }
+}
+
 }  // namespace
 
 CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files) {
@@ -124,7 +134,12 @@ CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files) {
                                     .name = unpaddedName(row.constituent.name),
                                     .V0 = row.constituent.V0,
                                     .u = row.constituent.u,
-                                    .f = row.constituent.f});
+                                    .f = row.constituent.f,
+                                    .doodson = {},
+                                    .speed = 0,
+                                    .doodsonNumber = {}});
+  // The identities from the same files as numbers, once the table has read them whole.
+  identify(r, readConstituentModel(files));
   checkFinite(r);
   return r;
 }
@@ -154,7 +169,11 @@ CaseResult computeCase(const CaseRequest& request, const ConstituentModel& model
                                                     : model.compounds[i - model.mains.size()].name),
         .V0 = V0[i],
         .u = u[i],
-        .f = f[i]});
+        .f = f[i],
+        .doodson = {},
+        .speed = 0,
+        .doodsonNumber = {}});
+  identify(r, model);
   checkFinite(r);
   return r;
 }

@@ -272,3 +272,30 @@ TEST(CaseCall, ACaseThatWouldNotBeFiniteIsRefusedWithItsReason) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CaseCall, RowsCarryTheirDoodsonNumbersAndSpeeds) {
+  const CaseInterval iv = caseInterval({2000, 1, 1}, {2000, 1, 2}, IntervalEnd::exclusive);
+  tidefile::DirectoryFiles files(kData);
+  const ConstituentModel model = readConstituentModel(files);
+  for (const CaseResult& r :
+       {computeCase({.interval = iv, .treatment = SatelliteTreatment::omit, .latitude = {}}, files),
+        computeCase({.interval = iv, .treatment = SatelliteTreatment::omit, .latitude = {}},
+                    model)}) {
+    auto row = [&](const std::string& name) {
+      for (const ConstituentRow& c : r.rows)
+        if (c.name == name) return c;
+      ADD_FAILURE() << name;
+      return ConstituentRow{};
+    };
+    // M2 is 255.555 at 28.9841042 degrees an hour, K1 165.555 at 15.0410686 (IHO list).
+    EXPECT_EQ(row("M2").doodsonNumber, "255.555");
+    EXPECT_NEAR(row("M2").speed, 28.9841042, 2e-7);
+    EXPECT_EQ(row("K1").doodsonNumber, "165.555");
+    EXPECT_NEAR(row("K1").speed, 15.0410686, 2e-7);
+    EXPECT_EQ(row("M4").doodson, (DoodsonMultipliers{4, 0, 0, 0, 0, 0}));
+  }
+}
+
+}  // namespace

@@ -87,6 +87,12 @@ struct ConstituentRow {
   double V0 = 0;     // equilibrium argument at the start instant, degrees in [0, 360)
   double u = 0;      // nodal correction at the middle instant, degrees
   double f = 1;      // node factor at the middle instant
+  // The constituent's multipliers of tau, s, h, p, N', p1 (a compound's combined from its
+  // components'), its speed in degrees per mean solar hour and its Doodson number
+  // "255.555" (empty where a multiplier has no digit), as constituent_model.h gives them.
+  DoodsonMultipliers doodson{};
+  double speed = 0;
+  std::string doodsonNumber;
 };
 
 struct CaseResult {
