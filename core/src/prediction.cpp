@@ -1,0 +1,414 @@
+#include "helixor/core/prediction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "helixor/core/angles.h"
+#include "helixor/core/arguments_at.h"
+#include "helixor/core/latitude_factors.h"
+#include "helixor/core/prediction_kernel.h"
+#include "helixor/core/standard_constituents.h"
+
+namespace tide {
+
+namespace {
+
+using cplx = std::complex<double>;
+constexpr double kRad = tide::trig::kRadiansPerDegree;
+static_assert(kKernelBlock == kPredictionBlock);
+static_assert(kPredictionAnchor % kPredictionBlock == 0);
+static_assert(kPredictionChunk % kPredictionAnchor == 0);
+
+// Days are counted from 0 h UT: day d runs from Julian day d + 0.5 to d + 1.5.
+int64_t dayOf(double jd) {
+  return static_cast<int64_t>(std::floor(jd - 0.5));
+}
+
+double reducedDegrees(double deg) {
+  return deg - 360.0 * std::floor(deg / 360.0);
+}
+
+}  // namespace
+
+TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest request,
+                             double startJd, double endJd)
+    : model_(&model),
+      convention_(request.convention),
+      pace_(request.pace),
+      Z0_(request.Z0),
+      startJd_(startJd),
+      endJd_(endJd) {
+  if (!std::isfinite(startJd) || !std::isfinite(endJd) || endJd < startJd)
+    throw std::invalid_argument("prediction: the span's end lies before its start");
+  if (!std::isfinite(request.Z0)) throw std::invalid_argument("prediction: Z0 is not a number");
+  for (const StationConstituent& c : request.constituents) {
+    if (c.index >= model.size())
+      throw std::invalid_argument("prediction: constituent index " + std::to_string(c.index) +
+                                  " is outside the constituent model");
+    if (!std::isfinite(c.amplitude) || !std::isfinite(c.phaseLag))
+      throw std::invalid_argument("prediction: an amplitude or phase lag is not a number");
+    const ConstituentIdentity id = model.identity(c.index);
+    index_.push_back(c.index);
+    H_.push_back(c.amplitude);
+    gRad_.push_back(reducedDegrees(c.phaseLag) * kRad);
+    speedDeg_.push_back(id.speed);
+    omega_.push_back(id.speed * kRad);
+    std::vector<std::pair<int, double>> terms;
+    if (int n = standardNumberOf(id.name); n != 0) {
+      terms.emplace_back(n, 1.0);
+    } else if (id.compound) {
+      for (const CompoundComponent& part : model.compounds[c.index - model.mains.size()].components)
+        terms.emplace_back(standardNumberOf(model.identity(static_cast<size_t>(part.main)).name),
+                           part.coefficient);
+    }
+    formulaTerms_.push_back(std::move(terms));
+  }
+  if (convention_ == NodalConvention::satellites) {
+    const LatitudeFactors lf = latitudeFactors(request.latitude);
+    r1_ = lf.R1;
+    r2_ = lf.R2;
+  }
+  // V0 at the middle of the span and its rate there (the treatment does not enter V0):
+  // V0(t) = V0(tm) + speed (t - tm) departs from argumentsAt's by the curvature of the
+  // element polynomials and of ET - UT alone, not by the rates' drift since J2000.
+  midJd_ = 0.5 * (startJd + endJd);
+  midHours_ = (midJd_ - startJd) * 24.0;
+  const size_t n = model.size();
+  std::vector<double> V0(3 * n), u(3 * n), f(3 * n);
+  const double jd[3] = {midJd_ - 1, midJd_, midJd_ + 1};
+  argumentsAt(model, jd, SatelliteTreatment::omit, LatitudeFactors{}, {V0, u, f});
+  for (size_t k = 0; k < index_.size(); ++k) {
+    const size_t i = index_[k];
+    V0mid_.push_back(V0[n + i]);
+    // The J2000 speed, corrected by the observed change over the two days about tm.
+    const double nominal = speedDeg_[k] * 48.0;
+    const double turns = std::remainder(V0[2 * n + i] - V0[i] - nominal, 360.0);
+    speedDeg_[k] = (nominal + turns) / 48.0;
+    omega_[k] = speedDeg_[k] * kRad;
+  }
+  if (pace_ == FactorPace::perInterval) {
+    intervalFactors_.resize(H_.size());
+    exactFactors(0.5 * (startJd + endJd), intervalFactors_);
+  }
+}
+
+double TidePredictor::amplitudeSum() const {
+  double s = 0;
+  for (double h : H_) s += std::fabs(h);
+  return s;
+}
+
+void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
+  if (out.size() != H_.size()) throw std::invalid_argument("exactFactors: wrong output size");
+  if (convention_ == NodalConvention::formulas) {
+    const StandardFactors sf = standardFactorsAt(jd);
+    for (size_t i = 0; i < H_.size(); ++i) {
+      double f = 1, u = 0;
+      for (const auto& [number, c] : formulaTerms_[i]) {
+        if (number == 0) continue;
+        const StandardFactor& s = sf[static_cast<size_t>(number - 1)];
+        f *= std::pow(s.f, std::fabs(c));
+        u += c * s.u;
+      }
+      out[i] = std::polar(f, reducedDegrees(u) * kRad);
+    }
+    return;
+  }
+  const SatelliteTreatment t =
+      convention_ == NodalConvention::satellites ? SatelliteTreatment::latitudeFactors
+      : convention_ == NodalConvention::omit     ? SatelliteTreatment::omit
+                                                 : SatelliteTreatment::fixedFactors;
+  const size_t n = model_->size();
+  std::vector<double> V0(n), u(n), f(n);
+  const double at[1] = {jd};
+  argumentsAt(*model_, at, t, LatitudeFactors{r1_, r2_}, {V0, u, f});
+  for (size_t i = 0; i < H_.size(); ++i) out[i] = std::polar(f[index_[i]], u[index_[i]] * kRad);
+}
+
+void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> F,
+                                 std::span<cplx> dF) const {
+  const size_t I = H_.size();
+  if (pace_ == FactorPace::perInterval) {
+    std::copy(intervalFactors_.begin(), intervalFactors_.end(), F.begin());
+    std::fill(dF.begin(), dF.end(), cplx{});
+    return;
+  }
+  const int64_t day = dayOf(jd);
+  // The node of day d: at 12 h for the daily pace, at 0 h for the interpolation.
+  auto node = [&](int64_t d) -> const std::vector<cplx>& {
+    const int64_t have = static_cast<int64_t>(cache.days.size());
+    if (have == 0 || d < cache.firstDay || d > cache.firstDay + have) {
+      cache.days.clear();
+      cache.firstDay = d;
+    }
+    if (d == cache.firstDay + static_cast<int64_t>(cache.days.size())) {
+      if (cache.days.size() >= 8) {
+        cache.days.erase(cache.days.begin());
+        ++cache.firstDay;
+      }
+      std::vector<cplx> v(I);
+      const double at = static_cast<double>(d) + (pace_ == FactorPace::daily ? 1.0 : 0.5);
+      exactFactors(at, v);
+      cache.days.push_back(std::move(v));
+    }
+    return cache.days[static_cast<size_t>(d - cache.firstDay)];
+  };
+  if (pace_ == FactorPace::daily) {
+    const std::vector<cplx>& v = node(day);
+    std::copy(v.begin(), v.end(), F.begin());
+    std::fill(dF.begin(), dF.end(), cplx{});
+    return;
+  }
+  // Lagrange's cubic through the days day-1 .. day+2 at x = days since 0 h of day.
+  const double x = jd - (static_cast<double>(day) + 0.5);
+  const double w[4] = {-x * (x - 1) * (x - 2) / 6, (x + 1) * (x - 1) * (x - 2) / 2,
+                       -(x + 1) * x * (x - 2) / 2, (x + 1) * x * (x - 1) / 6};
+  const double dw[4] = {-(3 * x * x - 6 * x + 2) / 6, (3 * x * x - 4 * x - 1) / 2,
+                        -(3 * x * x - 2 * x - 2) / 2, (3 * x * x - 1) / 6};
+  // Fetch in increasing order so that the cache grows at its end.
+  node(day - 1);
+  node(day);
+  node(day + 1);
+  node(day + 2);
+  const std::vector<cplx>* v[4];
+  for (int k = 0; k < 4; ++k) v[k] = &node(day - 1 + k);
+  for (size_t i = 0; i < I; ++i) {
+    cplx s = 0, ds = 0;
+    for (int k = 0; k < 4; ++k) {
+      s += w[k] * (*v[k])[i];
+      ds += dw[k] * (*v[k])[i];
+    }
+    F[i] = s;
+    dF[i] = ds / 24.0;
+  }
+}
+
+double TidePredictor::phaseRadians(size_t i, double hours) const {
+  return reducedDegrees(V0mid_[i] + speedDeg_[i] * (hours - midHours_)) * kRad;
+}
+
+double TidePredictor::argumentAt(size_t i, double jd) const {
+  FactorCache cache;
+  std::vector<cplx> F(H_.size()), dF(H_.size());
+  pacedFactors(jd, cache, F, dF);
+  const double deg = phaseRadians(i, (jd - startJd_) * 24.0) / kRad + std::arg(F[i]) / kRad;
+  return reducedDegrees(deg);
+}
+
+double TidePredictor::factorAt(size_t i, double jd) const {
+  FactorCache cache;
+  std::vector<cplx> F(H_.size()), dF(H_.size());
+  pacedFactors(jd, cache, F, dF);
+  return std::abs(F[i]);
+}
+
+double TidePredictor::heightAt(double jd) const {
+  FactorCache cache;
+  return derivativesAt(jd, cache).h;
+}
+
+HeightDerivatives TidePredictor::derivativesAt(double jd) const {
+  FactorCache cache;
+  return derivativesAt(jd, cache);
+}
+
+HeightDerivatives TidePredictor::derivativesAt(double jd, FactorCache& cache) const {
+  const size_t I = H_.size();
+  std::vector<cplx> F(I), dF(I);
+  pacedFactors(jd, cache, F, dF);
+  const double hours = (jd - startJd_) * 24.0;
+  HeightDerivatives r;
+  r.h = Z0_;
+  for (size_t i = 0; i < I; ++i) {
+    const double ph = phaseRadians(i, hours) - gRad_[i];
+    const cplx e(std::cos(ph), std::sin(ph));
+    const cplx A = H_[i] * F[i], dA = H_[i] * dF[i];
+    const cplx iw(0, omega_[i]);
+    r.h += (A * e).real();
+    r.dh += ((dA + iw * A) * e).real();
+    r.d2h += ((2.0 * iw * dA + iw * iw * A) * e).real();
+  }
+  return r;
+}
+
+void TidePredictor::predict(const TimeGrid& grid, const HeightBlockSink& sink,
+                            unsigned threads) const {
+  run(grid, sink, threads, Series::heights);
+}
+
+void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
+                                 unsigned threads) const {
+  run(grid, sink, threads, Series::rates);
+}
+
+// What the blocked sum over one grid needs, made once per grid, only read by the threads.
+struct TidePredictor::Grid {
+  TimeGrid grid;
+  double hoursOffset = 0;  // hours from the predictor's start to the grid's start
+  bool rates = false;
+  bool linear = false;  // f and u move within a block (pace everyTime)
+  int maxBlock = 0;     // grid points per block
+  // Rows of kKernelBlock: cos(w_i j dt) for every i, sin(w_i j dt), then for a linear pace
+  // j cos(...) and j sin(...).
+  std::vector<double> M;
+  // e^{i w_i n dt} for n = 0 .. kKernelBlock: the rotation over a block of n points.
+  std::vector<cplx> Z;
+  std::vector<cplx> amp;  // H_i e^{-i g_i}
+};
+
+// The blocked recurrence over grid points [first, first + count), first a multiple of
+// kPredictionAnchor: each block's phasors come from the previous block's by the rotation
+// over it, and exactly from V0 at every kPredictionAnchor-th point, so that every value
+// depends on its grid index alone, not on how the grid is cut between threads.
+void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, FactorCache& cache,
+                                 double* out) const {
+  const size_t I = H_.size(), T = kKernelBlock;
+  const size_t rows = (g.linear ? 4 : 2) * I;
+  const double step = g.grid.stepHours;
+  std::vector<cplx> P(I), F0(I), F1(I), dF(I);
+  std::vector<double> a(rows);
+  double block[kKernelBlock];
+  const int64_t end = first + count;
+  int64_t s = first, prevN = 0, factorDay = 0;
+  bool haveF1 = false;
+  while (s < end) {
+    int64_t n = std::min<int64_t>({g.maxBlock, end - s, kPredictionAnchor - s % kPredictionAnchor});
+    const double jd = g.grid.timeOf(s);
+    const bool anchor = s % kPredictionAnchor == 0;
+    if (anchor) {
+      const double hours = g.hoursOffset + static_cast<double>(s) * step;
+      for (size_t i = 0; i < I; ++i) {
+        const double ph = phaseRadians(i, hours);
+        P[i] = cplx(std::cos(ph), std::sin(ph));
+      }
+    } else {
+      for (size_t i = 0; i < I; ++i) P[i] *= g.Z[i * (T + 1) + static_cast<size_t>(prevN)];
+    }
+    if (g.linear) {
+      if (haveF1 && !anchor)
+        F0.swap(F1);
+      else
+        pacedFactors(jd, cache, F0, dF);
+      pacedFactors(g.grid.timeOf(s + n), cache, F1, dF);
+      haveF1 = true;
+    } else {
+      // Held factors: a block ends where the UT day changes (daily pace).
+      const int64_t d = pace_ == FactorPace::daily ? dayOf(jd) : 0;
+      if (pace_ == FactorPace::daily) {
+        int64_t k = 1;
+        while (k < n && dayOf(g.grid.timeOf(s + k)) == d) ++k;
+        n = k;
+      }
+      if (anchor || d != factorDay) {
+        pacedFactors(jd, cache, F0, dF);
+        factorDay = d;
+      }
+    }
+    const double invN = 1.0 / static_cast<double>(n);
+    for (size_t i = 0; i < I; ++i) {
+      const cplx A0 = g.amp[i] * F0[i];
+      const cplx slope = g.linear ? g.amp[i] * (F1[i] - F0[i]) * invN : cplx{};  // per point
+      cplx c = A0 * P[i], d = slope * P[i];
+      if (g.rates) {
+        const cplx iw(0, omega_[i]);
+        c = (slope / step + iw * A0) * P[i];
+        d = iw * slope * P[i];
+      }
+      a[i] = c.real();
+      a[I + i] = -c.imag();
+      if (g.linear) {
+        a[2 * I + i] = d.real();
+        a[3 * I + i] = -d.imag();
+      }
+    }
+    kernelBlockSum(a.data(), rows, g.M.data(), g.rates ? 0.0 : Z0_, block);
+    std::copy(block, block + n, out + (s - first));
+    prevN = n;
+    s += n;
+  }
+}
+
+void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads,
+                        Series series) const {
+  if (!(grid.stepHours > 0) || !std::isfinite(grid.stepHours) || !std::isfinite(grid.startJd))
+    throw std::invalid_argument("prediction: the grid's step must be positive");
+  if (grid.count < 0) throw std::invalid_argument("prediction: the grid has a negative count");
+  if (grid.count == 0) return;
+  Grid g;
+  g.grid = grid;
+  g.hoursOffset = (grid.startJd - startJd_) * 24.0;
+  g.rates = series == Series::rates;
+  g.linear = pace_ == FactorPace::everyTime;
+  g.maxBlock = kKernelBlock;
+  // Within a block f and u move linearly: at most an hour of the grid.
+  if (g.linear)
+    g.maxBlock = static_cast<int>(std::clamp(std::floor(1.0 / grid.stepHours + 1e-9), 1.0, 32.0));
+  const size_t I = H_.size(), T = kKernelBlock;
+  const size_t rows = (g.linear ? 4 : 2) * I;
+  g.M.assign(rows * T, 0.0);
+  g.Z.assign(I * (T + 1), cplx{});
+  for (size_t i = 0; i < I; ++i) {
+    for (size_t j = 0; j <= T; ++j) {
+      const double ang = omega_[i] * (static_cast<double>(j) * grid.stepHours);
+      const double c = std::cos(ang), s = std::sin(ang);
+      g.Z[i * (T + 1) + j] = cplx(c, s);
+      if (j == T) continue;
+      g.M[i * T + j] = c;
+      g.M[(I + i) * T + j] = s;
+      if (g.linear) {
+        g.M[(2 * I + i) * T + j] = static_cast<double>(j) * c;
+        g.M[(3 * I + i) * T + j] = static_cast<double>(j) * s;
+      }
+    }
+    g.amp.push_back(std::polar(H_[i], -gRad_[i]));
+  }
+
+  const int64_t chunks = (grid.count + kPredictionChunk - 1) / kPredictionChunk;
+  unsigned nt = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
+  nt = static_cast<unsigned>(std::min<int64_t>(nt, chunks));
+  std::vector<std::vector<double>> out(nt);
+  std::vector<FactorCache> caches(nt);
+  std::vector<double> times;
+  for (int64_t round = 0; round < chunks; round += nt) {
+    const unsigned here = static_cast<unsigned>(std::min<int64_t>(nt, chunks - round));
+    std::vector<std::exception_ptr> errors(here);
+    auto work = [&](unsigned k) {
+      try {
+        const int64_t first = (round + k) * kPredictionChunk;
+        const int64_t count = std::min<int64_t>(kPredictionChunk, grid.count - first);
+        out[k].resize(static_cast<size_t>(count));
+        computeChunk(g, first, count, caches[k], out[k].data());
+      } catch (...) {
+        errors[k] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> pool;
+    std::vector<unsigned> here_too;  // parts whose thread could not be started
+    for (unsigned k = 1; k < here; ++k) {
+      try {
+        pool.emplace_back(work, k);
+      } catch (const std::system_error&) {
+        here_too.push_back(k);
+      }
+    }
+    work(0);
+    for (unsigned k : here_too) work(k);
+    for (std::thread& th : pool) th.join();
+    for (const std::exception_ptr& e : errors)
+      if (e) std::rethrow_exception(e);
+    for (unsigned k = 0; k < here; ++k) {
+      const int64_t first = (round + k) * kPredictionChunk;
+      times.resize(out[k].size());
+      for (size_t j = 0; j < times.size(); ++j)
+        times[j] = grid.timeOf(first + static_cast<int64_t>(j));
+      sink(times, out[k]);
+    }
+  }
+}
+
+}  // namespace tide
