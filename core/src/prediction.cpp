@@ -24,6 +24,16 @@ static_assert(kKernelBlock == kPredictionBlock);
 static_assert(kPredictionAnchor % kPredictionBlock == 0);
 static_assert(kPredictionChunk % kPredictionAnchor == 0);
 
+// The product of two complex numbers by the schoolbook formula: std::complex's operator*
+// guards against infinities and NaN through a library call, which the sums never meet.
+inline cplx mul(cplx a, cplx b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+// i w z
+inline cplx timesIw(double w, cplx z) {
+  return {-w * z.imag(), w * z.real()};
+}
+
 // Days are counted from 0 h UT: day d runs from Julian day d + 0.5 to d + 1.5.
 int64_t dayOf(double jd) {
   return static_cast<int64_t>(std::floor(jd - 0.5));
@@ -175,16 +185,16 @@ void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> 
   node(day);
   node(day + 1);
   node(day + 2);
-  const std::vector<cplx>* v[4];
-  for (int k = 0; k < 4; ++k) v[k] = &node(day - 1 + k);
-  for (size_t i = 0; i < I; ++i) {
-    cplx s = 0, ds = 0;
-    for (int k = 0; k < 4; ++k) {
-      s += w[k] * (*v[k])[i];
-      ds += dw[k] * (*v[k])[i];
-    }
-    F[i] = s;
-    dF[i] = ds / 24.0;
+  // A complex array is an array of pairs of doubles: the sums run over the doubles.
+  const double* v[4];
+  for (int k = 0; k < 4; ++k) v[k] = reinterpret_cast<const double*>(node(day - 1 + k).data());
+  double* out = reinterpret_cast<double*>(F.data());
+  for (size_t j = 0; j < 2 * I; ++j)
+    out[j] = w[0] * v[0][j] + w[1] * v[1][j] + w[2] * v[2][j] + w[3] * v[3][j];
+  if (!dF.empty()) {
+    double* rate = reinterpret_cast<double*>(dF.data());
+    for (size_t j = 0; j < 2 * I; ++j)
+      rate[j] = (dw[0] * v[0][j] + dw[1] * v[1][j] + dw[2] * v[2][j] + dw[3] * v[3][j]) / 24.0;
   }
 }
 
@@ -219,19 +229,20 @@ HeightDerivatives TidePredictor::derivativesAt(double jd) const {
 
 HeightDerivatives TidePredictor::derivativesAt(double jd, FactorCache& cache) const {
   const size_t I = H_.size();
-  std::vector<cplx> F(I), dF(I);
-  pacedFactors(jd, cache, F, dF);
+  cache.F.resize(I);
+  cache.dF.resize(I);
+  pacedFactors(jd, cache, cache.F, cache.dF);
   const double hours = (jd - startJd_) * 24.0;
   HeightDerivatives r;
   r.h = Z0_;
   for (size_t i = 0; i < I; ++i) {
     const double ph = phaseRadians(i, hours) - gRad_[i];
     const cplx e(std::cos(ph), std::sin(ph));
-    const cplx A = H_[i] * F[i], dA = H_[i] * dF[i];
-    const cplx iw(0, omega_[i]);
-    r.h += (A * e).real();
-    r.dh += ((dA + iw * A) * e).real();
-    r.d2h += ((2.0 * iw * dA + iw * iw * A) * e).real();
+    const cplx A = H_[i] * cache.F[i], dA = H_[i] * cache.dF[i];
+    const double w = omega_[i];
+    r.h += mul(A, e).real();
+    r.dh += mul(dA + timesIw(w, A), e).real();
+    r.d2h += mul(2.0 * timesIw(w, dA) - (w * w) * A, e).real();
   }
   return r;
 }
@@ -253,11 +264,11 @@ struct TidePredictor::Grid {
   bool rates = false;
   bool linear = false;  // f and u move within a block (pace everyTime)
   int maxBlock = 0;     // grid points per block
-  // Rows of kKernelBlock: cos(w_i j dt) for every i, sin(w_i j dt), then for a linear pace
-  // j cos(...) and j sin(...).
+  // Rows of kKernelBlock: cos(w_i j dt) for every i, then sin(w_i j dt).
   std::vector<double> M;
-  // e^{i w_i n dt} for n = 0 .. kKernelBlock: the rotation over a block of n points.
-  std::vector<cplx> Z;
+  // e^{i w_i n dt} for n = 0 .. kKernelBlock (row n, constituent i): the rotation over a
+  // block of n points.
+  std::vector<double> Zr, Zi;
   std::vector<cplx> amp;  // H_i e^{-i g_i}
 };
 
@@ -267,37 +278,89 @@ struct TidePredictor::Grid {
 // depends on its grid index alone, not on how the grid is cut between threads.
 void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, FactorCache& cache,
                                  double* out) const {
-  const size_t I = H_.size(), T = kKernelBlock;
-  const size_t rows = (g.linear ? 4 : 2) * I;
+  const size_t I = H_.size();
+  const size_t rows = 2 * I;
   const double step = g.grid.stepHours;
-  std::vector<cplx> P(I), F0(I), F1(I), dF(I);
-  std::vector<double> a(rows);
+  // Structure of arrays: the loops over the constituents are plain arithmetic.
+  std::vector<double> Pr(I), Pi(I), Qr(I), Qi(I), Kr(I), Ki(I), K1r(I), K1i(I);
+  std::vector<cplx> F0(I), F1(I);
+  std::vector<double> a(rows), b(g.linear ? rows : 0);
   double block[kKernelBlock];
   const int64_t end = first + count;
   int64_t s = first, prevN = 0, factorDay = 0;
-  bool haveF1 = false;
+  auto exactPhasors = [&](int64_t at) {
+    const double hours = g.hoursOffset + static_cast<double>(at) * step;
+    for (size_t i = 0; i < I; ++i) {
+      const double ph = phaseRadians(i, hours);
+      Pr[i] = std::cos(ph);
+      Pi[i] = std::sin(ph);
+    }
+  };
+  // K = H e^{-ig} F, times i w for the rates.
+  auto setK = [&](const std::vector<cplx>& F) {
+    for (size_t i = 0; i < I; ++i) {
+      cplx k = mul(g.amp[i], F[i]);
+      if (g.rates) k = timesIw(omega_[i], k);
+      Kr[i] = k.real();
+      Ki[i] = k.imag();
+    }
+  };
   while (s < end) {
     int64_t n = std::min<int64_t>({g.maxBlock, end - s, kPredictionAnchor - s % kPredictionAnchor});
     const double jd = g.grid.timeOf(s);
     const bool anchor = s % kPredictionAnchor == 0;
-    if (anchor) {
-      const double hours = g.hoursOffset + static_cast<double>(s) * step;
+    const double* zr = g.Zr.data() + static_cast<size_t>(prevN) * I;
+    const double* zi = g.Zi.data() + static_cast<size_t>(prevN) * I;
+    if (g.linear) {
+      // f and u linear over the block from their values at its two ends: K0 = H e^{-ig} F
+      // at the start (the last block's K1), K1 at the end.
+      if (anchor) {
+        exactPhasors(s);
+        pacedFactors(jd, cache, F0, {});
+        for (size_t i = 0; i < I; ++i) {
+          const cplx k = mul(g.amp[i], F0[i]);
+          Kr[i] = k.real();
+          Ki[i] = k.imag();
+        }
+      } else {
+        for (size_t i = 0; i < I; ++i) {
+          const double r = Pr[i] * zr[i] - Pi[i] * zi[i];
+          Pi[i] = Pr[i] * zi[i] + Pi[i] * zr[i];
+          Pr[i] = r;
+        }
+        Kr.swap(K1r);
+        Ki.swap(K1i);
+      }
+      pacedFactors(g.grid.timeOf(s + n), cache, F1, {});
+      const double invN = 1.0 / static_cast<double>(n);
       for (size_t i = 0; i < I; ++i) {
-        const double ph = phaseRadians(i, hours);
-        P[i] = cplx(std::cos(ph), std::sin(ph));
+        const cplx k = mul(g.amp[i], F1[i]);
+        K1r[i] = k.real();
+        K1i[i] = k.imag();
+      }
+      for (size_t i = 0; i < I; ++i) {
+        // c = K0 P, d = (K1 - K0) / n P; for the rates c' = d / dt + i w c, d' = i w d.
+        const double sr = (K1r[i] - Kr[i]) * invN, si = (K1i[i] - Ki[i]) * invN;
+        double cr = Kr[i] * Pr[i] - Ki[i] * Pi[i], ci = Kr[i] * Pi[i] + Ki[i] * Pr[i];
+        double dr = sr * Pr[i] - si * Pi[i], di = sr * Pi[i] + si * Pr[i];
+        if (g.rates) {
+          const double w = omega_[i];
+          const double r = dr / step - w * ci, im = di / step + w * cr;
+          cr = r;
+          ci = im;
+          const double t = -w * di;
+          di = w * dr;
+          dr = t;
+        }
+        a[i] = cr;
+        a[I + i] = -ci;
+        b[i] = dr;
+        b[I + i] = -di;
       }
     } else {
-      for (size_t i = 0; i < I; ++i) P[i] *= g.Z[i * (T + 1) + static_cast<size_t>(prevN)];
-    }
-    if (g.linear) {
-      if (haveF1 && !anchor)
-        F0.swap(F1);
-      else
-        pacedFactors(jd, cache, F0, dF);
-      pacedFactors(g.grid.timeOf(s + n), cache, F1, dF);
-      haveF1 = true;
-    } else {
-      // Held factors: a block ends where the UT day changes (daily pace).
+      // Held factors: a block ends where the UT day changes (daily pace); the coefficients
+      // Q = K P are rotated from block to block, and made afresh from exact phasors at an
+      // anchor and where the factors change.
       const int64_t d = pace_ == FactorPace::daily ? dayOf(jd) : 0;
       if (pace_ == FactorPace::daily) {
         int64_t k = 1;
@@ -305,28 +368,30 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
         n = k;
       }
       if (anchor || d != factorDay) {
-        pacedFactors(jd, cache, F0, dF);
+        pacedFactors(jd, cache, F0, {});
         factorDay = d;
+        setK(F0);
+        exactPhasors(s);
+        for (size_t i = 0; i < I; ++i) {
+          Qr[i] = Kr[i] * Pr[i] - Ki[i] * Pi[i];
+          Qi[i] = Kr[i] * Pi[i] + Ki[i] * Pr[i];
+        }
+      } else {
+        for (size_t i = 0; i < I; ++i) {
+          const double r = Qr[i] * zr[i] - Qi[i] * zi[i];
+          Qi[i] = Qr[i] * zi[i] + Qi[i] * zr[i];
+          Qr[i] = r;
+        }
+      }
+      for (size_t i = 0; i < I; ++i) {
+        a[i] = Qr[i];
+        a[I + i] = -Qi[i];
       }
     }
-    const double invN = 1.0 / static_cast<double>(n);
-    for (size_t i = 0; i < I; ++i) {
-      const cplx A0 = g.amp[i] * F0[i];
-      const cplx slope = g.linear ? g.amp[i] * (F1[i] - F0[i]) * invN : cplx{};  // per point
-      cplx c = A0 * P[i], d = slope * P[i];
-      if (g.rates) {
-        const cplx iw(0, omega_[i]);
-        c = (slope / step + iw * A0) * P[i];
-        d = iw * slope * P[i];
-      }
-      a[i] = c.real();
-      a[I + i] = -c.imag();
-      if (g.linear) {
-        a[2 * I + i] = d.real();
-        a[3 * I + i] = -d.imag();
-      }
-    }
-    kernelBlockSum(a.data(), rows, g.M.data(), g.rates ? 0.0 : Z0_, block);
+    if (g.linear)
+      kernelLinearSum(a.data(), b.data(), rows, g.M.data(), g.rates ? 0.0 : Z0_, block);
+    else
+      kernelBlockSum(a.data(), rows, g.M.data(), g.rates ? 0.0 : Z0_, block);
     std::copy(block, block + n, out + (s - first));
     prevN = n;
     s += n;
@@ -347,23 +412,21 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
   g.maxBlock = kKernelBlock;
   // Within a block f and u move linearly: at most an hour of the grid.
   if (g.linear)
-    g.maxBlock = static_cast<int>(std::clamp(std::floor(1.0 / grid.stepHours + 1e-9), 1.0, 32.0));
+    g.maxBlock = static_cast<int>(std::clamp(std::floor(1.0 / grid.stepHours + 1e-9), 1.0,
+                                             static_cast<double>(kKernelBlock)));
   const size_t I = H_.size(), T = kKernelBlock;
-  const size_t rows = (g.linear ? 4 : 2) * I;
-  g.M.assign(rows * T, 0.0);
-  g.Z.assign(I * (T + 1), cplx{});
+  g.M.assign(2 * I * T, 0.0);
+  g.Zr.assign(I * (T + 1), 0.0);
+  g.Zi.assign(I * (T + 1), 0.0);
   for (size_t i = 0; i < I; ++i) {
     for (size_t j = 0; j <= T; ++j) {
       const double ang = omega_[i] * (static_cast<double>(j) * grid.stepHours);
       const double c = std::cos(ang), s = std::sin(ang);
-      g.Z[i * (T + 1) + j] = cplx(c, s);
+      g.Zr[j * I + i] = c;
+      g.Zi[j * I + i] = s;
       if (j == T) continue;
       g.M[i * T + j] = c;
       g.M[(I + i) * T + j] = s;
-      if (g.linear) {
-        g.M[(2 * I + i) * T + j] = static_cast<double>(j) * c;
-        g.M[(3 * I + i) * T + j] = static_cast<double>(j) * s;
-      }
     }
     g.amp.push_back(std::polar(H_[i], -gRad_[i]));
   }

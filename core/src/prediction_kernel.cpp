@@ -46,6 +46,33 @@ void blockSum2(const double* a, size_t rows, const double* M, double base, doubl
   }
 }
 
+// out[j] = base + sum a_k M_kj + j sum b_k M_kj, eight points per pass (every x86-64).
+void linearSum2(const double* a, const double* b, size_t rows, const double* M, double base,
+                double* out) {
+  for (int g = 0; g < kKernelBlock; g += 8) {
+    Double2 s0 = {0, 0}, s1 = s0, s2 = s0, s3 = s0, t0 = s0, t1 = s0, t2 = s0, t3 = s0;
+    const double* row = M + g;
+    for (size_t k = 0; k < rows; ++k, row += kKernelBlock) {
+      const Double2 ak = {a[k], a[k]}, bk = {b[k], b[k]};
+      Double2 r0, r1, r2, r3;
+      std::memcpy(&r0, row, 16);
+      std::memcpy(&r1, row + 2, 16);
+      std::memcpy(&r2, row + 4, 16);
+      std::memcpy(&r3, row + 6, 16);
+      s0 += ak * r0;
+      s1 += ak * r1;
+      s2 += ak * r2;
+      s3 += ak * r3;
+      t0 += bk * r0;
+      t1 += bk * r1;
+      t2 += bk * r2;
+      t3 += bk * r3;
+    }
+    const Double2 s[4] = {s0, s1, s2, s3}, t[4] = {t0, t1, t2, t3};
+    for (int m = 0; m < 8; ++m) out[g + m] = base + s[m / 2][m % 2] + (g + m) * t[m / 2][m % 2];
+  }
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TIDE_KERNEL_AVX2 1
 typedef double Double4 __attribute__((vector_size(32)));
@@ -75,6 +102,31 @@ __attribute__((target("avx2"))) void blockSum4(const double* a, size_t rows, con
     std::memcpy(out + g + 12, &s3, 32);
   }
 }
+__attribute__((target("avx2"))) void linearSum4(const double* a, const double* b, size_t rows,
+                                                const double* M, double base, double* out) {
+  for (int g = 0; g < kKernelBlock; g += 16) {
+    Double4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0, t0 = s0, t1 = s0, t2 = s0, t3 = s0;
+    const double* row = M + g;
+    for (size_t k = 0; k < rows; ++k, row += kKernelBlock) {
+      const Double4 ak = {a[k], a[k], a[k], a[k]}, bk = {b[k], b[k], b[k], b[k]};
+      Double4 r0, r1, r2, r3;
+      std::memcpy(&r0, row, 32);
+      std::memcpy(&r1, row + 4, 32);
+      std::memcpy(&r2, row + 8, 32);
+      std::memcpy(&r3, row + 12, 32);
+      s0 += ak * r0;
+      s1 += ak * r1;
+      s2 += ak * r2;
+      s3 += ak * r3;
+      t0 += bk * r0;
+      t1 += bk * r1;
+      t2 += bk * r2;
+      t3 += bk * r3;
+    }
+    const Double4 s[4] = {s0, s1, s2, s3}, t[4] = {t0, t1, t2, t3};
+    for (int m = 0; m < 16; ++m) out[g + m] = base + s[m / 4][m % 4] + (g + m) * t[m / 4][m % 4];
+  }
+}
 #endif
 
 }  // namespace
@@ -86,6 +138,15 @@ void kernelBlockSum(const double* a, size_t rows, const double* M, double base, 
   if (avx2) return blockSum4(a, rows, M, base, out);
 #endif
   blockSum2(a, rows, M, base, out);
+}
+
+void kernelLinearSum(const double* a, const double* b, size_t rows, const double* M, double base,
+                     double* out) {
+#ifdef TIDE_KERNEL_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return linearSum4(a, b, rows, M, base, out);
+#endif
+  linearSum2(a, b, rows, M, base, out);
 }
 
 }  // namespace tide

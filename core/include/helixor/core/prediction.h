@@ -131,6 +131,7 @@ class TidePredictor {
   struct FactorCache {
     int64_t firstDay = 0;
     std::vector<std::vector<std::complex<double>>> days;  // the nodes, consecutive days
+    std::vector<std::complex<double>> F, dF;              // scratch of derivativesAt
   };
   void pacedFactors(double jd, FactorCache& cache, std::span<std::complex<double>> F,
                     std::span<std::complex<double>> dF) const;

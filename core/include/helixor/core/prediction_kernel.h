@@ -20,4 +20,11 @@ inline constexpr int kKernelBlock = 32;
 // products of a row are one packed multiply and one packed add per two or four points.
 void kernelBlockSum(const double* a, size_t rows, const double* M, double base, double* out);
 
+// The same with coefficients that move linearly over the block: writes
+// out[j] = base + sum_k a[k] M[k][j] + j sum_k b[k] M[k][j], each sum in the order
+// k = 0, 1, ..., then added in this order. One load of M for two multiply-adds, so that the
+// matrix of 2 x 50 constituents' rows stays in a 48 KB first-level cache.
+void kernelLinearSum(const double* a, const double* b, size_t rows, const double* M, double base,
+                     double* out);
+
 }  // namespace tide
