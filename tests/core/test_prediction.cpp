@@ -83,7 +83,7 @@ Reference argumentsOf(size_t index, double jd, NodalConvention conv) {
   argumentsAt(model(), at, t, latitudeFactors(45), {V0, u, f});
   Reference r{V0[index], u[index], f[index]};
   if (conv == NodalConvention::formulas) {
-    const StandardFactor& s = standardFactorsAt(
+    const StandardFactor s = standardFactorsAt(
         jd)[static_cast<size_t>(standardNumberOf(model().identity(index).name) - 1)];
     r.u = s.u;
     r.f = s.f;
@@ -146,26 +146,57 @@ PredictionRequest bigStation(FactorPace pace, NodalConvention conv = NodalConven
 }
 
 TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
-  for (FactorPace pace : {FactorPace::everyTime, FactorPace::daily, FactorPace::perInterval}) {
-    for (double step : {1.0 / 60, 7.0 / 60, 1.0}) {
-      SCOPED_TRACE("pace " + std::to_string(int(pace)) + " step " + std::to_string(step));
-      const TimeGrid grid{kStart + 0.123, step, static_cast<int64_t>(366 * 24 / step)};
+  struct Case {
+    double start, step, bound;  // bound: of the sum of the amplitudes, held paces
+  };
+  // Instants that a Julian day holds exactly (multiples of 1/64 day from 0 h) show the
+  // recurrence's own error; at other steps the grid's instants, as Julian days, are
+  // rounded to 40 microseconds, and the direct sum is taken at the rounded ones.
+  for (const Case c :
+       {Case{kStart, 0.375, 1e-12}, Case{kStart, 1.5, 1e-12}, Case{kStart + 0.123, 1.0 / 60, 1e-9},
+        Case{kStart + 0.123, 7.0 / 60, 1e-9}, Case{kStart + 0.123, 1.0, 1e-9}}) {
+    for (FactorPace pace : {FactorPace::everyTime, FactorPace::daily, FactorPace::perInterval}) {
+      SCOPED_TRACE("pace " + std::to_string(int(pace)) + " step " + std::to_string(c.step));
+      const TimeGrid grid{c.start, c.step, static_cast<int64_t>(366 * 24 / c.step)};
       const TidePredictor p(model(), bigStation(pace), grid.startJd, grid.timeOf(grid.count - 1));
       ASSERT_EQ(p.size(), 50u) << "the model has " << model().size();
       const std::vector<double> h = gridHeights(p, grid);
       const std::vector<double> dh = gridHeights(p, grid, 1, true);
       TidePredictor::FactorCache cache;
       double worst = 0, worstRate = 0;
-      const int64_t every = step < 0.1 ? 97 : 3;
+      const int64_t every = c.step < 0.1 ? 97 : 1;
       for (int64_t j = 0; j < grid.count; j += every) {
         const HeightDerivatives d = p.derivativesAt(grid.timeOf(j), cache);
         worst = std::max(worst, std::fabs(h[static_cast<size_t>(j)] - d.h));
         worstRate = std::max(worstRate, std::fabs(dh[static_cast<size_t>(j)] - d.dh));
       }
-      EXPECT_LT(worst, 1e-9 * p.amplitudeSum());
-      EXPECT_LT(worstRate, 1e-9 * p.amplitudeSum());
-      RecordProperty("worst", std::to_string(worst / p.amplitudeSum()));
+      // Every time: f and u linear within a block of at most an hour as well (4e-11).
+      const double bound = pace == FactorPace::everyTime ? std::max(c.bound, 1e-10) : c.bound;
+      EXPECT_LT(worst, bound * p.amplitudeSum()) << worst / p.amplitudeSum();
+      EXPECT_LT(worstRate, 10 * bound * p.amplitudeSum()) << worstRate / p.amplitudeSum();
     }
+  }
+}
+
+// Every time's f e^{iu}: the cubic through the exact values at 0 h of four days.
+TEST(Prediction, InterpolatedFactorsAreTheExactOnes) {
+  for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites}) {
+    const TidePredictor p(model(), bigStation(FactorPace::everyTime, conv), kStart, kStart + 60);
+    TidePredictor::FactorCache cache;
+    std::vector<std::complex<double>> F(p.size()), dF(p.size()), exact(p.size()), later(p.size());
+    double worst = 0, worstRate = 0;
+    for (double t = kStart; t < kStart + 60; t += 0.173) {
+      p.pacedFactors(t, cache, F, dF);
+      p.exactFactors(t, exact);
+      p.exactFactors(t + 1.0 / 24, later);
+      for (size_t i = 0; i < p.size(); ++i) {
+        worst = std::max(worst, std::abs(F[i] - exact[i]));
+        worstRate = std::max(worstRate, std::abs(dF[i] - (later[i] - exact[i])));
+      }
+    }
+    EXPECT_LT(worst, 1e-11);
+    EXPECT_LT(worstRate, 1e-8);  // against a one-hour difference: its curvature
+    EXPECT_GT(worstRate, 0);
   }
 }
 

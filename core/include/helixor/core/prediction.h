@@ -28,8 +28,8 @@ enum class NodalConvention {
 // How often u and f are taken. V0 is always that of the instant itself.
 enum class FactorPace {
   // At every time: f e^{iu} is evaluated exactly at 0 h UT of every day and interpolated
-  // between by the cubic through the four nearest days (error below 1e-12, measured), and
-  // linearly within a block of at most one hour of the grid.
+  // between by the cubic through the four nearest days (4e-12 from the exact values, measured),
+  // and linearly within a block of at most one hour of the grid (4e-11 of the amplitudes).
   everyTime,
   daily,        // once per UT day, at 12 h UT of that day, held through the day
   perInterval,  // once, at the middle of the prediction span, held through it
