@@ -69,6 +69,7 @@ BENCHMARK(BM_PredictYearAtOneMinute)
     ->ArgsProduct({{0, 1, 2}, {1}})
     ->Args({0, 4})
     ->Args({0, 8})
+    ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
 // The floor: the kernel alone over the same number of blocks with range(0) rows per

@@ -249,12 +249,13 @@ HeightDerivatives TidePredictor::derivativesAt(double jd, FactorCache& cache) co
 
 void TidePredictor::predict(const TimeGrid& grid, const HeightBlockSink& sink,
                             unsigned threads) const {
-  run(grid, sink, threads, Series::heights);
+  run(grid, sink, threads, Series::heights, 1.0);
 }
 
 void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
-                                 unsigned threads) const {
-  run(grid, sink, threads, Series::rates);
+                                 unsigned threads, double linearHours) const {
+  if (!(linearHours > 0)) throw std::invalid_argument("prediction: linearHours must be positive");
+  run(grid, sink, threads, Series::rates, linearHours);
 }
 
 // What the blocked sum over one grid needs, made once per grid, only read by the threads.
@@ -399,7 +400,7 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
 }
 
 void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads,
-                        Series series) const {
+                        Series series, double linearHours) const {
   if (!(grid.stepHours > 0) || !std::isfinite(grid.stepHours) || !std::isfinite(grid.startJd))
     throw std::invalid_argument("prediction: the grid's step must be positive");
   if (grid.count < 0) throw std::invalid_argument("prediction: the grid has a negative count");
@@ -410,9 +411,9 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
   g.rates = series == Series::rates;
   g.linear = pace_ == FactorPace::everyTime;
   g.maxBlock = kKernelBlock;
-  // Within a block f and u move linearly: at most an hour of the grid.
+  // Within a block f and u move linearly: at most linearHours of the grid.
   if (g.linear)
-    g.maxBlock = static_cast<int>(std::clamp(std::floor(1.0 / grid.stepHours + 1e-9), 1.0,
+    g.maxBlock = static_cast<int>(std::clamp(std::floor(linearHours / grid.stepHours + 1e-9), 1.0,
                                              static_cast<double>(kKernelBlock)));
   const size_t I = H_.size(), T = kKernelBlock;
   g.M.assign(2 * I * T, 0.0);

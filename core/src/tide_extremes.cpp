@@ -10,8 +10,10 @@ namespace tide {
 
 namespace {
 
-constexpr double kNewtonStopHours = 1e-6;
+constexpr double kNewtonStopHours = 1e-5;
 constexpr size_t kRippleLookBack = 64;
+// dh/dt on the grid only brackets the turning points, which the direct sums then refine.
+constexpr double kBracketLinearHours = 4;
 
 // The zero of dh/dt between a and b (Julian days), dh/dt >= 0 at a and < 0 at b for a high
 // (the other way round for a low).
@@ -22,25 +24,33 @@ TideExtreme refine(const TidePredictor& p, TidePredictor::FactorCache& cache, do
   const bool rising = da >= 0;         // dh/dt >= 0 at lo
   double x = da == db ? 0.5 * span : span * da / (da - db);
   x = std::clamp(x, 0.0, span);
-  HeightDerivatives d{};
   for (int it = 0; it < 60; ++it) {
-    d = p.derivativesAt(a + x / 24.0, cache);
+    const HeightDerivatives d = p.derivativesAt(a + x / 24.0, cache);
     if ((d.dh >= 0) == rising)
       lo = x;
     else
       hi = x;
-    double next = d.d2h != 0 ? x - d.dh / d.d2h : 0.5 * (lo + hi);
-    if (!(next > lo && next < hi)) next = 0.5 * (lo + hi);
-    const double stepSize = std::fabs(next - x);
-    x = next;
-    if (stepSize < kNewtonStopHours || hi - lo < kNewtonStopHours) break;
+    const double newton = d.d2h != 0 ? x - d.dh / d.d2h : lo - 1;
+    // Newton's step, once below the tolerance, lands within its square (about 1e-10 h) of the
+    // turning point: it is taken with the height of the quadratic through x.
+    if (newton > lo && newton < hi && std::fabs(newton - x) < kNewtonStopHours) {
+      const double dx = newton - x;
+      TideExtreme e;
+      e.jd = a + newton / 24.0;
+      e.height = d.h + d.dh * dx + 0.5 * d.d2h * dx * dx;
+      e.high = d.d2h != 0 ? d.d2h < 0 : rising;
+      return e;
+    }
+    if (hi - lo < kNewtonStopHours || it == 59) {
+      TideExtreme e;
+      e.jd = a + x / 24.0;
+      e.height = d.h;
+      e.high = d.d2h != 0 ? d.d2h < 0 : rising;
+      return e;
+    }
+    x = newton > lo && newton < hi ? newton : 0.5 * (lo + hi);
   }
-  d = p.derivativesAt(a + x / 24.0, cache);
-  TideExtreme e;
-  e.jd = a + x / 24.0;
-  e.height = d.h;
-  e.high = d.d2h != 0 ? d.d2h < 0 : rising;
-  return e;
+  return {};
 }
 
 }  // namespace
@@ -89,7 +99,7 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
           prevRate = rate[j];
         }
       },
-      options.threads);
+      options.threads, kBracketLinearHours);
   for (const TideExtreme& e : pending) sink(e);
 }
 

@@ -106,8 +106,11 @@ class TidePredictor {
   // thread cannot be started its part is computed in the calling thread. Memory: about
   // 2 MB per thread, whatever the grid's length. Exceptions of the sink pass through.
   void predict(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1) const;
-  // The same for dh/dt (per hour) on the grid.
-  void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1) const;
+  // The same for dh/dt (per hour) on the grid. linearHours: with the pace everyTime, the
+  // longest time over which f e^{iu} is taken as linear (1 h: 4e-11 of the amplitudes; the
+  // error grows with its square, so 4 h, as the brackets of findExtremes take it, 6e-10).
+  void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1,
+                    double linearHours = 1) const;
 
   // V0_i(t) + u_i(t) of station constituent i at jd, degrees in [0, 360), and f_i(t): what
   // the sums use.
@@ -138,8 +141,8 @@ class TidePredictor {
 
  private:
   enum class Series { heights, rates };
-  void run(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads,
-           Series series) const;
+  void run(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads, Series series,
+           double linearHours) const;
   struct Grid;
   void computeChunk(const Grid& grid, int64_t first, int64_t count, FactorCache& cache,
                     double* out) const;

@@ -34,7 +34,8 @@ using ExtremeSink = std::function<void(const TideExtreme&)>;
 // Method: dh/dt on the grid (TidePredictor::predictRates); in each interval where it
 // changes sign (from >= 0 to < 0: a high; from < 0 to >= 0: a low) the zero of dh/dt by
 // Newton's method on the direct sums (TidePredictor::derivativesAt), a step that would
-// leave the bracket replaced by bisection, until the step is below 1e-6 h (4 ms); a high
+// leave the bracket replaced by bisection, until the step is below 1e-5 h (36 ms), that last
+// step taken (its error is about its square, 1e-10 h) with the quadratic's height; a high
 // or a low by the sign of d2h/dt2 there. Two turning points within one grid interval are
 // not seen (they are a ripple below the rule's height for any grid finer than the curve's
 // shortest period). Double high and low waters are kept: they are turning points like any
