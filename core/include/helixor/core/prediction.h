@@ -1,0 +1,172 @@
+// Tide prediction from a station's harmonic constants: heights at any instant and, fast,
+// on a regular grid streamed in blocks, with the nodal convention and the pace of u and f
+// named by the caller. High and low waters and datums stand on it (tide_extremes.h).
+#pragma once
+
+#include <complex>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+#include "helixor/core/constituent_model.h"
+
+namespace tide {
+
+// Where f and u of each constituent come from.
+enum class NodalConvention {
+  // The standard formulas (standard_constituents.h) for a constituent that has one; a
+  // compound without one takes f and u from its components (f the product of theirs to the
+  // powers |c|, u the sum c u), each component by its formula or f = 1, u = 0; any other
+  // constituent has f = 1, u = 0.
+  formulas,
+  satellites,  // the data files' satellites, latitude factors at the station's latitude
+  omit,        // the data files' satellites without the latitude-dependent ones
+  fixed,       // the data files' satellites with the fixed latitude factors
+};
+
+// How often u and f are taken. V0 is always that of the instant itself.
+enum class FactorPace {
+  // At every time: f e^{iu} is evaluated exactly at 0 h UT of every day and interpolated
+  // between by the cubic through the four nearest days (4e-12 from the exact values, measured),
+  // and linearly within a block of at most one hour of the grid (4e-11 of the amplitudes).
+  everyTime,
+  daily,        // once per UT day, at 12 h UT of that day, held through the day
+  perInterval,  // once, at the middle of the prediction span, held through it
+};
+
+// One constituent of a station.
+struct StationConstituent {
+  size_t index = 0;      // into the ConstituentModel the predictor is given
+  double amplitude = 0;  // H, in the station's units
+  double phaseLag = 0;   // g, degrees: Greenwich (UTC) phase lag
+};
+
+struct PredictionRequest {
+  std::vector<StationConstituent> constituents;
+  double Z0 = 0;        // mean level above the datum of the heights, station's units
+  double latitude = 0;  // degrees north; read only by NodalConvention::satellites
+  NodalConvention convention = NodalConvention::formulas;
+  FactorPace pace = FactorPace::everyTime;
+};
+
+// A regular grid of instants: count times from startJd (Julian day, UT) every stepHours.
+struct TimeGrid {
+  double startJd = 0;
+  double stepHours = 1;
+  int64_t count = 0;
+  double timeOf(int64_t i) const { return startJd + static_cast<double>(i) * stepHours / 24.0; }
+};
+
+// Receives the grid's heights in order, one block at a time: the instants (Julian days UT)
+// and the heights (station's units) of consecutive grid points.
+using HeightBlockSink =
+    std::function<void(std::span<const double> julianDays, std::span<const double> heights)>;
+
+// Heights and their first two time derivatives at one instant.
+struct HeightDerivatives {
+  double h = 0;    // station's units
+  double dh = 0;   // per hour
+  double d2h = 0;  // per hour squared
+};
+
+// The predictor of one station over one span:
+//   h(t) = Z0 + sum_i f_i(t) H_i cos(V0_i(t) + u_i(t) - g_i),
+//   V0_i(t) = V0_i(tm) + speed_i (t - tm),
+// tm the span's middle, V0_i(tm) from argumentsAt at tm and speed_i the rate of
+// argumentsAt's V0 there (the constituent's speed of ConstituentModel::identity, at J2000,
+// corrected by the change of V0 over the day either side of tm: about 1e-8 degrees per
+// hour for M2 in 2024, from ET - UT and the polynomials' curvature). The departure from
+// argumentsAt's V0 is then the curvature alone (measured: tests/core/test_prediction.cpp).
+// f and u as the request's convention and pace say. Nothing is changed after construction: one
+// predictor may be used from several threads at once.
+class TidePredictor {
+ public:
+  // Given the model the station's indices refer to, the request and the span [startJd,
+  // endJd] (Julian days UT; the pace perInterval takes f and u at its middle). Throws
+  // std::invalid_argument for an index outside the model, a non-finite amplitude or phase,
+  // or an end before the start, and LatitudeAtEquator for the satellites convention at a
+  // latitude whose sine is 0.
+  TidePredictor(const ConstituentModel& model, PredictionRequest request, double startJd,
+                double endJd);
+
+  // h(t) at the instant jd by the direct sum, one cosine per constituent.
+  double heightAt(double jd) const;
+  // h, dh/dt and d2h/dt2 at jd by the direct sums (the time derivatives of f and u are
+  // taken in dh/dt, those of second order left out: below 1e-8 of the amplitude per hour
+  // squared).
+  HeightDerivatives derivativesAt(double jd) const;
+  struct FactorCache;
+  // The same with the caller's cache of f and u (faster over many nearby instants).
+  HeightDerivatives derivativesAt(double jd, FactorCache& cache) const;
+
+  // The heights of the grid, streamed to sink in order in blocks of at most 65,536 points,
+  // by the blocked recurrence (prediction_kernel.h). threads: 0 for the machine's count,
+  // otherwise that many at most; the heights are the same for every count, and when a
+  // thread cannot be started its part is computed in the calling thread. Memory: about
+  // 2 MB per thread, whatever the grid's length. Exceptions of the sink pass through.
+  void predict(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1) const;
+  // The same for dh/dt (per hour) on the grid. linearHours: with the pace everyTime, the
+  // longest time over which f e^{iu} is taken as linear (1 h: 4e-11 of the amplitudes; the
+  // error grows with its square, so 4 h, as the brackets of findExtremes take it, 6e-10).
+  void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1,
+                    double linearHours = 1) const;
+
+  // V0_i(t) + u_i(t) of station constituent i at jd, degrees in [0, 360), and f_i(t): what
+  // the sums use.
+  double argumentAt(size_t i, double jd) const;
+  double factorAt(size_t i, double jd) const;
+
+  size_t size() const { return H_.size(); }
+  double Z0() const { return Z0_; }
+  double startJd() const { return startJd_; }
+  double endJd() const { return endJd_; }
+  // Speed of station constituent i, degrees per mean solar hour.
+  double speed(size_t i) const { return speedDeg_[i]; }
+  // The sum of the amplitudes: half the largest range the station can have.
+  double amplitudeSum() const;
+
+  // Exact f e^{iu} of every station constituent at jd, as the convention gives them
+  // (the pace not applied).
+  void exactFactors(double jd, std::span<std::complex<double>> out) const;
+  // f e^{iu} at jd as the pace gives them, and its time derivative per hour (zero for the
+  // daily and interval paces). cache: the caller's, kept between calls for speed.
+  struct FactorCache {
+    int64_t firstDay = 0;
+    std::vector<std::vector<std::complex<double>>> days;  // the nodes, consecutive days
+    std::vector<std::complex<double>> F, dF;              // scratch of derivativesAt
+  };
+  void pacedFactors(double jd, FactorCache& cache, std::span<std::complex<double>> F,
+                    std::span<std::complex<double>> dF) const;
+
+ private:
+  enum class Series { heights, rates };
+  void run(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads, Series series,
+           double linearHours) const;
+  struct Grid;
+  void computeChunk(const Grid& grid, int64_t first, int64_t count, FactorCache& cache,
+                    double* out) const;
+  double phaseRadians(size_t i, double hoursFromStart) const;
+
+  const ConstituentModel* model_;
+  NodalConvention convention_;
+  FactorPace pace_;
+  double Z0_;
+  double startJd_, endJd_;
+  std::vector<size_t> index_;
+  std::vector<double> H_, gRad_, speedDeg_, omega_;  // omega: radians per hour
+  double midJd_ = 0, midHours_ = 0;  // the span's middle, and hours to it from the start
+  std::vector<double> V0mid_;        // degrees, at the middle
+  std::vector<std::complex<double>> intervalFactors_;
+  // For the formulas: per station constituent, (standard number or 0, coefficient) terms.
+  std::vector<std::vector<std::pair<int, double>>> formulaTerms_;
+  double r1_ = 0, r2_ = 0;
+};
+
+// Block length (grid points) of the recurrence, and the distance (grid points) between its
+// exact re-anchorings.
+inline constexpr int kPredictionBlock = 32;
+inline constexpr int64_t kPredictionAnchor = 1024;
+inline constexpr int64_t kPredictionChunk = 65536;
+
+}  // namespace tide

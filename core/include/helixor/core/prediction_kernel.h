@@ -1,0 +1,30 @@
+// The inner loop of the tide prediction: the heights of one block of grid points as a
+// matrix-vector product of the block's coefficients with the constituents' rotations,
+// compiled on its own with the vectoriser on (see core/CMakeLists.txt).
+#pragma once
+
+#include <cstddef>
+
+namespace tide {
+
+// Points of one block.
+inline constexpr int kKernelBlock = 32;
+
+// Given rows coefficients a[k] and a row-major matrix M of rows x kKernelBlock values,
+// writes out[j] = base + sum_k a[k] M[k][j] for j < kKernelBlock, the sum taken in the
+// order k = 0, 1, ... for each j (so the result does not depend on how the loop is
+// vectorised). With M's rows cos(w_i j dt) and sin(w_i j dt) and a the real parts and
+// negated imaginary parts of the constituents' phasors at the block's start, this is
+// Re sum_i c_i e^{i w_i j dt}: two multiply-adds per constituent and point, no libm call.
+// Method: eight points per pass in independent accumulators, one row at a time, so that the
+// products of a row are one packed multiply and one packed add per two or four points.
+void kernelBlockSum(const double* a, size_t rows, const double* M, double base, double* out);
+
+// The same with coefficients that move linearly over the block: writes
+// out[j] = base + sum_k a[k] M[k][j] + j sum_k b[k] M[k][j], each sum in the order
+// k = 0, 1, ..., then added in this order. One load of M for two multiply-adds, so that the
+// matrix of 2 x 50 constituents' rows stays in a 48 KB first-level cache.
+void kernelLinearSum(const double* a, const double* b, size_t rows, const double* M, double base,
+                     double* out);
+
+}  // namespace tide

@@ -1,0 +1,152 @@
+#include "helixor/core/prediction_kernel.h"
+
+#include <cstring>
+
+namespace tide {
+
+namespace {
+
+// Packed doubles as values: element-wise arithmetic, so the same bits in every width.
+typedef double Double2 __attribute__((vector_size(16)));
+
+// Sixteen points per pass in eight SSE2 registers (every x86-64).
+void blockSum2(const double* a, size_t rows, const double* M, double base, double* out) {
+  for (int g = 0; g < kKernelBlock; g += 16) {
+    // Named accumulators: kept in registers (an array of them is not, at -O2).
+    Double2 s0 = {base, base}, s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+    const double* row = M + g;
+    for (size_t k = 0; k < rows; ++k, row += kKernelBlock) {
+      const Double2 ak = {a[k], a[k]};
+      Double2 r0, r1, r2, r3, r4, r5, r6, r7;
+      std::memcpy(&r0, row, 16);
+      std::memcpy(&r1, row + 2, 16);
+      std::memcpy(&r2, row + 4, 16);
+      std::memcpy(&r3, row + 6, 16);
+      std::memcpy(&r4, row + 8, 16);
+      std::memcpy(&r5, row + 10, 16);
+      std::memcpy(&r6, row + 12, 16);
+      std::memcpy(&r7, row + 14, 16);
+      s0 += ak * r0;
+      s1 += ak * r1;
+      s2 += ak * r2;
+      s3 += ak * r3;
+      s4 += ak * r4;
+      s5 += ak * r5;
+      s6 += ak * r6;
+      s7 += ak * r7;
+    }
+    std::memcpy(out + g, &s0, 16);
+    std::memcpy(out + g + 2, &s1, 16);
+    std::memcpy(out + g + 4, &s2, 16);
+    std::memcpy(out + g + 6, &s3, 16);
+    std::memcpy(out + g + 8, &s4, 16);
+    std::memcpy(out + g + 10, &s5, 16);
+    std::memcpy(out + g + 12, &s6, 16);
+    std::memcpy(out + g + 14, &s7, 16);
+  }
+}
+
+// out[j] = base + sum a_k M_kj + j sum b_k M_kj, eight points per pass (every x86-64).
+void linearSum2(const double* a, const double* b, size_t rows, const double* M, double base,
+                double* out) {
+  for (int g = 0; g < kKernelBlock; g += 8) {
+    Double2 s0 = {0, 0}, s1 = s0, s2 = s0, s3 = s0, t0 = s0, t1 = s0, t2 = s0, t3 = s0;
+    const double* row = M + g;
+    for (size_t k = 0; k < rows; ++k, row += kKernelBlock) {
+      const Double2 ak = {a[k], a[k]}, bk = {b[k], b[k]};
+      Double2 r0, r1, r2, r3;
+      std::memcpy(&r0, row, 16);
+      std::memcpy(&r1, row + 2, 16);
+      std::memcpy(&r2, row + 4, 16);
+      std::memcpy(&r3, row + 6, 16);
+      s0 += ak * r0;
+      s1 += ak * r1;
+      s2 += ak * r2;
+      s3 += ak * r3;
+      t0 += bk * r0;
+      t1 += bk * r1;
+      t2 += bk * r2;
+      t3 += bk * r3;
+    }
+    const Double2 s[4] = {s0, s1, s2, s3}, t[4] = {t0, t1, t2, t3};
+    for (int m = 0; m < 8; ++m) out[g + m] = base + s[m / 2][m % 2] + (g + m) * t[m / 2][m % 2];
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define TIDE_KERNEL_AVX2 1
+typedef double Double4 __attribute__((vector_size(32)));
+
+// The same in four AVX registers, for machines that have AVX2; no fused multiply-add (the
+// project's -ffp-contract=off), so both give the same bits.
+__attribute__((target("avx2"))) void blockSum4(const double* a, size_t rows, const double* M,
+                                               double base, double* out) {
+  for (int g = 0; g < kKernelBlock; g += 16) {
+    Double4 s0 = {base, base, base, base}, s1 = s0, s2 = s0, s3 = s0;
+    const double* row = M + g;
+    for (size_t k = 0; k < rows; ++k, row += kKernelBlock) {
+      const Double4 ak = {a[k], a[k], a[k], a[k]};
+      Double4 r0, r1, r2, r3;
+      std::memcpy(&r0, row, 32);
+      std::memcpy(&r1, row + 4, 32);
+      std::memcpy(&r2, row + 8, 32);
+      std::memcpy(&r3, row + 12, 32);
+      s0 += ak * r0;
+      s1 += ak * r1;
+      s2 += ak * r2;
+      s3 += ak * r3;
+    }
+    std::memcpy(out + g, &s0, 32);
+    std::memcpy(out + g + 4, &s1, 32);
+    std::memcpy(out + g + 8, &s2, 32);
+    std::memcpy(out + g + 12, &s3, 32);
+  }
+}
+__attribute__((target("avx2"))) void linearSum4(const double* a, const double* b, size_t rows,
+                                                const double* M, double base, double* out) {
+  for (int g = 0; g < kKernelBlock; g += 16) {
+    Double4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0, t0 = s0, t1 = s0, t2 = s0, t3 = s0;
+    const double* row = M + g;
+    for (size_t k = 0; k < rows; ++k, row += kKernelBlock) {
+      const Double4 ak = {a[k], a[k], a[k], a[k]}, bk = {b[k], b[k], b[k], b[k]};
+      Double4 r0, r1, r2, r3;
+      std::memcpy(&r0, row, 32);
+      std::memcpy(&r1, row + 4, 32);
+      std::memcpy(&r2, row + 8, 32);
+      std::memcpy(&r3, row + 12, 32);
+      s0 += ak * r0;
+      s1 += ak * r1;
+      s2 += ak * r2;
+      s3 += ak * r3;
+      t0 += bk * r0;
+      t1 += bk * r1;
+      t2 += bk * r2;
+      t3 += bk * r3;
+    }
+    const Double4 s[4] = {s0, s1, s2, s3}, t[4] = {t0, t1, t2, t3};
+    for (int m = 0; m < 16; ++m) out[g + m] = base + s[m / 4][m % 4] + (g + m) * t[m / 4][m % 4];
+  }
+}
+#endif
+
+}  // namespace
+
+void kernelBlockSum(const double* a, size_t rows, const double* M, double base, double* out) {
+  static_assert(kKernelBlock % 16 == 0);
+#ifdef TIDE_KERNEL_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return blockSum4(a, rows, M, base, out);
+#endif
+  blockSum2(a, rows, M, base, out);
+}
+
+void kernelLinearSum(const double* a, const double* b, size_t rows, const double* M, double base,
+                     double* out) {
+#ifdef TIDE_KERNEL_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return linearSum4(a, b, rows, M, base, out);
+#endif
+  linearSum2(a, b, rows, M, base, out);
+}
+
+}  // namespace tide

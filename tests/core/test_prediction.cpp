@@ -1,0 +1,509 @@
+// Tide prediction against its definition: one constituent is the cosine of argumentsAt's
+// V0 + u with its f, the blocked recurrence is the direct sum, threads change no bit, a long
+// span streams in bounded memory; high and low waters against a 1-second series, M2's
+// period, springs and neaps where the arguments say, the ripple rule; datums.
+#include <gtest/gtest.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "helixor/core/angles.h"
+#include "helixor/core/arguments_at.h"
+#include "helixor/core/calendar.h"
+#include "helixor/core/prediction.h"
+#include "helixor/core/standard_constituents.h"
+#include "helixor/core/tide_extremes.h"
+
+using namespace tide;
+
+namespace {
+
+const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";
+
+const ConstituentModel& model() {
+  static const ConstituentModel m = [] {
+    tidefile::DirectoryFiles files(kData);
+    return readConstituentModel(files);
+  }();
+  return m;
+}
+
+size_t indexOf(const std::string& name) {
+  for (size_t i = 0; i < model().size(); ++i)
+    if (model().identity(i).name == name) return i;
+  throw std::logic_error("no " + name);
+}
+
+PredictionRequest station(std::initializer_list<std::tuple<const char*, double, double>> cs,
+                          NodalConvention conv = NodalConvention::formulas,
+                          FactorPace pace = FactorPace::everyTime, double Z0 = 0) {
+  PredictionRequest r;
+  for (const auto& [name, H, g] : cs) r.constituents.push_back({indexOf(name), H, g});
+  r.Z0 = Z0;
+  r.latitude = 45;
+  r.convention = conv;
+  r.pace = pace;
+  return r;
+}
+
+std::vector<double> gridHeights(const TidePredictor& p, const TimeGrid& g, unsigned threads = 1,
+                                bool rates = false) {
+  std::vector<double> out;
+  auto sink = [&](std::span<const double>, std::span<const double> h) {
+    out.insert(out.end(), h.begin(), h.end());
+  };
+  if (rates)
+    p.predictRates(g, sink, threads);
+  else
+    p.predict(g, sink, threads);
+  return out;
+}
+
+const double kStart = julianDay({2024, 3, 1});
+
+struct Reference {  // V0, u, f of one data-file constituent at an instant
+  double V0, u, f;
+};
+Reference argumentsOf(size_t index, double jd, NodalConvention conv) {
+  const size_t n = model().size();
+  std::vector<double> V0(n), u(n), f(n);
+  const double at[1] = {jd};
+  const SatelliteTreatment t = conv == NodalConvention::omit ? SatelliteTreatment::omit
+                               : conv == NodalConvention::fixed
+                                   ? SatelliteTreatment::fixedFactors
+                                   : SatelliteTreatment::latitudeFactors;
+  argumentsAt(model(), at, t, latitudeFactors(45), {V0, u, f});
+  Reference r{V0[index], u[index], f[index]};
+  if (conv == NodalConvention::formulas) {
+    const StandardFactor s = standardFactorsAt(
+        jd)[static_cast<size_t>(standardNumberOf(model().identity(index).name) - 1)];
+    r.u = s.u;
+    r.f = s.f;
+  }
+  return r;
+}
+
+}  // namespace
+
+// h = Z0 + f H cos(V0 + u - g) with V0 of the instant and u, f of the instant, of its UT
+// day's noon or of the span's middle, for every convention and pace.
+TEST(Prediction, OneConstituentIsTheCosineOfItsArgumentsAtEachTime) {
+  const double H = 1.3, g = 47, Z0 = 0.25;
+  // Grid instants that a Julian day holds exactly (22.5 minutes = 1/64 day from 0 h): the
+  // reference's instants are the prediction's to the bit.
+  const double stepHours = 0.375, days = 10;
+  const TimeGrid grid{kStart, stepHours, static_cast<int64_t>(days * 24 / stepHours)};
+  const double end = grid.timeOf(grid.count - 1);
+  for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites,
+                               NodalConvention::omit, NodalConvention::fixed}) {
+    for (FactorPace pace : {FactorPace::everyTime, FactorPace::daily, FactorPace::perInterval}) {
+      for (const char* name : {"M2", "K1", "O1", "S2"}) {
+        SCOPED_TRACE(std::string(name) + " convention " + std::to_string(int(conv)) + " pace " +
+                     std::to_string(int(pace)));
+        const TidePredictor p(model(), station({{name, H, g}}, conv, pace, Z0), grid.startJd, end);
+        const std::vector<double> h = gridHeights(p, grid);
+        ASSERT_EQ(h.size(), static_cast<size_t>(grid.count));
+        const size_t idx = indexOf(name);
+        double worst = 0;
+        for (int64_t j = 0; j < grid.count; ++j) {
+          const double t = grid.timeOf(j);
+          const double factorJd = pace == FactorPace::everyTime ? t
+                                  : pace == FactorPace::daily   ? std::floor(t - 0.5) + 1.0
+                                                                : 0.5 * (grid.startJd + end);
+          const Reference v = argumentsOf(idx, t, conv), uf = argumentsOf(idx, factorJd, conv);
+          const double expect =
+              Z0 + uf.f * H * std::cos((v.V0 + uf.u - g) * tide::trig::kRadiansPerDegree);
+          worst = std::max(worst, std::fabs(h[static_cast<size_t>(j)] - expect));
+        }
+        // Held factors: rounding alone. At every time: the interpolation of f and u within a
+        // block as well.
+        EXPECT_LT(worst, (pace == FactorPace::everyTime ? 1e-10 : 1e-11) * H) << worst / H;
+      }
+    }
+  }
+}
+
+// The station of a harbour with 40 constituents of decreasing amplitudes.
+PredictionRequest bigStation(FactorPace pace, NodalConvention conv = NodalConvention::satellites) {
+  PredictionRequest r;
+  r.Z0 = 1.5;
+  r.latitude = 51;
+  r.convention = conv;
+  r.pace = pace;
+  for (size_t i = 0; i < model().size() && r.constituents.size() < 50; ++i) {
+    const double k = static_cast<double>(r.constituents.size());
+    r.constituents.push_back({i, 1.2 / (1 + k), std::fmod(37.0 * k + 11, 360.0)});
+  }
+  return r;
+}
+
+TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
+  struct Case {
+    double start, step, bound;  // bound: of the sum of the amplitudes, held paces
+  };
+  // Instants that a Julian day holds exactly (multiples of 1/64 day from 0 h) show the
+  // recurrence's own error; at other steps the grid's instants, as Julian days, are
+  // rounded to 40 microseconds, and the direct sum is taken at the rounded ones.
+  for (const Case c :
+       {Case{kStart, 0.375, 1e-12}, Case{kStart, 1.5, 1e-12}, Case{kStart + 0.123, 1.0 / 60, 1e-9},
+        Case{kStart + 0.123, 7.0 / 60, 1e-9}, Case{kStart + 0.123, 1.0, 1e-9}}) {
+    for (FactorPace pace : {FactorPace::everyTime, FactorPace::daily, FactorPace::perInterval}) {
+      SCOPED_TRACE("pace " + std::to_string(int(pace)) + " step " + std::to_string(c.step));
+      const TimeGrid grid{c.start, c.step, static_cast<int64_t>(366 * 24 / c.step)};
+      const TidePredictor p(model(), bigStation(pace), grid.startJd, grid.timeOf(grid.count - 1));
+      ASSERT_EQ(p.size(), 50u) << "the model has " << model().size();
+      const std::vector<double> h = gridHeights(p, grid);
+      const std::vector<double> dh = gridHeights(p, grid, 1, true);
+      TidePredictor::FactorCache cache;
+      double worst = 0, worstRate = 0;
+      const int64_t every = c.step < 0.1 ? 97 : 1;
+      for (int64_t j = 0; j < grid.count; j += every) {
+        const HeightDerivatives d = p.derivativesAt(grid.timeOf(j), cache);
+        worst = std::max(worst, std::fabs(h[static_cast<size_t>(j)] - d.h));
+        worstRate = std::max(worstRate, std::fabs(dh[static_cast<size_t>(j)] - d.dh));
+      }
+      // Every time: f and u linear within a block of at most an hour as well (4e-11).
+      const double bound = pace == FactorPace::everyTime ? std::max(c.bound, 1e-10) : c.bound;
+      EXPECT_LT(worst, bound * p.amplitudeSum()) << worst / p.amplitudeSum();
+      EXPECT_LT(worstRate, 10 * bound * p.amplitudeSum()) << worstRate / p.amplitudeSum();
+    }
+  }
+}
+
+// Every time's f e^{iu}: the cubic through the exact values at 0 h of four days.
+TEST(Prediction, InterpolatedFactorsAreTheExactOnes) {
+  for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites}) {
+    const TidePredictor p(model(), bigStation(FactorPace::everyTime, conv), kStart, kStart + 60);
+    TidePredictor::FactorCache cache;
+    std::vector<std::complex<double>> F(p.size()), dF(p.size()), exact(p.size()), later(p.size());
+    double worst = 0, worstRate = 0;
+    for (double t = kStart; t < kStart + 60; t += 0.173) {
+      p.pacedFactors(t, cache, F, dF);
+      p.exactFactors(t, exact);
+      p.exactFactors(t + 1.0 / 24, later);
+      for (size_t i = 0; i < p.size(); ++i) {
+        worst = std::max(worst, std::abs(F[i] - exact[i]));
+        worstRate = std::max(worstRate, std::abs(dF[i] - (later[i] - exact[i])));
+      }
+    }
+    EXPECT_LT(worst, 1e-11);
+    EXPECT_LT(worstRate, 1e-8);  // against a one-hour difference: its curvature
+    EXPECT_GT(worstRate, 0);
+  }
+}
+
+TEST(Prediction, ThreadsChangeNoBit) {
+  for (FactorPace pace : {FactorPace::everyTime, FactorPace::daily}) {
+    const TimeGrid grid{kStart, 0.25, 300000};
+    const TidePredictor p(model(), bigStation(pace), grid.startJd, grid.timeOf(grid.count - 1));
+    const std::vector<double> one = gridHeights(p, grid, 1);
+    EXPECT_EQ(one, gridHeights(p, grid, 3));
+    EXPECT_EQ(one, gridHeights(p, grid, 0));
+    EXPECT_EQ(one, gridHeights(p, grid, 64));
+  }
+}
+
+TEST(Prediction, NineteenYearsAtOneMinuteStreamInBoundedMemory) {
+  const TimeGrid grid{kStart, 1.0 / 60, static_cast<int64_t>(19 * 365.25 * 24 * 60)};
+  PredictionRequest r = station({{"M2", 1, 10},
+                                 {"S2", 0.4, 40},
+                                 {"K1", 0.3, 100},
+                                 {"O1", 0.2, 80},
+                                 {"N2", 0.2, 350},
+                                 {"M4", 0.05, 20}});
+  const TidePredictor p(model(), r, grid.startJd, grid.timeOf(grid.count - 1));
+  int64_t count = 0;
+  double lastJd = 0, maxAbs = 0;
+  size_t largestBlock = 0;
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+  const size_t before = mallinfo2().uordblks;
+#endif
+  size_t peak = 0;
+  p.predict(
+      grid,
+      [&](std::span<const double> jd, std::span<const double> h) {
+        ASSERT_EQ(jd.size(), h.size());
+        if (count > 0) {
+          EXPECT_GT(jd[0], lastJd);
+        }
+        count += static_cast<int64_t>(h.size());
+        lastJd = jd.back();
+        largestBlock = std::max(largestBlock, h.size());
+        for (double x : h) maxAbs = std::max(maxAbs, std::fabs(x));
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+        peak = std::max(peak, mallinfo2().uordblks);
+#endif
+      },
+      2);
+  EXPECT_EQ(count, grid.count);
+  EXPECT_LE(largestBlock, static_cast<size_t>(kPredictionChunk));
+  EXPECT_LT(maxAbs, 2.35 * 1.05);
+  EXPECT_GT(maxAbs, 1.5);
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+  // Two threads' buffers and their times: a few MB, not 10 million points' 80 MB.
+  EXPECT_LT(peak - before, size_t{8} << 20);
+#else
+  (void)peak;
+#endif
+}
+
+// V0 is linear at its rate at the span's middle: it departs from argumentsAt's V0 of the
+// instant by the curvature of the element polynomials and of ET - UT alone.
+TEST(Prediction, V0IsLinearAtTheConstituentsSpeedAndAgreesWithArgumentsAt) {
+  struct Case {
+    double years, bound;  // degrees
+  };
+  for (const Case c : {Case{1, 1e-6}, Case{19, 3e-4}}) {
+    const double end = kStart + c.years * 365.25;
+    for (const char* name : {"M2", "K1", "S2", "MM", "M4"}) {
+      const TidePredictor p(model(),
+                            station({{name, 1, 0}}, NodalConvention::omit, FactorPace::perInterval),
+                            kStart, end);
+      const double u = argumentsOf(indexOf(name), 0.5 * (kStart + end), NodalConvention::omit).u;
+      double worst = 0;
+      for (double t = kStart; t <= end; t += 0.37 * c.years) {
+        const double V0 = argumentsOf(indexOf(name), t, NodalConvention::omit).V0;
+        worst = std::max(worst, std::fabs(std::remainder(p.argumentAt(0, t) - u - V0, 360.0)));
+      }
+      EXPECT_LT(worst, c.bound) << name << " over " << c.years << " years";
+    }
+  }
+}
+
+TEST(Prediction, BadRequestsAreRefused) {
+  PredictionRequest r = station({{"M2", 1, 0}});
+  EXPECT_THROW(TidePredictor(model(), r, kStart + 1, kStart), std::invalid_argument);
+  r.constituents[0].index = model().size();
+  EXPECT_THROW(TidePredictor(model(), r, kStart, kStart + 1), std::invalid_argument);
+  r = station({{"M2", NAN, 0}});
+  EXPECT_THROW(TidePredictor(model(), r, kStart, kStart + 1), std::invalid_argument);
+  r = station({{"M2", 1, 0}}, NodalConvention::satellites);
+  r.latitude = 0;
+  EXPECT_THROW(TidePredictor(model(), r, kStart, kStart + 1), std::domain_error);
+  const TidePredictor p(model(), station({{"M2", 1, 0}}), kStart, kStart + 1);
+  auto none = [](std::span<const double>, std::span<const double>) {};
+  EXPECT_THROW(p.predict({kStart, 0, 10}, none), std::invalid_argument);
+  EXPECT_THROW(p.predict({kStart, -1, 10}, none), std::invalid_argument);
+  EXPECT_THROW(extremes(p, kStart + 1, kStart), std::invalid_argument);
+}
+
+// ---- High and low waters ----------------------------------------------------------------
+
+TEST(Extremes, AgreeWithAOneSecondSeriesWithDoubleHighWatersKept) {
+  // M4 at 0.3 of M2 in opposition at the highs: a double high water each tide.
+  for (const PredictionRequest& r :
+       {station({{"M2", 1, 30},
+                 {"S2", 0.35, 60},
+                 {"N2", 0.2, 10},
+                 {"K1", 0.4, 120},
+                 {"O1", 0.3, 100},
+                 {"M4", 0.08, 70}}),
+        station({{"M2", 1, 0}, {"M4", 0.3, 180}}), station({{"K1", 1, 0}, {"O1", 0.8, 50}})}) {
+    const double start = kStart + 0.1, end = start + 3;
+    const TidePredictor p(model(), r, start, end);
+    const std::vector<TideExtreme> found = extremes(p, start, end);
+    // Brute force: the local extremes of the heights every second.
+    const int64_t n = static_cast<int64_t>((end - start) * 86400);
+    TidePredictor::FactorCache cache;
+    std::vector<double> h(static_cast<size_t>(n) + 1);
+    for (int64_t j = 0; j <= n; ++j)
+      h[static_cast<size_t>(j)] = p.derivativesAt(start + static_cast<double>(j) / 86400, cache).h;
+    std::vector<TideExtreme> brute;
+    for (size_t j = 1; j + 1 < h.size(); ++j) {
+      if ((h[j] > h[j - 1] && h[j] >= h[j + 1]) || (h[j] < h[j - 1] && h[j] <= h[j + 1]))
+        brute.push_back({start + static_cast<double>(j) / 86400, h[j], h[j] > h[j - 1]});
+    }
+    const double range = 2 * p.amplitudeSum();
+    ASSERT_EQ(found.size(), brute.size());
+    ASSERT_GE(found.size(), 5u);
+    for (size_t k = 0; k < found.size(); ++k) {
+      EXPECT_EQ(found[k].high, brute[k].high);
+      EXPECT_LE(std::fabs(found[k].jd - brute[k].jd) * 86400, 1.0);
+      // The 1-second sample is off the true turning point by up to half a second.
+      EXPECT_LE(std::fabs(found[k].height - brute[k].height), 1e-6 * range);
+      if (found[k].high) {
+        EXPECT_GE(found[k].height, brute[k].height - 1e-12);
+      }
+    }
+  }
+}
+
+TEST(Extremes, M2AloneHasAHighWaterEvery12Point42Hours) {
+  const double start = kStart, end = start + 30;
+  const TidePredictor p(model(), station({{"M2", 1.1, 200}}), start, end);
+  const std::vector<TideExtreme> e = extremes(p, start, end);
+  const double period = 360 / p.speed(0);
+  EXPECT_NEAR(period, 12.4206, 1e-4);
+  std::vector<double> highs;
+  for (const TideExtreme& x : e) {
+    if (x.high) highs.push_back(x.jd);
+    EXPECT_NEAR(std::fabs(x.height), 1.1 * p.factorAt(0, x.jd), 1e-9);
+  }
+  ASSERT_GE(highs.size(), 57u);
+  for (size_t k = 1; k < highs.size(); ++k)
+    EXPECT_NEAR((highs[k] - highs[k - 1]) * 24, period, 2e-4);  // u moves by ~1e-4 degree a day
+}
+
+TEST(Extremes, SpringsAndNeapsWhereTheArgumentsOfM2AndS2Meet) {
+  const double start = kStart, end = start + 90;
+  const TidePredictor p(
+      model(), station({{"M2", 1, 0}, {"S2", 0.45, 0}}, NodalConvention::satellites), start, end);
+  std::vector<TideExtreme> highs;
+  for (const TideExtreme& x : extremes(p, start, end))
+    if (x.high) highs.push_back(x);
+  int springs = 0, neaps = 0;
+  for (size_t k = 1; k + 1 < highs.size(); ++k) {
+    const double a = highs[k - 1].height, b = highs[k].height, c = highs[k + 1].height;
+    const bool spring = b > a && b >= c, neap = b < a && b <= c;
+    if (!spring && !neap) continue;
+    // The top of the parabola through the three highs.
+    const double t0 = highs[k - 1].jd, t1 = highs[k].jd, t2 = highs[k + 1].jd;
+    const double d1 = (b - a) / (t1 - t0), d2 = (c - b) / (t2 - t1);
+    const double top = 0.5 * (t0 + t1) - d1 * (0.5 * (t2 - t0)) / (d2 - d1);
+    const Reference m = argumentsOf(indexOf("M2"), top, NodalConvention::satellites);
+    const Reference s = argumentsOf(indexOf("S2"), top, NodalConvention::satellites);
+    const double diff = std::remainder(m.V0 + m.u - s.V0 - s.u + (spring ? 0 : 180), 360.0);
+    // The phase difference moves 1.016 degrees an hour: within an hour of the meeting.
+    EXPECT_LT(std::fabs(diff), 1.016) << (spring ? "spring" : "neap") << " at " << top;
+    (spring ? springs : neaps)++;
+  }
+  EXPECT_GE(springs, 5);
+  EXPECT_GE(neaps, 5);
+}
+
+TEST(Extremes, ARippleBelowTheThresholdIsNoHighWater) {
+  // cos x - r cos 4x with 16 r = 1.3: a dip of 7 mm between two maxima at every high.
+  const double start = kStart, end = start + 5;
+  PredictionRequest r = station({{"M2", 1, 0}, {"M8", 1.3 / 16, 180}}, NodalConvention::omit,
+                                FactorPace::perInterval);
+  TidePredictor probe(model(), r, start, end);
+  const double mid = 0.5 * (start + end);
+  r.constituents[1].amplitude *= probe.factorAt(0, mid) / probe.factorAt(1, mid);
+  const TidePredictor p(model(), r, start, end);
+  ExtremeOptions all;
+  all.rippleHeight = 0;
+  all.gridHours = 0.02;
+  ExtremeOptions rule = all;
+  rule.rippleHeight = 0.01;
+  const std::vector<TideExtreme> raw = extremes(p, start, end, all);
+  const std::vector<TideExtreme> kept = extremes(p, start, end, rule);
+  // The default threshold, 1e-4 of the range (0.2 mm), keeps the 7 mm double high water.
+  ExtremeOptions byDefault;
+  byDefault.gridHours = 0.02;
+  EXPECT_EQ(extremes(p, start, end, byDefault).size(), raw.size());
+  const auto count = [](const std::vector<TideExtreme>& v, bool high) {
+    return std::count_if(v.begin(), v.end(), [&](const TideExtreme& e) { return e.high == high; });
+  };
+  // Five days: about 9.7 M2 cycles.
+  EXPECT_GE(count(raw, true), 2 * count(kept, true) - 1);
+  EXPECT_GE(count(kept, true), 9);
+  EXPECT_LE(count(kept, true), 10);
+  EXPECT_NEAR(static_cast<double>(count(kept, false)), static_cast<double>(count(kept, true)), 1);
+  for (size_t k = 1; k < kept.size(); ++k) {
+    EXPECT_NE(kept[k].high, kept[k - 1].high);
+    EXPECT_GT((kept[k].jd - kept[k - 1].jd) * 24, 5.0);
+  }
+}
+
+// ---- Datums ------------------------------------------------------------------------------
+
+TEST(Datums, OfASemidiurnalStationOverNineteenYears) {
+  const double start = julianDay({2001, 1, 1}), end = start + 19 * 365.25;
+  {  // S2 has f = 1, u = 0: every high is Z0 + H.
+    const TidePredictor p(
+        model(), station({{"S2", 0.8, 30}}, NodalConvention::formulas, FactorPace::everyTime, 2.0),
+        start, end);
+    const TideDatums d = computeDatums(p, start, end);
+    EXPECT_NEAR(d.MHW, 2.8, 1e-9);
+    EXPECT_NEAR(d.MHHW, 2.8, 1e-9);
+    EXPECT_NEAR(d.HAT, 2.8, 1e-9);
+    EXPECT_NEAR(d.MLW, 1.2, 1e-9);
+    EXPECT_NEAR(d.MLLW, 1.2, 1e-9);
+    EXPECT_NEAR(d.LAT, 1.2, 1e-9);
+    EXPECT_NEAR(d.MTL, 2.0, 1e-9);
+    // MSL: the hourly mean, off Z0 by the part of a period at the end: below 6 H / count.
+    EXPECT_NEAR(d.MSL, 2.0, 6 * 0.8 / static_cast<double>(d.heights));
+    EXPECT_NEAR(static_cast<double>(d.highs), 19 * 365.25 * 2, 2);
+  }
+  {  // M2: the highs follow f through the nodal cycle, 0.963 to 1.037.
+    const double H = 1.5, Z0 = 3;
+    const TidePredictor p(
+        model(), station({{"M2", H, 123}}, NodalConvention::formulas, FactorPace::everyTime, Z0),
+        start, end);
+    const TideDatums d = computeDatums(p, start, end);
+    EXPECT_NEAR(d.MHW, Z0 + H, 2e-3 * H);
+    EXPECT_NEAR(d.MLW, Z0 - H, 2e-3 * H);
+    EXPECT_NEAR(d.MHHW, d.MHW, 1e-4 * H);
+    EXPECT_NEAR(d.MLLW, d.MLW, 1e-4 * H);
+    EXPECT_NEAR(d.MTL, Z0, 1e-5 * H);
+    EXPECT_NEAR(d.MSL, Z0, 6 * H / static_cast<double>(d.heights));
+    EXPECT_NEAR((d.HAT - Z0) / H, 1.037, 2e-3);
+    EXPECT_NEAR((Z0 - d.LAT) / H, 1.037, 2e-3);
+  }
+}
+
+TEST(Datums, OfAMixedStationAgreeWithABruteForceSeries) {
+  const double start = julianDay({2024, 1, 1}) + 0.2, end = start + 45;
+  const TidePredictor p(model(),
+                        station({{"M2", 0.9, 40}, {"K1", 0.6, 200}, {"O1", 0.45, 170}},
+                                NodalConvention::satellites, FactorPace::everyTime, 1),
+                        start, end);
+  DatumOptions opt;
+  opt.meanStepHours = 0.1;
+  opt.extremes.rippleHeight = 0;  // as the brute force: every turning point
+  const TideDatums d = computeDatums(p, start, end, opt);
+  // Brute force: heights every 5 seconds; the local extremes; the definitions.
+  const double dt = 5.0 / 86400;
+  TidePredictor::FactorCache cache;
+  double prev2 = p.derivativesAt(start, cache).h, prev = p.derivativesAt(start + dt, cache).h;
+  std::vector<double> highSum(2, 0), lowSum(2, 0);
+  std::vector<double> dayHigh, dayLow;
+  double hat = -1e9, lat = 1e9, sumH = 0, sumL = 0;
+  long nH = 0, nL = 0;
+  for (double t = start + 2 * dt; t < end; t += dt) {
+    const double h = p.derivativesAt(t, cache).h;
+    const double tp = t - dt;
+    const size_t day = static_cast<size_t>((tp - start) * 24 / kTidalDayHours);
+    if (dayHigh.size() <= day) dayHigh.resize(day + 1, -1e9), dayLow.resize(day + 1, 1e9);
+    if (prev > prev2 && prev >= h) {
+      sumH += prev, ++nH, hat = std::max(hat, prev), dayHigh[day] = std::max(dayHigh[day], prev);
+    }
+    if (prev < prev2 && prev <= h) {
+      sumL += prev, ++nL, lat = std::min(lat, prev), dayLow[day] = std::min(dayLow[day], prev);
+    }
+    prev2 = prev;
+    prev = h;
+  }
+  double hh = 0, ll = 0;
+  long nhh = 0, nll = 0;
+  for (double x : dayHigh)
+    if (x > -1e9) hh += x, ++nhh;
+  for (double x : dayLow)
+    if (x < 1e9) ll += x, ++nll;
+  double sum = 0;
+  const long n = d.heights;
+  EXPECT_NEAR(static_cast<double>(n), 45 * 240 + 1, 1);
+  for (long j = 0; j < n; ++j)
+    sum += p.derivativesAt(start + static_cast<double>(j) * 0.1 / 24, cache).h;
+  const double tol = 1e-6 * 2 * p.amplitudeSum();
+  EXPECT_EQ(d.highs, nH);
+  EXPECT_EQ(d.lows, nL);
+  EXPECT_NEAR(d.MHW, sumH / static_cast<double>(nH), tol);
+  EXPECT_NEAR(d.MLW, sumL / static_cast<double>(nL), tol);
+  EXPECT_NEAR(d.MHHW, hh / static_cast<double>(nhh), tol);
+  EXPECT_NEAR(d.MLLW, ll / static_cast<double>(nll), tol);
+  EXPECT_NEAR(d.HAT, hat, tol);
+  EXPECT_NEAR(d.LAT, lat, tol);
+  EXPECT_NEAR(d.MSL, sum / static_cast<double>(n), 1e-9);
+  // A mixed tide: the higher highs stand clearly above the mean high.
+  EXPECT_GT(d.MHHW - d.MHW, 0.05);
+  EXPECT_LT(d.MLLW - d.MLW, -0.05);
+}
