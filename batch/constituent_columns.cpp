@@ -1,26 +1,10 @@
 #include "batch/constituent_columns.h"
 
-#include <cctype>
 #include <cmath>
 
-#include "helixor/core/constituent_names.h"
 #include "lib/batch_options.h"
 
 namespace batch {
-
-double turnDegrees(double degrees) {
-  if (degrees >= 0 && degrees < 360) return degrees;
-  double r = std::fmod(degrees, 360.0);
-  if (r < 0) r += 360;
-  // A tiny negative remainder plus 360 is 360 itself.
-  return r >= 360 ? 0 : r;
-}
-
-double signedDegrees(double degrees) {
-  if (degrees > -180 && degrees <= 180) return degrees;
-  const double r = turnDegrees(degrees);
-  return r > 180 ? r - 360 : r;
-}
 
 std::string csvIdentity(const tide::ConstituentIdentity& id) {
   return "," + lib::shortestNumber(id.speed) + "," + id.doodson;
@@ -53,13 +37,6 @@ std::vector<std::string> constituentList(const std::string& list) {
     start = comma + 1;
   }
   return names;
-}
-
-std::string dataFileName(const std::string& spelling) {
-  if (auto name = tide::canonicalConstituentName(spelling)) return *name;
-  std::string upper = spelling;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper;
 }
 
 std::vector<size_t> selectedRows(const std::string& list, std::span<const std::string> names,

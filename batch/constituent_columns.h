@@ -8,18 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "helixor/core/constituent_conventions.h"
 #include "helixor/core/constituent_model.h"
 #include "helixor/core/latitude_factors.h"
 #include "lib/batch_output.h"
 
 namespace batch {
 
-// An angle in degrees reduced to [0, 360) (V0 + u in every machine output); one already
-// in the range is returned as it is, to the last bit.
-double turnDegrees(double degrees);
-// An angle in degrees reduced to (-180, 180] (u in every machine output); one already in
-// the range is returned as it is.
-double signedDegrees(double degrees);
+// The outputs' ranges of angles: V0 + u in [0, 360), u in (-180, 180] (the core's rule,
+// shared with the module).
+using tide::signedDegrees;
+using tide::turnDegrees;
 
 // ",SPEED,DOODSON" for a CSV row: the speed in degrees per mean solar hour and the
 // "255.555" text (an empty field where the multipliers have no such form).
@@ -32,9 +31,8 @@ void jsonIdentity(lib::JsonWriter& j, const tide::ConstituentIdentity& id);
 // lib::BatchUsageError for an empty name.
 std::vector<std::string> constituentList(const std::string& list);
 
-// The data file's name a user's spelling stands for: canonicalConstituentName's answer,
-// or else the spelling itself in capitals (a name of the user's own data files).
-std::string dataFileName(const std::string& spelling);
+// The data file's name a user's spelling stands for (the core's rule).
+using tide::dataFileName;
 
 // Given the --constituents list (empty: every row) and the data file's names of the rows,
 // returns the indices of the rows selected, in the rows' order. Names and aliases in any

@@ -14,7 +14,9 @@
 #include "batch/constituent_columns.h"
 #include "helixor/core/arguments_at.h"
 #include "helixor/core/calendar.h"
+#include "helixor/core/constituent_conventions.h"
 #include "helixor/core/constituent_model.h"
+#include "helixor/core/library_constituents.h"
 #include "helixor/core/standard_constituents.h"
 #include "lib/batch_options.h"
 #include "lib/batch_output.h"
@@ -178,11 +180,13 @@ void readConvention(Request& r, bool allowFormulas) {
   if (r.nodal != Nodal::formulas) r.factors = tide::factorsOf(treatmentOf(r.nodal), r.latitude);
 }
 
-tide::ConstituentModel modelOf(const std::string& directory) {
+// The data files' constituents alone (compare), or with the library file beside them
+// (arguments, yearly: the library path's whole set).
+tide::ConstituentModel modelOf(const std::string& directory, bool library = false) {
   return lib::inPcTerms([&] {
     pc::HostDisk disk;
     lib::PcDataDirectory files(disk, directory);
-    return tide::readConstituentModel(files);
+    return library ? tide::readLibraryConstituentModel(files) : tide::readConstituentModel(files);
   });
 }
 
@@ -258,7 +262,7 @@ std::vector<double> instantsOf(const Values& v) {
 }
 
 std::string argumentsOutput(const Request& r, const std::vector<double>& jds) {
-  const tide::ConstituentModel model = modelOf(r.dataDirectory);
+  const tide::ConstituentModel model = modelOf(r.dataDirectory, true);
   const Identities id(model);
   const std::vector<size_t> rows = selectedRows(optional(r.values, "--constituents"), id.names);
   if (static_cast<double>(jds.size()) * static_cast<double>(rows.size()) > kMaxRows)
@@ -313,18 +317,8 @@ int yearOf(const Values& v, const std::string& option) {
   return static_cast<int>(y);
 }
 
-// 0 h of January 1 of the year (civil calendar); of 10000 the end of the library's range.
-double newYear(int year) {
-  return year > 9999 ? tide::kEndJulianDay : tide::julianDay({year, 1, 1});
-}
-
-struct YearlyRow {
-  size_t constituent;  // index in the model
-  double sum, u, f;    // V0 + u at the start, u and f at the middle
-};
-
 std::string yearlyOutput(const Request& r, int firstYear, int lastYear) {
-  const tide::ConstituentModel model = modelOf(r.dataDirectory);
+  const tide::ConstituentModel model = modelOf(r.dataDirectory, true);
   const Identities id(model);
   const std::string list = optional(r.values, "--constituents");
   // The rows: the data file's constituents, or with the formulas the standard ones (each
@@ -354,41 +348,17 @@ std::string yearlyOutput(const Request& r, int firstYear, int lastYear) {
     rows = selectedRows(list, id.names);
   }
 
-  std::vector<double> jds;  // January 1 and the middle of each year
-  for (int y = firstYear; y <= lastYear; ++y) {
-    jds.push_back(newYear(y));
-    jds.push_back((newYear(y) + newYear(y + 1)) / 2);
-  }
-  const tide::SatelliteTreatment treatment =
-      r.nodal == Nodal::formulas ? tide::SatelliteTreatment::omit : treatmentOf(r.nodal);
-  std::vector<std::vector<YearlyRow>> years(static_cast<size_t>(lastYear - firstYear + 1));
-  std::vector<double> startV0(model.size()), startU(model.size());
-  forEachInstant(model, jds, treatment, r.factors, [&](size_t t, auto V0, auto u, auto f) {
-    std::vector<YearlyRow>& year = years[t / 2];
-    if (t % 2 == 0) {
-      std::copy(V0.begin(), V0.end(), startV0.begin());
-      std::copy(u.begin(), u.end(), startU.begin());
-      return;
-    }
-    if (r.nodal != Nodal::formulas) {
-      for (size_t c : rows)
-        year.push_back({c, turnDegrees(startV0[c] + startU[c]), signedDegrees(u[c]), f[c]});
-      for (size_t k = 0; k < rows.size(); ++k) {
-        const std::string what = " of " + id.names[rows[k]] + " in " +
-                                 std::to_string(firstYear + static_cast<int>(t / 2));
-        requireFinite(year[k].sum, "V0 + u" + what);
-        requireFinite(year[k].f, "f" + what);
+  const tide::YearlyTable table = tide::yearlyTable(model, firstYear, lastYear, rows,
+                                                    treatmentOf(r.nodal), r.factors, standard);
+  const std::vector<std::vector<tide::YearlyValue>>& years = table.years;
+  if (r.nodal != Nodal::formulas)
+    for (size_t y = 0; y < years.size(); ++y)
+      for (const tide::YearlyValue& row : years[y]) {
+        const std::string what = " of " + id.names[row.constituent] + " in " +
+                                 std::to_string(firstYear + static_cast<int>(y));
+        requireFinite(row.sum, "V0 + u" + what);
+        requireFinite(row.f, "f" + what);
       }
-      return;
-    }
-    const tide::StandardFactors atStart = tide::standardFactorsAt(jds[t - 1]);
-    const tide::StandardFactors atMiddle = tide::standardFactorsAt(jds[t]);
-    for (size_t k = 0; k < rows.size(); ++k) {
-      const size_t s = static_cast<size_t>(standard[k]);
-      year.push_back({rows[k], turnDegrees(startV0[rows[k]] + atStart[s].u),
-                      signedDegrees(atMiddle[s].u), atMiddle[s].f});
-    }
-  });
 
   std::string out = r.format == Format::csv ? "year,name,v0_plus_u,u,f,speed,doodson\n" : "";
   JsonWriter j;
@@ -400,10 +370,10 @@ std::string yearlyOutput(const Request& r, int firstYear, int lastYear) {
   for (size_t y = 0; y < years.size(); ++y) {
     const int year = firstYear + static_cast<int>(y);
     if (r.format == Format::json) {
-      j.beginObject().key("year").value(year).key("start_jd").value(jds[2 * y]);
-      j.key("middle_jd").value(jds[2 * y + 1]).key("constituents").beginArray();
+      j.beginObject().key("year").value(year).key("start_jd").value(table.startJd[y]);
+      j.key("middle_jd").value(table.middleJd[y]).key("constituents").beginArray();
     }
-    for (const YearlyRow& row : years[y]) {
+    for (const tide::YearlyValue& row : years[y]) {
       const tide::ConstituentIdentity& ident = id.ids[row.constituent];
       if (r.format == Format::csv) {
         out += std::to_string(year) + "," + lib::csvField(ident.name) + "," +
@@ -427,28 +397,8 @@ std::string yearlyOutput(const Request& r, int firstYear, int lastYear) {
 
 // --- compare ------------------------------------------------------------------------------
 
-struct FactorPair {
-  double f = 1, u = 0;  // u in (-180, 180]
-};
-
-struct CompareRow {
-  size_t constituent;
-  FactorPair conventions[3];  // satellites, omitted, fixed
-  std::optional<FactorPair> formulas;
-  std::string flag;  // "", "f", "u" or "f+u"
-};
-
-std::string flagOf(const CompareRow& row) {
-  std::vector<FactorPair> all(std::begin(row.conventions), std::end(row.conventions));
-  if (row.formulas) all.push_back(*row.formulas);
-  bool f = false, u = false;
-  for (const FactorPair& a : all)
-    for (const FactorPair& b : all) {
-      f = f || std::fabs(a.f - b.f) > 0.01;
-      u = u || std::fabs(signedDegrees(a.u - b.u)) > 1;
-    }
-  return f && u ? "f+u" : f ? "f" : u ? "u" : "";
-}
+using CompareRow = tide::ConventionsRow;
+using tide::FactorPair;
 
 std::string compareText(const Request& r, double jd, const Identities& id,
                         const std::vector<CompareRow>& rows) {
@@ -485,31 +435,13 @@ std::string compareOutput(const Request& r, double jd) {
   const tide::ConstituentModel model = modelOf(r.dataDirectory);
   const Identities id(model);
   const std::vector<size_t> selected = selectedRows(optional(r.values, "--constituents"), id.names);
-  std::vector<CompareRow> rows(selected.size());
-  for (size_t k = 0; k < selected.size(); ++k) rows[k].constituent = selected[k];
-  const std::vector<double> jds{jd};
-  const tide::SatelliteTreatment treatments[] = {tide::SatelliteTreatment::latitudeFactors,
-                                                 tide::SatelliteTreatment::omit,
-                                                 tide::SatelliteTreatment::fixedFactors};
+  const std::vector<CompareRow> rows = tide::conventionsAt(model, jd, *r.latitude, selected);
   for (size_t t = 0; t < 3; ++t)
-    forEachInstant(model, jds, treatments[t],
-                   tide::factorsOf(treatments[t], t == 0 ? r.latitude : std::nullopt),
-                   [&](size_t, auto, auto u, auto f) {
-                     for (CompareRow& row : rows) {
-                       const std::string what = " of " + id.names[row.constituent];
-                       requireFinite(u[row.constituent], "u" + what);
-                       requireFinite(f[row.constituent], "f" + what);
-                       row.conventions[t] = {f[row.constituent], signedDegrees(u[row.constituent])};
-                     }
-                   });
-  const tide::StandardFactors standard = tide::standardFactorsAt(jd);
-  for (CompareRow& row : rows) {
-    const int s = tide::standardNumberOf(dataFileName(id.names[row.constituent]));
-    if (s)
-      row.formulas = FactorPair{standard[static_cast<size_t>(s - 1)].f,
-                                signedDegrees(standard[static_cast<size_t>(s - 1)].u)};
-    row.flag = flagOf(row);
-  }
+    for (const CompareRow& row : rows) {
+      const std::string what = " of " + id.names[row.constituent];
+      requireFinite(row.conventions[t].u, "u" + what);
+      requireFinite(row.conventions[t].f, "f" + what);
+    }
   if (r.format == Format::text) return compareText(r, jd, id, rows);
   if (r.format == Format::csv) {
     std::string out =
@@ -730,8 +662,10 @@ int runConstituentCommand(int argc, char** argv, const CaseBuild& build) {
     }
     r.values = std::move(options.values);
     const std::string directory = optional(r.values, "--data");
-    if (!directory.empty())
+    if (!directory.empty()) {
       for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"}) output.readsDataFile(directory, name);
+      if (command != "compare") output.readsDataFile(directory, tide::kLibraryConstituentFile);
+    }
     std::string reason;
     if (!output.prepare(optional(r.values, "--output"), reason)) {
       tell(r.program, reason);

@@ -16,6 +16,7 @@
 #include "helixor/core/calendar.h"
 #include "helixor/core/case.h"
 #include "helixor/core/constituent_model.h"
+#include "helixor/core/library_constituents.h"
 #include "helixor/core/standard_constituents.h"
 
 using namespace testing_support;
@@ -61,9 +62,11 @@ struct Arguments {
   std::vector<double> V0, u, f;
 };
 
-tide::ConstituentModel shippedModel() {
+// The shipped data files' constituents (compare), or with the library file's (arguments
+// and yearly: the library path's set).
+tide::ConstituentModel shippedModel(bool library = true) {
   tide::tidefile::DirectoryFiles files(kData);
-  return tide::readConstituentModel(files);
+  return library ? tide::readLibraryConstituentModel(files) : tide::readConstituentModel(files);
 }
 
 Arguments argumentsAt(const tide::ConstituentModel& m, const std::vector<double>& jds,
@@ -243,7 +246,7 @@ TEST(ArgumentsAtInstants, TimesAndRangesGiveTheCoresValuesAndTheConstituentsSpee
 }
 
 TEST(CompareConventions, FourColumnsOfTheirOwnCallsAndTheFlag) {
-  const tide::ConstituentModel model = shippedModel();
+  const tide::ConstituentModel model = shippedModel(false);
   const double jd = tide::julianDay({2000, 7, 2});
   using T = tide::SatelliteTreatment;
   const Arguments sat = argumentsAt(model, {jd}, T::latitudeFactors, tide::Latitude{70}),
