@@ -12,6 +12,7 @@
 #include "batch/case_builds.h"
 #include "helixor/core/calendar.h"
 #include "helixor/core/case.h"
+#include "helixor/core/constituent_conventions.h"
 #include "helixor/core/constituent_passes.h"
 #include "helixor/core/elements_at.h"
 #include "helixor/core/errors.h"
@@ -50,17 +51,6 @@ namespace py = pybind11;
 
 namespace pyhelixor {
 namespace {
-
-const CaseBuild& buildOf(py::handle satellites) {
-  if (py::isinstance<py::str>(satellites)) {
-    const std::string s = utf8Of(satellites, "satellites");
-    for (SatelliteTreatment t : {SatelliteTreatment::latitudeFactors, SatelliteTreatment::omit,
-                                 SatelliteTreatment::fixedFactors})
-      if (s == treatmentKey(t)) return batch::caseBuildOf(t);
-  }
-  throw py::value_error("satellites: " + py::repr(satellites).cast<std::string>() +
-                        " is none of \"latitude-factors\", \"omit\", \"fixed-factors\"");
-}
 
 struct Interval {
   DateInterval closed;  // the end moved to the end of its day in the inclusive builds
@@ -125,43 +115,6 @@ py::dict caseHead(const CaseBuild& build, const Interval& iv) {
   r["end"] = dateOf(iv.typedEnd, iv.closed.endDate.jd);
   r["middle_jd"] = iv.closed.midJd;
   return r;
-}
-
-double latitudeOf(py::handle latitude, const CaseBuild& build) {
-  if (!build.takesLatitude()) {
-    if (!latitude.is_none())
-      throw py::value_error(std::string("latitude: not used with satellites=\"") +
-                            treatmentKey(build.treatment) + "\"");
-    return 0;
-  }
-  if (latitude.is_none())
-    throw py::value_error(
-        "latitude: the station's latitude in degrees is needed with "
-        "satellites=\"latitude-factors\"");
-  double phi;
-  if (PyBool_Check(latitude.ptr()) || !PyNumber_Check(latitude.ptr()))
-    throw py::value_error("latitude: " + py::repr(latitude).cast<std::string>() +
-                          " is not a number of degrees");
-  try {
-    phi = py::float_(py::reinterpret_borrow<py::object>(latitude)).cast<double>();
-  } catch (py::error_already_set&) {
-    throw py::value_error("latitude: " + py::repr(latitude).cast<std::string>() +
-                          " is not a number of degrees");
-  }
-  if (!std::isfinite(phi))
-    throw py::value_error("latitude: " + py::repr(latitude).cast<std::string>() +
-                          " is not a number of degrees");
-  try {
-    tide::checkLatitude(tide::Latitude{phi});
-  } catch (const tide::LatitudeAtEquator& e) {
-    if (phi != 0)
-      throw py::value_error("latitude " + py::repr(py::float_(phi)).cast<std::string>() +
-                            " is too close to the equator: its sine is 0, so " + e.what());
-    throw py::value_error(std::string("latitude must not be 0: ") + e.what());
-  } catch (const std::invalid_argument& e) {
-    throw py::value_error(e.what());
-  }
-  return phi;
 }
 
 // The module's cache of the data files' models: each directory's files are read once and
@@ -249,8 +202,8 @@ py::dict manyCases(py::handle start, py::handle end, py::handle latitude, const 
       for (size_t i = 0; i < r.rows.size(); ++i) {
         const size_t at = k * static_cast<size_t>(n) + i;
         pv0[at] = r.rows[i].V0;
-        pu[at] = r.rows[i].u;
-        ps[at] = r.rows[i].V0 + r.rows[i].u;
+        pu[at] = tide::signedDegrees(r.rows[i].u);
+        ps[at] = tide::turnDegrees(r.rows[i].V0 + r.rows[i].u);
         pf[at] = r.rows[i].f;
       }
       if (k == 0) firstRows = r.rows;
@@ -281,16 +234,114 @@ py::dict manyCases(py::handle start, py::handle end, py::handle latitude, const 
   r["v0_plus_u"] = v0PlusU;
   r["f"] = f;
   r["main_count"] = static_cast<int>(model.mains.size());
+  identityInto(r, model, allRows(model));
   return r;
 }
 
 }  // namespace
 
+const CaseBuild& buildOf(py::handle satellites, py::handle nodal) {
+  std::optional<SatelliteTreatment> bySatellites, byNodal;
+  if (!satellites.is_none()) {
+    if (py::isinstance<py::str>(satellites)) {
+      const std::string s = utf8Of(satellites, "satellites");
+      for (SatelliteTreatment t : {SatelliteTreatment::latitudeFactors, SatelliteTreatment::omit,
+                                   SatelliteTreatment::fixedFactors})
+        if (s == treatmentKey(t)) bySatellites = t;
+    }
+    if (!bySatellites)
+      throw py::value_error("satellites: " + py::repr(satellites).cast<std::string>() +
+                            " is none of \"latitude-factors\", \"omit\", \"fixed-factors\"");
+  }
+  if (!nodal.is_none()) {
+    if (py::isinstance<py::str>(nodal)) {
+      const std::string s = utf8Of(nodal, "nodal");
+      if (s == "satellites") byNodal = SatelliteTreatment::latitudeFactors;
+      if (s == "omit") byNodal = SatelliteTreatment::omit;
+      if (s == "fixed") byNodal = SatelliteTreatment::fixedFactors;
+    }
+    if (!byNodal)
+      throw py::value_error("nodal: " + py::repr(nodal).cast<std::string>() +
+                            " is none of \"satellites\", \"omit\", \"fixed\"");
+  }
+  if (bySatellites && byNodal && *bySatellites != *byNodal)
+    throw py::value_error("satellites=" + py::repr(satellites).cast<std::string>() + " and nodal=" +
+                          py::repr(nodal).cast<std::string>() + " name different conventions");
+  return batch::caseBuildOf(
+      bySatellites.value_or(byNodal.value_or(SatelliteTreatment::latitudeFactors)));
+}
+
+double latitudeOf(py::handle latitude, const CaseBuild& build) {
+  if (!build.takesLatitude()) {
+    if (!latitude.is_none())
+      throw py::value_error(std::string("latitude: not used with satellites=\"") +
+                            treatmentKey(build.treatment) + "\"");
+    return 0;
+  }
+  if (latitude.is_none())
+    throw py::value_error(
+        "latitude: the station's latitude in degrees is needed with "
+        "satellites=\"latitude-factors\"");
+  double phi;
+  if (PyBool_Check(latitude.ptr()) || !PyNumber_Check(latitude.ptr()))
+    throw py::value_error("latitude: " + py::repr(latitude).cast<std::string>() +
+                          " is not a number of degrees");
+  try {
+    phi = py::float_(py::reinterpret_borrow<py::object>(latitude)).cast<double>();
+  } catch (py::error_already_set&) {
+    throw py::value_error("latitude: " + py::repr(latitude).cast<std::string>() +
+                          " is not a number of degrees");
+  }
+  if (!std::isfinite(phi))
+    throw py::value_error("latitude: " + py::repr(latitude).cast<std::string>() +
+                          " is not a number of degrees");
+  try {
+    tide::checkLatitude(tide::Latitude{phi});
+  } catch (const tide::LatitudeAtEquator& e) {
+    if (phi != 0)
+      throw py::value_error("latitude " + py::repr(py::float_(phi)).cast<std::string>() +
+                            " is too close to the equator: its sine is 0, so " + e.what());
+    throw py::value_error(std::string("latitude must not be 0: ") + e.what());
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  }
+  return phi;
+}
+
+void identityInto(py::dict& r, const tide::ConstituentModel& model,
+                  const std::vector<size_t>& rows) {
+  const py::ssize_t n = static_cast<py::ssize_t>(rows.size());
+  py::array_t<double> speed(n);
+  py::array_t<int> numbers({n, py::ssize_t{6}});
+  py::list doodson;
+  for (py::ssize_t k = 0; k < n; ++k) {
+    const tide::ConstituentIdentity id = model.identity(rows[static_cast<size_t>(k)]);
+    speed.mutable_data()[k] = id.speed;
+    doodson.append(id.doodson);
+    for (py::ssize_t j = 0; j < 6; ++j)
+      numbers.mutable_data()[k * 6 + j] = id.k[static_cast<size_t>(j)];
+  }
+  r["speed"] = speed;
+  r["doodson"] = py::module_::import("numpy").attr("array")(doodson, py::arg("dtype") = "U");
+  r["doodson_numbers"] = numbers;
+}
+
+std::shared_ptr<const tide::ConstituentModel> dataModelOf(const std::string& directory) {
+  pc::HostDisk disk;
+  return lib::inPcTerms([&] { return modelCache().modelOf(disk, directory).model; });
+}
+
+std::vector<size_t> allRows(const tide::ConstituentModel& model) {
+  std::vector<size_t> rows(model.size());
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = i;
+  return rows;
+}
+
 void defineCase(py::module_& m) {
   m.def(
       "elements",
-      [](py::handle start, py::handle end, py::handle satellites) {
-        const CaseBuild& build = buildOf(satellites);
+      [](py::handle start, py::handle end, py::handle satellites, py::handle nodal) {
+        const CaseBuild& build = buildOf(satellites, nodal);
         Interval iv = intervalOf(start, end, build);
         ElementsRecord e;
         {
@@ -301,8 +352,9 @@ void defineCase(py::module_& m) {
         r["elements"] = elementsDict(tide::inDegrees(e));
         return r;
       },
-      py::arg("start"), py::arg("end"), py::arg("satellites") = "latitude-factors",
-      R"(elements(start, end, satellites="latitude-factors")
+      py::arg("start"), py::arg("end"), py::arg("satellites") = py::none(),
+      py::arg("nodal") = py::none(),
+      R"(elements(start, end, satellites=None, nodal=None)
 --
 
 The elements of a case, as `helixor elements` gives them: s, h, p, p1 at 0 h of the start
@@ -315,7 +367,11 @@ start, end: dates (datetime.date, datetime.datetime at 0 h UTC, datetime64, "YYY
     start date's calendar.
 satellites: the build whose date rules apply: "latitude-factors" (helixor: the interval
     ends at 0 h of the end date, 0 to 480 days), "omit" or "fixed-factors" (helixor-omit,
-    helixor-plain: the interval ends after the end date, 0 to 479 days between the dates).
+    helixor-plain: the interval ends after the end date, 0 to 479 days between the dates);
+    None for "latitude-factors".
+nodal: the same by the names of the batch commands' --nodal: "satellites" (=
+    "latitude-factors"), "omit" (= "omit"), "fixed" (= "fixed-factors"); None for the
+    default. Given both, satellites and nodal must name the same convention.
 
 Returns a dict: "program", "satellites", "start" and "end" ({"date": "YYYY/MM/DD",
 "jd": Julian day}; for the end the date as given and the instant the interval ends), "middle_jd", and "elements": a dict of
@@ -330,8 +386,8 @@ Raises ValueError for a bad date, an end before the start or too long an interva
   m.def(
       "arguments",
       [](py::handle start, py::handle end, py::handle latitude, py::handle satellites,
-         py::handle data) {
-        const CaseBuild& build = buildOf(satellites);
+         py::handle data, py::handle nodal) {
+        const CaseBuild& build = buildOf(satellites, nodal);
         if (isSequenceOfCases(start))
           return manyCases(start, end, latitude, build, dataDirectoryOf(data));
         const double phi = latitudeOf(latitude, build);
@@ -363,9 +419,8 @@ Raises ValueError for a bad date, an end before the start or too long an interva
           number.mutable_data()[k] = c.number > result.mainCount ? c.number + gap : c.number;
           names.append(pcString(c.name));
           v0.mutable_data()[k] = c.V0;
-          u.mutable_data()[k] = c.u;
-          // The table's own column: the plain sum, not reduced to one turn.
-          v0PlusU.mutable_data()[k] = c.V0 + c.u;
+          u.mutable_data()[k] = tide::signedDegrees(c.u);
+          v0PlusU.mutable_data()[k] = tide::turnDegrees(c.V0 + c.u);
           f.mutable_data()[k] = c.f;
         }
         r["number"] = number;
@@ -375,11 +430,13 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         r["v0_plus_u"] = v0PlusU;
         r["f"] = f;
         r["main_count"] = result.mainCount;
+        identityInto(r, *cached.model, allRows(*cached.model));
         return r;
       },
       py::arg("start"), py::arg("end"), py::arg("latitude") = py::none(),
-      py::arg("satellites") = "latitude-factors", py::arg("data") = py::none(),
-      R"(arguments(start, end, latitude=None, satellites="latitude-factors", data=None)
+      py::arg("satellites") = py::none(), py::arg("data") = py::none(),
+      py::arg("nodal") = py::none(),
+      R"(arguments(start, end, latitude=None, satellites=None, data=None, nodal=None)
 --
 
 The arguments table of a case, as `helixor table` gives it: for every constituent of
@@ -394,15 +451,20 @@ latitude: the station's latitude in degrees (north positive), needed with
     the other two treatments.
 satellites: "latitude-factors" (helixor: the third-degree satellites scaled by R1, R2
     of the latitude), "omit" (helixor-omit: they are left out) or "fixed-factors"
-    (helixor-plain: scaled by fixed R1, R2).
+    (helixor-plain: scaled by fixed R1, R2); None for "latitude-factors".
+nodal: the same by --nodal's names, as for elements().
 data: the directory holding TIDE3X.DAT and TIDE3Y.DAT (names matched regardless of
     letter case); None for the data shipped with the module (helixor.DATA_DIR).
 
 Returns the dict of elements() with "latitude", "r1" and "r2" (the latitude factors,
 except with "omit"), and the table as NumPy arrays in table order: "number" (entry
 numbers, the shallow-water numbering included), "name" (without padding), "v0", "u" and
-"v0_plus_u" (degrees; V0 + u as the table prints it, not reduced to 0-360), "f";
-"main_count" is the number of rows from TIDE3X.DAT.
+"v0_plus_u" (degrees; u in (-180, 180], V0 and V0 + u in [0, 360), as the batch
+commands give them), "f", and each constituent's "speed" (degrees per mean solar hour),
+"doodson" (the number "255.555", "" where it has no such form) and "doodson_numbers"
+(int, shape (n, 6): the multipliers of tau, s, h, p, N' and p1); "main_count" is the
+number of rows from TIDE3X.DAT. These are the PC table's constituents (its 150 entries
+and numbering); arguments_at() and yearly() give the library path's whole set.
 
 Many cases in one call: start and end as lists or arrays of equal length (and latitude as
 one number for all or one per case) give the table of every case, as 2-D arrays of cases

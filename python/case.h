@@ -4,8 +4,35 @@
 
 #include <pybind11/pybind11.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "batch/case_builds.h"
+#include "helixor/core/constituent_model.h"
+
 namespace pyhelixor {
 
 void defineCase(pybind11::module_& m);
+
+// The build of a satellites= ("latitude-factors", "omit", "fixed-factors") and nodal=
+// ("satellites", "omit", "fixed") pair, either None; ValueError for an unknown name or two
+// that name different conventions. Neither given: latitude-factors.
+const batch::CaseBuild& buildOf(pybind11::handle satellites, pybind11::handle nodal);
+
+// The latitude in degrees the build takes (0 where it takes none); ValueError for a
+// missing, refused or bad one.
+double latitudeOf(pybind11::handle latitude, const batch::CaseBuild& build);
+
+// Adds "speed", "doodson" and "doodson_numbers" ((n, 6) int) of the model's rows.
+void identityInto(pybind11::dict& r, const tide::ConstituentModel& model,
+                  const std::vector<size_t>& rows);
+
+// The data files' model of a directory (TIDE3X.DAT and TIDE3Y.DAT), read once and kept
+// while the files stay the same (the cache arguments() reads through).
+std::shared_ptr<const tide::ConstituentModel> dataModelOf(const std::string& directory);
+
+// 0, 1, ... model.size() - 1.
+std::vector<size_t> allRows(const tide::ConstituentModel& model);
 
 }  // namespace pyhelixor

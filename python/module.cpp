@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/case.h"
+#include "python/conventions.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
 #include "python/errors.h"
@@ -17,7 +18,9 @@ PYBIND11_MODULE(_helixor, m) {
       "The helixor / orbitron suite's tidal arguments in Python.\n\n"
       "elements() and arguments() give one case of the argument program (its elements, and\n"
       "V0, u and f of every constituent of the data files); node_factors() and\n"
-      "node_factors_at_node() give orbitron's formula node factors over NumPy arrays.\n\n"
+      "node_factors_at_node() give orbitron's formula node factors over NumPy arrays;\n"
+      "arguments_at(), yearly() and compare() give V0, u and f at any instants, the yearly\n"
+      "tables and the four conventions side by side, as the batch commands do.\n\n"
       "Angles are in degrees, times are Julian days (UT; 0 h of a calendar day ends in .5).\n"
       "Dates may be given as datetime.date, datetime.datetime (naive means UTC),\n"
       "numpy.datetime64, \"YYYY/MM/DD\" or \"YYYY-MM-DD\" text, or Julian days as numbers.\n"
@@ -55,4 +58,5 @@ PYBIND11_MODULE(_helixor, m) {
 
   pyhelixor::defineCase(m);
   pyhelixor::defineNodeFactors(m);
+  pyhelixor::defineConventions(m);
 }

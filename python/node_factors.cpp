@@ -11,8 +11,13 @@
 #include <thread>
 #include <vector>
 
+#include "helixor/core/constituent_conventions.h"
 #include "helixor/core/elements_at.h"
 #include "helixor/core/nodeprcs.h"
+#include "helixor/core/standard_constituents.h"
+#include "python/case.h"
+#include "python/conventions.h"
+#include "python/data_directory.h"
 #include "python/dates.h"
 #include "python/text.h"
 #include "python/units.h"
@@ -32,8 +37,8 @@ namespace pyhelixor {
 namespace {
 
 // Entry numbers (1 to 37) of the constituents asked for: None for all, one name, names
-// separated by commas, or a sequence of names; matched as orbitron's menu matches them
-// (upper-cased, exact).
+// separated by commas, or a sequence of names; any letter case, the IHO list's names and
+// the usual aliases too (dataFileName), as `orbitron table --constituents` takes them.
 std::vector<int> standardNumbers(py::handle constituents) {
   StandardConstituentTable table;
   loadStandardNames(table);
@@ -42,45 +47,15 @@ std::vector<int> standardNumbers(py::handle constituents) {
     for (int k = 1; k <= kStandardCount; ++k) numbers.push_back(k);
     return numbers;
   }
-  std::vector<std::string> names;
-  auto splitNames = [&](const std::string& text) {
-    size_t start = 0;
-    for (;;) {
-      size_t comma = text.find(',', start);
-      names.push_back(text.substr(start, comma - start));
-      if (comma == std::string::npos) break;
-      start = comma + 1;
-    }
-  };
-  if (py::isinstance<py::str>(constituents)) {
-    splitNames(utf8Of(constituents, "constituents"));
-  } else {
-    py::iterator it;
-    try {
-      it = py::iter(constituents);
-    } catch (py::error_already_set&) {
-      throw py::value_error(
-          "constituents: a name, names separated by commas, or a sequence "
-          "of names is needed");
-    }
-    for (py::handle item : it) {
-      if (!py::isinstance<py::str>(item))
-        throw py::value_error("constituents: " + py::repr(item).cast<std::string>() +
-                              " is not a constituent name");
-      names.push_back(utf8Of(item, "constituents"));
-    }
-  }
-  if (names.empty()) throw py::value_error("constituents: no constituent named");
-  for (std::string name : names) {
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    int found = 0;
-    for (int k = 1; k <= kStandardCount && !found; ++k)
-      if (table.entry[k].name == name) found = k;
+  const std::vector<std::string> names = constituentSpellings(constituents);
+  for (const std::string& name : names) {
+    const int found = tide::standardNumberOf(tide::dataFileName(name));
     if (!found) {
       std::string valid;
       for (int k = 1; k <= kStandardCount; ++k) valid += (k > 1 ? "," : "") + table.entry[k].name;
       throw py::value_error("constituents: unknown constituent \"" + name +
-                            "\"; the standard constituents are " + valid);
+                            "\"; the standard constituents are " + valid +
+                            " (or their other names: the IHO list's, LAM2, RHO, ...)");
     }
     numbers.push_back(found);
   }
@@ -223,6 +198,18 @@ py::dict sweep(const py::array_t<double>& at, const std::vector<int>& numbers, u
   result[valueKey] = at;
   result["f"] = f;
   result["u"] = u;
+  // Each one's identity is the shipped data files' constituent of its name.
+  const std::shared_ptr<const tide::ConstituentModel> model = dataModelOf(shippedDataDirectory());
+  std::vector<size_t> rows;
+  for (py::ssize_t j = 0; j < width; ++j) {
+    const std::string wanted = names.entry[numbers[static_cast<size_t>(j)]].name;
+    size_t c = 0;
+    while (c < model->size() && tide::dataFileName(model->identity(c).name) != wanted) ++c;
+    if (c == model->size())
+      throw py::value_error("the shipped data files lack the standard constituent " + wanted);
+    rows.push_back(c);
+  }
+  identityInto(result, *model, rows);
   return result;
 }
 
@@ -265,6 +252,7 @@ void defineNodeFactors(py::module_& m) {
             jd, numbers, t, out,
             [&numbers](const double* a, size_t count, double* f, double* u) {
               standardFactorsAtInstants({a, count}, numbers, f, u);
+              for (size_t k = 0; k < count * numbers.size(); ++k) u[k] = tide::signedDegrees(u[k]);
             },
             "jd");
       },
@@ -282,7 +270,8 @@ when: a date, datetime (naive means UTC), datetime64, "YYYY/MM/DD" text or Julia
     days; a sequence holds dates only or Julian days only), of the years 1 to 9999 (Julian
     days 1721423.5 to 5373484.5, the end of 9999/12/31). A date means 0 h of that day.
 constituents: None for all 37 in table order, a name ("M2"), names separated by commas
-    ("M2,K1") or a sequence of names; upper-cased and matched exactly.
+    ("M2,K1") or a sequence of names, in any letter case; the IHO list's names and the
+    usual aliases ("LAM2", "lambda2", "NO1") name the same constituents.
 threads: the number of threads for a large array (None: the machine's, at most 16);
     the values do not depend on it. Where the system refuses threads, fewer are used.
 out: None, or a pair (f, u) of writeable C-contiguous float64 arrays of the result's
@@ -290,8 +279,10 @@ out: None, or a pair (f, u) of writeable C-contiguous float64 arrays of the resu
     reuse their memory.
 
 Returns a dict: "number" (entry numbers 1-37) and "name" of the constituents, "jd" (the
-Julian days of `when`, its shape), "f" (dimensionless) and "u" (degrees, 0 to 360), both
-of shape jd.shape + (number of constituents,). The loop runs without the GIL, on several
+Julian days of `when`, its shape), "f" (dimensionless) and "u" (degrees in (-180, 180],
+as the batch commands give it), both of shape jd.shape + (number of constituents,), and
+each constituent's "speed", "doodson" and "doodson_numbers" (as arguments() gives them,
+of the shipped data files' constituent of its name). The loop runs without the GIL, on several
 threads for large arrays; Ctrl-C stops it within a block of 65,536 instants
 (KeyboardInterrupt; out's arrays are then partly written).
 
@@ -316,7 +307,7 @@ unfit out.)");
                 for (size_t j = 0; j < width; ++j) {
                   const StandardConstituent& c = table.entry[numbers[j]];
                   f[k * width + j] = c.f;
-                  u[k * width + j] = standardUDegrees(c.u);
+                  u[k * width + j] = tide::signedDegrees(standardUDegrees(c.u));
                 }
               }
             },
@@ -335,8 +326,9 @@ set to each value of N (degrees): what orbitron's node-vector plot draws and
 N: a number or an array of node longitudes in degrees (any real dtype), -1e9 to 1e9.
 constituents, threads, out: as for node_factors.
 
-Returns a dict: "number", "name", "N" (float64, the shape of N), "f" and "u" (degrees)
-of shape N.shape + (number of constituents,).
+Returns a dict: "number", "name", "N" (float64, the shape of N), "f" and "u" (degrees in
+(-180, 180]) of shape N.shape + (number of constituents,), "speed", "doodson" and
+"doodson_numbers" as for node_factors.
 
 Raises ValueError for a NaN or infinite longitude, one beyond 1e9 degrees (-1e9 to 1e9:
 a longitude is reduced to one turn, and beyond that a double keeps no precision for it)

@@ -7,10 +7,13 @@ from helixor._helixor import (
     DataHalt,
     __version__,
     arguments,
+    arguments_at,
+    compare,
     elements,
     julian_day,
     node_factors,
     node_factors_at_node,
+    yearly,
 )
 
 __doc__ = _helixor.__doc__
@@ -19,13 +22,17 @@ __all__ = [
     "DataFileError",
     "DataHalt",
     "arguments",
+    "arguments_at",
+    "compare",
     "elements",
     "julian_day",
     "node_factors",
     "node_factors_at_node",
+    "yearly",
 ]
 
 # The functions are the package's own, for help() and the editors.
-for _function in (arguments, elements, julian_day, node_factors, node_factors_at_node):
+for _function in (arguments, arguments_at, compare, elements, julian_day, node_factors,
+                  node_factors_at_node, yearly):
     _function.__module__ = __name__
 del _function

@@ -16,6 +16,9 @@ class DataFileError(OSError):
 class DataHalt(DataFileError): ...
 
 Satellites = Literal["latitude-factors", "omit", "fixed-factors"]
+# The same conventions by the batch commands' --nodal names ("formulas": yearly() only).
+Nodal = Literal["satellites", "omit", "fixed"]
+YearlyNodal = Literal["satellites", "omit", "fixed", "formulas"]
 # A date or an instant: datetime.date and datetime.datetime (naive means UTC),
 # numpy.datetime64, "YYYY/MM/DD" or "YYYY-MM-DD" text, or a Julian day.
 Date = Union[datetime.date, np.datetime64, str, float, int]
@@ -24,13 +27,35 @@ Constituents = Union[str, Sequence[str], None]
 Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 
 def julian_day(when: Instants) -> npt.NDArray[np.float64]: ...
-def elements(start: Date, end: Date, satellites: Satellites = "latitude-factors") -> dict[str, Any]: ...
+def elements(
+    start: Date, end: Date, satellites: Satellites | None = None, nodal: Nodal | None = None
+) -> dict[str, Any]: ...
 def arguments(
     start: Date | Sequence[Date],
     end: Date | Sequence[Date],
     latitude: float | Sequence[float] | None = None,
-    satellites: Satellites = "latitude-factors",
+    satellites: Satellites | None = None,
     data: Path | None = None,
+    nodal: Nodal | None = None,
+) -> dict[str, Any]: ...
+def arguments_at(
+    times: Instants,
+    latitude: float | None = None,
+    nodal: Nodal | None = None,
+    satellites: Satellites | None = None,
+    constituents: Constituents = None,
+    data: Path | None = None,
+) -> dict[str, Any]: ...
+def yearly(
+    from_year: int,
+    to_year: int,
+    nodal: YearlyNodal | None = None,
+    latitude: float | None = None,
+    constituents: Constituents = None,
+    data: Path | None = None,
+) -> dict[str, Any]: ...
+def compare(
+    date: Date, latitude: float, constituents: Constituents = None, data: Path | None = None
 ) -> dict[str, Any]: ...
 # out: a pair (f, u) of float64 arrays of the result's shape, written and returned.
 Out = Union[tuple[npt.NDArray[np.float64], npt.NDArray[np.float64]], None]
