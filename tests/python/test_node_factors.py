@@ -25,7 +25,8 @@ def test_all_constituents_of_one_date(helixor):
         k = STANDARD.index(name)
         assert r["f"][k] == 1 and r["u"][k] == 0
     assert 0.96 < r["f"][0] < 1.04
-    assert ((r["u"] >= 0) & (r["u"] <= 360)).all()
+    # u signed, as every machine output gives it.
+    assert ((r["u"] > -180) & (r["u"] <= 180)).all() and (r["u"] < 0).any()
 
 
 def test_shapes_follow_when(helixor):

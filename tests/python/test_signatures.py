@@ -31,7 +31,7 @@ def test_signatures_match_the_stub(helixor):
         n.target.id for n in tree.body if isinstance(n, ast.AnnAssign)}
     assert set(helixor.__all__) | {"__version__"} <= declared
     public = {name for name in helixor.__all__ if inspect.isroutine(getattr(helixor, name))}
-    assert public == set(functions) and len(public) == 5
+    assert public == set(functions) and len(public) == 8
     for name, node in functions.items():
         signature = inspect.signature(getattr(helixor, name))
         assert [p.name for p in signature.parameters.values()] == [a.arg for a in node.args.args]
@@ -45,9 +45,14 @@ def test_signature_names_are_the_keywords_taken(helixor):
     # Every parameter inspect reports is accepted by its name.
     calls = {
         "julian_day": dict(when="2000/01/01"),
-        "elements": dict(start="2000/01/01", end="2000/01/02", satellites="omit"),
+        "elements": dict(start="2000/01/01", end="2000/01/02", satellites="omit", nodal="omit"),
         "arguments": dict(start="2000/01/01", end="2000/01/02", latitude=None,
-                          satellites="omit", data=None),
+                          satellites="omit", data=None, nodal=None),
+        "arguments_at": dict(times=2451545.0, latitude=None, nodal="omit", satellites=None,
+                             constituents="M2", data=None),
+        "yearly": dict(from_year=2000, to_year=2000, nodal="fixed", latitude=None,
+                       constituents="M2", data=None),
+        "compare": dict(date="2000/01/01", latitude=45, constituents="M2", data=None),
         "node_factors": dict(when=2451545.0, constituents="M2", threads=1, out=None),
         "node_factors_at_node": dict(N=10.0, constituents="M2", threads=1, out=None),
     }
