@@ -1,6 +1,7 @@
 // What the platform's loadable modules and the programs hand each other: the back ends
-// that bring in the window's and the terminal's libraries, and the pictures' codecs
-// (libpng, zlib), each in a shared object opened only when a run needs it.
+// that bring in the window's and the terminal's libraries, the pictures' codecs (libpng,
+// zlib) and the plots' drawing (Cairo), each in a shared object opened only when a run
+// needs it.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,9 @@
 namespace pc {
 
 struct ScreenImage;
+struct CurvePlot;
+struct AmplitudePlot;
+struct PlotLayout;
 
 // The program's side that a back end module calls back into: the run's signal state and
 // the helpers that live once in the program.
@@ -34,6 +38,7 @@ using CreateBackendFunction = Backend* (*)(const BackendHost& host, const std::s
 inline constexpr const char* kWindowModule = "window.so";
 inline constexpr const char* kTerminalModule = "terminal.so";
 inline constexpr const char* kPicturesModule = "pictures.so";
+inline constexpr const char* kPlotsModule = "plots.so";
 inline constexpr const char* kCreateBackendSymbol = "suiteCreateBackendV1";
 
 // The whole file, gunzipped when it is compressed; false with the reason in error.
@@ -44,5 +49,14 @@ inline constexpr const char* kReadFileSymbol = "suiteReadFileV1";
 using EncodePngFunction = bool (*)(const ScreenImage& image, std::string& bytes,
                                    std::string& error);
 inline constexpr const char* kEncodePngSymbol = "suiteEncodePngV1";
+
+// A plot (platform/plots.h) as the bytes of a PNG file (svg false) or an SVG file, and
+// where its data lie; false with the reason in error.
+using RenderCurveFunction = bool (*)(const CurvePlot& plot, bool svg, std::string& bytes,
+                                     PlotLayout& layout, std::string& error);
+inline constexpr const char* kRenderCurveSymbol = "suiteRenderCurveV1";
+using RenderAmplitudesFunction = bool (*)(const AmplitudePlot& plot, bool svg, std::string& bytes,
+                                          PlotLayout& layout, std::string& error);
+inline constexpr const char* kRenderAmplitudesSymbol = "suiteRenderAmplitudesV1";
 
 }  // namespace pc

@@ -27,7 +27,8 @@ TEST(DebianPackage, UnpacksAndRunsFromUsr) {
       work.file(std::string("pkg/helixor_") + SUITE_VERSION + "_" + arch + ".deb");
 
   std::string depends = run("dpkg-deb -f " + package + " Depends").out;
-  for (const char* library : {"libc6", "libncursesw6", "libpng16-16", "console-setup-linux"})
+  for (const char* library :
+       {"libc6", "libncursesw6", "libpng16-16", "libcairo2", "console-setup-linux"})
     EXPECT_NE(depends.find(library), std::string::npos) << depends;
   EXPECT_EQ(run("dpkg-deb -f " + package + " Package Version").out,
             std::string("Package: helixor\nVersion: ") + SUITE_VERSION + "\n");
@@ -82,8 +83,9 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
        {"bin/helixor", "bin/orbitron", "share/helixor/data/TIDE3X.DAT",
         "share/man/man1/helixor.1.gz", "share/applications/helixor.desktop",
         "share/icons/hicolor/scalable/apps/helixor.svg", "share/doc/helixor/README.md",
-        "share/doc/helixor/docs/window-plot-k1.png", "share/doc/helixor/data/README.md"},
-       {"libc6", "console-setup-linux"},
+        "share/doc/helixor/docs/window-plot-k1.png", "share/doc/helixor/data/README.md",
+        "lib/helixor/modules/plots.so", "lib/helixor/modules/pictures.so"},
+       {"libc6", "libcairo2", "console-setup-linux"},
        {"sdl", "numpy", "python"}},
       {"python3-helixor", {}, {"helixor (= ", "python3-numpy", "python3 (>= "}, {"sdl"}},
       {"helixor-dev",
