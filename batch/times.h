@@ -1,0 +1,63 @@
+// Times in and out of the prediction commands: ISO 8601 instants (UTC, with an offset, or
+// a zone's local time), YYYY/MM/DD dates, durations such as 6m, and ISO 8601 output in UTC
+// or in a time zone named by IANA, its daylight saving from the system's tz database.
+#pragma once
+
+#include <chrono>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace date {
+class time_zone;
+}
+
+namespace batch {
+
+// A time, duration or zone that cannot be read; the message says which text and why.
+class TimeError : public std::invalid_argument {
+ public:
+  using std::invalid_argument::invalid_argument;
+};
+
+using Instant = std::chrono::sys_seconds;
+
+// UTC, or a zone of the system's tz database (/usr/share/zoneinfo) by its IANA name.
+class TimeZone {
+ public:
+  TimeZone() = default;  // UTC
+  // "UTC" (or an empty name) is UTC without the database; any other name is looked up
+  // there; throws TimeError for a name it lacks.
+  static TimeZone named(std::string_view name);
+  bool isUtc() const { return zone_ == nullptr; }
+  std::string name() const;
+  // The offset from UTC in force at an instant (daylight saving included).
+  std::chrono::seconds offsetAt(Instant instant) const;
+
+  // The instant at which the zone's clocks read `local` (seconds since 1970-01-01T00:00 of
+  // the clock's reading). A reading that does not exist (the hour skipped when the clocks go
+  // forward) or that exists twice (the hour repeated when they go back) is refused with a
+  // TimeError that says so: an offset given with the time settles it.
+  Instant instantOf(std::chrono::sys_seconds local, std::string_view text) const;
+
+ private:
+  const date::time_zone* zone_ = nullptr;
+};
+
+// Reads an instant: "2024-03-09T12:00:00Z", with an offset ("+01:00", "-0500", "+01"),
+// naive ("2024-03-09T12:00:00", "2024-03-09T12:00", a blank for the T) in `zone`, a date
+// alone ("2024-03-09" or "2024/03/09", midnight in `zone`). Seconds are whole; throws
+// TimeError for any other text or a field out of range (month 13, 24:01, February 30).
+Instant parseTime(std::string_view text, const TimeZone& zone = {});
+
+// Reads a positive duration: a whole number and a unit, s, m, h or d ("30s", "6m", "1h",
+// "1d"), or several in falling order ("1h30m"); throws TimeError otherwise.
+std::chrono::seconds parseDuration(std::string_view text);
+
+// "2024-03-09T12:00:00Z".
+std::string formatUtc(Instant instant);
+// The instant as the zone's clocks read it with its offset, "2024-03-09T07:00:00-05:00";
+// in UTC, formatUtc's text.
+std::string formatInZone(Instant instant, const TimeZone& zone);
+
+}  // namespace batch
