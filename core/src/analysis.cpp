@@ -206,6 +206,47 @@ class Arguments {
   std::vector<double> speedPerDay_, rest_, nodeF_;
 };
 
+// exp(i A) for the angles A of one column in sample order (radians): from a reference
+// B = A_0 + step k carried by rotation (z = exp(i B)), times exp(i (A - B)) by its series
+// while |A - B| < 0.1 (error below 1e-14); otherwise directly, the reference restarting
+// there. For evenly spaced samples this costs a few multiplications instead of a sine and
+// a cosine.
+class Rotor {
+ public:
+  void start(double angle, double step) {
+    start_ = angle;
+    step_ = step;
+    rotation_ = std::polar(1.0, step);
+    z_ = std::polar(1.0, angle);
+    k_ = 0;
+    first_ = true;
+  }
+  std::complex<double> next(double angle) {
+    if (!first_) {
+      z_ *= rotation_;
+      ++k_;
+    }
+    first_ = false;
+    const double d = angle - (start_ + step_ * static_cast<double>(k_));
+    if (std::fabs(d) < 0.1) {
+      const double d2 = d * d;
+      const double c = 1 + d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 / 40320)));
+      const double sn = d * (1 + d2 * (-1.0 / 6 + d2 * (1.0 / 120 - d2 / 5040)));
+      return z_ * std::complex<double>(c, sn);
+    }
+    start_ = angle;
+    k_ = 0;
+    z_ = {std::cos(angle), std::sin(angle)};
+    return z_;
+  }
+
+ private:
+  double start_ = 0, step_ = 0;
+  std::complex<double> rotation_{1, 0}, z_{1, 0};
+  size_t k_ = 0;
+  bool first_ = true;
+};
+
 void checkOptions(const AnalysisOptions& o) {
   if (!(o.nodeStepDays > 0 && o.nodeStepDays <= 30))
     throw std::invalid_argument("the node step must lie in (0, 30] days");
@@ -331,6 +372,14 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
   const size_t blockRows = std::max<size_t>(options.blockRows, 1);
   std::vector<double> jd, phase, f;
   std::vector<size_t> used;
+  std::vector<double> speedRad, cosA(w), sinA(w);
+  std::vector<Rotor> rotors(w);
+  for (size_t c : list) speedRad.push_back(model.identity(c).speed * kDegree);
+  std::vector<double> inferenceCos, inferenceSin;
+  for (const Inference& i : inferences) {
+    inferenceCos.push_back(std::cos(-i.phaseDifference * kDegree));
+    inferenceSin.push_back(std::sin(-i.phaseDifference * kDegree));
+  }
   auto formRows = [&](size_t from, auto&& X, auto&& y, size_t& count) {
     jd.clear();
     used.clear();
@@ -344,21 +393,29 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
     phase.resize(count * w);
     f.resize(count * w);
     args.at(jd, phase.data(), f.data());
+    const double nominal = count > 1 ? (jd[1] - jd[0]) * 24.0 : 0.0;
+    for (size_t j = 0; j < w; ++j) rotors[j].start(phase[j] * kDegree, speedRad[j] * nominal);
     for (size_t r = 0; r < count; ++r) {
       const Eigen::Index row = static_cast<Eigen::Index>(r);
+      for (size_t j = 0; j < w; ++j) {
+        const std::complex<double> e = rotors[j].next(phase[r * w + j] * kDegree);
+        cosA[j] = e.real();
+        sinA[j] = e.imag();
+      }
       X(row, 0) = 1.0;
       if (options.trend) X(row, 1) = (jd[r] - result.middleJd) / 365.25;
       for (size_t j = 0; j < nFit; ++j) {
-        const double a = phase[r * w + j] * kDegree;
-        X(row, static_cast<Eigen::Index>(base + 2 * j)) = f[r * w + j] * std::cos(a);
-        X(row, static_cast<Eigen::Index>(base + 2 * j + 1)) = f[r * w + j] * std::sin(a);
+        X(row, static_cast<Eigen::Index>(base + 2 * j)) = f[r * w + j] * cosA[j];
+        X(row, static_cast<Eigen::Index>(base + 2 * j + 1)) = f[r * w + j] * sinA[j];
       }
       for (size_t k = 0; k < inferences.size(); ++k) {
         const size_t j = nFit + k;
-        const double a = (phase[r * w + j] - inferences[k].phaseDifference) * kDegree;
         const double amp = inferences[k].ratio * f[r * w + j];
-        X(row, static_cast<Eigen::Index>(base + 2 * target[j])) += amp * std::cos(a);
-        X(row, static_cast<Eigen::Index>(base + 2 * target[j] + 1)) += amp * std::sin(a);
+        const double cd = inferenceCos[k], sd = inferenceSin[k];  // of -phaseDifference
+        X(row, static_cast<Eigen::Index>(base + 2 * target[j])) +=
+            amp * (cosA[j] * cd - sinA[j] * sd);
+        X(row, static_cast<Eigen::Index>(base + 2 * target[j] + 1)) +=
+            amp * (sinA[j] * cd + cosA[j] * sd);
       }
       y(row) = heights[used[r]] - yOrigin;
     }
@@ -429,7 +486,8 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
   // Pass 2: the residual, its statistics and its periodogram sums.
   double sumR2 = 0, maxR = 0, sumY = 0, sumY2 = 0;
   const size_t nf = freq.size();
-  std::vector<std::complex<double>> sums(nf), rot(nf), step(nf);
+  std::vector<std::complex<double>> sums(nf);
+  std::vector<Rotor> waves(nf);
   Eigen::MatrixXd X(static_cast<Eigen::Index>(blockRows), P);
   Eigen::VectorXd y(static_cast<Eigen::Index>(blockRows));
   for (size_t i = 0; i < heights.size();) {
@@ -438,29 +496,19 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
     if (count == 0) break;
     const Eigen::Index rows = static_cast<Eigen::Index>(count);
     const Eigen::VectorXd r = y.head(rows) - X.topRows(rows) * x;
-    for (size_t k = 0; k < nf; ++k) {  // exp(-i w t), reseeded at each block
-      rot[k] = std::polar(1.0, -2 * std::numbers::pi * freq[k] * (jd[0] - firstJd));
-      step[k] =
-          count > 1 ? std::polar(1.0, -2 * std::numbers::pi * freq[k] * (jd[1] - jd[0])) : 1.0;
-    }
-    double lastStep = count > 1 ? jd[1] - jd[0] : 0;
+    const double nominal = count > 1 ? jd[1] - jd[0] : 0.0;
+    for (size_t k = 0; k < nf; ++k)
+      waves[k].start(-2 * std::numbers::pi * freq[k] * (jd[0] - firstJd),
+                     -2 * std::numbers::pi * freq[k] * nominal);
     for (Eigen::Index t = 0; t < rows; ++t) {
       const double rt = r(t);
       sumR2 += rt * rt;
       maxR = std::max(maxR, std::fabs(rt));
       sumY += y(t);
       sumY2 += y(t) * y(t);
-      const size_t ts = static_cast<size_t>(t);
-      if (ts > 0) {
-        const double dt = jd[ts] - jd[ts - 1];
-        if (dt != lastStep) {
-          for (size_t k = 0; k < nf; ++k)
-            step[k] = std::polar(1.0, -2 * std::numbers::pi * freq[k] * dt);
-          lastStep = dt;
-        }
-        for (size_t k = 0; k < nf; ++k) rot[k] *= step[k];
-      }
-      for (size_t k = 0; k < nf; ++k) sums[k] += rt * rot[k];
+      const double days = jd[static_cast<size_t>(t)] - firstJd;
+      for (size_t k = 0; k < nf; ++k)
+        sums[k] += rt * waves[k].next(-2 * std::numbers::pi * freq[k] * days);
     }
   }
   const double nd = static_cast<double>(n);
