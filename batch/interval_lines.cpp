@@ -1,5 +1,6 @@
 #include "batch/interval_lines.h"
 
+#include <cerrno>
 #include <vector>
 
 #include "lib/batch_options.h"
@@ -25,12 +26,26 @@ std::vector<std::string> fieldsOf(const std::string& line) {
   }
 }
 
+// The next line of in without its LF; false at the end of the input and on a read error,
+// whose errno is then in error.
+bool nextLine(std::FILE* in, std::string& text, int& error) {
+  text.clear();
+  errno = 0;
+  int c;
+  while ((c = std::getc(in)) != EOF && c != '\n') text += static_cast<char>(c);
+  if (c == EOF && std::ferror(in)) {
+    error = errno != 0 ? errno : EIO;
+    return false;
+  }
+  return c == '\n' || !text.empty();
+}
+
 }  // namespace
 
-bool forEachIntervalLine(std::istream& in, const std::function<void(const IntervalLine&)>& each) {
+int forEachIntervalLine(std::FILE* in, const std::function<void(const IntervalLine&)>& each) {
   std::string text;
-  int number = 0;
-  while (std::getline(in, text)) {
+  int number = 0, error = 0;
+  while (nextLine(in, text, error)) {
     ++number;
     if (!text.empty() && text.back() == '\r') text.pop_back();
     const std::string content = trimmed(text);
@@ -50,7 +65,7 @@ bool forEachIntervalLine(std::istream& in, const std::function<void(const Interv
       throw lib::BatchUsageError{"line " + std::to_string(number) + ": " + e.message};
     }
   }
-  return !in.bad();
+  return error;
 }
 
 }  // namespace batch

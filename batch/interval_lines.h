@@ -3,8 +3,8 @@
 // of any length is taken in bounded memory.
 #pragma once
 
+#include <cstdio>
 #include <functional>
-#include <istream>
 #include <optional>
 #include <string>
 
@@ -19,8 +19,8 @@ struct IntervalLine {
 // Calls each() with every interval line of in, in order; the fields without the blanks
 // around them (and without a CR ending the line). A line of fewer than two or more than
 // three fields, an empty field, or a lib::BatchUsageError thrown by each() ends the reading
-// with a lib::BatchUsageError "line N: ...". Returns false when in could not be read to its
-// end (a read error).
-bool forEachIntervalLine(std::istream& in, const std::function<void(const IntervalLine&)>& each);
+// with a lib::BatchUsageError "line N: ...". Returns 0 when in was read to its end, else the
+// errno of the read that failed (a directory, an I/O error).
+int forEachIntervalLine(std::FILE* in, const std::function<void(const IntervalLine&)>& each);
 
 }  // namespace batch

@@ -5,9 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -521,14 +520,14 @@ class IntervalsRun {
   }
 
   // Reads the lines of in (named source in messages) and writes the whole output.
-  void run(std::istream& in, const std::string& source) {
+  void run(std::FILE* in, const std::string& source) {
     std::string reason;
     if (!output_.begin(reason)) throw OutputFailure{reason};
     if (format_ == Format::csv) put(std::string("from,to,latitude,") + kCsvHead);
     if (format_ == Format::json) put("[");
-    const bool read = batch::forEachIntervalLine(
+    const int error = batch::forEachIntervalLine(
         in, [&](const batch::IntervalLine& line) { oneCase(line, source); });
-    if (!read) throw pc::RunTimeError(pc::kDeviceIoError, "reading " + source);
+    if (error != 0) throw pc::RunTimeError(pc::fileReadErrorNumber(error), "reading " + source);
     if (format_ == Format::json) put("]\n");
     if (!output_.finish(reason)) throw OutputFailure{reason};
   }
@@ -690,12 +689,12 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
       throw UsageError{"--output needs a file name"};
     if (intervals != cmd.values.end()) {
       const std::string& source = intervals->second;
-      std::ifstream file;
+      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, &std::fclose);
       if (source != "-") {
         const size_t slash = source.rfind('/');
         output.readsDataFile(slash == std::string::npos ? "." : source.substr(0, slash + 1),
                              source.substr(slash == std::string::npos ? 0 : slash + 1));
-        file.open(source, std::ios::binary);
+        file.reset(std::fopen(source.c_str(), "rb"));
         if (!file) throw pc::RunTimeError(pc::fileOpenErrorNumber(errno), "reading " + source);
       }
       if (!output.prepare(out == cmd.values.end() ? "" : out->second, reason)) {
@@ -704,7 +703,7 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
       }
       IntervalsRun run(c, format, output);
       try {
-        run.run(source == "-" ? std::cin : file, source == "-" ? "standard input" : source);
+        run.run(source == "-" ? stdin : file.get(), source == "-" ? "standard input" : source);
       } catch (const IntervalsRun::OutputFailure& failure) {
         tell(program, failure.reason);
         return pc::kExitCouldNotStart;
