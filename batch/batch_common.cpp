@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "helixor/core/errors.h"
+#include "platform/install_paths.h"
 
 namespace batch {
 
@@ -43,6 +44,28 @@ tide::Latitude latitudeOption(const std::string& text) {
     throw lib::BatchUsageError{std::string("--") + e.what()};
   }
   return tide::Latitude{v};
+}
+
+std::string dataDirectoryOf(const std::map<std::string, std::string>& values) {
+  auto it = values.find("--data");
+  if (it != values.end()) {
+    if (it->second.empty()) throw lib::BatchUsageError{"--data needs a value"};
+    return it->second;
+  }
+  std::string whyNone;
+  std::string dir = pc::installedDataDirectory(whyNone);
+  if (dir.empty()) throw lib::BatchUsageError{"--data is required: " + whyNone};
+  return dir;
+}
+
+std::string dataOptionHelp(size_t column) {
+  const std::string name = "  --data DIR";
+  std::string whyNone;
+  const std::string dir = pc::installedDataDirectory(whyNone);
+  return name + std::string(column - name.size(), ' ') +
+         "directory with TIDE3X.DAT and TIDE3Y.DAT (any letter case);\n" +
+         std::string(column, ' ') +
+         (dir.empty() ? "required: " + whyNone : "default: the programs' data, " + dir) + "\n";
 }
 
 std::string dateOut(const tide::CalendarDate& date) {

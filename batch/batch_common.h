@@ -25,6 +25,16 @@ bool numberOf(const std::string& text, double& value);
 // (tide::checkLatitude's rule, its message behind the option's name).
 tide::Latitude latitudeOption(const std::string& text);
 
+// The data directory of a command that reads the data files: --data's value, or without it
+// the programs' own (pc::installedDataDirectory: the installed data, or the source tree's
+// data/ from the build tree). A lib::BatchUsageError where --data is empty or there is no
+// default.
+std::string dataDirectoryOf(const std::map<std::string, std::string>& values);
+
+// The help of --data, its text starting at `column` (the option's name at 2), with the
+// default this run would take.
+std::string dataOptionHelp(size_t column);
+
 // "YYYY/MM/DD" of a date of the calendar (tide::dateText).
 std::string dateOut(const tide::CalendarDate& date);
 

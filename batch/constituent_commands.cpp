@@ -228,7 +228,8 @@ void forEachInstant(const tide::ConstituentModel& model, const std::vector<doubl
 }
 
 void jsonConvention(JsonWriter& j, const Request& r) {
-  j.key("program").value(r.build->programName).key("nodal").value(nodalName(r.nodal));
+  j.key("program").value(r.build->programName).key("data").value(r.dataDirectory);
+  j.key("nodal").value(nodalName(r.nodal));
   j.key("latitude");
   if (r.latitude)
     j.value(r.latitude->degrees);
@@ -459,7 +460,7 @@ std::string compareOutput(const Request& r, double jd) {
     return out;
   }
   JsonWriter j;
-  j.beginObject().key("program").value(r.build->programName);
+  j.beginObject().key("program").value(r.build->programName).key("data").value(r.dataDirectory);
   j.key("time").value(timeText(jd)).key("jd").value(jd);
   j.key("latitude").value(r.latitude->degrees);
   j.key("r1").value(r.factors.R1).key("r2").value(r.factors.R2);
@@ -504,15 +505,16 @@ std::string conventionHelp(const CaseBuild& b, bool formulas) {
          "  --latitude DEG    station latitude for --nodal satellites (-90 to 90, not 0)\n";
 }
 
-const char* kCommonHelp =
-    "  --data DIR        directory with TIDE3X.DAT and TIDE3Y.DAT (any letter case)\n"
-    "  --constituents LIST  the constituents to give, names separated by commas:\n"
-    "                    the data file's names, the IHO list's names and the\n"
-    "                    usual aliases (LAM2, RHO, alpha2, ...), any letter case;\n"
-    "                    the rows keep the data file's names and order (default:\n"
-    "                    all)\n"
-    "  --output FILE     write FILE, complete or not at all, not standard output\n"
-    "  --help            show this help and exit\n";
+std::string commonHelp() {
+  return dataOptionHelp(20) +
+         "  --constituents LIST  the constituents to give, names separated by commas:\n"
+         "                    the data file's names, the IHO list's names and the\n"
+         "                    usual aliases (LAM2, RHO, alpha2, ...), any letter case;\n"
+         "                    the rows keep the data file's names and order (default:\n"
+         "                    all)\n"
+         "  --output FILE     write FILE, complete or not at all, not standard output\n"
+         "  --help            show this help and exit\n";
+}
 
 const char* kExitHelp =
     "Angles in degrees: u in (-180, 180], V0 and V0 + u in [0, 360); speed in\n"
@@ -525,8 +527,8 @@ const char* kExitHelp =
 
 std::string argumentsHelp(const CaseBuild& b) {
   const std::string p = b.programName;
-  return "Usage: " + p + " arguments --data DIR --at TIME[,TIME...] [OPTIONS]\n       " + p +
-         " arguments --data DIR --from TIME --to TIME --step DUR\n"
+  return "Usage: " + p + " arguments [--data DIR] --at TIME[,TIME...] [OPTIONS]\n       " + p +
+         " arguments [--data DIR] --from TIME --to TIME --step DUR\n"
          "         [OPTIONS]\n"
          "V0, u, V0 + u and f of every constituent of the data files at each\n"
          "instant, every element (mean longitudes, node, perigees) taken at that\n"
@@ -540,7 +542,7 @@ std::string argumentsHelp(const CaseBuild& b) {
          "  --step DUR        the range's step: a number and s, m, h or d (30m, 1h,\n"
          "                    1d); at most 1,000,000 rows, a row being one\n"
          "                    constituent at one instant\n" +
-         conventionHelp(b, false) + kCommonHelp +
+         conventionHelp(b, false) + commonHelp() +
          "  --format FORMAT   csv (the default) or json\n\n"
          "CSV columns: time,jd,name,v0,u,v0_plus_u,f,speed,doodson. JSON: program,\n"
          "nodal, latitude, r1, r2, instants [{time, jd, constituents [{name, v0, u,\n"
@@ -551,7 +553,7 @@ std::string argumentsHelp(const CaseBuild& b) {
 std::string yearlyHelp(const CaseBuild& b) {
   const std::string p = b.programName;
   return "Usage: " + p +
-         " yearly --data DIR --from-year Y1 --to-year Y2 [OPTIONS]\n"
+         " yearly [--data DIR] --from-year Y1 --to-year Y2 [OPTIONS]\n"
          "The yearly tables: for each year, V0 + u at January 1, 0 h UT, and u and f\n"
          "at the middle of the year (halfway between its and the next year's\n"
          "January 1, 0 h), every element taken at those two instants. With --nodal\n"
@@ -562,7 +564,7 @@ std::string yearlyHelp(const CaseBuild& b) {
          "  --from-year Y1    the first year, 1 to 9999 (January 1 in the Julian\n"
          "                    calendar before 1583)\n"
          "  --to-year Y2      the last year, Y1 to 9999\n" +
-         conventionHelp(b, true) + kCommonHelp +
+         conventionHelp(b, true) + commonHelp() +
          "  --format FORMAT   csv (the default) or json\n\n"
          "CSV columns: year,name,v0_plus_u,u,f,speed,doodson. JSON: program, nodal,\n"
          "latitude, r1, r2, years [{year, start_jd, middle_jd, constituents [{name,\n"
@@ -573,7 +575,7 @@ std::string yearlyHelp(const CaseBuild& b) {
 std::string compareHelp(const CaseBuild& b) {
   const std::string p = b.programName;
   return "Usage: " + p +
-         " compare --data DIR --date TIME --latitude DEG [OPTIONS]\n"
+         " compare [--data DIR] --date TIME --latitude DEG [OPTIONS]\n"
          "f and u of every constituent of the data files at one instant under the\n"
          "four conventions side by side: the satellites scaled by the latitude\n"
          "factors of --latitude, the latitude-dependent satellites omitted, the fixed\n"
@@ -584,7 +586,7 @@ std::string compareHelp(const CaseBuild& b) {
          "  --date TIME       the instant: YYYY/MM/DD (0 h UT) or\n"
          "                    YYYY-MM-DDThh:mm[:ss[.fff]]Z\n"
          "  --latitude DEG    station latitude, -90 to 90 degrees, not 0\n" +
-         std::string(kCommonHelp) +
+         commonHelp() +
          "  --format FORMAT   csv (the default), json, or text: a table to read\n\n"
          "CSV columns: name,f_satellites,u_satellites,f_omit,u_omit,f_fixed,u_fixed,\n"
          "f_formulas,u_formulas,flag,speed,doodson (the formulas' empty where the\n"
@@ -599,7 +601,6 @@ std::string run(const std::string& command, Request& r) {
   for (const auto& [name, value] : v)
     if (value.empty()) throw UsageError{name + " needs a value"};
   r.format = machineFormatOf(v, command == "compare");
-  r.dataDirectory = required(v, "--data");
   if (command == "arguments") {
     const std::vector<double> jds = instantsOf(v);
     readConvention(r, false);
@@ -626,13 +627,13 @@ bool isConstituentCommand(const std::string& name) {
 std::string constituentCommandsHelp(const CaseBuild& b) {
   const std::string p = b.programName;
   return "  " + p +
-         " arguments --data DIR --at TIME[,...] [...]\n"
+         " arguments [--data DIR] --at TIME[,...] [...]\n"
          "      V0, u and f of every constituent at instants (or --from, --to, --step)\n  " +
          p +
-         " yearly --data DIR --from-year Y1 --to-year Y2 [...]\n"
+         " yearly [--data DIR] --from-year Y1 --to-year Y2 [...]\n"
          "      the yearly tables: V0 + u at January 1, u and f at mid-year\n  " +
          p +
-         " compare --data DIR --date DATE --latitude DEG [...]\n"
+         " compare [--data DIR] --date DATE --latitude DEG [...]\n"
          "      f and u under the four conventions side by side\n"
          "See '" +
          p + " arguments --help', '" + p + " yearly --help'\nand '" + p + " compare --help'.\n";
@@ -661,11 +662,10 @@ int runConstituentCommand(int argc, char** argv, const CaseBuild& build) {
       return pc::kExitNormal;
     }
     r.values = std::move(options.values);
-    const std::string directory = optional(r.values, "--data");
-    if (!directory.empty()) {
-      for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"}) output.readsDataFile(directory, name);
-      if (command != "compare") output.readsDataFile(directory, tide::kLibraryConstituentFile);
-    }
+    r.dataDirectory = dataDirectoryOf(r.values);
+    for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"})
+      output.readsDataFile(r.dataDirectory, name);
+    if (command != "compare") output.readsDataFile(r.dataDirectory, tide::kLibraryConstituentFile);
     std::string reason;
     if (!output.prepare(optional(r.values, "--output"), reason)) {
       tell(r.program, reason);

@@ -1,9 +1,12 @@
 #include "helixor/batch_command.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,6 +16,7 @@
 #include "batch/case_builds.h"
 #include "batch/constituent_columns.h"
 #include "batch/constituent_commands.h"
+#include "batch/interval_lines.h"
 #include "helixor/arguments_table.h"
 #include "helixor/core/case.h"
 #include "helixor/core/constituent_model.h"
@@ -22,11 +26,13 @@
 #include "helixor/driver.h"
 #include "helixor/elements_report.h"
 #include "helixor/helixor_state.h"
+#include "helixor/table_output.h"
 #include "lib/batch_options.h"
 #include "lib/batch_output.h"
 #include "lib/core_errors.h"
 #include "lib/data_halt.h"
 #include "lib/date_interval.h"
+#include "lib/model_cache.h"
 #include "lib/pc_data_files.h"
 #include "lib/printed_text.h"
 #include "lib/strict_date.h"
@@ -94,8 +100,9 @@ tide::IntervalEnd endRuleOf(const BuildSettings& b) {
 
 std::string tableUsage(const BuildSettings& b) {
   std::string p = b.programName;
-  return "Usage: " + p + " table --data DIR --from DATE --to DATE" +
-         (takesLatitude(b) ? " --latitude DEG" : "") +
+  const std::string latitude = takesLatitude(b) ? " --latitude DEG" : "";
+  return "Usage: " + p + " table [--data DIR] --from DATE --to DATE" + latitude + "\n       " + p +
+         " table [--data DIR] --intervals FILE" + (takesLatitude(b) ? " [--latitude DEG]" : "") +
          "\n         [--constituents LIST] [--format csv|json|text] [--output FILE]\n"
          "         [--today DATE]\n";
 }
@@ -145,10 +152,11 @@ std::string commonOptionsHelp(const char* textIs, bool readsData) {
          "  --help          show this help and exit\n\n" +
          std::string(
              readsData
-                 ? "Exit status: 0 done, 1 a data file cannot be opened or read, 2 data halt\n"
-                   "(a data file contradicts itself or needs more than 150 entries), 4 the output\n"
-                   "cannot be written, 64 bad command line. On an error the message goes to\n"
-                   "standard error and no output is written.\n"
+                 ? "Exit status: 0 done, 1 a data file (or the intervals file) cannot be opened\n"
+                   "or read, 2 data halt (a data file contradicts itself or needs more than 150\n"
+                   "entries), 4 the output cannot be written, 64 bad command line (or a bad line\n"
+                   "of the intervals file). On an error the message goes to standard error and\n"
+                   "no output is written.\n"
                  : "Exit status: 0 done, 4 the output cannot be written, 64 bad command line.\n"
                    "On an error the message goes to standard error and no output is written.\n");
 }
@@ -158,10 +166,24 @@ std::string tableHelp(const BuildSettings& b) {
   text +=
       "The arguments table of one interval without the dialogue: V0, u, V0 + u\n"
       "(degrees) and the node factor f of every constituent of DIR/TIDE3X.DAT and\n"
-      "DIR/TIDE3Y.DAT.\n" +
+      "DIR/TIDE3Y.DAT; with --intervals, the table of each interval of a file.\n" +
       satellitesText(b) + "\n\nOptions:\n";
-  text += "  --data DIR      directory with TIDE3X.DAT and TIDE3Y.DAT (any letter case)\n";
+  text += batch::dataOptionHelp(18);
   text += dateOptionsHelp(b, true);
+  text +=
+      "  --intervals FILE\n"
+      "                  instead of --from and --to: a table for each line of FILE\n";
+  text += takesLatitude(b)
+              ? "                  (- for standard input), FROM,TO[,LATITUDE]: the dates as\n"
+                "                  --from and --to take them, the latitude as --latitude\n"
+                "                  (--latitude gives it to the lines without one); blank\n"
+                "                  lines and lines starting with # are skipped; the data\n"
+                "                  files are read once for all; a bad line ends the run with\n"
+                "                  its line number and nothing written\n"
+              : "                  (- for standard input), FROM,TO: the dates as --from and\n"
+                "                  --to take them; blank lines and lines starting with # are\n"
+                "                  skipped; the data files are read once for all; a bad line\n"
+                "                  ends the run with its line number and nothing written\n";
   if (takesLatitude(b))
     text +=
         "  --latitude DEG  station latitude, -90 to 90 degrees, north positive; not 0\n"
@@ -179,8 +201,12 @@ std::string tableHelp(const BuildSettings& b) {
   text += b.satellites == SatelliteTreatment::omit ? "" : "r1, r2, ";
   text +=
       "elements\n(degrees), constituents [{number, name, v0, u, v0_plus_u, f, speed, doodson,\n"
-      "doodson_numbers (the multipliers of tau, s, h, p, N' and p1)}]. A value that\n"
-      "would not be finite (a latitude very near 0) ends the run with status 1.\n";
+      "doodson_numbers (the multipliers of tau, s, h, p, N' and p1)}], data (the\n"
+      "data directory read). A value that would not be finite (a latitude very near\n"
+      "0) ends the run with status 1.\n"
+      "With --intervals: CSV with the columns from,to,latitude first (the interval's\n"
+      "dates, YYYY/MM/DD, and its latitude, empty where the build takes none), JSON\n"
+      "a list of the tables' objects, text the printed tables one after another.\n";
   return text;
 }
 
@@ -202,7 +228,7 @@ Command parseCommand(int argc, char** argv, const BuildSettings& b) {
   c.name = argv[1];
   std::vector<std::string> known = {"--from", "--to", "--format", "--output", "--today"};
   if (c.name == "table") {
-    known.insert(known.end(), {"--data", "--constituents"});
+    known.insert(known.end(), {"--data", "--constituents", "--intervals"});
     if (takesLatitude(b)) known.push_back("--latitude");
   }
   BatchOptions options = readBatchOptions(argc, argv, 2, known, [&](const std::string& arg) {
@@ -237,16 +263,18 @@ pc::SystemDate todayOf(const Command& c) {
 }
 
 // The interval as the dialogue of the build makes it from the two typed dates; also the
-// end date as given, for the output.
-DateInterval intervalOf(const Command& c, const BuildSettings& b, DateRecord& typedEnd) {
+// end date as given, for the output. fromName and toName name the dates in messages.
+DateInterval intervalOf(const std::string& from, const std::string& to, const BuildSettings& b,
+                        DateRecord& typedEnd, const std::string& fromName = "--from",
+                        const std::string& toName = "--to") {
   DateInterval iv;
   iv.endInclusive = b.intervalEndInclusive;
   iv.textForm = b.dateTextForm;
   std::string reason;
-  if (!parseStrictDate(required(c, "--from"), "XXX", iv.startDate, reason))
-    throw UsageError{"--from: " + reason};
-  if (!parseStrictDate(required(c, "--to"), iv.startDate.calendar, iv.endDate, reason))
-    throw UsageError{"--to: " + reason};
+  if (!parseStrictDate(from, "XXX", iv.startDate, reason))
+    throw UsageError{fromName + ": " + reason};
+  if (!parseStrictDate(to, iv.startDate.calendar, iv.endDate, reason))
+    throw UsageError{toName + ": " + reason};
   typedEnd = iv.endDate;
   try {
     tide::caseIntervalOfDays(iv.startDate.jd, iv.endDate.jd, endRuleOf(b));
@@ -321,63 +349,64 @@ std::string tableText(const Case& c) {
   });
 }
 
-std::string tableOutput(const Case& c, Format format) {
-  if (format == Format::text) {
-    // The case first, so that one whose numbers would not be finite is refused with its
-    // reason in every format.
-    lib::inPcTerms([&] {
-      pc::HostDisk disk;
-      lib::PcDataDirectory files(disk, c.dataDirectory);
-      return tide::computeCase(
-          {.interval = caseIntervalOf(c), .treatment = c.build->satellites, .latitude = c.latitude},
-          files);
-    });
-    return tableText(c);
-  }
-  const BuildSettings& b = *c.build;
-  const tide::CaseRequest request{
-      .interval = caseIntervalOf(c), .treatment = b.satellites, .latitude = c.latitude};
-  tide::ConstituentModel model;
-  const tide::CaseResult result = lib::inPcTerms([&] {
-    pc::HostDisk disk;
-    lib::PcDataDirectory files(disk, c.dataDirectory);
-    tide::CaseResult r = tide::computeCase(request, files);
-    model = tide::readConstituentModel(files);
-    return r;
-  });
+// What the rows of a table show beside the case's numbers, the same for every case of the
+// same data files: each constituent's identity, and the rows --constituents keeps.
+struct TableColumns {
   std::vector<tide::ConstituentIdentity> ids;
+  std::vector<size_t> chosen;
+};
+
+TableColumns tableColumnsOf(const tide::ConstituentModel& model, const tide::CaseResult& result,
+                            const std::string& constituents) {
+  TableColumns t;
   std::vector<std::string> names;
   for (size_t i = 0; i < result.rows.size(); ++i) {
-    ids.push_back(model.identity(i));
+    t.ids.push_back(model.identity(i));
     names.push_back(result.rows[i].name);
-    if (ids.back().name != names.back())
+    if (t.ids.back().name != names.back())
       throw std::logic_error("the constituent model and the table disagree at " + names.back());
   }
-  const std::vector<size_t> chosen = batch::selectedRows(c.constituents, names);
-  for (size_t i : chosen) {
+  t.chosen = batch::selectedRows(constituents, names);
+  return t;
+}
+
+// The entry number of a row: the shallow-water rows of the helixor build are numbered after
+// a gap, as its table shows them.
+int entryNumberOf(const BuildSettings& b, const tide::CaseResult& result,
+                  const tide::ConstituentRow& row) {
+  return row.number > result.mainCount ? row.number + shallowNumberGap(b) : row.number;
+}
+
+const char* const kCsvHead = "number,name,v0,u,v0_plus_u,f,speed,doodson\n";
+
+// The CSV rows of a case, each after `lead` (the interval's columns of --intervals).
+void appendCsvRows(std::string& out, const Case& c, const tide::CaseResult& result,
+                   const TableColumns& t, const std::string& lead) {
+  for (size_t i : t.chosen) {
     const tide::ConstituentRow& k = result.rows[i];
-    batch::requireFinite(k.u, "u of " + k.name);
-    batch::requireFinite(k.f, "f of " + k.name);
+    out += lead;
+    out += std::to_string(entryNumberOf(*c.build, result, k));
+    out += ',';
+    out += csvField(pcText(k.name));
+    out += ',';
+    lib::appendShortestNumber(out, k.V0);
+    out += ',';
+    lib::appendShortestNumber(out, batch::signedDegrees(k.u));
+    out += ',';
+    lib::appendShortestNumber(out, batch::turnDegrees(k.V0 + k.u));
+    out += ',';
+    lib::appendShortestNumber(out, k.f);
+    out += batch::csvIdentity(t.ids[i]);
+    out += '\n';
   }
-  // The shallow-water rows of the helixor build are numbered after a gap, as its table shows
-  // them.
-  const int gap = shallowNumberGap(b);
-  auto numberOf = [&](const tide::ConstituentRow& row) {
-    return row.number > result.mainCount ? row.number + gap : row.number;
-  };
-  if (format == Format::csv) {
-    std::string out = "number,name,v0,u,v0_plus_u,f,speed,doodson\n";
-    for (size_t i : chosen) {
-      const tide::ConstituentRow& k = result.rows[i];
-      out += std::to_string(numberOf(k)) + "," + csvField(pcText(k.name)) + "," +
-             shortestNumber(k.V0) + "," + shortestNumber(batch::signedDegrees(k.u)) + "," +
-             shortestNumber(batch::turnDegrees(k.V0 + k.u)) + "," + shortestNumber(k.f) +
-             batch::csvIdentity(ids[i]) + "\n";
-    }
-    return out;
-  }
+}
+
+// The JSON object of a case, without the line end that closes an output.
+std::string jsonTable(const Case& c, const tide::CaseResult& result, const TableColumns& t) {
+  const BuildSettings& b = *c.build;
   JsonWriter j;
   j.beginObject().key("program").value(b.programName);
+  j.key("data").value(c.dataDirectory);
   j.key("satellites").value(treatmentKey(b.satellites));
   j.key("latitude");
   if (c.latitude)
@@ -389,17 +418,183 @@ std::string tableOutput(const Case& c, Format format) {
     j.key("r1").value(result.factors.R1).key("r2").value(result.factors.R2);
   jsonElements(j, result.elements);
   j.key("constituents").beginArray();
-  for (size_t i : chosen) {
+  for (size_t i : t.chosen) {
     const tide::ConstituentRow& k = result.rows[i];
-    j.beginObject().key("number").value(numberOf(k)).key("name").value(k.name);
+    j.beginObject().key("number").value(entryNumberOf(b, result, k)).key("name").value(k.name);
     j.key("v0").value(k.V0).key("u").value(batch::signedDegrees(k.u));
     j.key("v0_plus_u").value(batch::turnDegrees(k.V0 + k.u)).key("f").value(k.f);
-    batch::jsonIdentity(j, ids[i]);
+    batch::jsonIdentity(j, t.ids[i]);
     j.endObject();
   }
   j.endArray().endObject();
-  return j.text();
+  return j.take();
 }
+
+void requireFiniteRows(const tide::CaseResult& result, const TableColumns& t) {
+  for (size_t i : t.chosen) {
+    const tide::ConstituentRow& k = result.rows[i];
+    batch::requireFinite(k.u, "u of " + k.name);
+    batch::requireFinite(k.f, "f of " + k.name);
+  }
+}
+
+tide::CaseRequest requestOf(const Case& c) {
+  return {.interval = caseIntervalOf(c), .treatment = c.build->satellites, .latitude = c.latitude};
+}
+
+std::string tableOutput(const Case& c, Format format) {
+  if (format == Format::text) {
+    // The case first, so that one whose numbers would not be finite is refused with its
+    // reason in every format.
+    lib::inPcTerms([&] {
+      pc::HostDisk disk;
+      lib::PcDataDirectory files(disk, c.dataDirectory);
+      return tide::computeCase(requestOf(c), files);
+    });
+    return tableText(c);
+  }
+  tide::ConstituentModel model;
+  const tide::CaseResult result = lib::inPcTerms([&] {
+    pc::HostDisk disk;
+    lib::PcDataDirectory files(disk, c.dataDirectory);
+    tide::CaseResult r = tide::computeCase(requestOf(c), files);
+    model = tide::readConstituentModel(files);
+    return r;
+  });
+  const TableColumns t = tableColumnsOf(model, result, c.constituents);
+  requireFiniteRows(result, t);
+  if (format == Format::csv) {
+    std::string out = kCsvHead;
+    appendCsvRows(out, c, result, t, "");
+    return out;
+  }
+  return jsonTable(c, result, t) + "\n";
+}
+
+// --- table --intervals ---------------------------------------------------------------------
+
+// The printed table of a case computed from the model: what the dialogue prints for it, the
+// rows in the order and with the numbers of the table it builds from the files.
+std::string tableTextOf(const Case& c, const tide::CaseResult& result,
+                        const tide::ConstituentModel& model) {
+  return printedText(c.today, [&](pc::Machine& machine) {
+    HelixorState st(machine, *c.build);
+    st.titleLine = helixorTitleLine(c.today);
+    st.interval = c.interval;
+    st.latitude = c.latitude ? c.latitude->degrees : 0;
+    st.factors = result.factors;
+    st.printFlag = true;
+    openPrinterChannel(st.con);
+    writeTableHead(st);
+    const size_t mains = model.mains.size();
+    for (size_t i = 0; i <= result.rows.size(); ++i) {
+      if (i == mains && c.build->showsShallowHeading) writeShallowWaterHeading(st);
+      if (i == result.rows.size()) break;
+      const tide::ConstituentRow& row = result.rows[i];
+      const int k = entryNumberOf(*c.build, result, row);
+      st.table.entry[static_cast<size_t>(k)] = tide::ConstituentEntry{
+          .name = i < mains ? model.mains[i].name : model.compounds[i - mains].name,
+          .V0 = row.V0,
+          .u = row.u,
+          .f = row.f};
+      writeTableRow(st, k);
+    }
+    writeTableEnd(st);
+  });
+}
+
+// The run of `table --intervals`: the data files read once, then each line of the intervals
+// file read, computed and written in turn, so that memory stays bounded however many lines
+// there are; nothing reaches the output before the last line is done.
+class IntervalsRun {
+ public:
+  IntervalsRun(const Case& common, Format format, BatchOutput& output)
+      : common_(common), format_(format), output_(output) {
+    lib::CachedModel cached = lib::inPcTerms([&] {
+      pc::HostDisk disk;
+      lib::CachedModel m = cache_.modelOf(disk, common.dataDirectory);
+      tide::checkTableLimits(*m.model, shallowNumberGap(*common.build), m.mainPath, m.compoundPath);
+      return m;
+    });
+    model_ = cached.model;
+  }
+
+  // Reads the lines of in (named source in messages) and writes the whole output.
+  void run(std::FILE* in, const std::string& source) {
+    std::string reason;
+    if (!output_.begin(reason)) throw OutputFailure{reason};
+    if (format_ == Format::csv) put(std::string("from,to,latitude,") + kCsvHead);
+    if (format_ == Format::json) put("[");
+    const int error = batch::forEachIntervalLine(
+        in, [&](const batch::IntervalLine& line) { oneCase(line, source); });
+    if (error != 0) throw pc::RunTimeError(pc::fileReadErrorNumber(error), "reading " + source);
+    if (format_ == Format::json) put("]\n");
+    if (!output_.finish(reason)) throw OutputFailure{reason};
+  }
+
+  struct OutputFailure {
+    std::string reason;
+  };
+
+ private:
+  void put(const std::string& bytes) {
+    std::string reason;
+    if (!output_.write(bytes, reason)) throw OutputFailure{reason};
+  }
+
+  void oneCase(const batch::IntervalLine& line, const std::string& source) {
+    const BuildSettings& b = *common_.build;
+    Case c = common_;
+    c.interval = intervalOf(line.from, line.to, b, c.typedEnd, "the start date", "the end date");
+    if (line.latitude && !takesLatitude(b))
+      throw UsageError{std::string(b.programName) + " takes no latitude: it " +
+                       (b.satellites == SatelliteTreatment::omit
+                            ? "leaves the latitude-dependent satellites out"
+                            : "uses the fixed latitude factors")};
+    if (line.latitude) {
+      try {
+        c.latitude = batch::latitudeOption(*line.latitude);
+      } catch (const UsageError& e) {
+        // "--latitude: ..." of the option, here the line's latitude.
+        throw UsageError{"the latitude" + e.message.substr(std::strlen("--latitude"))};
+      }
+    } else if (takesLatitude(b) && !c.latitude) {
+      throw UsageError{"no latitude: give it as a third field or with --latitude"};
+    }
+    tide::CaseResult result;
+    try {
+      result = lib::inPcTerms([&] { return tide::computeCase(requestOf(c), *model_); });
+    } catch (const pc::RunTimeError& e) {
+      throw pc::RunTimeError(
+          e.number(), e.doing() + " (line " + std::to_string(line.number) + " of " + source + ")");
+    }
+    if (!columns_) columns_ = tableColumnsOf(*model_, result, c.constituents);
+    if (format_ == Format::text) {
+      put(tableTextOf(c, result, *model_));
+      return;
+    }
+    requireFiniteRows(result, *columns_);
+    if (format_ == Format::json) {
+      put((first_ ? "" : ",") + jsonTable(c, result, *columns_));
+      first_ = false;
+      return;
+    }
+    std::string lead = dateOut(c.interval.startDate) + "," + dateOut(c.typedEnd) + ",";
+    if (c.latitude) lib::appendShortestNumber(lead, c.latitude->degrees);
+    lead += ',';
+    std::string rows;
+    appendCsvRows(rows, c, result, *columns_, lead);
+    put(rows);
+  }
+
+  const Case& common_;
+  Format format_;
+  BatchOutput& output_;
+  lib::ModelCache cache_;
+  std::shared_ptr<const tide::ConstituentModel> model_;
+  std::optional<TableColumns> columns_;
+  bool first_ = true;
+};
 
 std::string elementsOutput(const Case& c, Format format) {
   const DateInterval& iv = c.interval;
@@ -443,7 +638,7 @@ bool isHelixorBatchCommand(const char* firstArgument) {
 std::string helixorBatchHelp(const BuildSettings& b) {
   const std::string p = b.programName;
   return "\nBatch commands (no dialogue; CSV, JSON or text on standard output):\n  " + p +
-         " table --data DIR --from DATE --to DATE" + (takesLatitude(b) ? " --latitude DEG" : "") +
+         " table [--data DIR] --from DATE --to DATE" + (takesLatitude(b) ? " --latitude DEG" : "") +
          " [...]\n      the arguments table of one interval\n  " + p +
          " elements --from DATE --to DATE [...]\n      its elements record\n"
          "See '" +
@@ -467,12 +662,20 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
     }
     format = formatOf(cmd.values);
     c.today = todayOf(cmd);
-    c.interval = intervalOf(cmd, b, c.typedEnd);
+    const auto intervals = cmd.values.find("--intervals");
+    if (intervals != cmd.values.end()) {
+      if (cmd.values.count("--from") || cmd.values.count("--to"))
+        throw UsageError{"--intervals and --from/--to are exclusive: give one or the other"};
+      if (intervals->second.empty()) throw UsageError{"--intervals needs a file name or -"};
+    } else {
+      c.interval = intervalOf(required(cmd, "--from"), required(cmd, "--to"), b, c.typedEnd);
+    }
     if (cmd.name == "table") {
-      c.dataDirectory = required(cmd, "--data");
+      c.dataDirectory = batch::dataDirectoryOf(cmd.values);
       for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"})
         output.readsDataFile(c.dataDirectory, name);
-      if (takesLatitude(b)) c.latitude = batch::latitudeOption(required(cmd, "--latitude"));
+      if (takesLatitude(b) && (intervals == cmd.values.end() || cmd.values.count("--latitude")))
+        c.latitude = batch::latitudeOption(required(cmd, "--latitude"));
       if (auto it = cmd.values.find("--constituents"); it != cmd.values.end()) {
         if (it->second.empty()) throw UsageError{"--constituents needs a value"};
         if (format == Format::text)
@@ -484,6 +687,31 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
     auto out = cmd.values.find("--output");
     if (out != cmd.values.end() && out->second.empty())
       throw UsageError{"--output needs a file name"};
+    if (intervals != cmd.values.end()) {
+      const std::string& source = intervals->second;
+      std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(nullptr, &std::fclose);
+      if (source != "-") {
+        const size_t slash = source.rfind('/');
+        output.readsDataFile(slash == std::string::npos ? "." : source.substr(0, slash + 1),
+                             source.substr(slash == std::string::npos ? 0 : slash + 1));
+        file.reset(std::fopen(source.c_str(), "rb"));
+        if (!file) throw pc::RunTimeError(pc::fileOpenErrorNumber(errno), "reading " + source);
+      }
+      if (!output.prepare(out == cmd.values.end() ? "" : out->second, reason)) {
+        tell(program, reason);
+        return pc::kExitCouldNotStart;
+      }
+      IntervalsRun run(c, format, output);
+      try {
+        run.run(source == "-" ? stdin : file.get(), source == "-" ? "standard input" : source);
+      } catch (const IntervalsRun::OutputFailure& failure) {
+        tell(program, failure.reason);
+        return pc::kExitCouldNotStart;
+      } catch (const UsageError& u) {
+        throw UsageError{"--intervals " + source + ", " + u.message};
+      }
+      return pc::kExitNormal;
+    }
     if (!output.prepare(out == cmd.values.end() ? "" : out->second, reason)) {
       tell(program, reason);
       return pc::kExitCouldNotStart;

@@ -1,11 +1,11 @@
 #include "platform/modules.h"
 
 #include <dlfcn.h>
-#include <limits.h>
 #include <unistd.h>
 
 #include <vector>
 
+#include "platform/install_paths.h"
 #include "platform/module_interface.h"
 #include "platform/pc_error.h"
 #include "platform/scripted_backend.h"
@@ -14,15 +14,6 @@
 namespace pc {
 
 namespace {
-
-// The directory of the running executable; "" when /proc is not mounted.
-std::string executableDirectory() {
-  char path[PATH_MAX];
-  const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return "";
-  std::string exe(path, static_cast<size_t>(n));
-  return exe.substr(0, exe.rfind('/') + 1);
-}
 
 const BackendHost kHost{&throwIfSignalled, &pendingSignal, &setSignalWakeFd, &screenHistoryText,
                         &loadDefaultPcFont};

@@ -119,7 +119,7 @@ TEST(BatchErrors, EachWithItsStatusAndMessageAndNoOutput) {
       {"helixor table --data x" + kYear + lat + " --format xml", 64,
        "--format must be csv, json or text"},
       {"helixor table --data x" + kYear + lat + " --colour", 64, "unknown argument '--colour'"},
-      {"helixor table" + kYear + lat, 64, "--data is required"},
+      {"helixor table --data ''" + kYear + lat, 64, "--data needs a value"},
       {"helixor table --data x" + kYear + lat + " --latitude 3", 64, "--latitude is given twice"},
       {"helixor elements --data x" + kYear, 64, "unknown argument '--data'"},
       {"helixor elements --from 2000/01/01", 64, "--to is required"},
@@ -222,8 +222,8 @@ TEST(BatchHelp, ProgramsAndCommandsListTheirOptions) {
     std::vector<std::string> mentions;
   };
   const Case cases[] = {
-      {"helixor --help", {"helixor table --data DIR", "helixor elements", "--latitude"}},
-      {"helixor-omit --help", {"helixor-omit table --data DIR", "helixor-omit elements"}},
+      {"helixor --help", {"helixor table [--data DIR]", "helixor elements", "--latitude"}},
+      {"helixor-omit --help", {"helixor-omit table [--data DIR]", "helixor-omit elements"}},
       {"orbitron --help", {"orbitron table --date DATE | --node FROM:TO:STEP"}},
       {"helixor table --help",
        {"--data DIR", "--from DATE", "--to DATE", "0 to 480 days", "--latitude DEG", "--format",

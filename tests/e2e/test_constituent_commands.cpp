@@ -404,7 +404,7 @@ TEST(ConstituentCommandErrors, EachWithItsStatusAndMessageAndNoOutput) {
       {"helixor-omit compare" + d + " --date 2000/01/01", 64, "--latitude is required"},
       {"helixor-omit compare" + d + " --latitude 10", 64, "--date is required"},
       {"helixor compare" + d + " --date 2000/01/01 --latitude 0", 64, "must not be 0"},
-      {"helixor compare --date 2000/01/01 --latitude 10", 64, "--data is required"},
+      {"helixor compare --data '' --date 2000/01/01 --latitude 10", 64, "--data needs a value"},
       {"orbitron table --date 2000/01/01 --constituents M2,EPS2", 64,
        "no standard constituent 'EPS2'"},
   };

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
 #include "packaging.h"
 
 using packaging_test::kBuild;
@@ -134,4 +137,33 @@ TEST_F(Installed, ModulesHoldTheLibrariesOnlySomeRunsUse) {
                        "cannot be used (window.so is not installed"),
             std::string::npos)
       << r.out;
+}
+
+// Without --data the installed batch commands read PREFIX/share/helixor/data, the JSON and
+// --help name it, and the tables are those of the shipped data.
+TEST_F(Installed, BatchCommandsReadTheInstalledDataWithoutData) {
+  ASSERT_EQ(install_->status, 0) << install_->out;
+  const std::string data = std::filesystem::canonical(at("share/helixor/data")).string();
+  const std::string table = " table --from 1994/07/15 --to 1994/07/21 --format json";
+  for (const char* program : {"helixor", "helixor-omit", "helixor-plain"}) {
+    SCOPED_TRACE(program);
+    const std::string latitude = std::string(program) == "helixor" ? " --latitude 50" : "";
+    TempDir elsewhere;
+    testing_support::CommandResult installed = testing_support::runCommand(
+        "cd " + elsewhere.path() + " && " + at(std::string("bin/") + program) + table + latitude);
+    ASSERT_EQ(installed.status, 0);
+    const nlohmann::json j = nlohmann::json::parse(installed.out);
+    EXPECT_EQ(j["data"], data);
+    const testing_support::CommandResult built = testing_support::runCommand(
+        kBuild + "/" + program + table + latitude + " --data " + kSource + "/data");
+    EXPECT_EQ(j["constituents"], nlohmann::json::parse(built.out)["constituents"]);
+    const testing_support::CommandResult yearly = testing_support::runCommand(
+        "cd " + elsewhere.path() + " && " + at(std::string("bin/") + program) +
+        " yearly --from-year 2000 --to-year 2000 --format json" + latitude);
+    ASSERT_EQ(yearly.status, 0);
+    EXPECT_EQ(nlohmann::json::parse(yearly.out)["data"], data);
+    EXPECT_NE(run(at(std::string("bin/") + program) + " table --help")
+                  .out.find("default: the programs' data, " + data + "\n"),
+              std::string::npos);
+  }
 }
