@@ -79,28 +79,42 @@ typedef double Double4 __attribute__((vector_size(32)));
 
 // The same in four AVX registers, for machines that have AVX2; no fused multiply-add (the
 // project's -ffp-contract=off), so both give the same bits.
+// All 32 points of a block in one pass: eight independent accumulators keep the adder busy
+// (four would wait on its latency, one row after the other).
 __attribute__((target("avx2"))) void blockSum4(const double* a, size_t rows, const double* M,
                                                double base, double* out) {
-  for (int g = 0; g < kKernelBlock; g += 16) {
-    Double4 s0 = {base, base, base, base}, s1 = s0, s2 = s0, s3 = s0;
-    const double* row = M + g;
-    for (size_t k = 0; k < rows; ++k, row += kKernelBlock) {
-      const Double4 ak = {a[k], a[k], a[k], a[k]};
-      Double4 r0, r1, r2, r3;
-      std::memcpy(&r0, row, 32);
-      std::memcpy(&r1, row + 4, 32);
-      std::memcpy(&r2, row + 8, 32);
-      std::memcpy(&r3, row + 12, 32);
-      s0 += ak * r0;
-      s1 += ak * r1;
-      s2 += ak * r2;
-      s3 += ak * r3;
-    }
-    std::memcpy(out + g, &s0, 32);
-    std::memcpy(out + g + 4, &s1, 32);
-    std::memcpy(out + g + 8, &s2, 32);
-    std::memcpy(out + g + 12, &s3, 32);
+  static_assert(kKernelBlock == 32);
+  Double4 s0 = {base, base, base, base}, s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0,
+          s7 = s0;
+  const double* row = M;
+  for (size_t k = 0; k < rows; ++k, row += kKernelBlock) {
+    const Double4 ak = {a[k], a[k], a[k], a[k]};
+    Double4 r0, r1, r2, r3, r4, r5, r6, r7;
+    std::memcpy(&r0, row, 32);
+    std::memcpy(&r1, row + 4, 32);
+    std::memcpy(&r2, row + 8, 32);
+    std::memcpy(&r3, row + 12, 32);
+    std::memcpy(&r4, row + 16, 32);
+    std::memcpy(&r5, row + 20, 32);
+    std::memcpy(&r6, row + 24, 32);
+    std::memcpy(&r7, row + 28, 32);
+    s0 += ak * r0;
+    s1 += ak * r1;
+    s2 += ak * r2;
+    s3 += ak * r3;
+    s4 += ak * r4;
+    s5 += ak * r5;
+    s6 += ak * r6;
+    s7 += ak * r7;
   }
+  std::memcpy(out, &s0, 32);
+  std::memcpy(out + 4, &s1, 32);
+  std::memcpy(out + 8, &s2, 32);
+  std::memcpy(out + 12, &s3, 32);
+  std::memcpy(out + 16, &s4, 32);
+  std::memcpy(out + 20, &s5, 32);
+  std::memcpy(out + 24, &s6, 32);
+  std::memcpy(out + 28, &s7, 32);
 }
 __attribute__((target("avx2"))) void linearSum4(const double* a, const double* b, size_t rows,
                                                 const double* M, double base, double* out) {
