@@ -287,6 +287,7 @@ struct TidePredictor::Grid {
   int maxBlock = 0;     // grid points per block
   // Rows of kKernelBlock: cos(w_i j dt) for every i, then sin(w_i j dt).
   std::vector<double> M;
+  std::vector<float> Mf;  // M in floats, for the moving part of the pace everyTime
   // e^{i w_i n dt} for n = 0 .. kKernelBlock (row n, constituent i): the rotation over a
   // block of n points.
   std::vector<double> Zr, Zi;
@@ -306,7 +307,8 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
   // Structure of arrays: the loops over the constituents are plain arithmetic.
   std::vector<double> Pr(I), Pi(I), Qr(I), Qi(I), Kr(I), Ki(I), K1r(I), K1i(I);
   std::vector<cplx> F0(I);
-  std::vector<double> a(rows), b(g.linear ? rows : 0);
+  std::vector<double> a(rows);
+  std::vector<float> b(g.linear ? rows : 0);
   double block[kKernelBlock];
   const int64_t end = first + count;
   int64_t s = first, prevN = 0, factorDay = 0;
@@ -380,8 +382,8 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
         }
         a[i] = cr;
         a[I + i] = -ci;
-        b[i] = dr;
-        b[I + i] = -di;
+        b[i] = static_cast<float>(dr);
+        b[I + i] = static_cast<float>(-di);
       }
     } else {
       // Held factors: a block ends where the UT day changes (daily pace); the coefficients
@@ -415,7 +417,8 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
       }
     }
     if (g.linear)
-      kernelLinearSum(a.data(), b.data(), rows, g.M.data(), g.rates ? 0.0 : Z0_, block);
+      kernelMixedLinearSum(a.data(), b.data(), rows, g.M.data(), g.Mf.data(), g.rates ? 0.0 : Z0_,
+                           block);
     else
       kernelBlockSum(a.data(), rows, g.M.data(), g.rates ? 0.0 : Z0_, block);
     std::copy(block, block + n, out + (s - first));
@@ -459,6 +462,7 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
     g.ampI.push_back(g.amp.back().imag());
   }
 
+  g.Mf.assign(g.M.begin(), g.M.end());
   const int64_t chunks = (grid.count + kPredictionChunk - 1) / kPredictionChunk;
   unsigned nt = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
   nt = static_cast<unsigned>(std::min<int64_t>(nt, chunks));
