@@ -291,7 +291,7 @@ struct TidePredictor::Grid {
   // e^{i w_i n dt} for n = 0 .. kKernelBlock (row n, constituent i): the rotation over a
   // block of n points.
   std::vector<double> Zr, Zi;
-  std::vector<cplx> amp;        // H_i e^{-i g_i}
+  std::vector<cplx> amp;           // H_i e^{-i g_i}
   std::vector<double> ampR, ampI;  // the same, real and imaginary parts
 };
 
