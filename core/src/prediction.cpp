@@ -140,6 +140,51 @@ void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
   for (size_t i = 0; i < H_.size(); ++i) out[i] = std::polar(f[index_[i]], u[index_[i]] * kRad);
 }
 
+const std::vector<cplx>& TidePredictor::factorNode(int64_t d, FactorCache& cache) const {
+  // The node of day d: at 12 h for the daily pace, at 0 h for the interpolation.
+  const int64_t have = static_cast<int64_t>(cache.days.size());
+  if (have == 0 || d < cache.firstDay || d > cache.firstDay + have) {
+    cache.days.clear();
+    cache.firstDay = d;
+  }
+  if (d == cache.firstDay + static_cast<int64_t>(cache.days.size())) {
+    if (cache.days.size() >= 8) {
+      cache.days.erase(cache.days.begin());
+      ++cache.firstDay;
+    }
+    std::vector<cplx> v(H_.size());
+    const double at = static_cast<double>(d) + (pace_ == FactorPace::daily ? 1.0 : 0.5);
+    exactFactors(at, v);
+    cache.days.push_back(std::move(v));
+  }
+  return cache.days[static_cast<size_t>(d - cache.firstDay)];
+}
+
+// The cubic through the nodes of days day-1 .. day+2 at x = -1, 0, 1, 2 (x: days since 0 h
+// of day), per double: p(x) = v0 + (x + 1) (D1 + x (D2 + (x - 1) D3)), D1, D2, D3 the
+// divided differences; stored as four arrays of 2I doubles.
+const double* TidePredictor::dayCubic(int64_t day, FactorCache& cache) const {
+  const size_t n = 2 * H_.size();
+  if (cache.haveCubic && cache.cubicDay == day && cache.cubic.size() == 4 * n)
+    return cache.cubic.data();
+  // Fetch in increasing order so that the cache grows at its end, then read them.
+  for (int k = 0; k < 4; ++k) factorNode(day - 1 + k, cache);
+  const double* v[4];
+  for (int k = 0; k < 4; ++k)
+    v[k] = reinterpret_cast<const double*>(factorNode(day - 1 + k, cache).data());
+  cache.cubic.resize(4 * n);
+  double* c = cache.cubic.data();
+  for (size_t j = 0; j < n; ++j) {
+    c[j] = v[0][j];
+    c[n + j] = v[1][j] - v[0][j];
+    c[2 * n + j] = (v[2][j] - 2 * v[1][j] + v[0][j]) / 2;
+    c[3 * n + j] = (v[3][j] - 3 * v[2][j] + 3 * v[1][j] - v[0][j]) / 6;
+  }
+  cache.cubicDay = day;
+  cache.haveCubic = true;
+  return c;
+}
+
 void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> F,
                                  std::span<cplx> dF) const {
   const size_t I = H_.size();
@@ -149,52 +194,27 @@ void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> 
     return;
   }
   const int64_t day = dayOf(jd);
-  // The node of day d: at 12 h for the daily pace, at 0 h for the interpolation.
-  auto node = [&](int64_t d) -> const std::vector<cplx>& {
-    const int64_t have = static_cast<int64_t>(cache.days.size());
-    if (have == 0 || d < cache.firstDay || d > cache.firstDay + have) {
-      cache.days.clear();
-      cache.firstDay = d;
-    }
-    if (d == cache.firstDay + static_cast<int64_t>(cache.days.size())) {
-      if (cache.days.size() >= 8) {
-        cache.days.erase(cache.days.begin());
-        ++cache.firstDay;
-      }
-      std::vector<cplx> v(I);
-      const double at = static_cast<double>(d) + (pace_ == FactorPace::daily ? 1.0 : 0.5);
-      exactFactors(at, v);
-      cache.days.push_back(std::move(v));
-    }
-    return cache.days[static_cast<size_t>(d - cache.firstDay)];
-  };
   if (pace_ == FactorPace::daily) {
-    const std::vector<cplx>& v = node(day);
+    const std::vector<cplx>& v = factorNode(day, cache);
     std::copy(v.begin(), v.end(), F.begin());
     std::fill(dF.begin(), dF.end(), cplx{});
     return;
   }
-  // Lagrange's cubic through the days day-1 .. day+2 at x = days since 0 h of day.
   const double x = jd - (static_cast<double>(day) + 0.5);
-  const double w[4] = {-x * (x - 1) * (x - 2) / 6, (x + 1) * (x - 1) * (x - 2) / 2,
-                       -(x + 1) * x * (x - 2) / 2, (x + 1) * x * (x - 1) / 6};
-  const double dw[4] = {-(3 * x * x - 6 * x + 2) / 6, (3 * x * x - 4 * x - 1) / 2,
-                        -(3 * x * x - 2 * x - 2) / 2, (3 * x * x - 1) / 6};
-  // Fetch in increasing order so that the cache grows at its end.
-  node(day - 1);
-  node(day);
-  node(day + 1);
-  node(day + 2);
+  const size_t n = 2 * I;
+  const double* c = dayCubic(day, cache);
   // A complex array is an array of pairs of doubles: the sums run over the doubles.
-  const double* v[4];
-  for (int k = 0; k < 4; ++k) v[k] = reinterpret_cast<const double*>(node(day - 1 + k).data());
   double* out = reinterpret_cast<double*>(F.data());
-  for (size_t j = 0; j < 2 * I; ++j)
-    out[j] = w[0] * v[0][j] + w[1] * v[1][j] + w[2] * v[2][j] + w[3] * v[3][j];
+  for (size_t j = 0; j < n; ++j)
+    out[j] = c[j] + (x + 1) * (c[n + j] + x * (c[2 * n + j] + (x - 1) * c[3 * n + j]));
   if (!dF.empty()) {
+    // p' = q + (x + 1) q', q = D1 + x r, q' = r + x D3, r = D2 + (x - 1) D3; per hour.
     double* rate = reinterpret_cast<double*>(dF.data());
-    for (size_t j = 0; j < 2 * I; ++j)
-      rate[j] = (dw[0] * v[0][j] + dw[1] * v[1][j] + dw[2] * v[2][j] + dw[3] * v[3][j]) / 24.0;
+    for (size_t j = 0; j < n; ++j) {
+      const double d3 = c[3 * n + j], r = c[2 * n + j] + (x - 1) * d3;
+      const double q = c[n + j] + x * r;
+      rate[j] = (q + (x + 1) * (r + x * d3)) / 24.0;
+    }
   }
 }
 
@@ -267,10 +287,12 @@ struct TidePredictor::Grid {
   int maxBlock = 0;     // grid points per block
   // Rows of kKernelBlock: cos(w_i j dt) for every i, then sin(w_i j dt).
   std::vector<double> M;
+  std::vector<float> Mf;  // M in floats, for the moving part of the pace everyTime
   // e^{i w_i n dt} for n = 0 .. kKernelBlock (row n, constituent i): the rotation over a
   // block of n points.
   std::vector<double> Zr, Zi;
-  std::vector<cplx> amp;  // H_i e^{-i g_i}
+  std::vector<cplx> amp;           // H_i e^{-i g_i}
+  std::vector<double> ampR, ampI;  // the same, real and imaginary parts
 };
 
 // The blocked recurrence over grid points [first, first + count), first a multiple of
@@ -284,11 +306,26 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
   const double step = g.grid.stepHours;
   // Structure of arrays: the loops over the constituents are plain arithmetic.
   std::vector<double> Pr(I), Pi(I), Qr(I), Qi(I), Kr(I), Ki(I), K1r(I), K1i(I);
-  std::vector<cplx> F0(I), F1(I);
-  std::vector<double> a(rows), b(g.linear ? rows : 0);
+  std::vector<cplx> F0(I);
+  std::vector<double> a(rows);
+  std::vector<float> b(g.linear ? rows : 0);
   double block[kKernelBlock];
   const int64_t end = first + count;
   int64_t s = first, prevN = 0, factorDay = 0;
+  // K = H e^{-ig} F at jd with the pace everyTime's F: the day's cubic.
+  auto factorsAt = [&](double jd, double* kr, double* ki) {
+    const int64_t day = dayOf(jd);
+    const double x = jd - (static_cast<double>(day) + 0.5), x1 = x + 1, xm = x - 1;
+    const double* c = dayCubic(day, cache);
+    const size_t n = 2 * I;
+    for (size_t i = 0; i < I; ++i) {
+      const size_t re = 2 * i, im = re + 1;
+      const double fr = c[re] + x1 * (c[n + re] + x * (c[2 * n + re] + xm * c[3 * n + re]));
+      const double fi = c[im] + x1 * (c[n + im] + x * (c[2 * n + im] + xm * c[3 * n + im]));
+      kr[i] = g.ampR[i] * fr - g.ampI[i] * fi;
+      ki[i] = g.ampR[i] * fi + g.ampI[i] * fr;
+    }
+  };
   auto exactPhasors = [&](int64_t at) {
     const double hours = g.hoursOffset + static_cast<double>(at) * step;
     for (size_t i = 0; i < I; ++i) {
@@ -317,12 +354,7 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
       // at the start (the last block's K1), K1 at the end.
       if (anchor) {
         exactPhasors(s);
-        pacedFactors(jd, cache, F0, {});
-        for (size_t i = 0; i < I; ++i) {
-          const cplx k = mul(g.amp[i], F0[i]);
-          Kr[i] = k.real();
-          Ki[i] = k.imag();
-        }
+        factorsAt(jd, Kr.data(), Ki.data());
       } else {
         for (size_t i = 0; i < I; ++i) {
           const double r = Pr[i] * zr[i] - Pi[i] * zi[i];
@@ -332,13 +364,8 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
         Kr.swap(K1r);
         Ki.swap(K1i);
       }
-      pacedFactors(g.grid.timeOf(s + n), cache, F1, {});
+      factorsAt(g.grid.timeOf(s + n), K1r.data(), K1i.data());
       const double invN = 1.0 / static_cast<double>(n);
-      for (size_t i = 0; i < I; ++i) {
-        const cplx k = mul(g.amp[i], F1[i]);
-        K1r[i] = k.real();
-        K1i[i] = k.imag();
-      }
       for (size_t i = 0; i < I; ++i) {
         // c = K0 P, d = (K1 - K0) / n P; for the rates c' = d / dt + i w c, d' = i w d.
         const double sr = (K1r[i] - Kr[i]) * invN, si = (K1i[i] - Ki[i]) * invN;
@@ -355,8 +382,8 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
         }
         a[i] = cr;
         a[I + i] = -ci;
-        b[i] = dr;
-        b[I + i] = -di;
+        b[i] = static_cast<float>(dr);
+        b[I + i] = static_cast<float>(-di);
       }
     } else {
       // Held factors: a block ends where the UT day changes (daily pace); the coefficients
@@ -390,7 +417,8 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
       }
     }
     if (g.linear)
-      kernelLinearSum(a.data(), b.data(), rows, g.M.data(), g.rates ? 0.0 : Z0_, block);
+      kernelMixedLinearSum(a.data(), b.data(), rows, g.M.data(), g.Mf.data(), g.rates ? 0.0 : Z0_,
+                           block);
     else
       kernelBlockSum(a.data(), rows, g.M.data(), g.rates ? 0.0 : Z0_, block);
     std::copy(block, block + n, out + (s - first));
@@ -430,8 +458,11 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
       g.M[(I + i) * T + j] = s;
     }
     g.amp.push_back(std::polar(H_[i], -gRad_[i]));
+    g.ampR.push_back(g.amp.back().real());
+    g.ampI.push_back(g.amp.back().imag());
   }
 
+  g.Mf.assign(g.M.begin(), g.M.end());
   const int64_t chunks = (grid.count + kPredictionChunk - 1) / kPredictionChunk;
   unsigned nt = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
   nt = static_cast<unsigned>(std::min<int64_t>(nt, chunks));

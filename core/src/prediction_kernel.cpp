@@ -73,34 +73,83 @@ void linearSum2(const double* a, const double* b, size_t rows, const double* M, 
   }
 }
 
+typedef float Float4 __attribute__((vector_size(16)));
+
+// Eight points per pass: four double and two float accumulators (every x86-64).
+void mixedSum2(const double* a, const float* b, size_t rows, const double* M, const float* Mf,
+               double base, double* out) {
+  for (int g = 0; g < kKernelBlock; g += 8) {
+    Double2 s0 = {0, 0}, s1 = s0, s2 = s0, s3 = s0;
+    Float4 t0 = {0, 0, 0, 0}, t1 = t0;
+    const double* row = M + g;
+    const float* rowf = Mf + g;
+    for (size_t k = 0; k < rows; ++k, row += kKernelBlock, rowf += kKernelBlock) {
+      const Double2 ak = {a[k], a[k]};
+      const Float4 bk = {b[k], b[k], b[k], b[k]};
+      Double2 r0, r1, r2, r3;
+      Float4 q0, q1;
+      std::memcpy(&r0, row, 16);
+      std::memcpy(&r1, row + 2, 16);
+      std::memcpy(&r2, row + 4, 16);
+      std::memcpy(&r3, row + 6, 16);
+      std::memcpy(&q0, rowf, 16);
+      std::memcpy(&q1, rowf + 4, 16);
+      s0 += ak * r0;
+      s1 += ak * r1;
+      s2 += ak * r2;
+      s3 += ak * r3;
+      t0 += bk * q0;
+      t1 += bk * q1;
+    }
+    const Double2 s[4] = {s0, s1, s2, s3};
+    const Float4 t[2] = {t0, t1};
+    for (int m = 0; m < 8; ++m)
+      out[g + m] = base + s[m / 2][m % 2] + (g + m) * static_cast<double>(t[m / 4][m % 4]);
+  }
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 #define TIDE_KERNEL_AVX2 1
 typedef double Double4 __attribute__((vector_size(32)));
 
 // The same in four AVX registers, for machines that have AVX2; no fused multiply-add (the
 // project's -ffp-contract=off), so both give the same bits.
+// All 32 points of a block in one pass: eight independent accumulators keep the adder busy
+// (four would wait on its latency, one row after the other).
 __attribute__((target("avx2"))) void blockSum4(const double* a, size_t rows, const double* M,
                                                double base, double* out) {
-  for (int g = 0; g < kKernelBlock; g += 16) {
-    Double4 s0 = {base, base, base, base}, s1 = s0, s2 = s0, s3 = s0;
-    const double* row = M + g;
-    for (size_t k = 0; k < rows; ++k, row += kKernelBlock) {
-      const Double4 ak = {a[k], a[k], a[k], a[k]};
-      Double4 r0, r1, r2, r3;
-      std::memcpy(&r0, row, 32);
-      std::memcpy(&r1, row + 4, 32);
-      std::memcpy(&r2, row + 8, 32);
-      std::memcpy(&r3, row + 12, 32);
-      s0 += ak * r0;
-      s1 += ak * r1;
-      s2 += ak * r2;
-      s3 += ak * r3;
-    }
-    std::memcpy(out + g, &s0, 32);
-    std::memcpy(out + g + 4, &s1, 32);
-    std::memcpy(out + g + 8, &s2, 32);
-    std::memcpy(out + g + 12, &s3, 32);
+  static_assert(kKernelBlock == 32);
+  Double4 s0 = {base, base, base, base}, s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0,
+          s7 = s0;
+  const double* row = M;
+  for (size_t k = 0; k < rows; ++k, row += kKernelBlock) {
+    const Double4 ak = {a[k], a[k], a[k], a[k]};
+    Double4 r0, r1, r2, r3, r4, r5, r6, r7;
+    std::memcpy(&r0, row, 32);
+    std::memcpy(&r1, row + 4, 32);
+    std::memcpy(&r2, row + 8, 32);
+    std::memcpy(&r3, row + 12, 32);
+    std::memcpy(&r4, row + 16, 32);
+    std::memcpy(&r5, row + 20, 32);
+    std::memcpy(&r6, row + 24, 32);
+    std::memcpy(&r7, row + 28, 32);
+    s0 += ak * r0;
+    s1 += ak * r1;
+    s2 += ak * r2;
+    s3 += ak * r3;
+    s4 += ak * r4;
+    s5 += ak * r5;
+    s6 += ak * r6;
+    s7 += ak * r7;
   }
+  std::memcpy(out, &s0, 32);
+  std::memcpy(out + 4, &s1, 32);
+  std::memcpy(out + 8, &s2, 32);
+  std::memcpy(out + 12, &s3, 32);
+  std::memcpy(out + 16, &s4, 32);
+  std::memcpy(out + 20, &s5, 32);
+  std::memcpy(out + 24, &s6, 32);
+  std::memcpy(out + 28, &s7, 32);
 }
 __attribute__((target("avx2"))) void linearSum4(const double* a, const double* b, size_t rows,
                                                 const double* M, double base, double* out) {
@@ -127,9 +176,63 @@ __attribute__((target("avx2"))) void linearSum4(const double* a, const double* b
     for (int m = 0; m < 16; ++m) out[g + m] = base + s[m / 4][m % 4] + (g + m) * t[m / 4][m % 4];
   }
 }
+typedef float Float8 __attribute__((vector_size(32)));
+
+// All 32 points in one pass: eight double and four float accumulators.
+__attribute__((target("avx2"))) void mixedSum4(const double* a, const float* b, size_t rows,
+                                               const double* M, const float* Mf, double base,
+                                               double* out) {
+  Double4 s0 = {0, 0, 0, 0}, s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
+  Float8 t0 = {0, 0, 0, 0, 0, 0, 0, 0}, t1 = t0, t2 = t0, t3 = t0;
+  const double* row = M;
+  const float* rowf = Mf;
+  for (size_t k = 0; k < rows; ++k, row += kKernelBlock, rowf += kKernelBlock) {
+    const Double4 ak = {a[k], a[k], a[k], a[k]};
+    const Float8 bk = {b[k], b[k], b[k], b[k], b[k], b[k], b[k], b[k]};
+    Double4 r0, r1, r2, r3, r4, r5, r6, r7;
+    Float8 q0, q1, q2, q3;
+    std::memcpy(&r0, row, 32);
+    std::memcpy(&r1, row + 4, 32);
+    std::memcpy(&r2, row + 8, 32);
+    std::memcpy(&r3, row + 12, 32);
+    std::memcpy(&r4, row + 16, 32);
+    std::memcpy(&r5, row + 20, 32);
+    std::memcpy(&r6, row + 24, 32);
+    std::memcpy(&r7, row + 28, 32);
+    std::memcpy(&q0, rowf, 32);
+    std::memcpy(&q1, rowf + 8, 32);
+    std::memcpy(&q2, rowf + 16, 32);
+    std::memcpy(&q3, rowf + 24, 32);
+    s0 += ak * r0;
+    s1 += ak * r1;
+    s2 += ak * r2;
+    s3 += ak * r3;
+    s4 += ak * r4;
+    s5 += ak * r5;
+    s6 += ak * r6;
+    s7 += ak * r7;
+    t0 += bk * q0;
+    t1 += bk * q1;
+    t2 += bk * q2;
+    t3 += bk * q3;
+  }
+  const Double4 s[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
+  const Float8 t[4] = {t0, t1, t2, t3};
+  for (int m = 0; m < 32; ++m)
+    out[m] = base + s[m / 4][m % 4] + m * static_cast<double>(t[m / 8][m % 8]);
+}
 #endif
 
 }  // namespace
+
+void kernelMixedLinearSum(const double* a, const float* b, size_t rows, const double* M,
+                          const float* Mf, double base, double* out) {
+#ifdef TIDE_KERNEL_AVX2
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return mixedSum4(a, b, rows, M, Mf, base, out);
+#endif
+  mixedSum2(a, b, rows, M, Mf, base, out);
+}
 
 void kernelBlockSum(const double* a, size_t rows, const double* M, double base, double* out) {
   static_assert(kKernelBlock % 16 == 0);

@@ -28,7 +28,8 @@ enum class NodalConvention {
 // How often u and f are taken. V0 is always that of the instant itself.
 enum class FactorPace {
   // At every time: f e^{iu} is evaluated exactly at 0 h UT of every day and interpolated
-  // between by the cubic through the four nearest days (4e-12 from the exact values, measured),
+  // between by the cubic through the four nearest days, in Newton's form (4e-12 from the
+  // exact values, measured),
   // and linearly within a block of at most one hour of the grid (4e-11 of the amplitudes).
   everyTime,
   daily,        // once per UT day, at 12 h UT of that day, held through the day
@@ -135,6 +136,11 @@ class TidePredictor {
     int64_t firstDay = 0;
     std::vector<std::vector<std::complex<double>>> days;  // the nodes, consecutive days
     std::vector<std::complex<double>> F, dF;              // scratch of derivativesAt
+    // The pace everyTime's cubic of one day in Newton's form (day cubicDay; per real and
+    // imaginary part of each constituent's f e^{iu}: v(-1), and the divided differences).
+    int64_t cubicDay = 0;
+    bool haveCubic = false;
+    std::vector<double> cubic;
   };
   void pacedFactors(double jd, FactorCache& cache, std::span<std::complex<double>> F,
                     std::span<std::complex<double>> dF) const;
@@ -147,6 +153,9 @@ class TidePredictor {
   void computeChunk(const Grid& grid, int64_t first, int64_t count, FactorCache& cache,
                     double* out) const;
   double phaseRadians(size_t i, double hoursFromStart) const;
+  const std::vector<std::complex<double>>& factorNode(int64_t day, FactorCache& cache) const;
+  // The day's cubic of the pace everyTime (made once per day), as FactorCache::cubic holds it.
+  const double* dayCubic(int64_t day, FactorCache& cache) const;
 
   const ConstituentModel* model_;
   NodalConvention convention_;
@@ -166,7 +175,7 @@ class TidePredictor {
 // Block length (grid points) of the recurrence, and the distance (grid points) between its
 // exact re-anchorings.
 inline constexpr int kPredictionBlock = 32;
-inline constexpr int64_t kPredictionAnchor = 1024;
+inline constexpr int64_t kPredictionAnchor = 8192;
 inline constexpr int64_t kPredictionChunk = 65536;
 
 }  // namespace tide

@@ -27,4 +27,11 @@ void kernelBlockSum(const double* a, size_t rows, const double* M, double base, 
 void kernelLinearSum(const double* a, const double* b, size_t rows, const double* M, double base,
                      double* out);
 
+// The same with the moving part in single precision: b and Mf (M rounded to float) in
+// floats, the second sum in floats. Where j b is a small correction (f and u over a block
+// move by 1e-5 of the amplitudes at most), its relative error of 1e-7 is 1e-12 of the
+// amplitudes, and the matrices of 2 x 50 constituents' rows take 38 KB, a first-level cache.
+void kernelMixedLinearSum(const double* a, const float* b, size_t rows, const double* M,
+                          const float* Mf, double base, double* out);
+
 }  // namespace tide
