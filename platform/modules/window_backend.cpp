@@ -165,9 +165,12 @@ int onXIoError(Display*) {
 }
 
 int onXError(Display* display, XErrorEvent* error) {
-  if (gX.window != 0 && (error->error_code == BadWindow || error->error_code == BadDrawable) &&
-      (gX.windowGone || error->resourceid == gX.window)) {
-    gX.windowGone = true;
+  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
+    // About the program's window: another program destroyed it. About any other window
+    // (SDL's own helper windows, whose requests can meet a window already gone while a
+    // closed window is taken down): nothing the run needs, and never a reason to end it
+    // with Xlib's message and status 1.
+    if (gX.window != 0 && error->resourceid == gX.window) gX.windowGone = true;
     return 0;
   }
   return gX.previous ? gX.previous(display, error) : 0;
