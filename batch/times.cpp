@@ -1,10 +1,12 @@
 #include "batch/times.h"
 
 #include <date/date.h>
-#include <date/tz.h>
 
 #include <cstdio>
 #include <optional>
+
+#include "platform/module_interface.h"
+#include "platform/modules.h"
 
 namespace batch {
 
@@ -71,14 +73,23 @@ std::string offsetText(seconds offset) {
   return s;
 }
 
+// The zones module's functions, opened on first use.
+const pc::ZoneFunctions& zones() {
+  std::string error;
+  const auto get = reinterpret_cast<pc::ZoneFunctionsFunction>(
+      pc::moduleSymbol(pc::kZonesModule, pc::kZoneFunctionsSymbol, error));
+  if (!get) throw TimeError("time zones cannot be read: " + error);
+  return *get();
+}
+
 }  // namespace
 
 TimeZone TimeZone::named(std::string_view name) {
   TimeZone zone;
   if (name.empty() || name == "UTC") return zone;
-  try {
-    zone.zone_ = date::locate_zone(name);
-  } catch (const std::runtime_error&) {
+  std::string error;
+  zone.zone_ = zones().locate(std::string(name), error);
+  if (!zone.zone_) {
     throw TimeError("unknown time zone \"" + std::string(name) +
                     "\" (an IANA name such as Europe/London, America/New_York or UTC)");
   }
@@ -86,32 +97,28 @@ TimeZone TimeZone::named(std::string_view name) {
 }
 
 std::string TimeZone::name() const {
-  return zone_ ? std::string(zone_->name()) : "UTC";
+  return zone_ ? zones().name(zone_) : "UTC";
 }
 
 seconds TimeZone::offsetAt(Instant instant) const {
   if (!zone_) return seconds(0);
-  return zone_->get_info(instant).offset;
+  return seconds(zones().offsetAt(zone_, instant.time_since_epoch().count()));
 }
 
 Instant TimeZone::instantOf(std::chrono::sys_seconds local, std::string_view text) const {
   if (!zone_) return local;
-  const date::local_seconds reading{local.time_since_epoch()};
-  const date::local_info info = zone_->get_info(reading);
-  switch (info.result) {
-    case date::local_info::unique:
-      return Instant(local.time_since_epoch() - info.first.offset);
-    case date::local_info::nonexistent:
+  int64_t info[3];
+  switch (zones().localInfo(zone_, local.time_since_epoch().count(), info)) {
+    case 0:
+      return Instant(local.time_since_epoch() - seconds(info[0]));
+    case 1:
       refuse(text, "does not exist in " + name() + ": the clocks skip from " +
-                       clockText(std::chrono::sys_seconds(info.first.end.time_since_epoch() +
-                                                          info.first.offset)) +
-                       " to " +
-                       clockText(std::chrono::sys_seconds(info.second.begin.time_since_epoch() +
-                                                          info.second.offset)) +
+                       clockText(std::chrono::sys_seconds(seconds(info[2] + info[0]))) + " to " +
+                       clockText(std::chrono::sys_seconds(seconds(info[2] + info[1]))) +
                        " (give the time with its offset)");
-    case date::local_info::ambiguous:
-      refuse(text, "happens twice in " + name() + " (" + offsetText(info.first.offset) + " and " +
-                       offsetText(info.second.offset) + "): give the time with its offset");
+    case 2:
+      refuse(text, "happens twice in " + name() + " (" + offsetText(seconds(info[0])) + " and " +
+                       offsetText(seconds(info[1])) + "): give the time with its offset");
   }
   refuse(text, "cannot be placed in " + name());
 }

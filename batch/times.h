@@ -1,16 +1,13 @@
 // Times in and out of the prediction commands: ISO 8601 instants (UTC, with an offset, or
 // a zone's local time), YYYY/MM/DD dates, durations such as 6m, and ISO 8601 output in UTC
-// or in a time zone named by IANA, its daylight saving from the system's tz database.
+// or in a time zone named by IANA, its daylight saving from the system's tz database (read
+// through the zones module, platform/module_interface.h, opened only when a zone is named).
 #pragma once
 
 #include <chrono>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-
-namespace date {
-class time_zone;
-}
 
 namespace batch {
 
@@ -27,7 +24,7 @@ class TimeZone {
  public:
   TimeZone() = default;  // UTC
   // "UTC" (or an empty name) is UTC without the database; any other name is looked up
-  // there; throws TimeError for a name it lacks.
+  // there; throws TimeError for a name it lacks or when the zones module cannot be opened.
   static TimeZone named(std::string_view name);
   bool isUtc() const { return zone_ == nullptr; }
   std::string name() const;
@@ -41,7 +38,7 @@ class TimeZone {
   Instant instantOf(std::chrono::sys_seconds local, std::string_view text) const;
 
  private:
-  const date::time_zone* zone_ = nullptr;
+  const void* zone_ = nullptr;  // the zones module's
 };
 
 // Reads an instant: "2024-03-09T12:00:00Z", with an offset ("+01:00", "-0500", "+01"),

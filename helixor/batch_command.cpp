@@ -17,6 +17,7 @@
 #include "batch/constituent_columns.h"
 #include "batch/constituent_commands.h"
 #include "batch/interval_lines.h"
+#include "batch/prediction_commands.h"
 #include "helixor/arguments_table.h"
 #include "helixor/core/case.h"
 #include "helixor/core/constituent_model.h"
@@ -632,7 +633,8 @@ using batch::tell;
 
 bool isHelixorBatchCommand(const char* firstArgument) {
   const std::string a = firstArgument;
-  return a == "table" || a == "elements" || batch::isConstituentCommand(a);
+  return a == "table" || a == "elements" || batch::isConstituentCommand(a) ||
+         batch::isPredictionCommand(a);
 }
 
 std::string helixorBatchHelp(const BuildSettings& b) {
@@ -643,10 +645,13 @@ std::string helixorBatchHelp(const BuildSettings& b) {
          " elements --from DATE --to DATE [...]\n      its elements record\n"
          "See '" +
          p + " table --help' and '" + p + " elements --help'.\n" +
-         batch::constituentCommandsHelp(batch::caseBuildOf(b.satellites));
+         batch::constituentCommandsHelp(batch::caseBuildOf(b.satellites)) +
+         batch::predictionCommandsHelp(batch::caseBuildOf(b.satellites));
 }
 
 int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
+  if (batch::isPredictionCommand(argv[1]))
+    return batch::runPredictionCommand(argc, argv, batch::caseBuildOf(b.satellites));
   if (batch::isConstituentCommand(argv[1]))
     return batch::runConstituentCommand(argc, argv, batch::caseBuildOf(b.satellites));
   const std::string program = std::string(b.programName) + " " + argv[1];

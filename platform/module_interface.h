@@ -59,4 +59,23 @@ using RenderAmplitudesFunction = bool (*)(const AmplitudePlot& plot, bool svg, s
                                           PlotLayout& layout, std::string& error);
 inline constexpr const char* kRenderAmplitudesSymbol = "suiteRenderAmplitudesV1";
 
+// Time zones of the system's tz database (zones.so: Howard Hinnant's date library, whose
+// libdate-tz only a run that reads or writes a zone's local time loads). A zone is an
+// opaque pointer that lives as long as the process.
+struct ZoneFunctions {
+  // The zone of an IANA name, or nullptr with the reason in error.
+  const void* (*locate)(const std::string& name, std::string& error);
+  std::string (*name)(const void* zone);
+  // Seconds east of UTC in force at an instant (Unix seconds).
+  int64_t (*offsetAt)(const void* zone, int64_t unixSeconds);
+  // The instants at which the zone's clocks read `local` (seconds since 1970-01-01T00:00 of
+  // the clock): 0 one (its offset in out[0]); 1 none, the clocks going forward (out[0] the
+  // offset before, out[1] after, out[2] the Unix second of the change); 2 two, the clocks
+  // going back (out[0], out[1] the two offsets).
+  int (*localInfo)(const void* zone, int64_t local, int64_t out[3]);
+};
+using ZoneFunctionsFunction = const ZoneFunctions* (*)();
+inline constexpr const char* kZonesModule = "zones.so";
+inline constexpr const char* kZoneFunctionsSymbol = "suiteZoneFunctionsV1";
+
 }  // namespace pc

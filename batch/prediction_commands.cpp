@@ -1,0 +1,747 @@
+#include "batch/prediction_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "batch/batch_common.h"
+#include "batch/station.h"
+#include "batch/times.h"
+#include "helixor/core/constituent_model.h"
+#include "helixor/core/errors.h"
+#include "helixor/core/library_constituents.h"
+#include "helixor/core/prediction.h"
+#include "helixor/core/tide_extremes.h"
+#include "lib/batch_options.h"
+#include "lib/batch_output.h"
+#include "lib/core_errors.h"
+#include "lib/data_halt.h"
+#include "lib/pc_data_files.h"
+#include "platform/exit_status.h"
+#include "platform/pc_error.h"
+#include "platform/plots.h"
+
+using lib::JsonWriter;
+using lib::shortestNumber;
+
+namespace batch {
+
+namespace {
+
+using UsageError = lib::BatchUsageError;
+using Values = std::map<std::string, std::string>;
+
+// Points of a curve held for --plot, and instants of --at.
+constexpr double kMaxPlotPoints = 2'000'000;
+constexpr double kUnixEpochJd = 2440587.5;
+
+double julianDayOf(Instant t) {
+  return static_cast<double>(t.time_since_epoch().count()) / 86400.0 + kUnixEpochJd;
+}
+// The instant to the nearest second.
+Instant instantOfJd(double jd) {
+  return Instant(std::chrono::seconds(std::llround((jd - kUnixEpochJd) * 86400.0)));
+}
+
+std::string optional(const Values& v, const std::string& option) {
+  auto it = v.find(option);
+  return it == v.end() ? "" : it->second;
+}
+std::string required(const Values& v, const std::string& option) {
+  auto it = v.find(option);
+  if (it == v.end()) throw UsageError{option + " is required"};
+  return it->second;
+}
+
+// A refused station file (exit status 2).
+struct StationRefused {
+  std::string message;
+};
+
+// What every prediction command reads: the station, its convention and reference.
+struct Setup {
+  std::string program;
+  Values values;
+  Format format = Format::csv;
+  std::string dataDirectory;
+  tide::ConstituentModel model;
+  Station station;
+  tide::PredictionRequest request;
+  std::string nodal;       // its name
+  std::string reference;   // "MSL" or the datum's name
+  double datumHeight = 0;  // above the station datum, taken off every height
+  TimeZone zone;           // of the times in and out
+  bool strict = false;
+};
+
+tide::NodalConvention conventionOf(const std::string& name) {
+  if (name == "formulas") return tide::NodalConvention::formulas;
+  if (name == "satellites") return tide::NodalConvention::satellites;
+  if (name == "omit") return tide::NodalConvention::omit;
+  if (name == "fixed") return tide::NodalConvention::fixed;
+  throw UsageError{"--nodal must be formulas, satellites, omit or fixed, not '" + name + "'"};
+}
+
+tide::FactorPace paceOf(const std::string& name) {
+  if (name.empty() || name == "every") return tide::FactorPace::everyTime;
+  if (name == "daily") return tide::FactorPace::daily;
+  if (name == "interval") return tide::FactorPace::perInterval;
+  throw UsageError{"--pace must be every, daily or interval, not '" + name + "'"};
+}
+
+TimeZone zoneOption(const std::string& text) {
+  try {
+    return TimeZone::named(text);
+  } catch (const TimeError& e) {
+    throw UsageError{std::string("--tz: ") + e.what()};
+  }
+}
+
+Instant timeOption(const Values& v, const std::string& option, const TimeZone& zone) {
+  try {
+    return parseTime(required(v, option), zone);
+  } catch (const TimeError& e) {
+    throw UsageError{option + ": " + e.what()};
+  }
+}
+
+void readSetup(Setup& s, bool takesDatum) {
+  const Values& v = s.values;
+  s.format = formatOf(v);
+  s.dataDirectory = dataDirectoryOf(v);
+  s.model = lib::inPcTerms([&] {
+    pc::HostDisk disk;
+    lib::PcDataDirectory files(disk, s.dataDirectory);
+    return tide::readLibraryConstituentModel(files);
+  });
+  const std::string path = required(v, "--station");
+  try {
+    s.station = readStationFile(path, s.model, {.strict = s.strict, .serviceTimeMeridian = {}});
+  } catch (const StationFileError& e) {
+    throw StationRefused{e.what()};
+  }
+  const std::string unit = heightUnitName(s.station.unit);
+  for (const SkippedConstituent& k : s.station.skipped)
+    tell(s.program, "skipped " + k.name + " (amplitude " + shortestNumber(k.amplitude) + " " +
+                        unit + "): " + k.reason);
+  if (s.station.constituents.empty())
+    throw StationRefused{path + ": no constituent the prediction can use"};
+  const std::string nodal = optional(v, "--nodal");
+  s.nodal = !nodal.empty() ? nodal : s.station.nodal.value_or("formulas");
+  s.request.convention = conventionOf(s.nodal);
+  if (s.request.convention == tide::NodalConvention::satellites) {
+    if (!s.station.latitude)
+      throw UsageError{
+          "--nodal satellites takes the latitude factors at the station's "
+          "latitude, and " +
+          path + " gives none"};
+    s.request.latitude = *s.station.latitude;
+  }
+  s.request.pace = paceOf(optional(v, "--pace"));
+  for (const StationConstituent& c : s.station.constituents)
+    s.request.constituents.push_back({c.index, c.amplitude, c.phase});
+  // Heights above the station datum, less the reference's height above it.
+  s.request.Z0 = s.station.z0;
+  s.reference = "MSL";
+  s.datumHeight = s.station.z0;
+  if (takesDatum && v.count("--datum")) {
+    const std::string name = v.at("--datum");
+    auto it = s.station.datums.find(name);
+    if (it == s.station.datums.end()) {
+      std::string names;
+      for (const auto& [n, h] : s.station.datums) names += (names.empty() ? "" : ", ") + n;
+      throw UsageError{"--datum " + name + " is not a datum of " + path +
+                       (names.empty() ? " (it gives none)" : " (it gives " + names + ")")};
+    }
+    s.reference = name;
+    s.datumHeight = it->second;
+  }
+  s.request.Z0 -= s.datumHeight;
+  if (v.count("--tz")) s.zone = zoneOption(v.at("--tz"));
+}
+
+tide::TidePredictor predictorOf(const Setup& s, double startJd, double endJd) {
+  try {
+    return tide::TidePredictor(s.model, s.request, startJd, endJd);
+  } catch (const tide::LatitudeAtEquator& e) {
+    throw UsageError{std::string("--nodal satellites at the station's latitude: ") + e.what()};
+  } catch (const std::invalid_argument& e) {
+    throw StationRefused{s.values.at("--station") + ": " + e.what()};
+  }
+}
+
+std::string stationTitle(const Setup& s) {
+  return s.station.name.empty() ? (s.station.id.empty() ? s.values.at("--station") : s.station.id)
+                                : s.station.name;
+}
+
+std::string referenceText(const Setup& s) {
+  return s.reference == "MSL" ? "mean sea level" : s.reference;
+}
+
+void jsonHead(JsonWriter& j, const Setup& s) {
+  j.key("station").value(stationTitle(s)).key("units").value(heightUnitName(s.station.unit));
+  j.key("datum").value(s.reference).key("time_zone").value(s.zone.name());
+  j.key("nodal").value(s.nodal);
+}
+
+// Output written in pieces: complete or absent.
+struct Pieces {
+  lib::BatchOutput& output;
+  std::string pending;
+  void put(std::string_view bytes) {
+    pending += bytes;
+    if (pending.size() >= (1u << 16)) flush();
+  }
+  void flush() {
+    std::string reason;
+    if (!output.write(pending, reason)) throw pc::StartupFailure(reason);
+    pending.clear();
+  }
+};
+
+// --- predict ------------------------------------------------------------------------------
+
+struct PlotSize {
+  int width = 1600, height = 600;
+};
+
+PlotSize plotSizeOf(const Values& v) {
+  PlotSize size;
+  const std::string text = optional(v, "--plot-size");
+  if (text.empty()) return size;
+  const size_t x = text.find('x');
+  double w = 0, h = 0;
+  if (x == std::string::npos || !numberOf(text.substr(0, x), w) ||
+      !numberOf(text.substr(x + 1), h) || w != std::floor(w) || h != std::floor(h) || w < 200 ||
+      h < 150 || w > 10000 || h > 10000)
+    throw UsageError{"--plot-size: '" + text +
+                     "' is not WIDTHxHEIGHT in pixels (200x150 to "
+                     "10000x10000)"};
+  size.width = static_cast<int>(w);
+  size.height = static_cast<int>(h);
+  return size;
+}
+
+void drawPlot(const Setup& s, const tide::TidePredictor& p, const std::vector<pc::PlotPoint>& pts,
+              double startJd, double endJd, const std::string& path, const PlotSize& size) {
+  pc::CurvePlot plot;
+  const std::string unit = heightUnitName(s.station.unit);
+  plot.title = stationTitle(s) + " - heights above " + referenceText(s) + " - " + s.zone.name();
+  plot.valueLabel = "Height above " + s.reference + " (" + unit + ")";
+  plot.valueUnits = unit;
+  plot.timeLabel = "Time (" + s.zone.name() + ")";
+  plot.series.push_back({stationTitle(s), pts});
+  for (const tide::TideExtreme& e : tide::extremes(p, startJd, endJd))
+    plot.markers.push_back({pc::unixSecondsOfJulianDay(e.jd), e.height, e.high});
+  if (!s.zone.isUtc()) {
+    const TimeZone zone = s.zone;
+    plot.utcOffset = [zone](double t) {
+      return static_cast<double>(
+          zone.offsetAt(Instant(std::chrono::seconds(static_cast<long long>(std::floor(t)))))
+              .count());
+    };
+  }
+  plot.width = size.width;
+  plot.height = size.height;
+  std::string reason;
+  if (!pc::drawCurve(plot, path, reason)) throw pc::StartupFailure(reason);
+}
+
+int runPredict(Setup& s, lib::BatchOutput& output) {
+  const Values& v = s.values;
+  const bool at = v.count("--at") > 0;
+  const bool range = v.count("--from") || v.count("--to") || v.count("--step");
+  if (at == range) throw UsageError{"give either --at or --from, --to and --step"};
+  std::vector<double> jds;
+  tide::TimeGrid grid;
+  double startJd = 0, endJd = 0;
+  if (at) {
+    std::string list = v.at("--at");
+    size_t from = 0;
+    while (from <= list.size()) {
+      const size_t comma = std::min(list.find(',', from), list.size());
+      const std::string one = list.substr(from, comma - from);
+      try {
+        jds.push_back(julianDayOf(parseTime(one, s.zone)));
+      } catch (const TimeError& e) {
+        throw UsageError{std::string("--at: ") + e.what()};
+      }
+      from = comma + 1;
+    }
+    startJd = *std::min_element(jds.begin(), jds.end());
+    endJd = *std::max_element(jds.begin(), jds.end());
+  } else {
+    const Instant t1 = timeOption(v, "--from", s.zone), t2 = timeOption(v, "--to", s.zone);
+    std::chrono::seconds step;
+    try {
+      step = parseDuration(required(v, "--step"));
+    } catch (const TimeError& e) {
+      throw UsageError{std::string("--step: ") + e.what()};
+    }
+    if (t2 < t1) throw UsageError{"--to is before --from"};
+    grid.startJd = julianDayOf(t1);
+    grid.stepHours = static_cast<double>(step.count()) / 3600.0;
+    grid.count = (t2 - t1) / step + 1;
+    startJd = grid.startJd;
+    endJd = julianDayOf(t2);
+  }
+  const std::string plotPath = optional(v, "--plot");
+  const PlotSize size = plotSizeOf(v);
+  if (!plotPath.empty() && static_cast<double>(grid.count) > kMaxPlotPoints)
+    throw UsageError{"--plot draws at most 2,000,000 points: take a longer --step"};
+  const tide::TidePredictor p = predictorOf(s, startJd, endJd);
+  std::string reason;
+  if (!output.begin(reason)) throw pc::StartupFailure(reason);
+  Pieces out{output, {}};
+  std::vector<pc::PlotPoint> points;
+  bool first = true;
+  JsonWriter head;
+  if (s.format == Format::csv) out.put("time,height\n");
+  if (s.format == Format::json) {
+    head.beginObject();
+    jsonHead(head, s);
+    out.put(head.take() + ",\"heights\":[");
+  }
+  if (s.format == Format::text)
+    out.put(stationTitle(s) + ": heights in " + heightUnitName(s.station.unit) + " above " +
+            referenceText(s) + ", times in " + s.zone.name() + " (nodal " + s.nodal + ")\n");
+  auto row = [&](double jd, double h) {
+    const std::string time = formatInZone(instantOfJd(jd), s.zone);
+    std::string line;
+    if (s.format == Format::csv) {
+      line = time + ",";
+      lib::appendShortestNumber(line, h);
+      line += "\n";
+    } else if (s.format == Format::json) {
+      line = std::string(first ? "" : ",") + "{\"time\":\"" + time + "\",\"height\":";
+      lib::appendShortestNumber(line, h);
+      line += "}";
+    } else {
+      char b[64];
+      std::snprintf(b, sizeof b, "  %9.3f\n", h);
+      line = time + b;
+    }
+    first = false;
+    out.put(line);
+    if (!plotPath.empty()) points.push_back({pc::unixSecondsOfJulianDay(jd), h});
+  };
+  if (at) {
+    for (double jd : jds) row(jd, p.heightAt(jd));
+  } else {
+    p.predict(grid, [&](std::span<const double> t, std::span<const double> h) {
+      for (size_t i = 0; i < t.size(); ++i) row(t[i], h[i]);
+    });
+  }
+  if (s.format == Format::json) out.put("]}\n");
+  // The picture first: when it cannot be drawn, nothing is written.
+  if (!plotPath.empty()) drawPlot(s, p, points, startJd, endJd, plotPath, size);
+  out.flush();
+  if (!output.finish(reason)) throw pc::StartupFailure(reason);
+  return pc::kExitNormal;
+}
+
+// --- extremes -----------------------------------------------------------------------------
+
+std::string extremeRow(const Setup& s, const tide::TideExtreme& e, bool& first) {
+  const std::string time = formatInZone(instantOfJd(e.jd), s.zone);
+  const char* type = e.high ? "high" : "low";
+  std::string line;
+  if (s.format == Format::csv) {
+    line = time + ",";
+    lib::appendShortestNumber(line, e.height);
+    line += std::string(",") + type + "\n";
+  } else if (s.format == Format::json) {
+    line = std::string(first ? "" : ",") + "{\"time\":\"" + time + "\",\"height\":";
+    lib::appendShortestNumber(line, e.height);
+    line += std::string(",\"type\":\"") + type + "\"}";
+  } else {
+    char b[64];
+    std::snprintf(b, sizeof b, "  %9.3f  %s\n", e.height, type);
+    line = time + b;
+  }
+  first = false;
+  return line;
+}
+
+int runExtremes(Setup& s, lib::BatchOutput& output) {
+  const Values& v = s.values;
+  const Instant t1 = timeOption(v, "--from", s.zone), t2 = timeOption(v, "--to", s.zone);
+  if (t2 < t1) throw UsageError{"--to is before --from"};
+  const double startJd = julianDayOf(t1), endJd = julianDayOf(t2);
+  const tide::TidePredictor p = predictorOf(s, startJd, endJd);
+  std::string reason;
+  if (!output.begin(reason)) throw pc::StartupFailure(reason);
+  Pieces out{output, {}};
+  if (s.format == Format::csv) out.put("time,height,type\n");
+  if (s.format == Format::json) {
+    JsonWriter head;
+    head.beginObject();
+    jsonHead(head, s);
+    out.put(head.take() + ",\"extremes\":[");
+  }
+  if (s.format == Format::text)
+    out.put(stationTitle(s) + ": high and low waters in " + heightUnitName(s.station.unit) +
+            " above " + referenceText(s) + ", times in " + s.zone.name() + "\n");
+  bool first = true;
+  tide::findExtremes(p, startJd, endJd,
+                     [&](const tide::TideExtreme& e) { out.put(extremeRow(s, e, first)); });
+  if (s.format == Format::json) out.put("]}\n");
+  out.flush();
+  if (!output.finish(reason)) throw pc::StartupFailure(reason);
+  return pc::kExitNormal;
+}
+
+// --- tide-table ---------------------------------------------------------------------------
+
+int yearOf(const std::string& text, const std::string& option) {
+  double y = 0;
+  if (!numberOf(text, y) || y != std::floor(y) || y < 1000 || y > 9999)
+    throw UsageError{option + ": '" + text + "' is not a year from 1000 to 9999"};
+  return static_cast<int>(y);
+}
+
+int runTideTable(Setup& s, lib::BatchOutput& output) {
+  const Values& v = s.values;
+  if (!v.count("--tz") && !s.station.timezone.empty()) {
+    try {
+      s.zone = TimeZone::named(s.station.timezone);
+    } catch (const TimeError& e) {
+      throw StationRefused{v.at("--station") + ": its timezone: " + e.what()};
+    }
+  }
+  const bool month = v.count("--month") > 0, year = v.count("--year") > 0;
+  if (month == year) throw UsageError{"give either --month YYYY-MM or --year YYYY"};
+  int y = 0, m0 = 1, months = 12;
+  if (month) {
+    const std::string t = v.at("--month");
+    double mm = 0;
+    if (t.size() != 7 || t[4] != '-' || !numberOf(t.substr(5), mm) || mm < 1 || mm > 12 ||
+        mm != std::floor(mm))
+      throw UsageError{"--month: '" + t + "' is not a month YYYY-MM"};
+    y = yearOf(t.substr(0, 4), "--month");
+    m0 = static_cast<int>(mm);
+    months = 1;
+  } else {
+    y = yearOf(v.at("--year"), "--year");
+  }
+  auto firstOf = [&](int yy, int mm) {
+    if (mm > 12) yy += 1, mm -= 12;
+    char b[48];
+    std::snprintf(b, sizeof b, "%04d-%02d-01", yy, mm);
+    return parseTime(b, s.zone);  // midnight of the zone
+  };
+  const Instant t1 = firstOf(y, m0), t2 = firstOf(y, m0 + months);
+  const double startJd = julianDayOf(t1), endJd = julianDayOf(t2);
+  const tide::TidePredictor p = predictorOf(s, startJd, endJd);
+  // At most a year, about 1,400 high and low waters: held to group them by day.
+  const std::vector<tide::TideExtreme> all = tide::extremes(p, startJd, endJd);
+  const std::string unit = heightUnitName(s.station.unit);
+  std::string text;
+  JsonWriter j;
+  if (s.format == Format::csv) text = "date,time,height,type\n";
+  if (s.format == Format::json) {
+    j.beginObject();
+    jsonHead(j, s);
+    j.key("days").beginArray();
+  }
+  if (s.format == Format::text) {
+    text = "Tide table: " + stationTitle(s) + "\nHeights in " + unit + " above " +
+           referenceText(s) + "; times in " + s.zone.name() +
+           (s.zone.isUtc() ? "" : " (local time, daylight saving included)") + "\n";
+  }
+  std::string day, monthShown;
+  static const char* kMonths[] = {"January",   "February", "March",    "April",
+                                  "May",       "June",     "July",     "August",
+                                  "September", "October",  "November", "December"};
+  for (size_t i = 0; i < all.size(); ++i) {
+    const tide::TideExtreme& e = all[i];
+    const std::string local = formatInZone(instantOfJd(e.jd), s.zone);  // ...THH:MM:SS+..
+    const std::string date = local.substr(0, 10), clock = local.substr(11, 5);
+    if (s.format == Format::csv) {
+      text += date + "," + local + ",";
+      lib::appendShortestNumber(text, e.height);
+      text += std::string(",") + (e.high ? "high" : "low") + "\n";
+      continue;
+    }
+    if (s.format == Format::json) {
+      if (date != day) {
+        if (!day.empty()) j.endArray().endObject();
+        j.beginObject().key("date").value(date).key("extremes").beginArray();
+        day = date;
+      }
+      j.beginObject().key("time").value(local).key("height").value(e.height);
+      j.key("type").value(e.high ? "high" : "low").endObject();
+      continue;
+    }
+    if (date.substr(0, 7) != monthShown) {
+      monthShown = date.substr(0, 7);
+      text += std::string("\n") + kMonths[std::stoi(date.substr(5, 2)) - 1] + " " +
+              date.substr(0, 4) + "\n";
+    }
+    if (date != day) {
+      if (!day.empty()) text += "\n";
+      text += date + " ";
+      day = date;
+    }
+    char b[48];
+    std::snprintf(b, sizeof b, "  %s %s %6.2f", clock.c_str(), e.high ? "High" : "Low ", e.height);
+    text += b;
+  }
+  if (s.format == Format::json) {
+    if (!day.empty()) j.endArray().endObject();
+    j.endArray().endObject();
+    text = j.text();
+  }
+  if (s.format == Format::text && !day.empty()) text += "\n";
+  std::string reason;
+  if (!output.commit(text, reason)) throw pc::StartupFailure(reason);
+  return pc::kExitNormal;
+}
+
+// --- datums -------------------------------------------------------------------------------
+
+int runDatums(Setup& s, lib::BatchOutput& output) {
+  const Values& v = s.values;
+  const int first = v.count("--from-year") ? yearOf(v.at("--from-year"), "--from-year") : 2000;
+  char b[32];
+  std::snprintf(b, sizeof b, "%04d-01-01T00:00:00Z", first);
+  const double startJd = julianDayOf(parseTime(b));
+  std::snprintf(b, sizeof b, "%04d-01-01T00:00:00Z", first + 19);
+  const double endJd = julianDayOf(parseTime(b));
+  // Heights above the station datum, the zero of the published datums.
+  s.request.Z0 = s.station.z0;
+  const tide::TidePredictor p = predictorOf(s, startJd, endJd);
+  const tide::TideDatums d = tide::computeDatums(p, startJd, endJd);
+  const std::pair<const char*, double> rows[] = {{"MHHW", d.MHHW}, {"MHW", d.MHW}, {"MTL", d.MTL},
+                                                 {"MSL", d.MSL},   {"MLW", d.MLW}, {"MLLW", d.MLLW},
+                                                 {"HAT", d.HAT},   {"LAT", d.LAT}};
+  const std::string unit = heightUnitName(s.station.unit);
+  const std::string span = std::to_string(first) + "-" + std::to_string(first + 18);
+  std::string text;
+  if (s.format == Format::csv) {
+    text = "datum,computed,published\n";
+    for (const auto& [name, value] : rows) {
+      auto it = s.station.datums.find(name);
+      text += std::string(name) + ",";
+      lib::appendShortestNumber(text, value);
+      text += ",";
+      if (it != s.station.datums.end()) lib::appendShortestNumber(text, it->second);
+      text += "\n";
+    }
+  } else if (s.format == Format::json) {
+    JsonWriter j;
+    j.beginObject().key("station").value(stationTitle(s)).key("units").value(unit);
+    j.key("reference").value("station datum").key("z0").value(s.station.z0);
+    j.key("nodal").value(s.nodal).key("from_year").value(first).key("to_year").value(first + 18);
+    j.key("datums").beginArray();
+    for (const auto& [name, value] : rows) {
+      auto it = s.station.datums.find(name);
+      j.beginObject().key("name").value(name).key("computed").value(value).key("published");
+      if (it != s.station.datums.end())
+        j.value(it->second);
+      else
+        j.null();
+      j.endObject();
+    }
+    j.endArray().endObject();
+    text = j.text();
+  } else {
+    text = "Tidal datums of " + stationTitle(s) + " from the prediction of " + span + " (nodal " +
+           s.nodal + ")\nHeights in " + unit +
+           " above the station datum, the zero of the file's heights (mean sea level Z0 = " +
+           shortestNumber(s.station.z0) + " above it)\n\nDatum    Computed   Published\n";
+    for (const auto& [name, value] : rows) {
+      auto it = s.station.datums.find(name);
+      char line[80];
+      std::snprintf(line, sizeof line, "%-6s %10.3f", name, value);
+      text += line;
+      if (it != s.station.datums.end()) {
+        std::snprintf(line, sizeof line, "  %10.3f", it->second);
+        text += line;
+      }
+      text += "\n";
+    }
+  }
+  std::string reason;
+  if (!output.commit(text, reason)) throw pc::StartupFailure(reason);
+  return pc::kExitNormal;
+}
+
+// --- help ---------------------------------------------------------------------------------
+
+std::string commonHelp() {
+  return "  --station FILE     the station's harmonic constants: the suite's JSON or CSV, a\n"
+         "                     national service's harmonic-constituents JSON or an open tide\n"
+         "                     database's record (see the README)\n" +
+         dataOptionHelp(21) +
+         "  --nodal NAME       f and u of the constituents: formulas (the standard formulas,\n"
+         "                     as national services analyse their published constants),\n"
+         "                     satellites (the data files' satellites with the latitude\n"
+         "                     factors at the station's latitude), omit or fixed; default:\n"
+         "                     the station file's \"nodal\", else formulas\n"
+         "  --pace every|daily|interval\n"
+         "                     u and f at every time (default), once per UT day or once at\n"
+         "                     the middle of the span; V0 is always the instant's\n"
+         "  --strict           refuse a station file with a constituent the suite lacks\n"
+         "                     (otherwise skipped and reported on standard error with its\n"
+         "                     amplitude)\n"
+         "  --format FORMAT    csv (default), json or text\n"
+         "  --output FILE      write there instead of standard output, whole or not at all\n"
+         "Exit status: 0 done, 1 a data file cannot be read, 2 the station file is refused\n"
+         "(unreadable, no amplitudes, a constituent skipped under --strict), 4 the output\n"
+         "cannot be written, 64 bad command line.\n";
+}
+
+std::string timesHelp() {
+  return "Times: ISO 8601 (2024-03-09T12:00:00Z, 2024-03-09T12:00+01:00, 2024-03-09T12:00 in\n"
+         "--tz) or a date (2024-03-09, 2024/03/09: midnight in --tz). Durations: 30s, 6m, 1h,\n"
+         "1d, 1h30m. --tz ZONE: an IANA name (Europe/Paris), daylight saving included; times\n"
+         "out are ISO 8601 with the zone's offset (default UTC).\n";
+}
+
+std::string helpOf(const std::string& p, const std::string& command) {
+  if (command == "predict")
+    return "Usage: " + p + " --station FILE (--from T1 --to T2 --step DUR | --at T[,...])\n" +
+           std::string(p.size() + 8, ' ') + "[--datum NAME] [--tz ZONE] [--plot FILE] [...]\n" +
+           "Heights of the tide at a station: CSV time,height (heights as shortest round-trip\n"
+           "numbers), above mean sea level (the file's Z0 taken off) or --datum NAME, one of\n"
+           "the station's datums. Streamed: any span in bounded memory.\n\n" +
+           commonHelp() +
+           "  --datum NAME       heights above that datum of the station file\n"
+           "  --tz ZONE          times in and out in the zone\n"
+           "  --plot FILE        also draw the curve, the high and low waters marked, as PNG or\n"
+           "                     SVG (by the extension; at most 2,000,000 points)\n"
+           "  --plot-size WxH    the picture's size in pixels (default 1600x600)\n\n" +
+           timesHelp();
+  if (command == "extremes")
+    return "Usage: " + p + " --station FILE --from T1 --to T2 [--datum NAME] [--tz ZONE] [...]\n" +
+           "High and low waters: CSV time,height,type (time to the second, type high or low).\n"
+           "Double high and low waters are kept. Ripple rule: two adjacent turning points whose\n"
+           "heights differ by less than 1e-4 of the station's largest range (2 sum H) are both\n"
+           "dropped, so a hump of the curve smaller than that is no high and low water.\n\n" +
+           commonHelp() +
+           "  --datum NAME       heights above that datum of the station file\n"
+           "  --tz ZONE          times in and out in the zone\n\n" +
+           timesHelp();
+  if (command == "tide-table")
+    return "Usage: " + p + " --station FILE (--month YYYY-MM | --year YYYY) [--tz ZONE] [...]\n" +
+           "A tide table: per day the times and heights of the high and low waters in local\n"
+           "time, the station, datum and time zone in its heading (text; CSV date,time,height,\n"
+           "type and JSON as rows). At most a year.\n\n" +
+           commonHelp() +
+           "  --datum NAME       heights above that datum of the station file\n"
+           "  --tz ZONE          the table's time zone; default the station's timezone, else\n"
+           "                     UTC\n";
+  return "Usage: " + p + " --station FILE [--from-year YEAR] [...]\n" +
+         "Tidal datums MHHW, MHW, MTL, MSL, MLW, MLLW, HAT and LAT from a prediction of 19\n"
+         "years (the 18.6-year nodal cycle covered), streamed, beside the station file's\n"
+         "published datums. All are heights above the station datum, the zero the file's\n"
+         "heights are given from (its MSL is Z0 above it).\n\n" +
+         commonHelp() + "  --from-year YEAR   the first of the 19 years (default 2000)\n";
+}
+
+}  // namespace
+
+bool isPredictionCommand(const std::string& name) {
+  return name == "predict" || name == "extremes" || name == "tide-table" || name == "datums";
+}
+
+std::string predictionCommandsHelp(const CaseBuild& b) {
+  const std::string p = b.programName;
+  return "  " + p + " predict --station FILE --from T1 --to T2 --step 6m [...]\n" +
+         "      heights of the tide at a station (or --at T,...; --plot FILE.png)\n  " + p +
+         " extremes --station FILE --from T1 --to T2 [...]\n      its high and low waters\n  " + p +
+         " tide-table --station FILE --month YYYY-MM [...]\n" +
+         "      a tide table of a month or a year (--year YYYY)\n  " + p +
+         " datums --station FILE [--from-year YEAR]\n"
+         "      tidal datums from 19 years of prediction\n"
+         "See '" +
+         p + " predict --help' and the others' --help.\n";
+}
+
+int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
+  const std::string command = argv[1];
+  Setup s;
+  s.program = std::string(build.programName) + " " + command;
+  lib::BatchOutput output;
+  try {
+    // --strict takes no value: taken out before the options are read.
+    std::vector<char*> args(argv, argv + argc);
+    for (auto it = args.begin() + 2; it != args.end();)
+      if (std::strcmp(*it, "--strict") == 0) {
+        s.strict = true;
+        it = args.erase(it);
+      } else {
+        ++it;
+      }
+    std::vector<std::string> known = {"--data",   "--station", "--format",
+                                      "--output", "--nodal",   "--pace"};
+    if (command == "predict")
+      known.insert(known.end(), {"--from", "--to", "--step", "--at", "--datum", "--tz", "--plot",
+                                 "--plot-size"});
+    else if (command == "extremes")
+      known.insert(known.end(), {"--from", "--to", "--datum", "--tz"});
+    else if (command == "tide-table")
+      known.insert(known.end(), {"--month", "--year", "--datum", "--tz"});
+    else
+      known.insert(known.end(), {"--from-year"});
+    lib::BatchOptions options =
+        lib::readBatchOptions(static_cast<int>(args.size()), args.data(), 2, known);
+    if (options.help) {
+      std::fputs(helpOf(s.program, command).c_str(), stdout);
+      return pc::kExitNormal;
+    }
+    s.values = std::move(options.values);
+    for (const auto& [name, value] : s.values)
+      if (value.empty()) throw UsageError{name + " needs a value"};
+    readSetup(s, command != "datums");
+    for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"})
+      output.readsDataFile(s.dataDirectory, name);
+    output.readsDataFile(s.dataDirectory, tide::kLibraryConstituentFile);
+    const std::string station = s.values.at("--station");
+    const size_t slash = station.rfind('/');
+    output.readsDataFile(slash == std::string::npos ? "." : station.substr(0, slash + 1),
+                         station.substr(slash == std::string::npos ? 0 : slash + 1));
+    std::string reason;
+    if (!output.prepare(optional(s.values, "--output"), reason)) {
+      tell(s.program, reason);
+      return pc::kExitCouldNotStart;
+    }
+    if (command == "predict") return runPredict(s, output);
+    if (command == "extremes") return runExtremes(s, output);
+    if (command == "tide-table") return runTideTable(s, output);
+    return runDatums(s, output);
+  } catch (const UsageError& u) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", s.program.c_str(),
+                 u.message.c_str(), s.program.c_str());
+    return pc::kExitUsage;
+  } catch (const StationRefused& e) {
+    tell(s.program, e.message);
+    return pc::kExitDataHalt;
+  } catch (const TimeError& e) {
+    tell(s.program, e.what());
+    return pc::kExitUsage;
+  } catch (const pc::RunTimeError& error) {
+    tell(s.program, pc::describeError(error));
+    return pc::kExitErrorReport;
+  } catch (const lib::DataHalt& halt) {
+    tell(s.program, "data halt" + (halt.source().empty() ? "" : " reading " + halt.source()) +
+                        ": " + halt.what());
+    return pc::kExitDataHalt;
+  } catch (const pc::StartupFailure& failure) {
+    tell(s.program, failure.what());
+    return pc::kExitCouldNotStart;
+  } catch (const std::invalid_argument& e) {
+    tell(s.program, e.what());
+    return pc::kExitDataHalt;
+  }
+}
+
+}  // namespace batch
