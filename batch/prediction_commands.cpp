@@ -463,7 +463,10 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
   for (size_t i = 0; i < all.size(); ++i) {
     const tide::TideExtreme& e = all[i];
     const std::string local = formatInZone(instantOfJd(e.jd), s.zone);  // ...THH:MM:SS+..
-    const std::string date = local.substr(0, 10), clock = local.substr(11, 5);
+    // The text's day and hh:mm: the time to the nearest minute.
+    const Instant toMinute(std::chrono::round<std::chrono::minutes>(instantOfJd(e.jd)));
+    const std::string minute = formatInZone(toMinute, s.zone);
+    const std::string date = minute.substr(0, 10), clock = minute.substr(11, 5);
     if (s.format == Format::csv) {
       text += date + "," + local + ",";
       lib::appendShortestNumber(text, e.height);
@@ -577,74 +580,74 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
 // --- help ---------------------------------------------------------------------------------
 
 std::string commonHelp() {
-  return "  --station FILE     the station's harmonic constants: the suite's JSON or CSV, a\n"
-         "                     national service's harmonic-constituents JSON or an open tide\n"
-         "                     database's record (see the README)\n" +
-         dataOptionHelp(21) +
-         "  --nodal NAME       f and u of the constituents: formulas (the standard formulas,\n"
-         "                     as national services analyse their published constants),\n"
-         "                     satellites (the data files' satellites with the latitude\n"
-         "                     factors at the station's latitude), omit or fixed; default:\n"
-         "                     the station file's \"nodal\", else formulas\n"
-         "  --pace every|daily|interval\n"
-         "                     u and f at every time (default), once per UT day or once at\n"
-         "                     the middle of the span; V0 is always the instant's\n"
-         "  --strict           refuse a station file with a constituent the suite lacks\n"
-         "                     (otherwise skipped and reported on standard error with its\n"
-         "                     amplitude)\n"
-         "  --format FORMAT    csv (default), json or text\n"
-         "  --output FILE      write there instead of standard output, whole or not at all\n"
-         "Exit status: 0 done, 1 a data file cannot be read, 2 the station file is refused\n"
-         "(unreadable, no amplitudes, a constituent skipped under --strict), 4 the output\n"
-         "cannot be written, 64 bad command line.\n";
+  return "  --station FILE   the station's harmonic constants: the suite's JSON or CSV,\n"
+         "                   a national service's harmonic-constituents JSON or an open\n"
+         "                   tide database's record (see the README)\n" +
+         dataOptionHelp(19) +
+         "  --nodal NAME     f and u of the constituents: formulas (the standard\n"
+         "                   formulas, as national services analyse the constants they\n"
+         "                   publish), satellites (the data files' satellites, latitude\n"
+         "                   factors at the station's latitude), omit or fixed; default:\n"
+         "                   the station file's \"nodal\", else formulas\n"
+         "  --pace NAME      u and f at every time (every, the default), once per UT day\n"
+         "                   (daily) or once at the middle of the span (interval); V0 is\n"
+         "                   always the instant's\n"
+         "  --strict         refuse a station file with a constituent the suite lacks\n"
+         "                   (otherwise skipped, told on standard error with its\n"
+         "                   amplitude)\n"
+         "  --format FORMAT  csv (default), json or text\n"
+         "  --output FILE    write there instead of standard output, whole or not at all\n"
+         "Exit status: 0 done, 1 a data file cannot be read, 2 the station file is\n"
+         "refused (unreadable, no amplitudes, a constituent skipped under --strict),\n"
+         "4 the output cannot be written, 64 bad command line.\n";
 }
 
 std::string timesHelp() {
-  return "Times: ISO 8601 (2024-03-09T12:00:00Z, 2024-03-09T12:00+01:00, 2024-03-09T12:00 in\n"
-         "--tz) or a date (2024-03-09, 2024/03/09: midnight in --tz). Durations: 30s, 6m, 1h,\n"
-         "1d, 1h30m. --tz ZONE: an IANA name (Europe/Paris), daylight saving included; times\n"
-         "out are ISO 8601 with the zone's offset (default UTC).\n";
+  return "Times: ISO 8601 (2024-03-09T12:00:00Z, 2024-03-09T12:00+01:00, 2024-03-09T12:00\n"
+         "in --tz) or a date (2024-03-09, 2024/03/09: midnight in --tz). Durations: 30s,\n"
+         "6m, 1h, 1d, 1h30m. --tz ZONE: an IANA name (Europe/Paris), daylight saving\n"
+         "included; times out are ISO 8601 with the zone's offset (default UTC).\n";
 }
 
 std::string helpOf(const std::string& p, const std::string& command) {
+  const std::string datum =
+      "  --datum NAME     heights above that datum of the station file (default: above\n"
+      "                   mean sea level, the file's Z0 taken off)\n";
   if (command == "predict")
-    return "Usage: " + p + " --station FILE (--from T1 --to T2 --step DUR | --at T[,...])\n" +
-           std::string(p.size() + 8, ' ') + "[--datum NAME] [--tz ZONE] [--plot FILE] [...]\n" +
-           "Heights of the tide at a station: CSV time,height (heights as shortest round-trip\n"
-           "numbers), above mean sea level (the file's Z0 taken off) or --datum NAME, one of\n"
-           "the station's datums. Streamed: any span in bounded memory.\n\n" +
-           commonHelp() +
-           "  --datum NAME       heights above that datum of the station file\n"
-           "  --tz ZONE          times in and out in the zone\n"
-           "  --plot FILE        also draw the curve, the high and low waters marked, as PNG or\n"
-           "                     SVG (by the extension; at most 2,000,000 points)\n"
-           "  --plot-size WxH    the picture's size in pixels (default 1600x600)\n\n" +
+    return "Usage: " + p + " --station FILE\n" + std::string(p.size() + 8, ' ') +
+           "(--from T1 --to T2 --step DUR | --at T[,...]) [options]\n" +
+           "Heights of the tide at a station: CSV time,height, the heights as shortest\n"
+           "round-trip numbers. Streamed: any span in bounded memory.\n\n" +
+           commonHelp() + datum +
+           "  --tz ZONE        times in and out in the zone\n"
+           "  --plot FILE      also draw the curve, the high and low waters marked, as PNG\n"
+           "                   or SVG by the extension (at most 2,000,000 points)\n"
+           "  --plot-size WxH  the picture's size in pixels (default 1600x600)\n\n" +
            timesHelp();
   if (command == "extremes")
-    return "Usage: " + p + " --station FILE --from T1 --to T2 [--datum NAME] [--tz ZONE] [...]\n" +
-           "High and low waters: CSV time,height,type (time to the second, type high or low).\n"
-           "Double high and low waters are kept. Ripple rule: two adjacent turning points whose\n"
-           "heights differ by less than 1e-4 of the station's largest range (2 sum H) are both\n"
-           "dropped, so a hump of the curve smaller than that is no high and low water.\n\n" +
-           commonHelp() +
-           "  --datum NAME       heights above that datum of the station file\n"
-           "  --tz ZONE          times in and out in the zone\n\n" +
+    return "Usage: " + p + " --station FILE --from T1 --to T2 [options]\n" +
+           "High and low waters: CSV time,height,type (time to the second, type high or\n"
+           "low). Double high and low waters are kept. Ripple rule: two adjacent turning\n"
+           "points whose heights differ by less than 1e-4 of the station's largest range\n"
+           "(2 sum H) are both dropped: a hump of the curve smaller than that is no high\n"
+           "and low water.\n\n" +
+           commonHelp() + datum + "  --tz ZONE        times in and out in the zone\n\n" +
            timesHelp();
   if (command == "tide-table")
-    return "Usage: " + p + " --station FILE (--month YYYY-MM | --year YYYY) [--tz ZONE] [...]\n" +
-           "A tide table: per day the times and heights of the high and low waters in local\n"
-           "time, the station, datum and time zone in its heading (text; CSV date,time,height,\n"
-           "type and JSON as rows). At most a year.\n\n" +
-           commonHelp() +
-           "  --datum NAME       heights above that datum of the station file\n"
-           "  --tz ZONE          the table's time zone; default the station's timezone, else\n"
-           "                     UTC\n";
-  return "Usage: " + p + " --station FILE [--from-year YEAR] [...]\n" +
-         "Tidal datums MHHW, MHW, MTL, MSL, MLW, MLLW, HAT and LAT from a prediction of 19\n"
-         "years (the 18.6-year nodal cycle covered), streamed, beside the station file's\n"
-         "published datums. All are heights above the station datum, the zero the file's\n"
-         "heights are given from (its MSL is Z0 above it).\n\n" +
-         commonHelp() + "  --from-year YEAR   the first of the 19 years (default 2000)\n";
+    return "Usage: " + p + " --station FILE\n" + std::string(p.size() + 8, ' ') +
+           "(--month YYYY-MM | --year YYYY) [options]\n" +
+           "A tide table: per day the times and heights of the high and low waters in\n"
+           "local time, the station, datum and time zone in its heading (text; CSV\n"
+           "date,time,height,type and JSON as rows). At most a year.\n\n" +
+           commonHelp() + datum +
+           "  --tz ZONE        the table's time zone; default the station's timezone,\n"
+           "                   else UTC\n";
+  return "Usage: " + p + " --station FILE [--from-year YEAR] [options]\n" +
+         "Tidal datums MHHW, MHW, MTL, MSL, MLW, MLLW, HAT and LAT from a prediction of\n"
+         "19 years (the 18.6-year nodal cycle covered), streamed, beside the station\n"
+         "file's published datums. All are heights above the station datum, the zero\n"
+         "the file's heights are given from (its mean sea level is Z0 above it).\n\n" +
+         commonHelp() + "  --from-year YEAR the first of the 19 years (default 2000)\n";
 }
 
 }  // namespace

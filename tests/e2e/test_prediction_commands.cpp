@@ -1,0 +1,316 @@
+// The prediction commands as a user runs them: one constituent is the pure cosine of the
+// suite's own arguments, a zone's times are the UTC ones shifted across a change of daylight
+// saving, M2 + S2 has alternating high and low waters at the turning points of a 1-second
+// series and its springs where the amplitudes say, a tide table's heading and day, the
+// datums of a pure M2 station, the plot's size, and every refusal with its status.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "../support/csv_reader.h"
+#include "../support/e2e.h"
+#include "../support/files.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kBin = SUITE_BINARY_DIR;
+const std::string kSource = SUITE_SOURCE_DIR;
+const std::string kNewYork = kSource + "/tests/fixtures/peer/stations/noaa_8518750.json";
+
+struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+RunResult run(const TempDir& dir, const std::string& commandLine) {
+  CommandResult r = runCommand("cd " + dir.path() + " && " + kBin + "/helixor " + commandLine +
+                               " 2>" + dir.file("err"));
+  return RunResult{r.status, r.out, readFile(dir.file("err"))};
+}
+
+std::vector<std::vector<std::string>> csvOf(const TempDir& dir, const std::string& commandLine) {
+  const RunResult r = run(dir, commandLine);
+  EXPECT_EQ(r.status, 0) << commandLine << "\n" << r.err;
+  return readCsv(r.out);
+}
+
+// A station of the suite's JSON with the given constituents (name, amplitude, phase).
+std::string stationJson(const std::string& constituents, double z0 = 0,
+                        const std::string& more = "") {
+  return "{\"name\": \"Testport\", \"latitude\": 50, \"longitude\": -4, \"z0\": " +
+         std::to_string(z0) + more + ", \"constituents\": [" + constituents + "]}";
+}
+
+bool fileExists(const std::string& path) {
+  return std::ifstream(path).good();
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+TEST(PredictCommand, OneConstituentIsTheCosineOfTheSuitesArguments) {
+  TempDir dir;
+  dir.write("m2.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.2, \"phase\": 40}", 0.7));
+  const std::string at = "2024-03-09T00:00:00Z,2024-03-09T05:17:00Z,2024-03-20T13:00:00Z";
+  // Per convention: the station's --nodal, and the arguments command's same convention.
+  const struct {
+    const char* nodal;
+    const char* argumentsOptions;
+  } cases[] = {{"satellites", "--nodal satellites --latitude 50"},
+               {"omit", "--nodal omit"},
+               {"fixed", "--nodal fixed"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.nodal);
+    const auto heights =
+        csvOf(dir, "predict --station m2.json --nodal " + std::string(c.nodal) + " --at " + at);
+    const auto args = csvOf(
+        dir, "arguments --constituents M2 " + std::string(c.argumentsOptions) + " --at " + at);
+    ASSERT_EQ(heights.size(), 4u);
+    ASSERT_EQ(args.size(), 4u);
+    ASSERT_EQ(heights[0], (std::vector<std::string>{"time", "height"}));
+    for (size_t i = 1; i < 4; ++i) {
+      EXPECT_EQ(heights[i][0], args[i][0]);
+      const double v0u = std::stod(args[i][5]), f = std::stod(args[i][6]);
+      // Above mean sea level: Z0 taken off.
+      EXPECT_NEAR(std::stod(heights[i][1]), f * 1.2 * std::cos((v0u - 40) * kPi / 180), 1e-6);
+    }
+  }
+}
+
+TEST(PredictCommand, ZoneTimesAreTheUtcOnesShiftedAcrossDaylightSaving) {
+  TempDir dir;
+  // New York's clocks go forward on 2024-03-10 at 02:00 local (07:00 UTC).
+  const auto local = csvOf(dir, "predict --station " + kNewYork +
+                                    " --from 2024-03-09 --to 2024-03-11 --step 1h "
+                                    "--tz America/New_York");
+  const auto utc = csvOf(dir, "predict --station " + kNewYork +
+                                  " --from 2024-03-09T05:00:00Z --to 2024-03-11T04:00:00Z "
+                                  "--step 1h");
+  ASSERT_EQ(local.size(), 49u);  // 47 hours of the local days, both ends
+  ASSERT_EQ(utc.size(), local.size());
+  int before = 0, after = 0;
+  for (size_t i = 1; i < utc.size(); ++i) {
+    EXPECT_EQ(local[i][1], utc[i][1]) << local[i][0];
+    // The same instant: the UTC clock plus the offset in force.
+    const std::string& t = local[i][0];
+    const int utcHour = std::stoi(utc[i][0].substr(11, 2));
+    const int hour = std::stoi(t.substr(11, 2));
+    const bool dst = utc[i][0] >= "2024-03-10T07:00:00Z";
+    EXPECT_EQ(t.substr(19), dst ? "-04:00" : "-05:00") << t;
+    EXPECT_EQ((hour - utcHour + 24) % 24, dst ? 20 : 19) << t;
+    (dst ? after : before)++;
+  }
+  EXPECT_EQ(before, 26);
+  EXPECT_EQ(after, 22);
+  // The hour the clocks skip does not exist there.
+  const RunResult skipped =
+      run(dir, "predict --station " + kNewYork + " --at 2024-03-10T02:30 --tz America/New_York");
+  EXPECT_EQ(skipped.status, 64);
+  EXPECT_NE(skipped.err.find("does not exist in America/New_York"), std::string::npos)
+      << skipped.err;
+}
+
+TEST(ExtremesCommand, M2AndS2AlternateAtTheTurningPointsWithSpringsAndNeaps) {
+  TempDir dir;
+  dir.write("m2s2.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.0, \"phase\": 0},"
+                                     "{\"name\": \"S2\", \"amplitude\": 0.4, \"phase\": 0}",
+                                     0, ", \"nodal\": \"omit\""));
+  const auto rows = csvOf(dir, "extremes --station m2s2.json --from 2024-01-01 --to 2024-02-01");
+  ASSERT_EQ(rows[0], (std::vector<std::string>{"time", "height", "type"}));
+  // 31 days of a semidiurnal tide: about 4 turning points per 24.84 hours.
+  ASSERT_NEAR(static_cast<double>(rows.size() - 1), 31 * 24 / 12.4206 * 2, 2.5);
+  double highest = 0, lowestHigh = 10;
+  for (size_t i = 1; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i][0].size(), 20u) << rows[i][0];  // 2024-01-01T06:12:34Z
+    if (i > 1) {
+      EXPECT_NE(rows[i][2], rows[i - 1][2]) << rows[i][0];
+      EXPECT_LT(rows[i - 1][0], rows[i][0]);
+    }
+    const double h = std::stod(rows[i][1]);
+    EXPECT_EQ(rows[i][2], h > 0 ? "high" : "low") << rows[i][0];
+    if (h > 0) highest = std::max(highest, h), lowestHigh = std::min(lowestHigh, h);
+  }
+  // Springs M2 + S2, neaps M2 - S2 (M2's f within 4 % of 1, S2's 1).
+  EXPECT_NEAR(highest, 1.4, 0.045);
+  EXPECT_NEAR(lowestHigh, 0.6, 0.045);
+
+  // The first high water is the highest point of a 1-second series around it.
+  size_t k = rows[1][2] == "high" ? 1 : 2;
+  const std::string t = rows[k][0];
+  const int s = std::stoi(t.substr(17, 2)), m = std::stoi(t.substr(14, 2)),
+            hr = std::stoi(t.substr(11, 2));
+  char from[32], to[32];
+  std::snprintf(from, sizeof from, "%sT%02d:%02d:%02dZ", t.substr(0, 10).c_str(), hr,
+                m - 1 < 0 ? 0 : m - 1, s);
+  std::snprintf(to, sizeof to, "%sT%02d:%02d:%02dZ", t.substr(0, 10).c_str(), hr,
+                m + 1 > 59 ? 59 : m + 1, s);
+  const auto series = csvOf(
+      dir, std::string("predict --station m2s2.json --step 1s --from ") + from + " --to " + to);
+  size_t best = 1;
+  for (size_t i = 1; i < series.size(); ++i)
+    if (std::stod(series[i][1]) > std::stod(series[best][1])) best = i;
+  EXPECT_EQ(series[best][0], t);
+  EXPECT_NEAR(std::stod(series[best][1]), std::stod(rows[k][1]), 1e-9);
+}
+
+TEST(TideTableCommand, HeadingAndADayAsTheExtremesOfThatLocalDay) {
+  TempDir dir;
+  const RunResult table =
+      run(dir, "tide-table --station " + kNewYork + " --month 2024-03 --datum MLLW --format text");
+  ASSERT_EQ(table.status, 0) << table.err;
+  EXPECT_EQ(table.out.find("Tide table: New York (The Battery)\n"), 0u) << table.out;
+  EXPECT_NE(table.out.find("Heights in m above MLLW; times in America/New_York"),
+            std::string::npos);
+  // The day of the change to daylight saving, from the extremes of that local day.
+  const auto day = csvOf(dir, "extremes --station " + kNewYork +
+                                  " --from 2024-03-10 --to 2024-03-11 --datum MLLW "
+                                  "--tz America/New_York");
+  ASSERT_GE(day.size(), 4u);
+  std::string expected = "2024-03-10 ";
+  for (size_t i = 1; i < day.size(); ++i) {
+    // To the nearest minute.
+    int h = std::stoi(day[i][0].substr(11, 2)), m = std::stoi(day[i][0].substr(14, 2));
+    if (std::stoi(day[i][0].substr(17, 2)) >= 30 && ++m == 60) m = 0, ++h;
+    char cell[64];
+    std::snprintf(cell, sizeof cell, "  %02d:%02d %s %6.2f", h, m,
+                  day[i][2] == "high" ? "High" : "Low ", std::stod(day[i][1]));
+    expected += cell;
+  }
+  EXPECT_NE(table.out.find("\n" + expected + "\n"), std::string::npos) << expected << "\n"
+                                                                       << table.out;
+  // As rows: every extreme of the month, the local date and time of each.
+  const auto rows = csvOf(dir, "tide-table --station " + kNewYork + " --month 2024-03");
+  ASSERT_EQ(rows[0], (std::vector<std::string>{"date", "time", "height", "type"}));
+  EXPECT_GT(rows.size(), 110u);
+  EXPECT_EQ(rows[1][0], "2024-03-01");
+  EXPECT_EQ(rows[1][1].substr(19), "-05:00");
+  EXPECT_EQ(rows.back()[1].substr(19), "-04:00");
+}
+
+TEST(DatumsCommand, PureM2StationAgainstItsAmplitudeAndPublishedDatums) {
+  TempDir dir;
+  dir.write("m2.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.0, \"phase\": 120}", 2.0,
+                                   ", \"datums\": {\"MHW\": 2.95, \"MSL\": 2.0}"));
+  const auto rows = csvOf(dir, "datums --station m2.json --nodal formulas");
+  ASSERT_EQ(rows.size(), 9u);
+  ASSERT_EQ(rows[0], (std::vector<std::string>{"datum", "computed", "published"}));
+  std::map<std::string, double> d;
+  for (size_t i = 1; i < rows.size(); ++i) d[rows[i][0]] = std::stod(rows[i][1]);
+  // M2's f = 1.0004 - 0.0373 cos N over the node's cycle: its mean 1.0004, its extremes
+  // 1.0377 and 0.9631.
+  EXPECT_NEAR(d["MHW"], 2.0 + 1.0004, 0.002);
+  EXPECT_NEAR(d["MLW"], 2.0 - 1.0004, 0.002);
+  EXPECT_NEAR(d["MHHW"], d["MHW"], 0.002);
+  EXPECT_NEAR(d["MLLW"], d["MLW"], 0.002);
+  EXPECT_NEAR(d["MTL"], 2.0, 1e-6);
+  EXPECT_NEAR(d["MSL"], 2.0, 1e-4);
+  EXPECT_NEAR(d["HAT"], 2.0 + 1.0377, 0.002);
+  EXPECT_NEAR(d["LAT"], 2.0 - 1.0377, 0.002);
+  EXPECT_EQ(rows[2][0], "MHW");
+  EXPECT_EQ(rows[2][2], "2.95");
+  EXPECT_EQ(rows[1][2], "");  // MHHW: not published
+}
+
+TEST(PredictCommand, PlotIsAPictureOfTheAskedSize) {
+  TempDir dir;
+  const RunResult r = run(dir, "predict --station " + kNewYork +
+                                   " --from 2024-03-01 --to 2024-03-08 --step 10m "
+                                   "--tz America/New_York --plot curve.png --plot-size 900x350 "
+                                   "--output heights.csv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string png = readFile(dir.file("curve.png"));
+  ASSERT_GT(png.size(), 24u);
+  ASSERT_EQ(png.substr(1, 3), "PNG");
+  auto be32 = [&](size_t at) {
+    return (static_cast<unsigned char>(png[at]) << 24) |
+           (static_cast<unsigned char>(png[at + 1]) << 16) |
+           (static_cast<unsigned char>(png[at + 2]) << 8) | static_cast<unsigned char>(png[at + 3]);
+  };
+  EXPECT_EQ(be32(16), 900u);
+  EXPECT_EQ(be32(20), 350u);
+  EXPECT_EQ(readCsv(readFile(dir.file("heights.csv"))).size(), 7u * 144 + 2);
+  const RunResult svg = run(dir, "predict --station " + kNewYork +
+                                     " --from 2024-03-01 --to 2024-03-02 --step 1h --plot c.svg");
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  EXPECT_NE(readFile(dir.file("c.svg")).find("<svg"), std::string::npos);
+}
+
+TEST(PredictionCommands, SkippedConstituentsAreReportedOrRefusedWithStrict) {
+  TempDir dir;
+  dir.write("odd.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.0, \"phase\": 0},"
+                                    "{\"name\": \"XQ7\", \"amplitude\": 0.05, \"phase\": 10}"));
+  const RunResult told = run(dir, "predict --station odd.json --at 2024-01-01T00:00:00Z");
+  EXPECT_EQ(told.status, 0) << told.err;
+  EXPECT_NE(told.err.find("skipped XQ7 (amplitude 0.05 m)"), std::string::npos) << told.err;
+  EXPECT_EQ(readCsv(told.out).size(), 2u);
+  const RunResult refused = run(dir,
+                                "extremes --station odd.json --strict --from 2024-01-01 "
+                                "--to 2024-01-02 --output out.csv");
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("XQ7"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("strict"), std::string::npos) << refused.err;
+  EXPECT_FALSE(fileExists(dir.file("out.csv")));
+}
+
+TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
+  TempDir dir;
+  dir.write("m2.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.0, \"phase\": 0}", 0,
+                                   ", \"datums\": {\"MLLW\": -1.1, \"MHHW\": 1.1}"));
+  dir.write("noamp.json", stationJson("{\"name\": \"M2\", \"phase\": 0}"));
+  dir.write("bad.csv", "name,amplitude,phase\nM2,one,0\n");
+  const std::string range = " --from 2024-01-01 --to 2024-01-02";
+  const struct {
+    std::string args;
+    int status;
+    std::string message;
+  } cases[] = {
+      {"predict --station noamp.json --step 1h" + range, 2, "amplitude"},
+      {"predict --station bad.csv --step 1h" + range, 2, "bad.csv"},
+      {"predict --station missing.json --step 1h" + range, 2, "cannot be opened"},
+      {"predict --station m2.json --step 0m" + range, 64, "positive duration"},
+      {"predict --station m2.json --step 1h --from 2024-01-02 --to 2024-01-01", 64,
+       "--to is before --from"},
+      {"extremes --station m2.json --from 2024-01-02 --to 2024-01-01", 64, "--to is before --from"},
+      {"predict --station m2.json --step 1h --tz Mars/Olympus" + range, 64,
+       "unknown time zone \"Mars/Olympus\""},
+      {"tide-table --station m2.json --month 2024-03 --tz Mars/Olympus", 64, "unknown time zone"},
+      {"predict --station m2.json --step 1h --datum LAT" + range, 64,
+       "--datum LAT is not a datum of m2.json (it gives MHHW, MLLW)"},
+      {"predict --station m2.json --step 1s --from 2024-01-01 --to 2024-02-01 --plot p.png", 64,
+       "at most 2,000,000 points"},
+      {"predict --station m2.json --step 1h --nodal tables" + range, 64, "--nodal must be"},
+      {"predict --station m2.json --step 1h --pace hourly" + range, 64, "--pace must be"},
+      {"predict --station m2.json --step 1h --at 2024-01-01" + range, 64, "give either --at"},
+      {"tide-table --station m2.json --month 2024-13", 64, "not a month"},
+      {"tide-table --station m2.json --month 2024-03 --year 2024", 64, "give either"},
+      {"datums --station m2.json --from-year 20x0", 64, "not a year"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = run(dir, c.args + " --output out.csv");
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_FALSE(fileExists(dir.file("out.csv")));
+    EXPECT_FALSE(fileExists(dir.file("p.png")));
+  }
+}
+
+TEST(PredictionCommands, HelpStatesTheDefaultConventionAndTheRippleRule) {
+  TempDir dir;
+  const RunResult predict = run(dir, "predict --help");
+  EXPECT_EQ(predict.status, 0);
+  EXPECT_NE(predict.out.find("the station file's \"nodal\", else formulas"), std::string::npos);
+  const RunResult extremes = run(dir, "extremes --help");
+  EXPECT_NE(extremes.out.find("Ripple rule"), std::string::npos);
+  const RunResult all = run(dir, "--help");
+  for (const char* c : {" predict ", " extremes ", " tide-table ", " datums "})
+    EXPECT_NE(all.out.find(c), std::string::npos) << c;
+}
+
+}  // namespace
