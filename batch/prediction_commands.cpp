@@ -614,7 +614,7 @@ std::string helpOf(const std::string& p, const std::string& command) {
       "  --datum NAME     heights above that datum of the station file (default: above\n"
       "                   mean sea level, the file's Z0 taken off)\n";
   if (command == "predict")
-    return "Usage: " + p + " --station FILE\n" + std::string(p.size() + 8, ' ') +
+    return "Usage: " + p + " --station FILE\n" + std::string("    ") +
            "(--from T1 --to T2 --step DUR | --at T[,...]) [options]\n" +
            "Heights of the tide at a station: CSV time,height, the heights as shortest\n"
            "round-trip numbers. Streamed: any span in bounded memory.\n\n" +
@@ -634,7 +634,7 @@ std::string helpOf(const std::string& p, const std::string& command) {
            commonHelp() + datum + "  --tz ZONE        times in and out in the zone\n\n" +
            timesHelp();
   if (command == "tide-table")
-    return "Usage: " + p + " --station FILE\n" + std::string(p.size() + 8, ' ') +
+    return "Usage: " + p + " --station FILE\n" + std::string("    ") +
            "(--month YYYY-MM | --year YYYY) [options]\n" +
            "A tide table: per day the times and heights of the high and low waters in\n"
            "local time, the station, datum and time zone in its heading (text; CSV\n"
