@@ -112,19 +112,19 @@ TEST_F(Installed, EachProgramRunsACaseFromThePrefix) {
   }
 }
 
-// The window's, the terminal's, the pictures' and the plots' libraries are in modules
+// The window's, the terminal's, the pictures', the plots' and the zones' libraries are in modules
 // beside the programs, not in what every run loads; a program without its window module
 // says that there is no display to open a window on and ends with status 4.
 TEST_F(Installed, ModulesHoldTheLibrariesOnlySomeRunsUse) {
   ASSERT_EQ(install_->status, 0) << install_->out;
-  for (const char* module : {"window.so", "terminal.so", "pictures.so", "plots.so"})
+  for (const char* module : {"window.so", "terminal.so", "pictures.so", "plots.so", "zones.so"})
     EXPECT_TRUE(isFile(at(std::string("lib/helixor/modules/") + module))) << module;
   for (const char* program : kPrograms) {
     SCOPED_TRACE(program);
     const std::string needed =
         run("readelf -d " + at(std::string("bin/") + program) + " | grep NEEDED").out;
-    for (const char* library :
-         {"libSDL2", "libX11", "libncurses", "libtinfo", "libpng", "libz.", "libcairo"})
+    for (const char* library : {"libSDL2", "libX11", "libncurses", "libtinfo", "libpng", "libz.",
+                                "libcairo", "libdate-tz"})
       EXPECT_EQ(needed.find(library), std::string::npos) << needed;
   }
   TempDir alone;
