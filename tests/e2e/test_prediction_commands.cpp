@@ -301,6 +301,50 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
   }
 }
 
+TEST(PredictionCommands, JsonHoldsTheRowsOfTheCsv) {
+  TempDir dir;
+  const std::string station = " --station " + kNewYork;
+  const struct {
+    std::string args, list;
+    bool nested;  // the tide table's rows are per day
+  } cases[] = {
+      {"predict" + station + " --from 2024-03-09 --to 2024-03-12 --step 7m --tz America/New_York",
+       "heights", false},
+      {"extremes" + station + " --from 2024-03-01 --to 2024-04-01", "extremes", false},
+      {"tide-table" + station + " --month 2024-03", "days", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const auto csv = csvOf(dir, c.args);
+    const RunResult r = run(dir, c.args + " --format json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["station"], "New York (The Battery)");
+    size_t rows = 0;
+    std::vector<std::string> times;
+    for (const auto& item : j[c.list]) {
+      if (!c.nested) {
+        times.push_back(item["time"]);
+        ++rows;
+        continue;
+      }
+      for (const auto& e : item["extremes"]) {
+        EXPECT_EQ(std::string(e["time"]).substr(0, 10), item["date"]);
+        times.push_back(e["time"]);
+        ++rows;
+      }
+    }
+    ASSERT_EQ(rows + 1, csv.size());
+    const size_t timeColumn = c.nested ? 1 : 0;
+    for (size_t i = 0; i < rows; ++i) EXPECT_EQ(times[i], csv[i + 1][timeColumn]);
+  }
+  const nlohmann::json datums =
+      nlohmann::json::parse(run(dir, "datums" + station + " --format json").out);
+  ASSERT_EQ(datums["datums"].size(), 8u);
+  EXPECT_EQ(datums["datums"][5]["name"], "MLLW");
+  EXPECT_NEAR(double(datums["datums"][5]["published"]), 1.002, 0.001);
+}
+
 TEST(PredictionCommands, HelpStatesTheDefaultConventionAndTheRippleRule) {
   TempDir dir;
   const RunResult predict = run(dir, "predict --help");
