@@ -6,19 +6,40 @@
 
 namespace batch {
 
+namespace {
+
+std::string csvColumns(double speed, const std::string& doodson) {
+  return "," + lib::shortestNumber(speed) + "," + doodson;
+}
+
+void jsonColumns(lib::JsonWriter& j, double speed, const std::string& doodson,
+                 const tide::DoodsonMultipliers& multipliers) {
+  j.key("speed").value(speed).key("doodson");
+  if (doodson.empty())
+    j.null();
+  else
+    j.value(doodson);
+  j.key("doodson_numbers").beginArray();
+  for (int k : multipliers) j.value(k);
+  j.endArray();
+}
+
+}  // namespace
+
 std::string csvIdentity(const tide::ConstituentIdentity& id) {
-  return "," + lib::shortestNumber(id.speed) + "," + id.doodson;
+  return csvColumns(id.speed, id.doodson);
 }
 
 void jsonIdentity(lib::JsonWriter& j, const tide::ConstituentIdentity& id) {
-  j.key("speed").value(id.speed).key("doodson");
-  if (id.doodson.empty())
-    j.null();
-  else
-    j.value(id.doodson);
-  j.key("doodson_numbers").beginArray();
-  for (int k : id.k) j.value(k);
-  j.endArray();
+  jsonColumns(j, id.speed, id.doodson, id.k);
+}
+
+std::string csvIdentity(const tide::StandardIdentity& id) {
+  return csvColumns(id.speed, id.doodson);
+}
+
+void jsonIdentity(lib::JsonWriter& j, const tide::StandardIdentity& id) {
+  jsonColumns(j, id.speed, id.doodson, id.k);
 }
 
 std::vector<std::string> constituentList(const std::string& list) {

@@ -11,6 +11,7 @@
 #include "helixor/core/constituent_conventions.h"
 #include "helixor/core/constituent_model.h"
 #include "helixor/core/latitude_factors.h"
+#include "helixor/core/standard_constituents.h"
 #include "lib/batch_output.h"
 
 namespace batch {
@@ -26,6 +27,9 @@ std::string csvIdentity(const tide::ConstituentIdentity& id);
 // Adds "speed", "doodson" (the text, or null) and "doodson_numbers" (the six multipliers of
 // tau, s, h, p, N' and p1) to the open JSON object.
 void jsonIdentity(lib::JsonWriter& j, const tide::ConstituentIdentity& id);
+// The same of a standard constituent (orbitron table).
+std::string csvIdentity(const tide::StandardIdentity& id);
+void jsonIdentity(lib::JsonWriter& j, const tide::StandardIdentity& id);
 
 // The names of a --constituents list: split at commas, blanks around each dropped. Throws
 // lib::BatchUsageError for an empty name.

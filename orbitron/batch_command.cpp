@@ -80,8 +80,10 @@ const char* kHelp =
     "  --format FORMAT       csv (the default), json or text\n"
     "  --output FILE         write FILE, complete or not at all, not standard output\n"
     "  --help                show this help and exit\n\n"
-    "CSV columns: number,name,f,u with --date; n,number,name,f,u with --node (n is N\n"
-    "in degrees). Shortest round-trip numbers.\n"
+    "CSV columns: number,name,f,u,speed,doodson with --date; n,number,name,f,u,\n"
+    "speed,doodson with --node (n is N in degrees). speed in degrees per mean solar\n"
+    "hour; doodson the Doodson number 255.555 (JSON: also doodson_numbers, the\n"
+    "multipliers of tau, s, h, p, N' and p1). Shortest round-trip numbers.\n"
     "Exit status: 0 done, 4 the output cannot be written, 64 bad command line.\n";
 
 std::string validNames(const StandardConstituentTable& t) {
@@ -182,10 +184,11 @@ std::string dateOutput(const DateRecord& date, const std::vector<int>& chosen, F
   loadStandardNames(t);
   computeStandardFactors(t, e);
   if (format == Format::csv) {
-    std::string out = "number,name,f,u\n";
+    std::string out = "number,name,f,u,speed,doodson\n";
     for (int k : chosen)
       out += std::to_string(k) + "," + t.entry[k].name + "," + shortestNumber(t.entry[k].f) + "," +
-             shortestNumber(machineU(t.entry[k])) + "\n";
+             shortestNumber(machineU(t.entry[k])) + batch::csvIdentity(tide::standardIdentity(k)) +
+             "\n";
     return out;
   }
   if (format == Format::text) {
@@ -200,7 +203,7 @@ std::string dateOutput(const DateRecord& date, const std::vector<int>& chosen, F
   j.beginObject().key("program").value("orbitron");
   j.key("date").beginObject().key("date").value(dateOut(date)).key("jd").value(date.jd).endObject();
   j.key("constituents").beginArray();
-  for (int k : chosen)
+  for (int k : chosen) {
     j.beginObject()
         .key("number")
         .value(k)
@@ -209,8 +212,10 @@ std::string dateOutput(const DateRecord& date, const std::vector<int>& chosen, F
         .key("f")
         .value(t.entry[k].f)
         .key("u")
-        .value(machineU(t.entry[k]))
-        .endObject();
+        .value(machineU(t.entry[k]));
+    batch::jsonIdentity(j, tide::standardIdentity(k));
+    j.endObject();
+  }
   j.endArray().endObject();
   return j.text();
 }
@@ -227,12 +232,19 @@ bool writeNodeOutput(BatchOutput& output, const NodeRange& r, const std::vector<
                      Format format, std::string& reason) {
   std::vector<tide::StandardNodeSweep> sweeps;
   for (int k : chosen) sweeps.emplace_back(k, kEpoch2000);
+  // Each constituent's identity columns, the same on every row.
+  std::vector<std::string> csvIds;
+  std::vector<tide::StandardIdentity> ids;
+  for (int k : chosen) {
+    ids.push_back(tide::standardIdentity(k));
+    csvIds.push_back(batch::csvIdentity(ids.back()));
+  }
   if (!output.begin(reason)) return false;
   const size_t kPiece = 1 << 16;
   std::string out;
   out.reserve(kPiece + 256);
   JsonWriter j;
-  if (format == Format::csv) out = "n,number,name,f,u\n";
+  if (format == Format::csv) out = "n,number,name,f,u,speed,doodson\n";
   if (format == Format::text)
     out =
         "NODE FACTORS OVER THE NODE LONGITUDE N, OTHER ELEMENTS FOR 2000.0\n\n"
@@ -248,8 +260,8 @@ bool writeNodeOutput(BatchOutput& output, const NodeRange& r, const std::vector<
   // The longitude advances by repeated addition of the step, as in the plot.
   // A step too small to change a longitude ends the range there.
   for (double n = r.from, last = NAN; withinRange(r, n) && n != last; last = n, n += r.step) {
-    for (const tide::StandardNodeSweep& sweep : sweeps) {
-      const tide::StandardFactor c = sweep.at(n);
+    for (size_t s = 0; s < sweeps.size(); ++s) {
+      const tide::StandardFactor c = sweeps[s].at(n);
       if (format == Format::csv) {
         appendShortestNumber(out, n);
         out += ',';
@@ -260,6 +272,7 @@ bool writeNodeOutput(BatchOutput& output, const NodeRange& r, const std::vector<
         appendShortestNumber(out, c.f);
         out += ',';
         appendShortestNumber(out, batch::signedDegrees(c.u));
+        out += csvIds[s];
         out += '\n';
       } else if (format == Format::text) {
         out += textRow("####.####", n, c.number, c.name, c.f, c.u);
@@ -274,8 +287,9 @@ bool writeNodeOutput(BatchOutput& output, const NodeRange& r, const std::vector<
             .key("f")
             .value(c.f)
             .key("u")
-            .value(batch::signedDegrees(c.u))
-            .endObject();
+            .value(batch::signedDegrees(c.u));
+        batch::jsonIdentity(j, ids[s]);
+        j.endObject();
       }
     }
     if (format == Format::json) out += j.take();

@@ -1,6 +1,7 @@
 #include "helixor/core/nodeprcs.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 #include "helixor/core/angles.h"
@@ -74,13 +75,17 @@ struct LunarNeeds {
   bool k1Terms = false, k2Terms = false, l2Terms = false, m1Terms = false;
 };
 
-// One standard constituent: its name; its nodal correction u before the reduction to one
-// turn (radians, from xi, nu, nu', nu'', Q and R); its node factor f; the lunar quantities
-// those two read; and the formulas in short (formula numbers of Schureman 1958). Each u
-// and f is written exactly as it is evaluated: the form of an expression (x x x against
-// pow(x, 3), the order of a sum) decides its last bit.
+// One standard constituent: its name; its Doodson multipliers of tau, s, h, p, N' and p1
+// (the first six digits of the extended Doodson number of the constituent's row in the IHO
+// TWCWG standard list of tidal constituents, 8 May 2017; M1 is the row 155.655, whose u and
+// f the formulas give; SA the conventional h alone, 056.555); its nodal correction u before
+// the reduction to one turn (radians, from xi, nu, nu', nu'', Q and R); its node factor f;
+// the lunar quantities those two read; and the formulas in short (formula numbers of
+// Schureman 1958). Each u and f is written exactly as it is evaluated: the form of an
+// expression (x x x against pow(x, 3), the order of a sum) decides its last bit.
 struct StandardRecipe {
   const char* name;
+  StandardMultipliers k;
   double (*u)(const ElementsRecord& e);
   double (*f)(NodeFactors& n);
   LunarNeeds needs;
@@ -122,48 +127,59 @@ double o1Factor(NodeFactors& n) {
 
 // Entry k of the standard-constituent table is row k - 1; the order is the menu's.
 constexpr StandardRecipe kStandardRecipes[kStandardCount] = {
-    {"M2", m2Correction, m2Factor, kAllAngles, "u = 2xi - 2nu; f = f(M2)"},
-    {"S2", noCorrection, unitFactor, kSolar, "solar"},
-    {"N2", m2Correction, m2Factor, kAllAngles, "as M2"},
+    {"M2", {2, 0, 0, 0, 0, 0}, m2Correction, m2Factor, kAllAngles, "u = 2xi - 2nu; f = f(M2)"},
+    {"S2", {2, 2, -2, 0, 0, 0}, noCorrection, unitFactor, kSolar, "solar"},
+    {"N2", {2, -1, 0, 1, 0, 0}, m2Correction, m2Factor, kAllAngles, "as M2"},
     {"K1",
+     {1, 1, 0, 0, 0, 0},
      [](const ElementsRecord& e) { return -e.nuPrime; },
      [](NodeFactors& n) { return n.k1(); },
      {.angles = {.I = true, .nu = false, .xi = false}, .k1Terms = true},
      "u = -nu'; f = f(K1) (I in its terms, sin nu and cos nu but not nu)"},
-    {"M4", m4Correction, m4Factor, kAllAngles, "u = 4xi - 4nu; f = f(M2)^2"},
-    {"O1", o1Correction, o1Factor, kAllAngles, "u = 2xi - nu; f = f(O1)"},
-    {"M6", [](const ElementsRecord& e) { return 6 * e.xi - 6 * e.nu; },
-     [](NodeFactors& n) { return n.m2() * n.m2() * n.m2(); }, kAllAngles,
+    {"M4", {4, 0, 0, 0, 0, 0}, m4Correction, m4Factor, kAllAngles, "u = 4xi - 4nu; f = f(M2)^2"},
+    {"O1", {1, -1, 0, 0, 0, 0}, o1Correction, o1Factor, kAllAngles, "u = 2xi - nu; f = f(O1)"},
+    {"M6",
+     {6, 0, 0, 0, 0, 0},
+     [](const ElementsRecord& e) { return 6 * e.xi - 6 * e.nu; },
+     [](NodeFactors& n) { return n.m2() * n.m2() * n.m2(); },
+     kAllAngles,
      "u = 6xi - 6nu; f = f(M2)^3"},
     {"MK3",
+     {3, 1, 0, 0, 0, 0},
      [](const ElementsRecord& e) { return 2 * e.xi - 2 * e.nu - e.nuPrime; },
      [](NodeFactors& n) { return n.m2() * n.k1(); },
      {.k1Terms = true},
      "u = 2xi - 2nu - nu'; f = f(M2) f(K1)"},
-    {"S4", noCorrection, unitFactor, kSolar, "solar"},
-    {"MN4", m4Correction, m4Factor, kAllAngles, "as M4"},
-    {"NU2", m2Correction, m2Factor, kAllAngles, "as M2"},
-    {"S6", noCorrection, unitFactor, kSolar, "solar"},
-    {"MU2", m2Correction, m2Factor, kAllAngles, "as M2"},
-    {"2N2", m2Correction, m2Factor, kAllAngles, "as M2"},
-    {"OO1", [](const ElementsRecord& e) { return -2 * e.xi - e.nu; },
+    {"S4", {4, 4, -4, 0, 0, 0}, noCorrection, unitFactor, kSolar, "solar"},
+    {"MN4", {4, -1, 0, 1, 0, 0}, m4Correction, m4Factor, kAllAngles, "as M4"},
+    {"NU2", {2, -1, 2, -1, 0, 0}, m2Correction, m2Factor, kAllAngles, "as M2"},
+    {"S6", {6, 6, -6, 0, 0, 0}, noCorrection, unitFactor, kSolar, "solar"},
+    {"MU2", {2, -2, 2, 0, 0, 0}, m2Correction, m2Factor, kAllAngles, "as M2"},
+    {"2N2", {2, -2, 0, 2, 0, 0}, m2Correction, m2Factor, kAllAngles, "as M2"},
+    {"OO1",
+     {1, 3, 0, 0, 0, 0},
+     [](const ElementsRecord& e) { return -2 * e.xi - e.nu; },
      [](NodeFactors& n) {
        return n.e.sinI * sq(n.sinHalfI() / (sq(n.c.cosHalfSmallI) * n.c.sinHalfW)) / n.c.sinW;
      },
-     kAllAngles, "u = -2xi - nu; f = sin I sin^2(I/2) over its mean (formula 77)"},
-    {"LDA2", m2Correction, m2Factor, kAllAngles, "as M2"},
-    {"S1", noCorrection, unitFactor, kSolar, "solar"},
+     kAllAngles,
+     "u = -2xi - nu; f = sin I sin^2(I/2) over its mean (formula 77)"},
+    {"LDA2", {2, 1, -2, 1, 0, 0}, m2Correction, m2Factor, kAllAngles, "as M2"},
+    {"S1", {1, 1, -1, 0, 0, 0}, noCorrection, unitFactor, kSolar, "solar"},
     {"M1",
+     {1, 0, 0, 1, 0, 0},
      [](const ElementsRecord& e) { return -e.nu - e.QU; },
      [](NodeFactors& n) { return n.o1() * n.e.invQa; },
      {.m1Terms = true},
      "u = -nu - Q; f = f(O1) / Qa"},
     {"J1",
+     {1, 2, 0, -1, 0, 0},
      [](const ElementsRecord& e) { return -e.nu; },
      [](NodeFactors& n) { return n.sin2I() / ((1 - 1.5 * sq(n.c.sinSmallI)) * n.c.sin2W); },
      {.angles = {.I = true, .nu = true, .xi = false}},
      "u = -nu; f = sin 2I over its mean (formula 76)"},
     {"MM",
+     {0, 1, 0, -1, 0, 0},
      noCorrection,
      [](NodeFactors& n) {
        const double twoThirds = 0.6666666666666666;
@@ -172,42 +188,53 @@ constexpr StandardRecipe kStandardRecipes[kStandardCount] = {
      },
      {.angles = {.I = false, .nu = false, .xi = false}},
      "u = 0; f = 2/3 - sin^2 I over its mean (formula 73), sin I alone"},
-    {"SSA", noCorrection, unitFactor, kSolar, "solar"},
-    {"SA", noCorrection, unitFactor, kSolar, "solar"},
-    {"MSF", msfCorrection, m2Factor, kAllAngles, "u = -2xi + 2nu; f = f(M2)"},
+    {"SSA", {0, 0, 2, 0, 0, 0}, noCorrection, unitFactor, kSolar, "solar"},
+    {"SA", {0, 0, 1, 0, 0, 0}, noCorrection, unitFactor, kSolar, "solar"},
+    {"MSF", {0, 2, -2, 0, 0, 0}, msfCorrection, m2Factor, kAllAngles, "u = -2xi + 2nu; f = f(M2)"},
     {"MF",
+     {0, 2, 0, 0, 0, 0},
      [](const ElementsRecord& e) { return -2 * e.xi; },
      [](NodeFactors& n) { return sq(n.e.sinI) / sq(n.c.sinW * sq(n.c.cosHalfSmallI)); },
      {.angles = {.I = false, .nu = false, .xi = true}},
      "u = -2xi; f = sin^2 I over its mean (formula 74)"},
-    {"RHO1", o1Correction, o1Factor, kAllAngles, "as O1"},
-    {"Q1", o1Correction, o1Factor, kAllAngles, "as O1"},
-    {"T2", noCorrection, unitFactor, kSolar, "solar"},
-    {"R2", noCorrection, unitFactor, kSolar, "solar"},
-    {"2Q1", o1Correction, o1Factor, kAllAngles, "as O1"},
-    {"P1", noCorrection, unitFactor, kSolar, "solar"},
-    {"2SM2", msfCorrection, m2Factor, kAllAngles, "as MSF"},
-    {"M3", [](const ElementsRecord& e) { return 3 * e.xi - 3 * e.nu; },
-     [](NodeFactors& n) { return std::pow(n.m2(), 1.5); }, kAllAngles,
+    {"RHO1", {1, -2, 2, -1, 0, 0}, o1Correction, o1Factor, kAllAngles, "as O1"},
+    {"Q1", {1, -2, 0, 1, 0, 0}, o1Correction, o1Factor, kAllAngles, "as O1"},
+    {"T2", {2, 2, -3, 0, 0, 1}, noCorrection, unitFactor, kSolar, "solar"},
+    {"R2", {2, 2, -1, 0, 0, -1}, noCorrection, unitFactor, kSolar, "solar"},
+    {"2Q1", {1, -3, 0, 2, 0, 0}, o1Correction, o1Factor, kAllAngles, "as O1"},
+    {"P1", {1, 1, -2, 0, 0, 0}, noCorrection, unitFactor, kSolar, "solar"},
+    {"2SM2", {2, 4, -4, 0, 0, 0}, msfCorrection, m2Factor, kAllAngles, "as MSF"},
+    {"M3",
+     {3, 0, 0, 0, 0, 0},
+     [](const ElementsRecord& e) { return 3 * e.xi - 3 * e.nu; },
+     [](NodeFactors& n) { return std::pow(n.m2(), 1.5); },
+     kAllAngles,
      "u = 3xi - 3nu; f = f(M2)^1.5 (formula 149)"},
     {"L2",
+     {2, 1, 0, -1, 0, 0},
      [](const ElementsRecord& e) { return 2 * e.xi - 2 * e.nu - e.R; },
      [](NodeFactors& n) { return n.m2() * n.e.invRa; },
      {.l2Terms = true},
      "u = 2xi - 2nu - R; f = f(M2) / Ra"},
     {"2MK3",
+     {3, -1, 0, 0, 0, 0},
      [](const ElementsRecord& e) { return 4 * e.xi - 4 * e.nu + e.nuPrime; },
      [](NodeFactors& n) { return sq(n.m2()) * n.k1(); },
      {.k1Terms = true},
      "u = 4xi - 4nu + nu'; f = f(M2)^2 f(K1)"},
     {"K2",
+     {2, 2, 0, 0, 0, 0},
      [](const ElementsRecord& e) { return -2 * e.nuDoublePrime; },
      [](NodeFactors& n) { return n.e.k2Amp / n.e.k2Mean; },
      {.angles = {.I = false, .nu = true, .xi = false}, .k2Terms = true},
      "u = -2nu''; f = f(K2) from its amplitude terms (formula 235), sin I and nu in them"},
-    {"M8", [](const ElementsRecord& e) { return 8 * e.xi - 8 * e.nu; },
-     [](NodeFactors& n) { return std::pow(n.m2(), 4); }, kAllAngles, "u = 8xi - 8nu; f = f(M2)^4"},
-    {"MS4", m2Correction, m2Factor, kAllAngles, "as M2"},
+    {"M8",
+     {8, 0, 0, 0, 0, 0},
+     [](const ElementsRecord& e) { return 8 * e.xi - 8 * e.nu; },
+     [](NodeFactors& n) { return std::pow(n.m2(), 4); },
+     kAllAngles,
+     "u = 8xi - 8nu; f = f(M2)^4"},
+    {"MS4", {4, 2, -2, 0, 0, 0}, m2Correction, m2Factor, kAllAngles, "as M2"},
 };
 
 // f and u of every row into the table, row by row, each row's formulas known at compile
@@ -254,6 +281,12 @@ template <size_t... Row>
 }
 
 }  // namespace
+
+StandardMultipliers standardMultipliers(int k) {
+  if (k < 1 || k > kStandardCount)
+    throw std::invalid_argument("a standard constituent's number runs from 1 to 37");
+  return kStandardRecipes[k - 1].k;
+}
 
 void loadStandardNames(StandardConstituentTable& table) {
   for (int k = 1; k <= kStandardCount; ++k) table.entry[k].name = kStandardRecipes[k - 1].name;

@@ -54,6 +54,16 @@ StandardFactors standardFactorsAtNode(double nodeDegrees, double epochJd) {
   return factorsOf(t);
 }
 
+StandardIdentity standardIdentity(int number) {
+  const StandardMultipliers k = standardMultipliers(number);
+  static const ArgumentRates rates = argumentRatesJ2000();
+  return StandardIdentity{.number = number,
+                          .name = names().entry[static_cast<size_t>(number)].name,
+                          .k = k,
+                          .speed = constituentSpeed(k, rates),
+                          .doodson = doodsonNumberText(k).value_or("")};
+}
+
 int standardNumberOf(const std::string& name) {
   auto upper = [](std::string s) {
     for (char& c : s)

@@ -13,6 +13,7 @@
 #include "helixor/core/constituent_model.h"
 #include "helixor/core/constituent_names.h"
 #include "helixor/core/errors.h"
+#include "helixor/core/standard_constituents.h"
 
 using namespace tide;
 
@@ -194,4 +195,35 @@ TEST(ConstituentNames, TheTableNamesEveryShippedConstituentAndOnlyThose) {
     EXPECT_TRUE(spellings.insert(std::string(a.spelling)).second) << a.spelling << " twice";
   }
   for (const std::string& name : shipped) EXPECT_EQ(canonicalConstituentName(name), name) << name;
+}
+
+// The standard table's multipliers are constant data of their own: each must be the data
+// files' constituent of the same name (whose numbers the IHO list checks above).
+TEST(ConstituentIdentity, EveryStandardConstituentIsTheDataFilesOfItsName) {
+  const ConstituentModel model = shippedModel();
+  std::set<std::string> names;
+  for (int k = 1; k <= 37; ++k) {
+    const StandardIdentity s = standardIdentity(k);
+    SCOPED_TRACE(s.name);
+    EXPECT_EQ(s.number, k);
+    EXPECT_EQ(s.k, standardMultipliers(k));
+    names.insert(s.name);
+    bool found = false;
+    for (size_t i = 0; i < model.size(); ++i) {
+      const ConstituentIdentity id = model.identity(i);
+      if (id.name != s.name) continue;
+      found = true;
+      EXPECT_EQ(s.k, id.k);
+      EXPECT_EQ(s.speed, id.speed);
+      EXPECT_EQ(s.doodson, id.doodson);
+    }
+    EXPECT_TRUE(found) << "the data files lack it";
+  }
+  EXPECT_EQ(names.size(), 37u);
+  // Two by their numbers from the IHO list: M1 the term 155.655 (its u = -nu - Q), L2 265.455.
+  EXPECT_EQ(standardIdentity(standardNumberOf("M1")).doodson, "155.655");
+  EXPECT_NEAR(standardIdentity(standardNumberOf("M1")).speed, 14.4966939, 1.5e-7);
+  EXPECT_NEAR(standardIdentity(standardNumberOf("L2")).speed, 29.5284789, 1.5e-7);
+  EXPECT_THROW(standardIdentity(0), std::invalid_argument);
+  EXPECT_THROW(standardIdentity(38), std::invalid_argument);
 }

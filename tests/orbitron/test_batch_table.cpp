@@ -12,6 +12,7 @@
 #include "../support/explorer_fixtures.h"
 #include "../support/session.h"
 #include "helixor/core/angles.h"
+#include "helixor/core/constituent_model.h"
 #include "helixor/core/elements_at.h"
 #include "orbitron/batch_command.h"
 
@@ -45,7 +46,8 @@ TEST(OrbitronBatch, NodeRowsAreThePointsThePlotDraws) {
     const auto rows =
         readCsv(batch({"--node", "0:352.5:7.5", "--constituents", bench.table.entry[k].name}));
     ASSERT_EQ(rows.size(), 49u);
-    EXPECT_EQ(rows[0], (std::vector<std::string>{"n", "number", "name", "f", "u"}));
+    EXPECT_EQ(rows[0],
+              (std::vector<std::string>{"n", "number", "name", "f", "u", "speed", "doodson"}));
     double n = 0;
     for (size_t r = 1; r < rows.size(); ++r, n += interval) {
       EXPECT_EQ(std::stod(rows[r][0]), n);
@@ -92,7 +94,7 @@ TEST(OrbitronBatch, DateRowsAreTheFormulaFactorsAtZeroHours) {
 
   const auto all = readCsv(batch({"--date", "1987/06/15"}));
   ASSERT_EQ(all.size(), 38u);
-  EXPECT_EQ(all[0], (std::vector<std::string>{"number", "name", "f", "u"}));
+  EXPECT_EQ(all[0], (std::vector<std::string>{"number", "name", "f", "u", "speed", "doodson"}));
   for (int k = 1; k <= 37; ++k) EXPECT_EQ(all[k][1], t.entry[k].name);
 }
 
@@ -113,4 +115,51 @@ TEST(OrbitronBatch, NodeRangeRunsFromFromToToIncluded) {
   const auto tenths = readCsv(batch({"--node", "0:1:0.1", "--constituents", "M2"}));
   ASSERT_EQ(tenths.size(), 12u);
   EXPECT_NEAR(std::stod(tenths[11][0]), 1, 1e-12);
+}
+
+// The identity columns of every row are those of the shipped data files' constituent of the
+// same name, in CSV and JSON, by date and over the node.
+TEST(OrbitronBatch, RowsCarryTheDataFilesSpeedAndDoodsonNumber) {
+  tidefile::DirectoryFiles files(std::string(SUITE_SOURCE_DIR) + "/data");
+  const ConstituentModel model = readConstituentModel(files);
+  auto identityOf = [&](const std::string& name) {
+    for (size_t i = 0; i < model.size(); ++i)
+      if (model.identity(i).name == name) return model.identity(i);
+    ADD_FAILURE() << "the data files lack " << name;
+    return ConstituentIdentity{};
+  };
+  const auto byDate = readCsv(batch({"--date", "2001-03-04"}));
+  const auto byNode = readCsv(batch({"--node", "0:90:90"}));
+  ASSERT_EQ(byDate.size(), 38u);
+  ASSERT_EQ(byNode.size(), 1u + 2 * 37);
+  for (int k = 1; k <= 37; ++k) {
+    const ConstituentIdentity id = identityOf(byDate[k][1]);
+    SCOPED_TRACE(id.name);
+    EXPECT_EQ(std::stod(byDate[k][4]), id.speed);
+    EXPECT_EQ(byDate[k][5], id.doodson);
+    for (size_t row : {size_t(k), size_t(k + 37)}) {
+      EXPECT_EQ(byNode[row][2], id.name);
+      EXPECT_EQ(std::stod(byNode[row][5]), id.speed);
+      EXPECT_EQ(byNode[row][6], id.doodson);
+    }
+  }
+  const nlohmann::json date = nlohmann::json::parse(
+      batch({"--date", "2001-03-04", "--constituents", "S6,L2", "--format", "json"}));
+  const nlohmann::json node = nlohmann::json::parse(
+      batch({"--node", "10:10:1", "--constituents", "S6,L2", "--format", "json"}));
+  for (const nlohmann::json& rows : {date["constituents"], node["rows"]}) {
+    ASSERT_EQ(rows.size(), 2u);
+    for (const nlohmann::json& c : rows) {
+      const ConstituentIdentity id = identityOf(c["name"]);
+      EXPECT_EQ(c["speed"].get<double>(), id.speed);
+      EXPECT_EQ(c["doodson_numbers"].get<std::vector<int>>(),
+                std::vector<int>(id.k.begin(), id.k.end()));
+      if (id.doodson.empty())
+        EXPECT_TRUE(c["doodson"].is_null()) << id.name;  // S6: h's -6 has no digit
+      else
+        EXPECT_EQ(c["doodson"], id.doodson);
+    }
+  }
+  EXPECT_TRUE(date["constituents"][0]["doodson"].is_null());
+  EXPECT_EQ(date["constituents"][1]["doodson"], "265.455");  // L2: 2 tau + s - p
 }

@@ -1,10 +1,10 @@
 // Node factors f and nodal corrections u of orbitron's 37 standard constituents, by closed
 // formulas in the lunar-orbit quantities of an ElementsRecord (Schureman 1958, Manual of
 // Harmonic Analysis and Prediction of Tides, the formulas in I, nu, xi, nu', nu'', Q and R).
-// The constituents are one constant table (nodeprcs.cpp): a row each, with its name, the
-// formula of its u, the formula of its f and the lunar quantities they read, in the order
-// of the explorer's menu. Entry 0 of a StandardConstituentTable is a valid, empty
-// constituent that is never written.
+// The constituents are one constant table (nodeprcs.cpp): a row each, with its name, its
+// Doodson multipliers, the formula of its u, the formula of its f and the lunar quantities they
+// read, in the order of the explorer's menu. Entry 0 of a StandardConstituentTable is a valid,
+// empty constituent that is never written.
 #pragma once
 
 #include <array>
@@ -27,6 +27,13 @@ inline constexpr int kStandardCount = 37;
 struct StandardConstituentTable {
   std::array<StandardConstituent, kStandardCount + 1> entry;
 };
+
+// Multipliers of tau, s, h, p, N' and p1 (the order of tide::DoodsonMultipliers).
+using StandardMultipliers = std::array<int, 6>;
+
+// The Doodson multipliers of entry k (1 to 37; std::invalid_argument otherwise), as the IHO
+// standard list gives the constituent of that name (nodeprcs.cpp names the rows taken).
+StandardMultipliers standardMultipliers(int k);
 
 // Writes the 37 names (M2, S2, N2, K1, ...) into entries 1 to 37.
 void loadStandardNames(StandardConstituentTable& table);

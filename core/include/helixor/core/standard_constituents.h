@@ -1,7 +1,8 @@
 // The node factors f and nodal corrections u of the 37 standard constituents by their
 // closed formulas (see nodeprcs.h for the formulas and their sources), one call per job: at
 // an instant, at a longitude of the lunar node with the other elements of an epoch, and over
-// a sweep of node longitudes. Angles in degrees: u in [0, 360), as the formulas' arguments
+// a sweep of node longitudes; and each one's identity (Doodson multipliers, speed, Doodson
+// number). Angles in degrees: u in [0, 360), as the formulas' arguments
 // reduced to one turn; node longitudes in degrees; instants as Julian days (UT).
 //
 //   for (const tide::StandardFactor& c : tide::standardFactorsAt(2451545.0))
@@ -11,6 +12,7 @@
 #include <array>
 #include <string>
 
+#include "helixor/core/constituent_model.h"
 #include "helixor/core/detail/node_sweep.h"
 #include "helixor/core/elements.h"
 #include "helixor/core/nodeprcs.h"
@@ -38,6 +40,19 @@ StandardFactors standardFactorsAt(double jd);
 // one turn; beyond kMaxNodeDegrees (1e9 degrees, helixor/core/degrees.h) it is refused
 // with std::domain_error, here and in StandardNodeSweep::at.
 StandardFactors standardFactorsAtNode(double nodeDegrees, double epochJd = kEpoch2000);
+
+// What the multipliers of a standard constituent fix, as ConstituentIdentity gives it for
+// a data file's constituent (constituent_model.h): the same values for the same name.
+struct StandardIdentity {
+  int number = 0;
+  std::string name;
+  DoodsonMultipliers k{};  // tau, s, h, p, N', p1 (standardMultipliers)
+  double speed = 0;        // degrees per mean solar hour: constituentSpeed(k, argumentRatesJ2000())
+  std::string doodson;     // doodsonNumberText(k), or empty where it has no such form (S6)
+};
+
+// The identity of standard constituent number (1 to 37; std::invalid_argument otherwise).
+StandardIdentity standardIdentity(int number);
 
 // The number (1 to 37) of the standard constituent of that name (as standardFactorsAt
 // spells it, letter case ignored), or 0 when none has it.
