@@ -180,13 +180,22 @@ void readConvention(Request& r, bool allowFormulas) {
   if (r.nodal != Nodal::formulas) r.factors = tide::factorsOf(treatmentOf(r.nodal), r.latitude);
 }
 
-// The data files' constituents alone (compare), or with the library file beside them
-// (arguments, yearly: the library path's whole set).
-tide::ConstituentModel modelOf(const std::string& directory, bool library = false) {
+// The data files' constituents alone (compare).
+tide::ConstituentModel modelOf(const std::string& directory) {
   return lib::inPcTerms([&] {
     pc::HostDisk disk;
     lib::PcDataDirectory files(disk, directory);
-    return library ? tide::readLibraryConstituentModel(files) : tide::readConstituentModel(files);
+    return tide::readConstituentModel(files);
+  });
+}
+
+// The library path's whole set (arguments, yearly): the data files' constituents, with the
+// library file's where the directory has one.
+tide::ConstituentSet librarySetOf(const std::string& directory) {
+  return lib::inPcTerms([&] {
+    pc::HostDisk disk;
+    lib::PcDataDirectory files(disk, directory);
+    return tide::readConstituentSet(files);
   });
 }
 
@@ -227,8 +236,9 @@ void forEachInstant(const tide::ConstituentModel& model, const std::vector<doubl
   }
 }
 
-void jsonConvention(JsonWriter& j, const Request& r) {
+void jsonConvention(JsonWriter& j, const Request& r, const tide::ConstituentSet& set) {
   j.key("program").value(r.build->programName).key("data").value(r.dataDirectory);
+  j.key("constituent_set").value(set.name());
   j.key("nodal").value(nodalName(r.nodal));
   j.key("latitude");
   if (r.latitude)
@@ -263,7 +273,8 @@ std::vector<double> instantsOf(const Values& v) {
 }
 
 std::string argumentsOutput(const Request& r, const std::vector<double>& jds) {
-  const tide::ConstituentModel model = modelOf(r.dataDirectory, true);
+  const tide::ConstituentSet set = librarySetOf(r.dataDirectory);
+  const tide::ConstituentModel& model = set.model;
   const Identities id(model);
   const std::vector<size_t> rows = selectedRows(optional(r.values, "--constituents"), id.names);
   if (static_cast<double>(jds.size()) * static_cast<double>(rows.size()) > kMaxRows)
@@ -273,7 +284,7 @@ std::string argumentsOutput(const Request& r, const std::vector<double>& jds) {
   JsonWriter j;
   if (r.format == Format::json) {
     j.beginObject();
-    jsonConvention(j, r);
+    jsonConvention(j, r, set);
     j.key("instants").beginArray();
   }
   forEachInstant(
@@ -319,7 +330,8 @@ int yearOf(const Values& v, const std::string& option) {
 }
 
 std::string yearlyOutput(const Request& r, int firstYear, int lastYear) {
-  const tide::ConstituentModel model = modelOf(r.dataDirectory, true);
+  const tide::ConstituentSet set = librarySetOf(r.dataDirectory);
+  const tide::ConstituentModel& model = set.model;
   const Identities id(model);
   const std::string list = optional(r.values, "--constituents");
   // The rows: the data file's constituents, or with the formulas the standard ones (each
@@ -365,7 +377,7 @@ std::string yearlyOutput(const Request& r, int firstYear, int lastYear) {
   JsonWriter j;
   if (r.format == Format::json) {
     j.beginObject();
-    jsonConvention(j, r);
+    jsonConvention(j, r, set);
     j.key("years").beginArray();
   }
   for (size_t y = 0; y < years.size(); ++y) {
@@ -516,6 +528,17 @@ std::string commonHelp() {
          "  --help            show this help and exit\n";
 }
 
+// Which constituents arguments and yearly give.
+std::string setHelp() {
+  return std::string(
+             "The constituents: those of TIDE3X.DAT and TIDE3Y.DAT and, where the data\n"
+             "directory has it, those of ") +
+         tide::kLibraryConstituentFile +
+         " (JSON constituent_set:\n"
+         "\"data files and library\"); without it the data files' alone (\"data\n"
+         "files\").\n\n";
+}
+
 const char* kExitHelp =
     "Angles in degrees: u in (-180, 180], V0 and V0 + u in [0, 360); speed in\n"
     "degrees per mean solar hour; doodson the number 255.555 (JSON: also\n"
@@ -530,9 +553,9 @@ std::string argumentsHelp(const CaseBuild& b) {
   return "Usage: " + p + " arguments [--data DIR] --at TIME[,TIME...] [OPTIONS]\n       " + p +
          " arguments [--data DIR] --from TIME --to TIME --step DUR\n"
          "         [OPTIONS]\n"
-         "V0, u, V0 + u and f of every constituent of the data files at each\n"
-         "instant, every element (mean longitudes, node, perigees) taken at that\n"
-         "instant.\n\n"
+         "V0, u, V0 + u and f of every constituent at each instant, every element\n"
+         "(mean longitudes, node, perigees) taken at that instant.\n" +
+         setHelp() +
          "Options:\n"
          "  --at TIMES        instants separated by commas; a TIME is a date\n"
          "                    YYYY/MM/DD or YYYY-MM-DD (0 h UT) or\n"
@@ -545,8 +568,9 @@ std::string argumentsHelp(const CaseBuild& b) {
          conventionHelp(b, false) + commonHelp() +
          "  --format FORMAT   csv (the default) or json\n\n"
          "CSV columns: time,jd,name,v0,u,v0_plus_u,f,speed,doodson. JSON: program,\n"
-         "nodal, latitude, r1, r2, instants [{time, jd, constituents [{name, v0, u,\n"
-         "v0_plus_u, f, speed, doodson, doodson_numbers}]}].\n" +
+         "data, constituent_set, nodal, latitude, r1, r2, instants [{time, jd,\n"
+         "constituents [{name, v0, u, v0_plus_u, f, speed, doodson,\n"
+         "doodson_numbers}]}].\n" +
          kExitHelp;
 }
 
@@ -559,16 +583,18 @@ std::string yearlyHelp(const CaseBuild& b) {
          "January 1, 0 h), every element taken at those two instants. With --nodal\n"
          "formulas the rows are the 37 standard constituents: u and f by their\n"
          "closed formulas, V0 (at January 1) and the identity of the data files'\n"
-         "constituent of the same name.\n\n"
+         "constituent of the same name.\n" +
+         setHelp() +
          "Options:\n"
          "  --from-year Y1    the first year, 1 to 9999 (January 1 in the Julian\n"
          "                    calendar before 1583)\n"
          "  --to-year Y2      the last year, Y1 to 9999\n" +
          conventionHelp(b, true) + commonHelp() +
          "  --format FORMAT   csv (the default) or json\n\n"
-         "CSV columns: year,name,v0_plus_u,u,f,speed,doodson. JSON: program, nodal,\n"
-         "latitude, r1, r2, years [{year, start_jd, middle_jd, constituents [{name,\n"
-         "v0_plus_u, u, f, speed, doodson, doodson_numbers}]}].\n" +
+         "CSV columns: year,name,v0_plus_u,u,f,speed,doodson. JSON: program, data,\n"
+         "constituent_set, nodal, latitude, r1, r2, years [{year, start_jd,\n"
+         "middle_jd, constituents [{name, v0_plus_u, u, f, speed, doodson,\n"
+         "doodson_numbers}]}].\n" +
          kExitHelp;
 }
 

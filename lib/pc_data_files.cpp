@@ -21,4 +21,15 @@ size_t PcDataFile::fill(char* buf, size_t n) {
   }
 }
 
+std::unique_ptr<tide::tidefile::LineSource> PcDataDirectory::openIfPresent(
+    const std::string& name) {
+  try {
+    return open(name);
+  } catch (const pc::RunTimeError& error) {
+    // No file of that name in any letter case; a missing directory still fails.
+    if (error.number() == pc::kFileNotFound) return nullptr;
+    throw;
+  }
+}
+
 }  // namespace lib

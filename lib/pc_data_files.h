@@ -33,6 +33,7 @@ class PcDataDirectory : public tide::tidefile::DataFiles {
   std::unique_ptr<tide::tidefile::LineSource> open(const std::string& name) override {
     return std::make_unique<PcDataFile>(disk_, directory_, name);
   }
+  std::unique_ptr<tide::tidefile::LineSource> openIfPresent(const std::string& name) override;
 
  private:
   pc::Disk& disk_;

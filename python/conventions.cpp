@@ -62,12 +62,13 @@ std::vector<std::string> constituentSpellings(py::handle constituents) {
 
 namespace {
 
-// The library path's set: the data files and the library file beside them.
-ConstituentModel libraryModelOf(const std::string& directory) {
+// The library path's set: the data files and the library file beside them, where the
+// directory has one.
+tide::ConstituentSet librarySetOf(const std::string& directory) {
   return lib::inPcTerms([&] {
     pc::HostDisk disk;
     lib::PcDataDirectory files(disk, directory);
-    return tide::readLibraryConstituentModel(files);
+    return tide::readConstituentSet(files);
   });
 }
 
@@ -138,7 +139,8 @@ py::dict argumentsAt(py::handle times, py::handle latitude, py::handle nodal, py
   const std::optional<tide::Latitude> lat =
       build.takesLatitude() ? std::optional(tide::Latitude{phi}) : std::nullopt;
   const py::array_t<double> jd = julianDays(times, "times");
-  const ConstituentModel model = libraryModelOf(dataDirectoryOf(data));
+  const tide::ConstituentSet set = librarySetOf(dataDirectoryOf(data));
+  const ConstituentModel& model = set.model;
   const std::vector<size_t> rows = rowsOf(constituents, model, "constituent of the library set");
   const tide::LatitudeFactors factors = tide::factorsOf(build.treatment, lat);
   const size_t instants = static_cast<size_t>(jd.size()), n = model.size(), w = rows.size();
@@ -167,6 +169,7 @@ py::dict argumentsAt(py::handle times, py::handle latitude, py::handle nodal, py
   py::dict r;
   conventionInto(r, nodalName(build.treatment), factors, lat ? std::optional(phi) : std::nullopt,
                  build.treatment != SatelliteTreatment::omit);
+  r["constituent_set"] = set.name();
   r["jd"] = jd;
   r["name"] = namesOf(model, rows);
   identityInto(r, model, rows);
@@ -192,7 +195,8 @@ py::dict yearly(py::handle fromYear, py::handle toYear, py::handle nodal, py::ha
   } else {
     latitudeOf(latitude, build);
   }
-  const ConstituentModel model = libraryModelOf(dataDirectoryOf(data));
+  const tide::ConstituentSet set = librarySetOf(dataDirectoryOf(data));
+  const ConstituentModel& model = set.model;
   std::vector<size_t> rows;
   std::vector<int> standard;
   tide::LatitudeFactors factors{};
@@ -251,6 +255,7 @@ py::dict yearly(py::handle fromYear, py::handle toYear, py::handle nodal, py::ha
   conventionInto(r, formulas ? "formulas" : nodalName(treatment), factors,
                  lat ? std::optional(lat->degrees) : std::nullopt,
                  !formulas && treatment != SatelliteTreatment::omit);
+  r["constituent_set"] = set.name();
   r["year"] = year;
   r["start_jd"] = start;
   r["middle_jd"] = middle;
@@ -334,14 +339,16 @@ nodal: "satellites" (the satellites scaled by the latitude factors; the default)
 constituents: None for all, or names (one, separated by commas, or a sequence): the
     data file's names, the IHO list's names and the usual aliases, any letter case; the
     columns keep the model's order.
-data: the data directory (TIDE3X.DAT, TIDE3Y.DAT and constituents-library.txt); None for
-    helixor.DATA_DIR.
+data: the data directory (TIDE3X.DAT, TIDE3Y.DAT and, where it has one,
+    constituents-library.txt); None for helixor.DATA_DIR.
 
 The constituents are the library path's whole set: the data files' and those of
-constituents-library.txt beside them (not held to the PC table's 150 entries).
+constituents-library.txt beside them (not held to the PC table's 150 entries); a
+directory without that file gives the data files' alone.
 
 Returns a dict: "nodal", "latitude" (None without the satellites), "r1", "r2" (the
-latitude factors, except with "omit"), "jd" (the instants, the shape of times), "name",
+latitude factors, except with "omit"), "constituent_set" ("data files and library", or
+"data files" where the directory has no library file), "jd" (the instants, the shape of times), "name",
 "speed", "doodson", "doodson_numbers" of the constituents, and "v0", "u", "v0_plus_u",
 "f" of shape jd.shape + (number of constituents,): degrees, V0 and V0 + u in [0, 360),
 u in (-180, 180].
@@ -367,7 +374,8 @@ latitude: the station's latitude for nodal="satellites", refused otherwise.
 constituents, data: as for arguments_at() (with "formulas", names of the standard
     constituents).
 
-Returns a dict: "nodal", "latitude", "r1", "r2" (as arguments_at), "year", "start_jd",
+Returns a dict: "nodal", "latitude", "r1", "r2", "constituent_set" (as arguments_at),
+"year", "start_jd",
 "middle_jd" (one per year), "name", "speed", "doodson", "doodson_numbers", and
 "v0_plus_u" (in [0, 360)), "u" (in (-180, 180]) and "f" of shape (years, constituents).)");
 

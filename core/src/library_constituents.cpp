@@ -76,11 +76,16 @@ ConstituentModel readLibraryConstituentModel(tidefile::LineSource& mainFile,
   return model;
 }
 
-ConstituentModel readLibraryConstituentModel(tidefile::DataFiles& files) {
+ConstituentSet readConstituentSet(tidefile::DataFiles& files) {
   const auto mains = files.open("TIDE3X.DAT");
   const auto compounds = files.open("TIDE3Y.DAT");
-  const auto library = files.open(kLibraryConstituentFile);
-  return readLibraryConstituentModel(*mains, *compounds, *library);
+  const auto library = files.openIfPresent(kLibraryConstituentFile);
+  if (!library) return {readConstituentModel(*mains, *compounds), false};
+  return {readLibraryConstituentModel(*mains, *compounds, *library), true};
+}
+
+ConstituentModel readLibraryConstituentModel(tidefile::DataFiles& files) {
+  return readConstituentSet(files).model;
 }
 
 std::optional<size_t> findConstituent(const ConstituentModel& model, std::string_view name) {

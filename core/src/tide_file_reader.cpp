@@ -101,6 +101,15 @@ FileLines::FileLines(const std::string& path) : LineSource(path) {
   if (!file_) throw DataFileError(path, DataFileError::Failure::open, errno);
 }
 
+std::unique_ptr<LineSource> DirectoryFiles::openIfPresent(const std::string& name) {
+  try {
+    return open(name);
+  } catch (const DataFileError& e) {
+    if (e.failure() == DataFileError::Failure::open && e.errorNumber() == ENOENT) return nullptr;
+    throw;
+  }
+}
+
 FileLines::~FileLines() {
   if (file_) std::fclose(file_);
 }

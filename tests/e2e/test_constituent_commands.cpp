@@ -417,3 +417,65 @@ TEST(ConstituentCommandErrors, EachWithItsStatusAndMessageAndNoOutput) {
   }
   EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"err"})) << "no output file";
 }
+
+// arguments and yearly take the library file where the data directory has one and the data
+// files' constituents alone where it has none, and say which set they gave; a library file
+// that is there but cannot be read still fails.
+TEST(ConstituentSets, TheLibraryFileIsOptionalAndTheOutputSaysWhichSetItIs) {
+  TempDir dir;
+  const std::string bare = dir.file("bare"), broken = dir.file("broken");
+  for (const std::string& d : {bare, broken}) {
+    ASSERT_EQ(
+        runCommand("mkdir " + d + " && cp " + kData + "/TIDE3X.DAT " + kData + "/TIDE3Y.DAT " + d)
+            .status,
+        0);
+  }
+  ASSERT_EQ(runCommand("mkdir " + broken + "/constituents-library.txt").status, 0);
+  const tide::ConstituentModel files = shippedModel(false), library = shippedModel(true);
+  ASSERT_GT(library.size(), files.size());
+  struct Case {
+    std::string data, set;
+    const tide::ConstituentModel& model;
+  };
+  for (const Case& c :
+       {Case{bare, "data files", files}, Case{kData, "data files and library", library}}) {
+    SCOPED_TRACE(c.data);
+    const RunResult at = run(
+        dir, "helixor-omit arguments --data " + c.data + " --at 2000-01-01T06:00Z --format json");
+    ASSERT_EQ(at.status, 0) << at.err;
+    const nlohmann::json a = nlohmann::json::parse(at.out);
+    EXPECT_EQ(a["constituent_set"], c.set);
+    const nlohmann::json& rows = a["instants"][0]["constituents"];
+    ASSERT_EQ(rows.size(), c.model.size());
+    const Arguments core =
+        argumentsAt(c.model, {2451545.0 - 0.25}, tide::SatelliteTreatment::omit, std::nullopt);
+    for (size_t i = 0; i < c.model.size(); ++i) {
+      EXPECT_EQ(rows[i]["name"], c.model.identity(i).name);
+      EXPECT_EQ(rows[i]["v0"].get<double>(), core.V0[i]) << c.model.identity(i).name;
+    }
+    const RunResult years = run(dir, "helixor-plain yearly --data " + c.data +
+                                         " --from-year 2000 --to-year 2000 --format json");
+    ASSERT_EQ(years.status, 0) << years.err;
+    const nlohmann::json y = nlohmann::json::parse(years.out);
+    EXPECT_EQ(y["constituent_set"], c.set);
+    EXPECT_EQ(y["years"][0]["constituents"].size(), c.model.size());
+  }
+  // MSQM is the library file's alone.
+  const RunResult lacking =
+      run(dir, "helixor-omit arguments --data " + bare + " --at 2000/01/01 --constituents MSQM");
+  EXPECT_EQ(lacking.status, 64);
+  EXPECT_NE(lacking.err.find("is MSQM"), std::string::npos) << lacking.err;
+  for (const std::string command :
+       {"arguments --at 2000/01/01", "yearly --from-year 2000 --to-year 2000"}) {
+    const RunResult r = run(dir, "helixor-omit " + command + " --data " + broken);
+    EXPECT_EQ(r.status, 1) << command;
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("constituents-library.txt"), std::string::npos) << r.err;
+  }
+  for (const std::string command : {"arguments", "yearly"}) {
+    const RunResult help = run(dir, "helixor " + command + " --help");
+    EXPECT_NE(help.out.find("constituent_set"), std::string::npos) << command;
+    EXPECT_NE(help.out.find("\"data files and library\""), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("(\"data\nfiles\")"), std::string::npos) << help.out;
+  }
+}

@@ -167,3 +167,29 @@ def test_names_and_conventions_taken(helixor):
 def test_bad_arguments_are_refused(helixor, call, message):
     with pytest.raises(ValueError, match=message):
         call(helixor)
+
+
+def test_the_library_file_is_optional_and_the_set_is_named(helixor, source_dir, tmp_path):
+    import shutil
+
+    for name in ("TIDE3X.DAT", "TIDE3Y.DAT"):
+        shutil.copy(source_dir / "data" / name, tmp_path / name)
+    data = source_dir / "data"
+    bare = helixor.arguments_at("2000/01/01", nodal="omit", data=tmp_path)
+    full = helixor.arguments_at("2000/01/01", nodal="omit", data=data)
+    assert bare["constituent_set"] == "data files"
+    assert full["constituent_set"] == "data files and library"
+    # The data files' own constituents, those of arguments() for the same directory.
+    names = list(helixor.arguments("2000/01/01", "2000/01/02", satellites="omit",
+                                   data=tmp_path)["name"])
+    assert list(bare["name"]) == names and len(full["name"]) > len(names)
+    assert list(full["name"][:45]) == names[:45]
+    assert np.array_equal(bare["v0"][:45], full["v0"][:45])
+    years = helixor.yearly(2000, 2001, nodal="fixed", data=tmp_path)
+    assert years["constituent_set"] == "data files" and list(years["name"]) == names
+    assert helixor.yearly(2000, 2001, nodal="fixed")["constituent_set"] == "data files and library"
+    with pytest.raises(ValueError, match="MSQM"):
+        helixor.arguments_at("2000/01/01", nodal="omit", constituents="MSQM", data=tmp_path)
+    (tmp_path / "constituents-library.txt").mkdir()
+    with pytest.raises(helixor.DataFileError, match="constituents-library.txt"):
+        helixor.arguments_at("2000/01/01", nodal="omit", data=tmp_path)

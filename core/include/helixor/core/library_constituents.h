@@ -29,7 +29,19 @@ ConstituentModel readLibraryConstituentModel(tidefile::LineSource& mainFile,
                                              tidefile::LineSource& compoundFile,
                                              tidefile::LineSource& libraryFile);
 
-// The same from a data directory: TIDE3X.DAT, TIDE3Y.DAT, then the library file.
+// The library path's set of a data directory and which files it came from.
+struct ConstituentSet {
+  ConstituentModel model;
+  bool library = false;  // whether the library file was there (and read)
+  // "data files and library" or "data files": what the outputs call the set.
+  const char* name() const { return library ? "data files and library" : "data files"; }
+};
+
+// The same from a data directory: TIDE3X.DAT, TIDE3Y.DAT, then the library file where the
+// directory has one (a directory without it gives the data files' constituents alone; a
+// library file that is there but cannot be opened or read fails as the others do).
+ConstituentSet readConstituentSet(tidefile::DataFiles& files);
+// readConstituentSet(files).model.
 ConstituentModel readLibraryConstituentModel(tidefile::DataFiles& files);
 
 // Given a model and a constituent's name as a user or a station file writes it, returns

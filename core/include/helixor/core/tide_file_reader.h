@@ -82,6 +82,9 @@ class DataFiles {
   virtual ~DataFiles() = default;
   // The records of the file `name`; throws what opening it throws.
   virtual std::unique_ptr<LineSource> open(const std::string& name) = 0;
+  // The same for a file that may be absent: nullptr when no file has that name; any other
+  // failure to open it throws as open does.
+  virtual std::unique_ptr<LineSource> openIfPresent(const std::string& name) = 0;
 };
 
 // The files of one directory, opened by their exact names with the standard library.
@@ -91,6 +94,7 @@ class DirectoryFiles : public DataFiles {
   std::unique_ptr<LineSource> open(const std::string& name) override {
     return std::make_unique<FileLines>(directory_ + "/" + name);
   }
+  std::unique_ptr<LineSource> openIfPresent(const std::string& name) override;
 
  private:
   std::string directory_;
