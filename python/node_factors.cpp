@@ -15,9 +15,7 @@
 #include "helixor/core/elements_at.h"
 #include "helixor/core/nodeprcs.h"
 #include "helixor/core/standard_constituents.h"
-#include "python/case.h"
 #include "python/conventions.h"
-#include "python/data_directory.h"
 #include "python/dates.h"
 #include "python/text.h"
 #include "python/units.h"
@@ -198,18 +196,20 @@ py::dict sweep(const py::array_t<double>& at, const std::vector<int>& numbers, u
   result[valueKey] = at;
   result["f"] = f;
   result["u"] = u;
-  // Each one's identity is the shipped data files' constituent of its name.
-  const std::shared_ptr<const tide::ConstituentModel> model = dataModelOf(shippedDataDirectory());
-  std::vector<size_t> rows;
+  // Each one's identity from the core's table of the 37 (the data files' of its name).
+  py::array_t<double> speed(width);
+  py::array_t<int> multipliers({width, py::ssize_t{6}});
+  py::list doodson;
   for (py::ssize_t j = 0; j < width; ++j) {
-    const std::string wanted = names.entry[numbers[static_cast<size_t>(j)]].name;
-    size_t c = 0;
-    while (c < model->size() && tide::dataFileName(model->identity(c).name) != wanted) ++c;
-    if (c == model->size())
-      throw py::value_error("the shipped data files lack the standard constituent " + wanted);
-    rows.push_back(c);
+    const tide::StandardIdentity id = tide::standardIdentity(numbers[static_cast<size_t>(j)]);
+    speed.mutable_data()[j] = id.speed;
+    doodson.append(id.doodson);
+    for (py::ssize_t c = 0; c < 6; ++c)
+      multipliers.mutable_data()[j * 6 + c] = id.k[static_cast<size_t>(c)];
   }
-  identityInto(result, *model, rows);
+  result["speed"] = speed;
+  result["doodson"] = py::module_::import("numpy").attr("array")(doodson, py::arg("dtype") = "U");
+  result["doodson_numbers"] = multipliers;
   return result;
 }
 
@@ -281,8 +281,8 @@ out: None, or a pair (f, u) of writeable C-contiguous float64 arrays of the resu
 Returns a dict: "number" (entry numbers 1-37) and "name" of the constituents, "jd" (the
 Julian days of `when`, its shape), "f" (dimensionless) and "u" (degrees in (-180, 180],
 as the batch commands give it), both of shape jd.shape + (number of constituents,), and
-each constituent's "speed", "doodson" and "doodson_numbers" (as arguments() gives them,
-of the shipped data files' constituent of its name). The loop runs without the GIL, on several
+each constituent's "speed", "doodson" and "doodson_numbers" (from the core's table of the
+37, the same as arguments() gives the data files' constituent of its name). The loop runs without the GIL, on several
 threads for large arrays; Ctrl-C stops it within a block of 65,536 instants
 (KeyboardInterrupt; out's arrays are then partly written).
 
