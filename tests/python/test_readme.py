@@ -50,3 +50,19 @@ def test_example_runs(helixor, python_path, source_dir, tmp_path, matplotlib):
         assert matplotlib == "absent" or "matplotlib is not installed" in out
     else:
         assert (tmp_path / "m2-nodal-cycle.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+
+
+def test_readme_function_table_gives_each_functions_signature(helixor, source_dir):
+    """The README's table of the module's functions: one row per public function of the type
+    stub, each written with the parameters and defaults introspection gives."""
+    import ast
+    import inspect
+    import pathlib
+
+    text = (source_dir / "README.md").read_text()
+    rows = re.findall(r"^\| `helixor\.(\w+)(\(.*?\))` \|", text, re.M)
+    stub = ast.parse(pathlib.Path(helixor.__file__).with_name("__init__.pyi").read_text())
+    functions = [n.name for n in stub.body if isinstance(n, ast.FunctionDef)]
+    assert sorted(name for name, _ in rows) == sorted(functions)
+    for name, parameters in rows:
+        assert parameters == str(inspect.signature(getattr(helixor, name))), name
