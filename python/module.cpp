@@ -10,6 +10,7 @@
 #include "python/dates.h"
 #include "python/errors.h"
 #include "python/node_factors.h"
+#include "python/prediction.h"
 
 namespace py = pybind11;
 
@@ -20,7 +21,9 @@ PYBIND11_MODULE(_helixor, m) {
       "V0, u and f of every constituent of the data files); node_factors() and\n"
       "node_factors_at_node() give orbitron's formula node factors over NumPy arrays;\n"
       "arguments_at(), yearly() and compare() give V0, u and f at any instants, the yearly\n"
-      "tables and the four conventions side by side, as the batch commands do.\n\n"
+      "tables and the four conventions side by side, as the batch commands do.\n"
+      "Station and read_station() read a station's harmonic constants; predict(),\n"
+      "predict_grid(), extremes() and datums() predict its tide.\n\n"
       "Angles are in degrees, times are Julian days (UT; 0 h of a calendar day ends in .5).\n"
       "Dates may be given as datetime.date, datetime.datetime (naive means UTC),\n"
       "numpy.datetime64, \"YYYY/MM/DD\" or \"YYYY-MM-DD\" text, or Julian days as numbers.\n"
@@ -59,4 +62,5 @@ PYBIND11_MODULE(_helixor, m) {
   pyhelixor::defineCase(m);
   pyhelixor::defineNodeFactors(m);
   pyhelixor::defineConventions(m);
+  pyhelixor::definePrediction(m);
 }

@@ -5,14 +5,21 @@ from helixor._helixor import (
     DATA_DIR,
     DataFileError,
     DataHalt,
+    SkippedConstituentWarning,
+    Station,
     __version__,
     arguments,
     arguments_at,
     compare,
+    datums,
     elements,
+    extremes,
     julian_day,
     node_factors,
     node_factors_at_node,
+    predict,
+    predict_grid,
+    read_station,
     yearly,
 )
 
@@ -21,18 +28,27 @@ __all__ = [
     "DATA_DIR",
     "DataFileError",
     "DataHalt",
+    "SkippedConstituentWarning",
+    "Station",
     "arguments",
     "arguments_at",
     "compare",
+    "datums",
     "elements",
+    "extremes",
     "julian_day",
     "node_factors",
     "node_factors_at_node",
+    "predict",
+    "predict_grid",
+    "read_station",
     "yearly",
 ]
 
 # The functions are the package's own, for help() and the editors.
-for _function in (arguments, arguments_at, compare, elements, julian_day, node_factors,
-                  node_factors_at_node, yearly):
+for _function in (arguments, arguments_at, compare, datums, elements, extremes, julian_day,
+                  node_factors, node_factors_at_node, predict, predict_grid, read_station,
+                  yearly):
     _function.__module__ = __name__
 del _function
+Station.__module__ = __name__

@@ -72,3 +72,75 @@ def node_factors_at_node(
     threads: int | None = None,
     out: Out = None,
 ) -> dict[str, Any]: ...
+
+# Prediction from a station's harmonic constants.
+PredictionNodal = Literal["formulas", "satellites", "omit", "fixed"]
+Pace = Literal["every", "daily", "interval"]
+
+class SkippedConstituentWarning(UserWarning): ...
+
+class Station:
+    def __init__(
+        self, record: dict[str, Any], strict: bool = False, data: Path | None = None
+    ) -> None: ...
+    @property
+    def name(self) -> str: ...
+    @property
+    def id(self) -> str: ...
+    @property
+    def latitude(self) -> float | None: ...
+    @property
+    def longitude(self) -> float | None: ...
+    @property
+    def timezone(self) -> str: ...
+    @property
+    def units(self) -> str: ...
+    @property
+    def z0(self) -> float: ...
+    @property
+    def datums(self) -> dict[str, float]: ...
+    @property
+    def nodal(self) -> str | None: ...
+    @property
+    def format(self) -> str: ...
+    @property
+    def constituents(self) -> list[dict[str, Any]]: ...
+    @property
+    def skipped(self) -> list[dict[str, Any]]: ...
+
+def read_station(path: Path, strict: bool = False, data: Path | None = None) -> Station: ...
+def predict(
+    station: Station,
+    times: Instants,
+    nodal: PredictionNodal | None = None,
+    pace: Pace = "every",
+    datum: str | None = None,
+    threads: int | None = 1,
+) -> npt.NDArray[np.float64]: ...
+def predict_grid(
+    station: Station,
+    start: Date,
+    end: Date,
+    step_minutes: float,
+    nodal: PredictionNodal | None = None,
+    pace: Pace = "every",
+    datum: str | None = None,
+    threads: int | None = 1,
+) -> dict[str, Any]: ...
+def extremes(
+    station: Station,
+    start: Date,
+    end: Date,
+    nodal: PredictionNodal | None = None,
+    pace: Pace = "every",
+    datum: str | None = None,
+    ripple: float | None = None,
+) -> dict[str, Any]: ...
+def datums(
+    station: Station,
+    from_year: int,
+    years: int = 19,
+    nodal: PredictionNodal | None = None,
+    datum: str | None = None,
+    mean_step_hours: float = 1.0,
+) -> dict[str, Any]: ...

@@ -1,0 +1,623 @@
+#include "python/prediction.h"
+
+#include <pybind11/numpy.h>
+#include <pybind11/stl.h>
+
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "batch/station.h"
+#include "helixor/core/calendar.h"
+#include "helixor/core/errors.h"
+#include "helixor/core/library_constituents.h"
+#include "helixor/core/prediction.h"
+#include "helixor/core/tide_extremes.h"
+#include "lib/core_errors.h"
+#include "lib/pc_data_files.h"
+#include "platform/disk.h"
+#include "python/blocks.h"
+#include "python/data_directory.h"
+#include "python/dates.h"
+#include "python/text.h"
+
+using tide::ConstituentModel;
+using tide::FactorPace;
+using tide::NodalConvention;
+using tide::TidePredictor;
+
+namespace py = pybind11;
+
+namespace pyhelixor {
+namespace {
+
+// A station and the constituent model its indices refer to.
+struct PyStation {
+  batch::Station station;
+  std::shared_ptr<const ConstituentModel> model;
+};
+
+std::shared_ptr<const ConstituentModel> libraryModel(py::handle data) {
+  const std::string directory = dataDirectoryOf(data);
+  return std::make_shared<const ConstituentModel>(lib::inPcTerms([&] {
+    pc::HostDisk disk;
+    lib::PcDataDirectory files(disk, directory);
+    return tide::readLibraryConstituentModel(files);
+  }));
+}
+
+bool flagOf(py::handle value, const char* what) {
+  if (!PyBool_Check(value.ptr()))
+    throw py::value_error(std::string(what) + ": True or False is needed");
+  return value.ptr() == Py_True;
+}
+
+// The skipped constituents as one warning (SkippedConstituentWarning), or nothing.
+void warnSkipped(const batch::Station& s, const std::string& source) {
+  if (s.skipped.empty()) return;
+  std::string text = source + ": " + std::to_string(s.skipped.size()) + " constituent" +
+                     (s.skipped.size() == 1 ? "" : "s") + " skipped:";
+  for (size_t k = 0; k < s.skipped.size(); ++k) {
+    const batch::SkippedConstituent& c = s.skipped[k];
+    char amplitude[32];
+    std::snprintf(amplitude, sizeof amplitude, "%.4g", c.amplitude);
+    text += std::string(k ? "," : "") + " " + c.name + " (amplitude " + amplitude + " " +
+            batch::heightUnitName(s.unit) + ", " + c.reason + ")";
+  }
+  py::object category = py::module_::import("helixor._helixor").attr("SkippedConstituentWarning");
+  if (PyErr_WarnEx(category.ptr(), text.c_str(), 2) != 0) throw py::error_already_set();
+}
+
+PyStation stationOfText(const std::string& text, const std::string& source, bool strict,
+                        py::handle data) {
+  PyStation s;
+  s.model = libraryModel(data);
+  batch::StationReadOptions options;
+  options.strict = strict;
+  try {
+    s.station = batch::readStationText(text, source, *s.model, options);
+  } catch (const batch::StationFileError& e) {
+    throw py::value_error(e.what());
+  }
+  warnSkipped(s.station, source);
+  return s;
+}
+
+PyStation stationOfRecord(py::handle record, py::handle strict, py::handle data) {
+  if (!py::isinstance<py::dict>(record))
+    throw py::value_error(
+        "record: a dict is needed ({\"name\", \"latitude\", \"longitude\", \"constituents\": "
+        "[{\"name\", \"amplitude\", \"phase\"}], ...}, or a service's or database's record)");
+  const bool isStrict = flagOf(strict, "strict");
+  std::string text;
+  try {
+    text = py::module_::import("json")
+               .attr("dumps")(record, py::arg("allow_nan") = false)
+               .cast<std::string>();
+  } catch (py::error_already_set& e) {
+    throw py::value_error(std::string("record: not a JSON record: ") + e.what());
+  }
+  return stationOfText(text, "station record", isStrict, data);
+}
+
+PyStation readStation(py::handle path, py::handle strict, py::handle data) {
+  const bool isStrict = flagOf(strict, "strict");
+  if (!py::isinstance<py::str>(path) && !py::isinstance<py::bytes>(path) &&
+      !py::hasattr(path, "__fspath__"))
+    throw py::value_error("path: a str, bytes or os.PathLike is needed");
+  const std::string name = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
+  std::ifstream in(name, std::ios::binary);
+  if (!in) {
+    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, path.ptr());
+    throw py::error_already_set();
+  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) {
+    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, path.ptr());
+    throw py::error_already_set();
+  }
+  return stationOfText(text, name, isStrict, data);
+}
+
+std::string textArgument(py::handle value, const char* what, const char* choices) {
+  if (!py::isinstance<py::str>(value))
+    throw py::value_error(std::string(what) + ": one of " + choices + " is needed");
+  return utf8Of(value, what);
+}
+
+struct Convention {
+  NodalConvention nodal = NodalConvention::formulas;
+  FactorPace pace = FactorPace::everyTime;
+};
+
+Convention conventionOf(const PyStation& s, py::handle nodal, py::handle pace) {
+  Convention c;
+  const char* nodalChoices = "\"formulas\", \"satellites\", \"omit\", \"fixed\" or None";
+  std::string n = nodal.is_none() ? s.station.nodal.value_or("formulas")
+                                  : textArgument(nodal, "nodal", nodalChoices);
+  if (n == "formulas")
+    c.nodal = NodalConvention::formulas;
+  else if (n == "satellites")
+    c.nodal = NodalConvention::satellites;
+  else if (n == "omit")
+    c.nodal = NodalConvention::omit;
+  else if (n == "fixed")
+    c.nodal = NodalConvention::fixed;
+  else
+    throw py::value_error("nodal: \"" + n + "\" is not one of " + nodalChoices);
+  if (c.nodal == NodalConvention::satellites && !s.station.latitude)
+    throw py::value_error(
+        "nodal=\"satellites\" takes the station's latitude, and the station gives none");
+  const char* paceChoices = "\"every\", \"daily\" or \"interval\"";
+  const std::string p = textArgument(pace, "pace", paceChoices);
+  if (p == "every")
+    c.pace = FactorPace::everyTime;
+  else if (p == "daily")
+    c.pace = FactorPace::daily;
+  else if (p == "interval")
+    c.pace = FactorPace::perInterval;
+  else
+    throw py::value_error("pace: \"" + p + "\" is not one of " + paceChoices);
+  return c;
+}
+
+// What is added to heights about the mean level to make them heights above `datum`: None
+// for none (heights about MSL); a datum's name among the station's datums.
+double datumOffset(const PyStation& s, py::handle datum) {
+  if (datum.is_none()) return 0;
+  const std::string name = textArgument(datum, "datum", "a datum's name or None");
+  const auto at = s.station.datums.find(name);
+  if (at == s.station.datums.end()) {
+    std::string known;
+    for (const auto& [k, v] : s.station.datums) known += (known.empty() ? "" : ", ") + k;
+    throw py::value_error("datum: the station gives no datum \"" + name + "\"" +
+                          (known.empty() ? std::string("; it gives none") : "; it gives " + known));
+  }
+  return s.station.z0 - at->second;
+}
+
+TidePredictor predictorOf(const PyStation& s, const Convention& c, double startJd, double endJd) {
+  tide::PredictionRequest request;
+  for (const batch::StationConstituent& k : s.station.constituents)
+    request.constituents.push_back({k.index, k.amplitude, k.phase});
+  request.Z0 = 0;
+  request.latitude = s.station.latitude.value_or(0);
+  request.convention = c.nodal;
+  request.pace = c.pace;
+  try {
+    return TidePredictor(*s.model, std::move(request), startJd, endJd);
+  } catch (const tide::LatitudeAtEquator& e) {
+    throw py::value_error(std::string("nodal=\"satellites\": ") + e.what());
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  }
+}
+
+// Thrown by a sink to end a computation when Ctrl-C has set a Python exception.
+struct Interrupted {};
+
+void checkSignals() {
+  py::gil_scoped_acquire locked;
+  if (PyErr_CheckSignals() != 0) throw Interrupted{};
+}
+
+// The heights of the grid into out (grid.count values), the GIL released, in parts of at
+// most 2^21 points with a check for Ctrl-C after each.
+void gridHeights(const TidePredictor& p, const tide::TimeGrid& grid, unsigned threads,
+                 double* out) {
+  const int64_t kPart = int64_t{1} << 21;
+  try {
+    py::gil_scoped_release unlocked;
+    for (int64_t first = 0; first < grid.count; first += kPart) {
+      tide::TimeGrid part = grid;
+      part.startJd = grid.timeOf(first);
+      part.count = std::min(kPart, grid.count - first);
+      double* at = out + first;
+      p.predict(
+          part,
+          [&](std::span<const double>, std::span<const double> h) {
+            std::copy(h.begin(), h.end(), at);
+            at += h.size();
+          },
+          threads);
+      checkSignals();
+    }
+  } catch (const Interrupted&) {
+    throw py::error_already_set();
+  }
+}
+
+// Times within this many days (0.43 ms) of a regular grid are taken as on it.
+constexpr double kOnGridDays = 5e-9;
+
+// The regular grid that the n instants lie on, where they do (at least 64 of them,
+// increasing at a step of at least a second).
+std::optional<tide::TimeGrid> regularGrid(const double* jd, py::ssize_t n) {
+  if (n < 64) return std::nullopt;
+  tide::TimeGrid grid;
+  grid.startJd = jd[0];
+  grid.count = n;
+  grid.stepHours = (jd[n - 1] - jd[0]) * 24.0 / static_cast<double>(n - 1);
+  if (!(grid.stepHours >= 1.0 / 3600)) return std::nullopt;
+  for (py::ssize_t i = 0; i < n; ++i)
+    if (std::abs(jd[i] - grid.timeOf(i)) > kOnGridDays) return std::nullopt;
+  return grid;
+}
+
+py::array_t<double> heightsAt(const PyStation& s, py::handle times, py::handle nodal,
+                              py::handle pace, py::handle datum, py::handle threads) {
+  const Convention c = conventionOf(s, nodal, pace);
+  const double offset = datumOffset(s, datum);
+  const unsigned t = threadCount(threads);
+  const py::array_t<double> jd = julianDays(times, "times");
+  std::vector<py::ssize_t> shape(jd.shape(), jd.shape() + jd.ndim());
+  py::array_t<double> heights(shape);
+  const py::ssize_t n = jd.size();
+  if (n == 0) return heights;
+  const double* j = jd.data();
+  double lo = j[0], hi = j[0];
+  for (py::ssize_t i = 1; i < n; ++i) lo = std::min(lo, j[i]), hi = std::max(hi, j[i]);
+  const TidePredictor p = predictorOf(s, c, lo, hi);
+  double* h = heights.mutable_data();
+  if (const std::optional<tide::TimeGrid> grid = regularGrid(j, n)) {
+    gridHeights(p, *grid, t, h);
+  } else if (inBlocks(n, t, [&](py::ssize_t first, py::ssize_t last) {
+               for (py::ssize_t i = first; i < last; ++i) h[i] = p.heightAt(j[i]);
+             })) {
+    throw py::error_already_set();
+  }
+  if (offset != 0)
+    for (py::ssize_t i = 0; i < n; ++i) h[i] += offset;
+  return heights;
+}
+
+// Julian days (UT) as datetime64[ms] instants.
+py::array instantsOf(const std::vector<double>& jd) {
+  py::array_t<int64_t> ms(static_cast<py::ssize_t>(jd.size()));
+  for (size_t i = 0; i < jd.size(); ++i)
+    ms.mutable_data()[i] = std::llround((jd[i] - 2440587.5) * 86400000.0);
+  return ms.attr("view")("datetime64[ms]");
+}
+
+py::array doublesOf(const std::vector<double>& v) {
+  return py::array_t<double>(static_cast<py::ssize_t>(v.size()), v.data());
+}
+
+void requireSpan(double start, double end) {
+  if (end < start) throw py::value_error("end is before start");
+}
+
+py::dict predictGrid(const PyStation& s, py::handle start, py::handle end, py::handle step,
+                     py::handle nodal, py::handle pace, py::handle datum, py::handle threads) {
+  const double a = julianDay(start, "start"), b = julianDay(end, "end");
+  requireSpan(a, b);
+  if (PyBool_Check(step.ptr()) || !(PyFloat_Check(step.ptr()) || PyLong_Check(step.ptr())))
+    throw py::value_error("step_minutes: a number of minutes above 0 is needed");
+  const double minutes = step.cast<double>();
+  if (!(minutes > 0) || !std::isfinite(minutes))
+    throw py::value_error("step_minutes: a number of minutes above 0 is needed");
+  const double points = std::floor((b - a) * 1440.0 / minutes + 1e-9) + 1;
+  // 2^28 heights are 2 GB with their times: a longer span is refused rather than tried.
+  if (points > double(int64_t{1} << 28))
+    throw py::value_error("the span holds " + std::to_string(static_cast<long long>(points)) +
+                          " steps, more than the 268,435,456 one call gives; ask for parts");
+  const Convention c = conventionOf(s, nodal, pace);
+  const double offset = datumOffset(s, datum);
+  const unsigned t = threadCount(threads);
+  tide::TimeGrid grid{a, minutes / 60.0, static_cast<int64_t>(points)};
+  const TidePredictor p = predictorOf(s, c, a, grid.timeOf(grid.count - 1));
+  std::vector<double> jd(static_cast<size_t>(grid.count));
+  for (int64_t i = 0; i < grid.count; ++i) jd[static_cast<size_t>(i)] = grid.timeOf(i);
+  py::array_t<double> heights(static_cast<py::ssize_t>(grid.count));
+  gridHeights(p, grid, t, heights.mutable_data());
+  if (offset != 0)
+    for (int64_t i = 0; i < grid.count; ++i) heights.mutable_data()[i] += offset;
+  py::dict r;
+  r["jd"] = doublesOf(jd);
+  r["time"] = instantsOf(jd);
+  r["height"] = heights;
+  return r;
+}
+
+py::dict extremesOf(const PyStation& s, py::handle start, py::handle end, py::handle nodal,
+                    py::handle pace, py::handle datum, py::handle ripple) {
+  const double a = julianDay(start, "start"), b = julianDay(end, "end");
+  requireSpan(a, b);
+  const Convention c = conventionOf(s, nodal, pace);
+  const double offset = datumOffset(s, datum);
+  tide::ExtremeOptions options;
+  if (!ripple.is_none()) {
+    if (PyBool_Check(ripple.ptr()) || !(PyFloat_Check(ripple.ptr()) || PyLong_Check(ripple.ptr())))
+      throw py::value_error("ripple: a height of 0 or more (station's units) or None is needed");
+    options.rippleHeight = ripple.cast<double>();
+    if (!(options.rippleHeight >= 0) || !std::isfinite(options.rippleHeight))
+      throw py::value_error("ripple: a height of 0 or more (station's units) or None is needed");
+  }
+  const TidePredictor p = predictorOf(s, c, a, b);
+  std::vector<double> jd, height;
+  std::vector<std::string> type;
+  try {
+    py::gil_scoped_release unlocked;
+    tide::findExtremes(
+        p, a, b,
+        [&](const tide::TideExtreme& e) {
+          jd.push_back(e.jd);
+          height.push_back(e.height + offset);
+          type.push_back(e.high ? "high" : "low");
+          if (jd.size() % 1024 == 0) checkSignals();
+        },
+        options);
+  } catch (const Interrupted&) {
+    throw py::error_already_set();
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  }
+  py::dict r;
+  r["jd"] = doublesOf(jd);
+  r["time"] = instantsOf(jd);
+  r["height"] = doublesOf(height);
+  r["type"] = py::module_::import("numpy").attr("array")(py::cast(type), py::arg("dtype") = "U4");
+  return r;
+}
+
+int wholeNumber(py::handle value, const char* what, long long lo, long long hi) {
+  const std::string need = std::string(what) + ": a whole number from " + std::to_string(lo) +
+                           " to " + std::to_string(hi) + " is needed";
+  if (PyBool_Check(value.ptr()) || !PyLong_Check(value.ptr())) throw py::value_error(need);
+  const long long v = PyLong_AsLongLong(value.ptr());
+  if (PyErr_Occurred()) PyErr_Clear();
+  if (v < lo || v > hi) throw py::value_error(need);
+  return static_cast<int>(v);
+}
+
+py::dict datumsOf(const PyStation& s, py::handle fromYear, py::handle years, py::handle nodal,
+                  py::handle datum, py::handle meanStep) {
+  const int first = wholeNumber(fromYear, "from_year", 1583, 9900);
+  const int count = wholeNumber(years, "years", 1, 99);
+  if (first + count > 9999) throw py::value_error("years: the span would pass the year 9999");
+  tide::DatumOptions options;
+  if (PyBool_Check(meanStep.ptr()) ||
+      !(PyFloat_Check(meanStep.ptr()) || PyLong_Check(meanStep.ptr())))
+    throw py::value_error("mean_step_hours: a number of hours above 0 is needed");
+  options.meanStepHours = meanStep.cast<double>();
+  if (!(options.meanStepHours >= 1.0 / 60) || !(options.meanStepHours <= 24))
+    throw py::value_error("mean_step_hours: from a minute (1/60) to 24 hours is needed");
+  const Convention c = conventionOf(s, nodal, py::str("every"));
+  const double offset = datumOffset(s, datum);
+  const double a = tide::julianDay({first, 1, 1}, tide::Calendar::gregorian);
+  const double b = tide::julianDay({first + count, 1, 1}, tide::Calendar::gregorian);
+  const TidePredictor p = predictorOf(s, c, a, b);
+  tide::TideDatums d;
+  try {
+    py::gil_scoped_release unlocked;
+    d = tide::computeDatums(p, a, b, options);
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  }
+  py::dict r;
+  const std::pair<const char*, double> values[] = {
+      {"MHHW", d.MHHW}, {"MHW", d.MHW},   {"MTL", d.MTL}, {"DTL", d.DTL}, {"MSL", d.MSL},
+      {"MLW", d.MLW},   {"MLLW", d.MLLW}, {"HAT", d.HAT}, {"LAT", d.LAT}};
+  for (const auto& [k, v] : values) r[k] = v + offset;
+  r["highs"] = d.highs;
+  r["lows"] = d.lows;
+  r["tidal_days"] = d.tidalDays;
+  r["start_jd"] = a;
+  r["end_jd"] = b;
+  // The station's own datums, on the same reference (above the datum asked for, or about
+  // the mean level), for comparison.
+  py::dict published;
+  for (const auto& [k, v] : s.station.datums) published[k.c_str()] = v - s.station.z0 + offset;
+  r["published"] = published;
+  return r;
+}
+
+py::object optionalFloat(const std::optional<double>& v) {
+  return v ? py::object(py::float_(*v)) : py::object(py::none());
+}
+
+}  // namespace
+
+void definePrediction(py::module_& m) {
+  py::object warning = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
+      "helixor.SkippedConstituentWarning",
+      "A constituent of a station file that the prediction goes on without (a name the\n"
+      "suite's model lacks, or a speed that differs from the model's): the message names\n"
+      "each one with its amplitude. read_station(..., strict=True) refuses such a file.",
+      PyExc_UserWarning, nullptr));
+  m.attr("SkippedConstituentWarning") = warning;
+
+  py::class_<PyStation>(m, "Station", R"(Station(record, strict=False, data=None)
+--
+
+A station's harmonic constants, as the prediction takes them.
+
+Station(record) builds one from a dict: the suite's own station record ({"name",
+"latitude", "longitude", "constituents": [{"name", "amplitude", "phase"}], and optionally
+"units", "z0", "datums", "nodal", "time_meridian", ...}; metres and Greenwich phase lags
+unless it says otherwise), a national ocean service's harmonic-constituents record
+("HarmonicConstituents") or an open tide database's station record
+("harmonic_constituents"). read_station() reads one from a file.
+
+Each constituent's name is looked up in the suite's model (the data files' and the library
+file's constituents, their IHO names and usual aliases). A constituent the model lacks is
+skipped with a SkippedConstituentWarning naming it and its amplitude; strict=True raises
+ValueError instead. data: the data directory of the model; None for helixor.DATA_DIR.)")
+      .def(py::init([](py::handle record, py::handle strict, py::handle data) {
+             return stationOfRecord(record, strict, data);
+           }),
+           py::arg("record"), py::arg("strict") = false, py::arg("data") = py::none())
+      .def_property_readonly("name", [](const PyStation& s) { return s.station.name; })
+      .def_property_readonly("id", [](const PyStation& s) { return s.station.id; })
+      .def_property_readonly("latitude",
+                             [](const PyStation& s) { return optionalFloat(s.station.latitude); })
+      .def_property_readonly("longitude",
+                             [](const PyStation& s) { return optionalFloat(s.station.longitude); })
+      .def_property_readonly("timezone", [](const PyStation& s) { return s.station.timezone; })
+      .def_property_readonly(
+          "units", [](const PyStation& s) { return batch::heightUnitName(s.station.unit); })
+      .def_property_readonly("z0", [](const PyStation& s) { return s.station.z0; })
+      .def_property_readonly("datums", [](const PyStation& s) { return s.station.datums; })
+      .def_property_readonly("nodal",
+                             [](const PyStation& s) {
+                               return s.station.nodal ? py::object(py::str(*s.station.nodal))
+                                                      : py::object(py::none());
+                             })
+      .def_property_readonly(
+          "format", [](const PyStation& s) { return batch::stationFormatName(s.station.format); })
+      .def_property_readonly("constituents",
+                             [](const PyStation& s) {
+                               py::list out;
+                               for (const batch::StationConstituent& c : s.station.constituents) {
+                                 py::dict d;
+                                 d["name"] = c.name;
+                                 d["canonical"] = c.canonical;
+                                 d["amplitude"] = c.amplitude;
+                                 d["phase"] = c.phase;
+                                 d["speed"] = s.model->identity(c.index).speed;
+                                 out.append(d);
+                               }
+                               return out;
+                             })
+      .def_property_readonly("skipped",
+                             [](const PyStation& s) {
+                               py::list out;
+                               for (const batch::SkippedConstituent& c : s.station.skipped) {
+                                 py::dict d;
+                                 d["name"] = c.name;
+                                 d["amplitude"] = c.amplitude;
+                                 d["reason"] = c.reason;
+                                 out.append(d);
+                               }
+                               return out;
+                             })
+      .def("__repr__", [](const PyStation& s) {
+        return "<helixor.Station " + py::repr(py::str(s.station.name)).cast<std::string>() + ", " +
+               std::to_string(s.station.constituents.size()) + " constituents>";
+      });
+
+  m.def(
+      "read_station",
+      [](py::handle path, py::handle strict, py::handle data) {
+        return readStation(path, strict, data);
+      },
+      py::arg("path"), py::arg("strict") = false, py::arg("data") = py::none(),
+      R"(read_station(path, strict=False, data=None)
+--
+
+The station of a file: the suite's station file (JSON or CSV), a national ocean service's
+harmonic-constituents JSON, or an open tide database's station record (also as
+{"station": RECORD, ...}), its format found from its content. Constituents the suite's
+model lacks are skipped with a SkippedConstituentWarning naming each with its amplitude;
+strict=True raises ValueError instead. Returns a helixor.Station.
+
+Raises OSError for a file that cannot be read, ValueError for one that is not a station
+file (the message names the file, the line or record and the field).)");
+
+  const char* common =
+      "nodal: \"formulas\" (the standard formulas, the practice behind published constants),\n"
+      "    \"satellites\" (the data files' satellites, latitude factors at the station's\n"
+      "    latitude), \"omit\" or \"fixed\"; None: the station file's, else \"formulas\".\n"
+      "pace: u and f taken at \"every\" time, once per UT \"daily\", or once per\n"
+      "    \"interval\" (at the middle of the span); V0 always at the instant itself.\n"
+      "datum: None for heights about mean sea level (the mean of the constituents), or the\n"
+      "    name of one of the station's datums (station.datums, e.g. \"MLLW\").\n";
+
+  m.def(
+      "predict",
+      [](const PyStation& s, py::handle times, py::handle nodal, py::handle pace, py::handle datum,
+         py::handle threads) { return heightsAt(s, times, nodal, pace, datum, threads); },
+      py::arg("station"), py::arg("times"), py::arg("nodal") = py::none(),
+      py::arg("pace") = "every", py::arg("datum") = py::none(), py::arg("threads") = 1,
+      (std::string(R"(predict(station, times, nodal=None, pace='every', datum=None, threads=1)
+--
+
+The tide heights of a station at UTC instants, in the station's units:
+h(t) = sum f H cos(V0 + u - g) (+ the datum's offset).
+
+times: instants as for julian_day(): Julian days (UT), datetime64 of any unit, dates,
+    datetimes (naive means UTC), text, or an array or sequence of them.
+)") + common +
+       R"(threads: the threads to use (None: the machine's, at most 16).
+
+Instants that lie on a regular grid (64 or more, increasing, each within 0.43 ms of
+start + k step) are computed by the blocked recurrence (as predict_grid); any others by
+the direct sum, one cosine per constituent. Returns a float64 array of the shape of times.
+Raises ValueError for a bad argument.)")
+          .c_str());
+
+  m.def(
+      "predict_grid",
+      [](const PyStation& s, py::handle start, py::handle end, py::handle step, py::handle nodal,
+         py::handle pace, py::handle datum, py::handle threads) {
+        return predictGrid(s, start, end, step, nodal, pace, datum, threads);
+      },
+      py::arg("station"), py::arg("start"), py::arg("end"), py::arg("step_minutes"),
+      py::arg("nodal") = py::none(), py::arg("pace") = "every", py::arg("datum") = py::none(),
+      py::arg("threads") = 1,
+      (std::string(
+           R"(predict_grid(station, start, end, step_minutes, nodal=None, pace='every', datum=None, threads=1)
+--
+
+The heights at start, start + step, ... up to end (included when on the grid), by the
+blocked recurrence. start, end: instants (UTC) as for julian_day(); step_minutes > 0.
+)") + common +
+       R"(threads: as for predict().
+
+Returns a dict: "jd" (Julian days UT), "time" (datetime64[ms]) and "height".
+Raises ValueError for a bad argument, an end before the start or a span of more than
+2^28 steps.)")
+          .c_str());
+
+  m.def(
+      "extremes",
+      [](const PyStation& s, py::handle start, py::handle end, py::handle nodal, py::handle pace,
+         py::handle datum,
+         py::handle ripple) { return extremesOf(s, start, end, nodal, pace, datum, ripple); },
+      py::arg("station"), py::arg("start"), py::arg("end"), py::arg("nodal") = py::none(),
+      py::arg("pace") = "every", py::arg("datum") = py::none(), py::arg("ripple") = py::none(),
+      (std::string(
+           R"(extremes(station, start, end, nodal=None, pace='every', datum=None, ripple=None)
+--
+
+The high and low waters of a station between start and end (UTC instants as for
+julian_day()): the turning points of the predicted curve, refined to well under a second.
+Double high and low waters are kept.
+)") + common +
+       R"(ripple: two adjacent extremes whose heights differ by less than this (station's
+    units) are both dropped, so that a hump of the curve is no high and low water; None:
+    1e-4 of the largest range (twice the sum of the amplitudes); 0: none dropped.
+
+Returns a dict: "jd" (Julian days UT), "time" (datetime64[ms]), "height" and "type"
+("high" or "low"), in time order. Raises ValueError for a bad argument.)")
+          .c_str());
+
+  m.def(
+      "datums",
+      [](const PyStation& s, py::handle fromYear, py::handle years, py::handle nodal,
+         py::handle datum,
+         py::handle meanStep) { return datumsOf(s, fromYear, years, nodal, datum, meanStep); },
+      py::arg("station"), py::arg("from_year"), py::arg("years") = 19,
+      py::arg("nodal") = py::none(), py::arg("datum") = py::none(),
+      py::arg("mean_step_hours") = 1.0,
+      R"(datums(station, from_year, years=19, nodal=None, datum=None, mean_step_hours=1.0)
+--
+
+Tidal datums from a prediction of `years` years from January 1, 0 h UTC, of from_year
+(19 years cover the 18.61-year nodal cycle): MHW and MLW the means of every high and low
+water, MHHW and MLLW of each tidal day's (24.8412 h from the start) highest high and
+lowest low water, MTL = (MHW + MLW) / 2, DTL = (MHHW + MLLW) / 2, MSL the mean of the
+heights every mean_step_hours, HAT and LAT the highest and lowest water of the span;
+u and f at every time. nodal, datum: as for predict().
+
+Returns a dict of those nine heights (station's units, about mean sea level or above the
+datum), "highs", "lows", "tidal_days", "start_jd", "end_jd", and "published": the
+station's own datums on the same reference. Raises ValueError for a bad argument.)");
+}
+
+}  // namespace pyhelixor
