@@ -409,10 +409,12 @@ py::dict datumsOf(const PyStation& s, py::handle fromYear, py::handle years, py:
   r["tidal_days"] = d.tidalDays;
   r["start_jd"] = a;
   r["end_jd"] = b;
-  // The station's own datums, on the same reference (above the datum asked for, or about
-  // the mean level), for comparison.
+  // The station's own datums of these nine, on the same reference (above the datum asked
+  // for, or about the mean level), for comparison.
   py::dict published;
-  for (const auto& [k, v] : s.station.datums) published[k.c_str()] = v - s.station.z0 + offset;
+  for (const auto& [k, v] : values)
+    if (const auto at = s.station.datums.find(k); at != s.station.datums.end())
+      published[k] = at->second - s.station.z0 + offset;
   r["published"] = published;
   return r;
 }
@@ -616,8 +618,8 @@ heights every mean_step_hours, HAT and LAT the highest and lowest water of the s
 u and f at every time. nodal, datum: as for predict().
 
 Returns a dict of those nine heights (station's units, about mean sea level or above the
-datum), "highs", "lows", "tidal_days", "start_jd", "end_jd", and "published": the
-station's own datums on the same reference. Raises ValueError for a bad argument.)");
+datum), "highs", "lows", "tidal_days", "start_jd", "end_jd", and "published": those of
+the nine that the station file gives, on the same reference. Raises ValueError for a bad argument.)");
 }
 
 }  // namespace pyhelixor

@@ -1,0 +1,202 @@
+"""Stations and the prediction in the module, checked against what needs no peer: one
+constituent is f H cos(V0 + u - g) with arguments_at's values, M2 + S2 has its springs where
+the arguments meet, the extremes are the turning points of a 1-second series, and a
+prediction at times of a zone is the UTC one at the same instants."""
+
+import datetime
+import json
+import warnings
+import zoneinfo
+
+import numpy as np
+import pytest
+
+# A station of three constituents, one of them (XYZ9) no model has.
+RECORD = {
+    "name": "Test Harbour",
+    "latitude": 50.0,
+    "longitude": -4.0,
+    "z0": 3.0,
+    "datums": {"MLLW": 0.8, "MHHW": 5.1},
+    "constituents": [
+        {"name": "M2", "amplitude": 1.5, "phase": 120.0},
+        {"name": "K1", "amplitude": 0.3, "phase": 40.0},
+        {"name": "XYZ9", "amplitude": 0.0123, "phase": 10.0},
+    ],
+}
+
+
+def station(helixor, constituents, latitude=50.0):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        return helixor.Station({"name": "x", "latitude": latitude, "longitude": 0.0,
+                                "constituents": constituents})
+
+
+def test_station_from_dict_and_file_warns_of_skipped(helixor, tmp_path):
+    path = tmp_path / "station.json"
+    path.write_text(json.dumps(RECORD))
+    for make in (lambda: helixor.Station(RECORD), lambda: helixor.read_station(path),
+                 lambda: helixor.read_station(str(path))):
+        with pytest.warns(helixor.SkippedConstituentWarning, match=r"XYZ9 \(amplitude 0\.0123 m"):
+            s = make()
+        assert [c["name"] for c in s.constituents] == ["M2", "K1"]
+        assert s.skipped[0]["name"] == "XYZ9" and s.skipped[0]["amplitude"] == 0.0123
+        assert (s.name, s.latitude, s.z0, s.units) == ("Test Harbour", 50.0, 3.0, "m")
+    with pytest.raises(ValueError, match="XYZ9"):
+        helixor.read_station(path, strict=True)
+    with pytest.raises(ValueError, match="XYZ9"):
+        helixor.Station(RECORD, strict=True)
+    with pytest.raises(FileNotFoundError):
+        helixor.read_station(tmp_path / "missing.json")
+
+
+def test_bad_arguments_say_why(helixor):
+    s = station(helixor, [{"name": "M2", "amplitude": 1.0, "phase": 0.0}])
+    bad = [
+        (lambda: helixor.Station([1, 2]), "dict"),
+        (lambda: helixor.Station({"name": "x", "latitude": 1, "longitude": 1,
+                                         "constituents": [{"name": "M2"}]}), "amplitude"),
+        (lambda: helixor.Station({"name": "x", "constituents": [
+            {"name": "M2", "amplitude": float("nan"), "phase": 0}]}), "JSON"),
+        (lambda: helixor.predict(s, [2460000.5], nodal="schureman"), "nodal"),
+        (lambda: helixor.predict(s, [2460000.5], pace="hourly"), "pace"),
+        (lambda: helixor.predict(s, [2460000.5], datum="MLLW"), "no datum"),
+        (lambda: helixor.predict(s, [np.nan]), "times"),
+        (lambda: helixor.predict(s, [2460000.5], threads=0), "threads"),
+        (lambda: helixor.predict_grid(s, "2024/01/02", "2024/01/01", 6), "before"),
+        (lambda: helixor.predict_grid(s, "2024/01/01", "2024/01/02", 0), "step_minutes"),
+        (lambda: helixor.predict_grid(s, "2000/01/01", "2999/01/01", 0.001), "steps"),
+        (lambda: helixor.extremes(s, "2024/01/02", "2024/01/01"), "before"),
+        (lambda: helixor.extremes(s, "2024/01/01", "2024/01/02", ripple=-1), "ripple"),
+        (lambda: helixor.datums(s, 2024, years=0), "years"),
+        (lambda: helixor.datums(s, "2024"), "from_year"),
+        (lambda: helixor.predict(station(helixor, [{"name": "M2", "amplitude": 1, "phase": 0}],
+                                         latitude=0.0), [2460000.5], nodal="satellites"),
+         "satellites"),
+    ]
+    for call, reason in bad:
+        with pytest.raises(ValueError, match=reason):
+            call()
+
+
+@pytest.mark.parametrize("name", ["M2", "K1", "MF", "M4", "2N2"])
+def test_one_constituent_is_a_pure_cosine(helixor, name):
+    # h = f H cos(V0 + u - g) with V0, u, f of arguments_at at each instant, on a regular grid
+    # (the recurrence) and at scattered instants (the direct sum).
+    H, g = 0.8, 57.0
+    s = station(helixor, [{"name": name, "amplitude": H, "phase": g}])
+    grid = helixor.julian_day("2024/03/01") + np.arange(2000) / 144.0
+    scattered = np.sort(helixor.julian_day("2031/07/01") + np.random.default_rng(1).random(300) * 40)
+    for times in (grid, scattered):
+        a = helixor.arguments_at(times, latitude=50.0, nodal="satellites", constituents=name)
+        expected = a["f"][:, 0] * H * np.cos(np.radians(a["v0_plus_u"][:, 0] - g))
+        got = helixor.predict(s, times, nodal="satellites")
+        assert np.max(np.abs(got - expected)) < 1e-6 * H, name
+
+
+def test_grid_and_direct_sum_and_predict_grid_agree(helixor):
+    s = helixor.read_station(helixor_fixture("noaa_9447130.json"))
+    g = helixor.predict_grid(s, "2024/01/01", "2024/02/01", 6.0)
+    assert len(g["jd"]) == 31 * 240 + 1 and g["time"][-1] == np.datetime64("2024-02-01T00:00")
+    direct = g["jd"].copy()
+    direct[5] += 1e-6  # off the grid: every instant by the direct sum
+    h_direct = helixor.predict(s, direct)
+    h_grid = helixor.predict(s, g["time"])
+    mask = np.arange(len(direct)) != 5
+    assert np.max(np.abs(h_grid - g["height"])) < 1e-12
+    assert np.max(np.abs(h_direct[mask] - h_grid[mask])) < 1e-8
+    assert np.max(np.abs(helixor.predict(s, g["jd"], threads=4) - h_grid)) == 0
+    # Heights above a datum are those about MSL moved by MSL - datum.
+    above = helixor.predict(s, g["jd"][:100], datum="MLLW")
+    assert np.allclose(above - h_grid[:100], s.datums["MSL"] - s.datums["MLLW"], atol=1e-12)
+    assert helixor.predict(s, g["time"].reshape(-1, 1)[:10]).shape == (10, 1)
+
+
+def helixor_fixture(name):
+    from conftest import SOURCE_DIR
+
+    return SOURCE_DIR / "tests" / "fixtures" / "peer" / "stations" / name
+
+
+def test_m2_s2_springs_and_neaps_where_the_arguments_say(helixor):
+    # With g = 0 for both, the high waters are a + b cos(D) high at springs (D = 0, the two
+    # arguments V0 + u equal) and a - b at neaps (D = 180): a = f H(M2), b = H(S2).
+    s = station(helixor, [{"name": "M2", "amplitude": 1.0, "phase": 0.0},
+                          {"name": "S2", "amplitude": 0.4, "phase": 0.0}])
+    e = helixor.extremes(s, "2024/01/01", "2024/03/01", nodal="formulas")
+    highs = e["jd"][e["type"] == "high"]
+    heights = e["height"][e["type"] == "high"]
+    a = helixor.arguments_at(highs, latitude=50.0, nodal="satellites", constituents="M2,S2")
+    m2, s2 = a["v0_plus_u"][:, 0], a["v0_plus_u"][:, 1]
+    f = helixor.node_factors(highs, constituents="M2")["f"][:, 0]
+    d = np.radians(s2 - m2)
+    envelope = np.sqrt(f**2 + 0.16 + 2 * 0.4 * f * np.cos(d))
+    assert np.max(np.abs(heights - envelope)) < 2e-3
+    # The four highest and lowest high waters of each fortnight at the instants of D = 0
+    # and D = 180 degrees, within the half-day between high waters.
+    hours = np.arange(0, 60 * 24) / 24.0
+    jd = helixor.julian_day("2024/01/01") + hours
+    b = helixor.arguments_at(jd, latitude=50.0, nodal="satellites", constituents="M2,S2")
+    diff = (b["v0_plus_u"][:, 1] - b["v0_plus_u"][:, 0] + 180) % 360 - 180
+    springs = jd[1:][(np.sign(diff[1:]) != np.sign(diff[:-1])) & (np.abs(diff[1:]) < 90)]
+    neaps = jd[1:][(np.abs(diff[1:]) > 90) & (np.sign(diff[1:]) != np.sign(diff[:-1]))]
+    assert len(springs) == 4 and len(neaps) == 4
+    for t in springs:
+        near = np.abs(highs - t) < 7
+        assert abs(highs[near][np.argmax(heights[near])] - t) < 0.55
+    for t in neaps:
+        near = np.abs(highs - t) < 7
+        assert abs(highs[near][np.argmin(heights[near])] - t) < 0.55
+
+
+def test_extremes_are_the_turning_points_of_a_one_second_series(helixor):
+    s = helixor.read_station(helixor_fixture("noaa_9447130.json"))
+    e = helixor.extremes(s, "2024/03/09", "2024/03/12")
+    assert len(e["jd"]) == 11 and set(e["type"]) == {"high", "low"}
+    for jd, h, kind in zip(e["jd"], e["height"], e["type"]):
+        t = jd + np.arange(-1200, 1201) / 86400.0
+        series = helixor.predict(s, t)
+        k = np.argmax(series) if kind == "high" else np.argmin(series)
+        assert 0 < k < len(t) - 1  # a turning point, not the window's edge
+        assert abs(t[k] - jd) * 86400 <= 1.0
+        assert abs(series[k] - h) < 1e-6
+    assert np.all(np.diff(e["jd"]) > 0)
+    # datetime64 and Julian days name the same instants.
+    back = helixor.julian_day(e["time"])
+    assert np.max(np.abs(back - e["jd"])) * 86400 < 1e-3
+
+
+def test_times_of_a_zone_are_the_utc_instants(helixor):
+    # The module takes instants: an aware datetime of America/Los_Angeles, across the change
+    # to daylight saving time on 2024-03-10, predicts the UTC instant it is.
+    s = helixor.read_station(helixor_fixture("noaa_9447130.json"))
+    zone = zoneinfo.ZoneInfo("America/Los_Angeles")
+    start = datetime.datetime(2024, 3, 9, 20, 0, tzinfo=datetime.timezone.utc)
+    utc = [start + datetime.timedelta(minutes=10 * k) for k in range(200)]
+    local = [t.astimezone(zone) for t in utc]
+    assert {t.utcoffset() for t in local} == {datetime.timedelta(hours=-8),
+                                              datetime.timedelta(hours=-7)}
+    assert np.array_equal(helixor.predict(s, local), helixor.predict(s, utc))
+    # The local clock readings taken as UTC are the series shifted by the offset.
+    naive = [t.replace(tzinfo=None) for t in local]
+    shift = np.array([t.utcoffset().total_seconds() / 86400 for t in local])
+    assert np.allclose(helixor.predict(s, helixor.julian_day(naive) - shift),
+                       helixor.predict(s, utc), atol=1e-12)
+
+
+def test_datums_of_one_constituent_are_its_amplitude_and_factor(helixor):
+    # M2 alone, nodal formulas: every high water is f H, every low -f H; over 19 years the
+    # means of f, and HAT the largest f (1.0378 near the node's zero) times H.
+    s = station(helixor, [{"name": "M2", "amplitude": 2.0, "phase": 33.0}])
+    d = helixor.datums(s, 2000, years=19, nodal="formulas")
+    f = helixor.node_factors(helixor.julian_day("2000/01/01") + np.arange(0, 19 * 365.25, 0.5),
+                             constituents="M2")["f"][:, 0]
+    assert abs(d["MHW"] - 2 * f.mean()) < 2e-4 and abs(d["MLW"] + 2 * f.mean()) < 2e-4
+    assert abs(d["MHHW"] - d["MHW"]) < 2e-3 and abs(d["MSL"]) < 1e-3 and abs(d["MTL"]) < 1e-4
+    assert abs(d["HAT"] - 2 * f.max()) < 1e-4 and abs(d["LAT"] + 2 * f.max()) < 1e-4
+    assert abs(d["highs"] - 19 * 365.25 * 24 / 12.4206012) < 2
+    # A station's published datums come beside, on the same reference.
+    p = helixor.read_station(helixor_fixture("noaa_9447130.json"))
+    dp = helixor.datums(p, 2024, years=1, datum="MLLW")
+    assert abs(dp["published"]["MLLW"]) < 1e-12 and abs(dp["MLLW"]) < 0.1
