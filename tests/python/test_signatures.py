@@ -31,7 +31,7 @@ def test_signatures_match_the_stub(helixor):
         n.target.id for n in tree.body if isinstance(n, ast.AnnAssign)}
     assert set(helixor.__all__) | {"__version__"} <= declared
     public = {name for name in helixor.__all__ if inspect.isroutine(getattr(helixor, name))}
-    assert public == set(functions) and len(public) == 8
+    assert public == set(functions) and len(public) == 13
     for name, node in functions.items():
         signature = inspect.signature(getattr(helixor, name))
         assert [p.name for p in signature.parameters.values()] == [a.arg for a in node.args.args]
@@ -41,8 +41,13 @@ def test_signatures_match_the_stub(helixor):
         assert getattr(helixor, name).__module__ == "helixor"
 
 
-def test_signature_names_are_the_keywords_taken(helixor):
+def test_signature_names_are_the_keywords_taken(helixor, tmp_path):
     # Every parameter inspect reports is accepted by its name.
+    record = {"name": "x", "latitude": 50.0, "longitude": 0.0,
+              "constituents": [{"name": "M2", "amplitude": 1.0, "phase": 0.0}]}
+    station = helixor.Station(record=record, strict=True, data=None)
+    station_file = tmp_path / "station.json"
+    station_file.write_text(str(record).replace("'", '"'))
     calls = {
         "julian_day": dict(when="2000/01/01"),
         "elements": dict(start="2000/01/01", end="2000/01/02", satellites="omit", nodal="omit"),
@@ -55,6 +60,15 @@ def test_signature_names_are_the_keywords_taken(helixor):
         "compare": dict(date="2000/01/01", latitude=45, constituents="M2", data=None),
         "node_factors": dict(when=2451545.0, constituents="M2", threads=1, out=None),
         "node_factors_at_node": dict(N=10.0, constituents="M2", threads=1, out=None),
+        "read_station": dict(path=station_file, strict=False, data=None),
+        "predict": dict(station=station, times=2460000.5, nodal="formulas", pace="every",
+                        datum=None, threads=1),
+        "predict_grid": dict(station=station, start="2024/01/01", end="2024/01/02",
+                             step_minutes=60, nodal=None, pace="daily", datum=None, threads=1),
+        "extremes": dict(station=station, start="2024/01/01", end="2024/01/02", nodal=None,
+                         pace="interval", datum=None, ripple=None),
+        "datums": dict(station=station, from_year=2024, years=1, nodal="omit", datum=None,
+                       mean_step_hours=1.0),
     }
     for name, kw in calls.items():
         f = getattr(helixor, name)
