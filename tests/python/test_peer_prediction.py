@@ -220,7 +220,8 @@ def test_the_year_series_names_the_peers_own_factors(helixor, name):
     # M3 turned 180 degrees: the difference is twice our term.
     c, s = fit["M3"]
     assert abs(c - 2) < 0.1 and abs(s) < 0.1
-    # O1's f 0.6 per cent below ours in 2024 (README: up to 1 per cent); Mf 5.7 per cent.
+    # The peer's f of O1 0.6 per cent above ours in 2024 (README: up to 1 per cent), Mf
+    # 5.7 per cent above, OO1 12 per cent below.
     c, s = fit["O1"]
     assert 0.002 < -c < 0.011 and abs(s) < 0.002
     if "MF" in fit:
