@@ -267,7 +267,9 @@ py::array_t<double> heightsAt(const PyStation& s, py::handle times, py::handle n
   if (const std::optional<tide::TimeGrid> grid = regularGrid(j, n)) {
     gridHeights(p, *grid, t, h);
   } else if (inBlocks(n, t, [&](py::ssize_t first, py::ssize_t last) {
-               for (py::ssize_t i = first; i < last; ++i) h[i] = p.heightAt(j[i]);
+               // One cache of f and u per block: the days' factors are made once.
+               TidePredictor::FactorCache cache;
+               for (py::ssize_t i = first; i < last; ++i) h[i] = p.derivativesAt(j[i], cache).h;
              })) {
     throw py::error_already_set();
   }
@@ -302,10 +304,11 @@ py::dict predictGrid(const PyStation& s, py::handle start, py::handle end, py::h
   if (!(minutes > 0) || !std::isfinite(minutes))
     throw py::value_error("step_minutes: a number of minutes above 0 is needed");
   const double points = std::floor((b - a) * 1440.0 / minutes + 1e-9) + 1;
-  // 2^28 heights are 2 GB with their times: a longer span is refused rather than tried.
-  if (points > double(int64_t{1} << 28))
+  // 2^26 steps are 1.6 GB of results (jd, time, height): a longer span is refused rather
+  // than tried.
+  if (points > double(int64_t{1} << 26))
     throw py::value_error("the span holds " + std::to_string(static_cast<long long>(points)) +
-                          " steps, more than the 268,435,456 one call gives; ask for parts");
+                          " steps, more than the 67,108,864 one call gives; ask for parts");
   const Convention c = conventionOf(s, nodal, pace);
   const double offset = datumOffset(s, datum);
   const unsigned t = threadCount(threads);
@@ -573,7 +576,7 @@ blocked recurrence. start, end: instants (UTC) as for julian_day(); step_minutes
 
 Returns a dict: "jd" (Julian days UT), "time" (datetime64[ms]) and "height".
 Raises ValueError for a bad argument, an end before the start or a span of more than
-2^28 steps.)")
+2^26 (67,108,864) steps.)")
           .c_str());
 
   m.def(

@@ -200,3 +200,44 @@ def test_datums_of_one_constituent_are_its_amplitude_and_factor(helixor):
     p = helixor.read_station(helixor_fixture("noaa_9447130.json"))
     dp = helixor.datums(p, 2024, years=1, datum="MLLW")
     assert abs(dp["published"]["MLLW"]) < 1e-12 and abs(dp["MLLW"]) < 0.1
+
+
+@pytest.mark.parametrize("call", [
+    "helixor.predict(s, scattered)",  # the direct sum
+    "helixor.predict(s, grid)",  # the recurrence
+    "helixor.predict_grid(s, '2000/01/01', '2030/01/01', 1)",
+    "helixor.extremes(s, '1600/01/01', '3600/01/01')",
+])
+def test_ctrl_c_stops_a_long_prediction_promptly(python_path, source_dir, call):
+    # The signal comes while the call runs (its arguments are made before "started").
+    import os
+    import signal
+    import subprocess
+    import sys
+    import time
+
+    path = source_dir / "tests" / "fixtures" / "peer" / "stations" / "noaa_9455920.json"
+    code = f"""
+import warnings, numpy as np, helixor
+warnings.simplefilter("ignore")
+s = helixor.read_station({str(path)!r})
+scattered = 2460000.5 + np.sort(np.random.default_rng(0).random(3_000_000)) * 3650
+grid = 2400000.5 + np.arange(20_000_000) / 1440
+print("started", flush=True)
+try:
+    {call}
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+"""
+    env = dict(os.environ, PYTHONPATH=python_path)
+    child = subprocess.Popen([sys.executable, "-c", code], env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+    assert child.stdout.readline() == "started\n"
+    time.sleep(0.3)
+    child.send_signal(signal.SIGINT)
+    sent = time.monotonic()
+    out, err = child.communicate(timeout=120)
+    took = time.monotonic() - sent
+    assert out == "interrupted\n", err
+    assert took < 2, f"the call went on for {took:.1f} s after Ctrl-C"
