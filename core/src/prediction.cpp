@@ -43,6 +43,59 @@ double reducedDegrees(double deg) {
   return deg - 360.0 * std::floor(deg / 360.0);
 }
 
+// What one block of the pace everyTime needs: the day's cubic of f e^{iu} (planes, as
+// TidePredictor::dayCubic makes them) and the block's end x in it, H e^{-ig}, the speeds, the
+// grid's step, 1 / points and the rotation over the previous block.
+struct LinearBlock {
+  size_t I;
+  const double* cubic;
+  double x;
+  const double *ampR, *ampI, *omega;
+  double step, invN;
+  const double *zr, *zi;
+};
+
+// The block's kernel coefficients, in one pass over the constituents: P rotated over the
+// previous block, K1 = H e^{-ig} F at the end, c = K0 P and d = (K1 - K0) / n P (for the
+// rates c' = d / dt + i w c and d' = i w d), written as a (double) and b (float), the real
+// parts then the negated imaginary ones; K0 becomes K1.
+template <bool kRates>
+inline void linearCoefficients(const LinearBlock& L, double* __restrict Kr, double* __restrict Ki,
+                               double* __restrict Pr, double* __restrict Pi, double* __restrict a,
+                               float* __restrict b) {
+  const size_t I = L.I;
+  const double* __restrict c = L.cubic;
+  const double* __restrict ar = L.ampR, * __restrict ai = L.ampI, * __restrict w = L.omega;
+  const double* __restrict zr = L.zr, * __restrict zi = L.zi;
+  const double x = L.x, x1 = x + 1, xm = x - 1, invN = L.invN, step = L.step;
+  for (size_t i = 0; i < I; ++i) {
+    const double pr = Pr[i] * zr[i] - Pi[i] * zi[i];
+    const double pi = Pr[i] * zi[i] + Pi[i] * zr[i];
+    Pr[i] = pr;
+    Pi[i] = pi;
+    const double fr = c[i] + x1 * (c[2 * I + i] + x * (c[4 * I + i] + xm * c[6 * I + i]));
+    const double fi = c[I + i] + x1 * (c[3 * I + i] + x * (c[5 * I + i] + xm * c[7 * I + i]));
+    const double k1r = ar[i] * fr - ai[i] * fi, k1i = ar[i] * fi + ai[i] * fr;
+    const double sr = (k1r - Kr[i]) * invN, si = (k1i - Ki[i]) * invN;
+    double cr = Kr[i] * pr - Ki[i] * pi, ci = Kr[i] * pi + Ki[i] * pr;
+    double dr = sr * pr - si * pi, di = sr * pi + si * pr;
+    if constexpr (kRates) {
+      const double r = dr / step - w[i] * ci, im = di / step + w[i] * cr;
+      cr = r;
+      ci = im;
+      const double t = -w[i] * di;
+      di = w[i] * dr;
+      dr = t;
+    }
+    a[i] = cr;
+    a[I + i] = -ci;
+    b[i] = static_cast<float>(dr);
+    b[I + i] = static_cast<float>(-di);
+    Kr[i] = k1r;
+    Ki[i] = k1i;
+  }
+}
+
 }  // namespace
 
 TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest request,
@@ -101,6 +154,32 @@ TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest re
     speedDeg_[k] = (nominal + turns) / 48.0;
     omega_[k] = speedDeg_[k] * kRad;
   }
+  if (convention_ != NodalConvention::formulas) {
+    // The mains the station uses (its own and its compounds' components), then its compounds.
+    std::vector<int> mainAt(model.mains.size(), -1);
+    auto useMain = [&](size_t m) {
+      if (mainAt[m] < 0) {
+        mainAt[m] = static_cast<int>(subModel_.mains.size());
+        subModel_.mains.push_back(model.mains[m]);
+      }
+      return static_cast<size_t>(mainAt[m]);
+    };
+    std::vector<size_t> compoundOf(index_.size(), 0);
+    for (size_t k = 0; k < index_.size(); ++k) {
+      if (index_[k] < model.mains.size()) {
+        subIndex_.push_back(useMain(index_[k]));
+      } else {
+        CompoundConstituentRecord c = model.compounds[index_[k] - model.mains.size()];
+        for (CompoundComponent& part : c.components)
+          part.main = static_cast<int>(useMain(static_cast<size_t>(part.main)));
+        compoundOf[k] = subModel_.compounds.size();
+        subModel_.compounds.push_back(std::move(c));
+        subIndex_.push_back(0);
+      }
+    }
+    for (size_t k = 0; k < index_.size(); ++k)
+      if (index_[k] >= model.mains.size()) subIndex_[k] = subModel_.mains.size() + compoundOf[k];
+  }
   if (pace_ == FactorPace::perInterval) {
     intervalFactors_.resize(H_.size());
     exactFactors(0.5 * (startJd + endJd), intervalFactors_);
@@ -133,11 +212,14 @@ void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
       convention_ == NodalConvention::satellites ? SatelliteTreatment::latitudeFactors
       : convention_ == NodalConvention::omit     ? SatelliteTreatment::omit
                                                  : SatelliteTreatment::fixedFactors;
-  const size_t n = model_->size();
+  // The station's constituents alone (and their components): the values are the same as in
+  // the whole model, constituent by constituent.
+  const size_t n = subModel_.size();
   std::vector<double> V0(n), u(n), f(n);
   const double at[1] = {jd};
-  argumentsAt(*model_, at, t, LatitudeFactors{r1_, r2_}, {V0, u, f});
-  for (size_t i = 0; i < H_.size(); ++i) out[i] = std::polar(f[index_[i]], u[index_[i]] * kRad);
+  argumentsAt(subModel_, at, t, LatitudeFactors{r1_, r2_}, {V0, u, f});
+  for (size_t i = 0; i < H_.size(); ++i)
+    out[i] = std::polar(f[subIndex_[i]], u[subIndex_[i]] * kRad);
 }
 
 const std::vector<cplx>& TidePredictor::factorNode(int64_t d, FactorCache& cache) const {
@@ -161,24 +243,31 @@ const std::vector<cplx>& TidePredictor::factorNode(int64_t d, FactorCache& cache
 }
 
 // The cubic through the nodes of days day-1 .. day+2 at x = -1, 0, 1, 2 (x: days since 0 h
-// of day), per double: p(x) = v0 + (x + 1) (D1 + x (D2 + (x - 1) D3)), D1, D2, D3 the
-// divided differences; stored as four arrays of 2I doubles.
+// of day), per real and imaginary part: p(x) = v0 + (x + 1) (D1 + x (D2 + (x - 1) D3)), D1,
+// D2, D3 the divided differences; stored as eight planes of I doubles: v0, D1, D2, D3 of the
+// real parts, each followed by the same of the imaginary parts (so that the loops over the
+// constituents are unit-stride).
 const double* TidePredictor::dayCubic(int64_t day, FactorCache& cache) const {
-  const size_t n = 2 * H_.size();
-  if (cache.haveCubic && cache.cubicDay == day && cache.cubic.size() == 4 * n)
+  const size_t I = H_.size();
+  if (cache.haveCubic && cache.cubicDay == day && cache.cubic.size() == 8 * I)
     return cache.cubic.data();
   // Fetch in increasing order so that the cache grows at its end, then read them.
   for (int k = 0; k < 4; ++k) factorNode(day - 1 + k, cache);
-  const double* v[4];
-  for (int k = 0; k < 4; ++k)
-    v[k] = reinterpret_cast<const double*>(factorNode(day - 1 + k, cache).data());
-  cache.cubic.resize(4 * n);
+  const cplx* v[4];
+  for (int k = 0; k < 4; ++k) v[k] = factorNode(day - 1 + k, cache).data();
+  cache.cubic.resize(8 * I);
   double* c = cache.cubic.data();
-  for (size_t j = 0; j < n; ++j) {
-    c[j] = v[0][j];
-    c[n + j] = v[1][j] - v[0][j];
-    c[2 * n + j] = (v[2][j] - 2 * v[1][j] + v[0][j]) / 2;
-    c[3 * n + j] = (v[3][j] - 3 * v[2][j] + 3 * v[1][j] - v[0][j]) / 6;
+  for (size_t i = 0; i < I; ++i) {
+    for (size_t part = 0; part < 2; ++part) {
+      const double v0 = part == 0 ? v[0][i].real() : v[0][i].imag();
+      const double v1 = part == 0 ? v[1][i].real() : v[1][i].imag();
+      const double v2 = part == 0 ? v[2][i].real() : v[2][i].imag();
+      const double v3 = part == 0 ? v[3][i].real() : v[3][i].imag();
+      c[(0 + part) * I + i] = v0;
+      c[(2 + part) * I + i] = v1 - v0;
+      c[(4 + part) * I + i] = (v2 - 2 * v1 + v0) / 2;
+      c[(6 + part) * I + i] = (v3 - 3 * v2 + 3 * v1 - v0) / 6;
+    }
   }
   cache.cubicDay = day;
   cache.haveCubic = true;
@@ -201,19 +290,23 @@ void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> 
     return;
   }
   const double x = jd - (static_cast<double>(day) + 0.5);
-  const size_t n = 2 * I;
   const double* c = dayCubic(day, cache);
-  // A complex array is an array of pairs of doubles: the sums run over the doubles.
-  double* out = reinterpret_cast<double*>(F.data());
-  for (size_t j = 0; j < n; ++j)
-    out[j] = c[j] + (x + 1) * (c[n + j] + x * (c[2 * n + j] + (x - 1) * c[3 * n + j]));
+  for (size_t i = 0; i < I; ++i) {
+    const double re = c[i] + (x + 1) * (c[2 * I + i] + x * (c[4 * I + i] + (x - 1) * c[6 * I + i]));
+    const double im =
+        c[I + i] + (x + 1) * (c[3 * I + i] + x * (c[5 * I + i] + (x - 1) * c[7 * I + i]));
+    F[i] = {re, im};
+  }
   if (!dF.empty()) {
     // p' = q + (x + 1) q', q = D1 + x r, q' = r + x D3, r = D2 + (x - 1) D3; per hour.
-    double* rate = reinterpret_cast<double*>(dF.data());
-    for (size_t j = 0; j < n; ++j) {
-      const double d3 = c[3 * n + j], r = c[2 * n + j] + (x - 1) * d3;
-      const double q = c[n + j] + x * r;
-      rate[j] = (q + (x + 1) * (r + x * d3)) / 24.0;
+    double rate[2];
+    for (size_t i = 0; i < I; ++i) {
+      for (size_t part = 0; part < 2; ++part) {
+        const double d3 = c[(6 + part) * I + i], r = c[(4 + part) * I + i] + (x - 1) * d3;
+        const double q = c[(2 + part) * I + i] + x * r;
+        rate[part] = (q + (x + 1) * (r + x * d3)) / 24.0;
+      }
+      dF[i] = {rate[0], rate[1]};
     }
   }
 }
@@ -299,13 +392,17 @@ struct TidePredictor::Grid {
 // kPredictionAnchor: each block's phasors come from the previous block's by the rotation
 // over it, and exactly from V0 at every kPredictionAnchor-th point, so that every value
 // depends on its grid index alone, not on how the grid is cut between threads.
+#if defined(__x86_64__) && defined(__GNUC__)
+// Element-wise arithmetic without fused multiply-adds: the same bits in either clone.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
 void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, FactorCache& cache,
                                  double* out) const {
   const size_t I = H_.size();
   const size_t rows = 2 * I;
   const double step = g.grid.stepHours;
   // Structure of arrays: the loops over the constituents are plain arithmetic.
-  std::vector<double> Pr(I), Pi(I), Qr(I), Qi(I), Kr(I), Ki(I), K1r(I), K1i(I);
+  std::vector<double> Pr(I), Pi(I), Qr(I), Qi(I), Kr(I), Ki(I);
   std::vector<cplx> F0(I);
   std::vector<double> a(rows);
   std::vector<float> b(g.linear ? rows : 0);
@@ -317,13 +414,14 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
     const int64_t day = dayOf(jd);
     const double x = jd - (static_cast<double>(day) + 0.5), x1 = x + 1, xm = x - 1;
     const double* c = dayCubic(day, cache);
-    const size_t n = 2 * I;
+    const double *c0r = c, *c0i = c + I, *c1r = c + 2 * I, *c1i = c + 3 * I;
+    const double *c2r = c + 4 * I, *c2i = c + 5 * I, *c3r = c + 6 * I, *c3i = c + 7 * I;
+    const double *ar = g.ampR.data(), *ai = g.ampI.data();
     for (size_t i = 0; i < I; ++i) {
-      const size_t re = 2 * i, im = re + 1;
-      const double fr = c[re] + x1 * (c[n + re] + x * (c[2 * n + re] + xm * c[3 * n + re]));
-      const double fi = c[im] + x1 * (c[n + im] + x * (c[2 * n + im] + xm * c[3 * n + im]));
-      kr[i] = g.ampR[i] * fr - g.ampI[i] * fi;
-      ki[i] = g.ampR[i] * fi + g.ampI[i] * fr;
+      const double fr = c0r[i] + x1 * (c1r[i] + x * (c2r[i] + xm * c3r[i]));
+      const double fi = c0i[i] + x1 * (c1i[i] + x * (c2i[i] + xm * c3i[i]));
+      kr[i] = ar[i] * fr - ai[i] * fi;
+      ki[i] = ar[i] * fi + ai[i] * fr;
     }
   };
   auto exactPhasors = [&](int64_t at) {
@@ -351,40 +449,32 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
     const double* zi = g.Zi.data() + static_cast<size_t>(prevN) * I;
     if (g.linear) {
       // f and u linear over the block from their values at its two ends: K0 = H e^{-ig} F
-      // at the start (the last block's K1), K1 at the end.
+      // at the start (the last block's K1), K1 at the end. At an anchor the phasors are
+      // exact and rotated by row 0 of Z, the identity.
       if (anchor) {
         exactPhasors(s);
         factorsAt(jd, Kr.data(), Ki.data());
-      } else {
-        for (size_t i = 0; i < I; ++i) {
-          const double r = Pr[i] * zr[i] - Pi[i] * zi[i];
-          Pi[i] = Pr[i] * zi[i] + Pi[i] * zr[i];
-          Pr[i] = r;
-        }
-        Kr.swap(K1r);
-        Ki.swap(K1i);
+        zr = g.Zr.data();
+        zi = g.Zi.data();
       }
-      factorsAt(g.grid.timeOf(s + n), K1r.data(), K1i.data());
-      const double invN = 1.0 / static_cast<double>(n);
-      for (size_t i = 0; i < I; ++i) {
-        // c = K0 P, d = (K1 - K0) / n P; for the rates c' = d / dt + i w c, d' = i w d.
-        const double sr = (K1r[i] - Kr[i]) * invN, si = (K1i[i] - Ki[i]) * invN;
-        double cr = Kr[i] * Pr[i] - Ki[i] * Pi[i], ci = Kr[i] * Pi[i] + Ki[i] * Pr[i];
-        double dr = sr * Pr[i] - si * Pi[i], di = sr * Pi[i] + si * Pr[i];
-        if (g.rates) {
-          const double w = omega_[i];
-          const double r = dr / step - w * ci, im = di / step + w * cr;
-          cr = r;
-          ci = im;
-          const double t = -w * di;
-          di = w * dr;
-          dr = t;
-        }
-        a[i] = cr;
-        a[I + i] = -ci;
-        b[i] = static_cast<float>(dr);
-        b[I + i] = static_cast<float>(-di);
-      }
+      const double blockEnd = g.grid.timeOf(s + n);
+      const int64_t day = dayOf(blockEnd);
+      const LinearBlock lb{I,
+                           dayCubic(day, cache),
+                           blockEnd - (static_cast<double>(day) + 0.5),
+                           g.ampR.data(),
+                           g.ampI.data(),
+                           omega_.data(),
+                           step,
+                           1.0 / static_cast<double>(n),
+                           zr,
+                           zi};
+      if (g.rates)
+        linearCoefficients<true>(lb, Kr.data(), Ki.data(), Pr.data(), Pi.data(), a.data(),
+                                 b.data());
+      else
+        linearCoefficients<false>(lb, Kr.data(), Ki.data(), Pr.data(), Pi.data(), a.data(),
+                                  b.data());
     } else {
       // Held factors: a block ends where the UT day changes (daily pace); the coefficients
       // Q = K P are rotated from block to block, and made afresh from exact phasors at an

@@ -221,6 +221,41 @@ __attribute__((target("avx2"))) void mixedSum4(const double* a, const float* b, 
   for (int m = 0; m < 32; ++m)
     out[m] = base + s[m / 4][m % 4] + m * static_cast<double>(t[m / 8][m % 8]);
 }
+typedef double Double8 __attribute__((vector_size(64)));
+typedef float Float16 __attribute__((vector_size(64)));
+
+// The same in AVX-512 registers, for machines that have it: half the instructions of the
+// AVX2 form for the same element-wise arithmetic, so the same bits.
+__attribute__((target("avx512f"))) void mixedSum8(const double* a, const float* b, size_t rows,
+                                                  const double* M, const float* Mf, double base,
+                                                  double* out) {
+  Double8 s0 = {}, s1 = s0, s2 = s0, s3 = s0;
+  Float16 t0 = {}, t1 = t0;
+  const double* row = M;
+  const float* rowf = Mf;
+  for (size_t k = 0; k < rows; ++k, row += kKernelBlock, rowf += kKernelBlock) {
+    const Double8 ak = a[k] + Double8{};
+    const Float16 bk = b[k] + Float16{};
+    Double8 r0, r1, r2, r3;
+    Float16 q0, q1;
+    std::memcpy(&r0, row, 64);
+    std::memcpy(&r1, row + 8, 64);
+    std::memcpy(&r2, row + 16, 64);
+    std::memcpy(&r3, row + 24, 64);
+    std::memcpy(&q0, rowf, 64);
+    std::memcpy(&q1, rowf + 16, 64);
+    s0 += ak * r0;
+    s1 += ak * r1;
+    s2 += ak * r2;
+    s3 += ak * r3;
+    t0 += bk * q0;
+    t1 += bk * q1;
+  }
+  const Double8 s[4] = {s0, s1, s2, s3};
+  const Float16 t[2] = {t0, t1};
+  for (int m = 0; m < 32; ++m)
+    out[m] = base + s[m / 8][m % 8] + m * static_cast<double>(t[m / 16][m % 16]);
+}
 #endif
 
 }  // namespace
@@ -228,6 +263,8 @@ __attribute__((target("avx2"))) void mixedSum4(const double* a, const float* b, 
 void kernelMixedLinearSum(const double* a, const float* b, size_t rows, const double* M,
                           const float* Mf, double base, double* out) {
 #ifdef TIDE_KERNEL_AVX2
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  if (avx512) return mixedSum8(a, b, rows, M, Mf, base, out);
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2) return mixedSum4(a, b, rows, M, Mf, base, out);
 #endif

@@ -137,7 +137,8 @@ class TidePredictor {
     std::vector<std::vector<std::complex<double>>> days;  // the nodes, consecutive days
     std::vector<std::complex<double>> F, dF;              // scratch of derivativesAt
     // The pace everyTime's cubic of one day in Newton's form (day cubicDay; per real and
-    // imaginary part of each constituent's f e^{iu}: v(-1), and the divided differences).
+    // imaginary part of each constituent's f e^{iu}: v(-1), and the divided differences,
+    // each a plane of size() doubles).
     int64_t cubicDay = 0;
     bool haveCubic = false;
     std::vector<double> cubic;
@@ -169,6 +170,10 @@ class TidePredictor {
   std::vector<std::complex<double>> intervalFactors_;
   // For the formulas: per station constituent, (standard number or 0, coefficient) terms.
   std::vector<std::vector<std::pair<int, double>>> formulaTerms_;
+  // For the data files' conventions: the model's constituents the station uses, and where
+  // each station constituent is in it.
+  ConstituentModel subModel_;
+  std::vector<size_t> subIndex_;
   double r1_ = 0, r2_ = 0;
 };
 
