@@ -230,7 +230,7 @@ const std::vector<cplx>& TidePredictor::factorNode(int64_t d, FactorCache& cache
     cache.firstDay = d;
   }
   if (d == cache.firstDay + static_cast<int64_t>(cache.days.size())) {
-    if (cache.days.size() >= 8) {
+    if (cache.days.size() >= std::max<size_t>(cache.keepDays, 4)) {
       cache.days.erase(cache.days.begin());
       ++cache.firstDay;
     }
@@ -369,6 +369,21 @@ void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& si
                                  unsigned threads, double linearHours) const {
   if (!(linearHours > 0)) throw std::invalid_argument("prediction: linearHours must be positive");
   run(grid, sink, threads, Series::rates, linearHours);
+}
+
+void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
+                                 FactorCache& cache, double linearHours) const {
+  if (!(linearHours > 0)) throw std::invalid_argument("prediction: linearHours must be positive");
+  run(grid, sink, 1, Series::rates, linearHours, &cache);
+}
+
+void TidePredictor::phasorsAt(double jd, std::span<cplx> out) const {
+  if (out.size() != H_.size()) throw std::invalid_argument("phasorsAt: wrong output size");
+  const double hours = (jd - startJd_) * 24.0;
+  for (size_t i = 0; i < H_.size(); ++i) {
+    const double ph = phaseRadians(i, hours) - gRad_[i];
+    out[i] = {H_[i] * std::cos(ph), H_[i] * std::sin(ph)};
+  }
 }
 
 // What the blocked sum over one grid needs, made once per grid, only read by the threads.
@@ -518,7 +533,7 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
 }
 
 void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads,
-                        Series series, double linearHours) const {
+                        Series series, double linearHours, FactorCache* shared) const {
   if (!(grid.stepHours > 0) || !std::isfinite(grid.stepHours) || !std::isfinite(grid.startJd))
     throw std::invalid_argument("prediction: the grid's step must be positive");
   if (grid.count < 0) throw std::invalid_argument("prediction: the grid has a negative count");
@@ -567,7 +582,7 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
         const int64_t first = (round + k) * kPredictionChunk;
         const int64_t count = std::min<int64_t>(kPredictionChunk, grid.count - first);
         out[k].resize(static_cast<size_t>(count));
-        computeChunk(g, first, count, caches[k], out[k].data());
+        computeChunk(g, first, count, shared != nullptr ? *shared : caches[k], out[k].data());
       } catch (...) {
         errors[k] = std::current_exception();
       }

@@ -18,6 +18,7 @@
 #include "helixor/core/angles.h"
 #include "helixor/core/arguments_at.h"
 #include "helixor/core/calendar.h"
+#include "helixor/core/latitude_factors.h"
 #include "helixor/core/prediction.h"
 #include "helixor/core/standard_constituents.h"
 #include "helixor/core/tide_extremes.h"
@@ -297,6 +298,64 @@ TEST(Prediction, BadRequestsAreRefused) {
 
 // ---- High and low waters ----------------------------------------------------------------
 
+// The pace every time's cubic in Newton's form, read from the cache as the header lays it
+// out (planes of v(-1), D1, D2, D3, real then imaginary): at the four day nodes it is the
+// exact f e^{iu} there; between them within the stated 4e-12. The data files' conventions take
+// f and u from a model of the station's constituents alone: the same bits as the whole
+// model's, compounds included.
+TEST(Prediction, NewtonCubicOfTheFactorsMeetsTheExactOnesAtTheDays) {
+  PredictionRequest r = station({{"M2", 1, 0}, {"K1", 0.5, 0}, {"O1", 0.4, 0}, {"N2", 0.2, 0}},
+                                NodalConvention::satellites);
+  for (size_t i = model().mains.size(); i < model().size() && r.constituents.size() < 12; i += 5)
+    r.constituents.push_back({i, 0.01, 0});  // compounds
+  for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites}) {
+    r.convention = conv;
+    const TidePredictor p(model(), r, kStart, kStart + 40);
+    const size_t I = p.size();
+    TidePredictor::FactorCache cache;
+    std::vector<std::complex<double>> F(I), dF(I), exact(I);
+    double worstNode = 0, worstBetween = 0;
+    for (int day = 0; day < 30; ++day) {
+      const double midnight = std::floor(kStart - 0.5) + 0.5 + day;  // 0 h UT
+      p.pacedFactors(midnight + 0.3, cache, F, dF);
+      ASSERT_EQ(cache.cubic.size(), 8 * I);
+      const double* c = cache.cubic.data();
+      auto cubicAt = [&](size_t i, size_t part, double x) {
+        const size_t k = part * I + i;
+        return c[k] + (x + 1) * (c[2 * I + k] + x * (c[4 * I + k] + (x - 1) * c[6 * I + k]));
+      };
+      for (double x : {-1.0, 0.0, 1.0, 2.0}) {
+        p.exactFactors(midnight + x, exact);
+        for (size_t i = 0; i < I; ++i)
+          worstNode = std::max(
+              worstNode,
+              std::abs(std::complex<double>(cubicAt(i, 0, x), cubicAt(i, 1, x)) - exact[i]));
+      }
+      for (double x = 0.0625; x < 1; x += 0.125) {
+        p.pacedFactors(midnight + x, cache, F, dF);
+        p.exactFactors(midnight + x, exact);
+        for (size_t i = 0; i < I; ++i)
+          worstBetween = std::max(worstBetween, std::abs(F[i] - exact[i]));
+      }
+    }
+    EXPECT_LT(worstNode, 4e-15);
+    EXPECT_LT(worstBetween, 4e-12);
+    EXPECT_GT(worstBetween, 1e-15);  // a cubic, not the exact values
+    if (conv == NodalConvention::satellites) {
+      const size_t n = model().size();
+      std::vector<double> V0(n), u(n), f(n);
+      const double at[1] = {kStart + 0.37};
+      argumentsAt(model(), at, SatelliteTreatment::latitudeFactors, latitudeFactors(45),
+                  {V0, u, f});
+      p.exactFactors(at[0], exact);
+      for (size_t i = 0; i < I; ++i) {
+        const size_t k = r.constituents[i].index;
+        EXPECT_EQ(exact[i], std::polar(f[k], u[k] * trig::kRadiansPerDegree)) << i;
+      }
+    }
+  }
+}
+
 TEST(Extremes, AgreeWithAOneSecondSeriesWithDoubleHighWatersKept) {
   // M4 at 0.3 of M2 in opposition at the highs: a double high water each tide.
   for (const PredictionRequest& r :
@@ -377,6 +436,39 @@ TEST(Extremes, SpringsAndNeapsWhereTheArgumentsOfM2AndS2Meet) {
   }
   EXPECT_GE(springs, 5);
   EXPECT_GE(neaps, 5);
+}
+
+// Over two years (more than one part of the bracketing grid) the extremes are the same bits
+// on one thread and on several, and every turning point of a 1-minute series is found.
+TEST(Extremes, TheSameOnAnyNumberOfThreads) {
+  const PredictionRequest r = station({{"M2", 1, 30},
+                                       {"S2", 0.35, 60},
+                                       {"K1", 0.4, 120},
+                                       {"O1", 0.3, 100},
+                                       {"M4", 0.08, 70},
+                                       {"M6", 0.02, 10}});
+  const double start = kStart, end = start + 2 * 365;
+  const TidePredictor p(model(), r, start, end);
+  ExtremeOptions one, many;
+  many.threads = 4;
+  const std::vector<TideExtreme> a = extremes(p, start, end, one),
+                                 b = extremes(p, start, end, many);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GT(a.size(), 2700u);
+  for (size_t k = 0; k < a.size(); ++k) {
+    EXPECT_EQ(a[k].jd, b[k].jd);
+    EXPECT_EQ(a[k].height, b[k].height);
+    EXPECT_EQ(a[k].high, b[k].high);
+  }
+  // The first 20 days against the local extremes of heights every minute.
+  std::vector<double> h = gridHeights(p, TimeGrid{start, 1.0 / 60, 20 * 1440});
+  size_t seen = 0;
+  for (size_t j = 1; j + 1 < h.size(); ++j)
+    if ((h[j] > h[j - 1] && h[j] >= h[j + 1]) || (h[j] < h[j - 1] && h[j] <= h[j + 1])) ++seen;
+  size_t found = 0;
+  const double last = start + (static_cast<double>(h.size()) - 1.5) / 1440.0;
+  while (found < a.size() && a[found].jd < last) ++found;
+  EXPECT_EQ(found, seen);
 }
 
 TEST(Extremes, ARippleBelowTheThresholdIsNoHighWater) {

@@ -112,6 +112,10 @@ class TidePredictor {
   // error grows with its square, so 4 h, as the brackets of findExtremes take it, 6e-10).
   void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1,
                     double linearHours = 1) const;
+  // The same on one thread with the caller's cache of f and u, kept for later calls (the
+  // sink may use it between the blocks: findExtremes refines with it).
+  void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, FactorCache& cache,
+                    double linearHours) const;
 
   // V0_i(t) + u_i(t) of station constituent i at jd, degrees in [0, 360), and f_i(t): what
   // the sums use.
@@ -124,8 +128,13 @@ class TidePredictor {
   double endJd() const { return endJd_; }
   // Speed of station constituent i, degrees per mean solar hour.
   double speed(size_t i) const { return speedDeg_[i]; }
+  // H of station constituent i, station's units.
+  double amplitude(size_t i) const { return H_[i]; }
   // The sum of the amplitudes: half the largest range the station can have.
   double amplitudeSum() const;
+
+  // H_i e^{i (V0_i(t) - g_i)} of every station constituent at jd, V0 as the sums take it.
+  void phasorsAt(double jd, std::span<std::complex<double>> out) const;
 
   // Exact f e^{iu} of every station constituent at jd, as the convention gives them
   // (the pace not applied).
@@ -133,6 +142,9 @@ class TidePredictor {
   // f e^{iu} at jd as the pace gives them, and its time derivative per hour (zero for the
   // daily and interval paces). cache: the caller's, kept between calls for speed.
   struct FactorCache {
+    // Nodes kept (the latest days): more let a caller go back further without computing
+    // them again.
+    size_t keepDays = 8;
     int64_t firstDay = 0;
     std::vector<std::vector<std::complex<double>>> days;  // the nodes, consecutive days
     std::vector<std::complex<double>> F, dF;              // scratch of derivativesAt
@@ -149,7 +161,7 @@ class TidePredictor {
  private:
   enum class Series { heights, rates };
   void run(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads, Series series,
-           double linearHours) const;
+           double linearHours, FactorCache* shared = nullptr) const;
   struct Grid;
   void computeChunk(const Grid& grid, int64_t first, int64_t count, FactorCache& cache,
                     double* out) const;
