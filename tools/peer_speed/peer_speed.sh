@@ -11,11 +11,12 @@
 # STATION_JSON: a fixture of tests/fixtures/peer/stations (default: Newlyn, 50
 # constituents); BUILD_DIR default build. PACE (every-time, daily, interval; default
 # every-time), REPEATS (default 5: the best run of each counts) and PREDICTOR_VERSION
-# (default 0.11.0) may be set in the environment.
+# (default 0.11.0) may be set in the environment; BASELINE, a second prediction_cost (say
+# of another commit), is then timed in the same run and shown beside.
 set -euo pipefail
 
 if [[ "${1:-}" == "--help" || "${1:-}" == "-h" ]]; then
-  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -30,6 +31,8 @@ for tool in node npm; do
 done
 [ -f "$station" ] || { echo "peer_speed.sh: no station file $station" >&2; exit 1; }
 [ -x "$build/prediction_cost" ] || { echo "peer_speed.sh: $build/prediction_cost is not built" >&2; exit 1; }
+baseline=${BASELINE:-}
+[ -z "$baseline" ] || [ -x "$baseline" ] || { echo "peer_speed.sh: no program $baseline" >&2; exit 1; }
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,8 +45,13 @@ node "$work/peer_speed.mjs" "$station" 2025-01-01T00:00:00Z "$repeats" "$work/co
   "$work/peer.json"
 "$build/prediction_cost" "$root/data" "$pace" --station "$work/constituents.txt" 2460676.5 \
   "$repeats" >"$work/ours.json"
+echo '{}' >"$work/baseline.json"
+if [ -n "$baseline" ]; then
+  "$baseline" "$root/data" "$pace" --station "$work/constituents.txt" 2460676.5 "$repeats" \
+    >"$work/baseline.json" 2>/dev/null
+fi
 
-node - "$work/peer.json" "$work/ours.json" "$pace" <<'JS'
+node - "$work/peer.json" "$work/ours.json" "$pace" "$work/baseline.json" <<'JS'
 const fs = require("fs");
 const peer = JSON.parse(fs.readFileSync(process.argv[2], "utf8"));
 const ours = JSON.parse(fs.readFileSync(process.argv[3], "utf8"));
@@ -60,4 +68,8 @@ console.log(`  ours  ${f(ours.heights.seconds * 1e3)} ms  ${f(oursHps)} heights/
 console.log(`  ratio ${f(oursHps / peerHps)}`);
 console.log(`high and low waters of the year (${peer.extremes.count} / ${ours.extremes.count}):`);
 console.log(`  peer  ${f(peer.extremes.seconds * 1e3)} ms  ours ${f(ours.extremes.seconds * 1e3)} ms  ratio ${f(oursEps / peerEps)}`);
+const base = JSON.parse(fs.readFileSync(process.argv[5], "utf8"));
+if (base.heights) {
+  console.log(`baseline: heights ${f(base.heights.seconds * 1e3)} ms (ratio ${f(base.heights.points / base.heights.seconds / peerHps)}), extremes ${f(base.extremes.seconds * 1e3)} ms (ratio ${f(base.extremes.count / base.extremes.seconds / peerEps)})`);
+}
 JS

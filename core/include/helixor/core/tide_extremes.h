@@ -17,8 +17,11 @@ struct TideExtreme {
 };
 
 struct ExtremeOptions {
-  // Grid on which dh/dt is bracketed, hours; 0: 6 minutes, or a sixteenth of the period
-  // of the fastest constituent when that is shorter.
+  // Grid on which dh/dt is bracketed, hours; 0: the coarsest s (at most 1 h) whose missed
+  // turning points the ripple rule would drop anyway (a pair within s rises or falls by at
+  // most max|d3h/dt3| s^3 / 12, and max|d3h/dt3| <= sum 1.5 H w^3), but not finer than 6
+  // minutes, or a sixteenth of the period of the fastest constituent when that is shorter;
+  // without a ripple rule those last.
   double gridHours = 0;
   // Ripple rule: two adjacent extremes whose heights differ by less than this (station's
   // units) are both dropped, the pairs taken in time order, so a hump of the curve that
@@ -33,13 +36,15 @@ using ExtremeSink = std::function<void(const TideExtreme&)>;
 // Every high and low water in the open span (startJd, endJd), in time order, to sink.
 // Method: dh/dt on the grid (TidePredictor::predictRates); in each interval where it
 // changes sign (from >= 0 to < 0: a high; from < 0 to >= 0: a low) the zero of dh/dt by
-// Newton's method on the direct sums (TidePredictor::derivativesAt), a step that would
+// Newton's method on the Taylor series of the direct sums about the interval's start (to the
+// order where the terms left out are below 1e-14 of the amplitudes), a step that would
 // leave the bracket replaced by bisection, until the step is below 1e-5 h (36 ms), that last
 // step taken (its error is about its square, 1e-10 h) with the quadratic's height; a high
 // or a low by the sign of d2h/dt2 there. Two turning points within one grid interval are
 // not seen (they are a ripple below the rule's height for any grid finer than the curve's
 // shortest period). Double high and low waters are kept: they are turning points like any
 // other. The ripple rule as ExtremeOptions says; it looks back at most 64 extremes.
+// The extremes are the same for any number of threads.
 // Throws std::invalid_argument when endJd < startJd or the grid is not positive.
 void findExtremes(const TidePredictor& p, double startJd, double endJd, const ExtremeSink& sink,
                   const ExtremeOptions& options = {});
