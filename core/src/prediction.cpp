@@ -419,9 +419,14 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
   // Structure of arrays: the loops over the constituents are plain arithmetic.
   std::vector<double> Pr(I), Pi(I), Qr(I), Qi(I), Kr(I), Ki(I);
   std::vector<cplx> F0(I);
-  std::vector<double> a(rows);
-  std::vector<float> b(g.linear ? rows : 0);
-  double block[kKernelBlock];
+  // Coefficients of two blocks: the pace everyTime sums them in pairs, one pass over M.
+  std::vector<double> aPair(2 * rows);
+  std::vector<float> bPair(g.linear ? 2 * rows : 0);
+  double* a = aPair.data();
+  float* b = bPair.data();
+  double block[2 * kKernelBlock];
+  int pending = 0;  // blocks of the pair whose coefficients are made
+  int64_t pendingStart = 0, pendingN = 0;
   const int64_t end = first + count;
   int64_t s = first, prevN = 0, factorDay = 0;
   // K = H e^{-ig} F at jd with the pace everyTime's F: the day's cubic.
@@ -485,11 +490,11 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
                            zr,
                            zi};
       if (g.rates)
-        linearCoefficients<true>(lb, Kr.data(), Ki.data(), Pr.data(), Pi.data(), a.data(),
-                                 b.data());
+        linearCoefficients<true>(lb, Kr.data(), Ki.data(), Pr.data(), Pi.data(), a + pending * rows,
+                                 b + pending * rows);
       else
-        linearCoefficients<false>(lb, Kr.data(), Ki.data(), Pr.data(), Pi.data(), a.data(),
-                                  b.data());
+        linearCoefficients<false>(lb, Kr.data(), Ki.data(), Pr.data(), Pi.data(),
+                                  a + pending * rows, b + pending * rows);
     } else {
       // Held factors: a block ends where the UT day changes (daily pace); the coefficients
       // Q = K P are rotated from block to block, and made afresh from exact phasors at an
@@ -521,14 +526,27 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
         a[I + i] = -Qi[i];
       }
     }
-    if (g.linear)
-      kernelMixedLinearSum(a.data(), b.data(), rows, g.M.data(), g.Mf.data(), g.rates ? 0.0 : Z0_,
-                           block);
-    else
-      kernelBlockSum(a.data(), rows, g.M.data(), g.rates ? 0.0 : Z0_, block);
-    std::copy(block, block + n, out + (s - first));
+    if (g.linear) {
+      if (pending == 0) {
+        pending = 1;
+        pendingStart = s;
+        pendingN = n;
+      } else {
+        kernelMixedLinearPair(a, b, rows, g.M.data(), g.Mf.data(), g.rates ? 0.0 : Z0_, block);
+        std::copy(block, block + pendingN, out + (pendingStart - first));
+        std::copy(block + kKernelBlock, block + kKernelBlock + n, out + (s - first));
+        pending = 0;
+      }
+    } else {
+      kernelBlockSum(a, rows, g.M.data(), g.rates ? 0.0 : Z0_, block);
+      std::copy(block, block + n, out + (s - first));
+    }
     prevN = n;
     s += n;
+  }
+  if (pending == 1) {
+    kernelMixedLinearSum(a, b, rows, g.M.data(), g.Mf.data(), g.rates ? 0.0 : Z0_, block);
+    std::copy(block, block + pendingN, out + (pendingStart - first));
   }
 }
 

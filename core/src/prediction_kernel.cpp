@@ -256,6 +256,44 @@ __attribute__((target("avx512f"))) void mixedSum8(const double* a, const float* 
   for (int m = 0; m < 32; ++m)
     out[m] = base + s[m / 8][m % 8] + m * static_cast<double>(t[m / 16][m % 16]);
 }
+
+// Two blocks in one pass: sixteen double and four float accumulators of 512 bits.
+__attribute__((target("avx512f"))) void mixedPair8(const double* a, const float* b, size_t rows,
+                                                   const double* M, const float* Mf, double base,
+                                                   double* out) {
+  Double8 s0 = {}, s1 = s0, s2 = s0, s3 = s0, u0 = s0, u1 = s0, u2 = s0, u3 = s0;
+  Float16 t0 = {}, t1 = t0, v0 = t0, v1 = t0;
+  const double* row = M;
+  const float* rowf = Mf;
+  for (size_t k = 0; k < rows; ++k, row += kKernelBlock, rowf += kKernelBlock) {
+    const Double8 ak = a[k] + Double8{}, ck = a[rows + k] + Double8{};
+    const Float16 bk = b[k] + Float16{}, dk = b[rows + k] + Float16{};
+    Double8 r0, r1, r2, r3;
+    Float16 q0, q1;
+    std::memcpy(&r0, row, 64);
+    std::memcpy(&r1, row + 8, 64);
+    std::memcpy(&r2, row + 16, 64);
+    std::memcpy(&r3, row + 24, 64);
+    std::memcpy(&q0, rowf, 64);
+    std::memcpy(&q1, rowf + 16, 64);
+    s0 += ak * r0;
+    s1 += ak * r1;
+    s2 += ak * r2;
+    s3 += ak * r3;
+    u0 += ck * r0;
+    u1 += ck * r1;
+    u2 += ck * r2;
+    u3 += ck * r3;
+    t0 += bk * q0;
+    t1 += bk * q1;
+    v0 += dk * q0;
+    v1 += dk * q1;
+  }
+  const Double8 s[8] = {s0, s1, s2, s3, u0, u1, u2, u3};
+  const Float16 t[4] = {t0, t1, v0, v1};
+  for (int m = 0; m < 64; ++m)
+    out[m] = base + s[m / 8][m % 8] + (m % 32) * static_cast<double>(t[m / 16][m % 16]);
+}
 #endif
 
 }  // namespace
@@ -269,6 +307,16 @@ void kernelMixedLinearSum(const double* a, const float* b, size_t rows, const do
   if (avx2) return mixedSum4(a, b, rows, M, Mf, base, out);
 #endif
   mixedSum2(a, b, rows, M, Mf, base, out);
+}
+
+void kernelMixedLinearPair(const double* a, const float* b, size_t rows, const double* M,
+                           const float* Mf, double base, double* out) {
+#ifdef TIDE_KERNEL_AVX2
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  if (avx512) return mixedPair8(a, b, rows, M, Mf, base, out);
+#endif
+  kernelMixedLinearSum(a, b, rows, M, Mf, base, out);
+  kernelMixedLinearSum(a + rows, b + rows, rows, M, Mf, base, out + kKernelBlock);
 }
 
 void kernelBlockSum(const double* a, size_t rows, const double* M, double base, double* out) {

@@ -20,6 +20,7 @@
 #include "helixor/core/calendar.h"
 #include "helixor/core/latitude_factors.h"
 #include "helixor/core/prediction.h"
+#include "helixor/core/prediction_kernel.h"
 #include "helixor/core/standard_constituents.h"
 #include "helixor/core/tide_extremes.h"
 
@@ -353,6 +354,37 @@ TEST(Prediction, NewtonCubicOfTheFactorsMeetsTheExactOnesAtTheDays) {
         EXPECT_EQ(exact[i], std::polar(f[k], u[k] * trig::kRadiansPerDegree)) << i;
       }
     }
+  }
+}
+
+// The pair form of the mixed kernel is two single calls to the bit (it only shares the loads
+// of the matrices), and a single call is its definition, sum by sum in order.
+TEST(Prediction, KernelPairIsTwoSingleBlocks) {
+  const size_t rows = 94;
+  std::vector<double> a(2 * rows), M(rows * kKernelBlock);
+  std::vector<float> b(2 * rows), Mf(M.size());
+  for (size_t k = 0; k < a.size(); ++k) {
+    a[k] = std::sin(0.7 * static_cast<double>(k) + 0.1);
+    b[k] = static_cast<float>(1e-6 * std::cos(1.3 * static_cast<double>(k)));
+  }
+  for (size_t k = 0; k < M.size(); ++k) {
+    M[k] = std::cos(0.011 * static_cast<double>(k * k % 977));
+    Mf[k] = static_cast<float>(M[k]);
+  }
+  double pair[2 * kKernelBlock], one[kKernelBlock], two[kKernelBlock];
+  kernelMixedLinearPair(a.data(), b.data(), rows, M.data(), Mf.data(), 0.5, pair);
+  kernelMixedLinearSum(a.data(), b.data(), rows, M.data(), Mf.data(), 0.5, one);
+  kernelMixedLinearSum(a.data() + rows, b.data() + rows, rows, M.data(), Mf.data(), 0.5, two);
+  for (int j = 0; j < kKernelBlock; ++j) {
+    EXPECT_EQ(pair[j], one[j]) << j;
+    EXPECT_EQ(pair[kKernelBlock + j], two[j]) << j;
+    double s = 0;
+    float t = 0;
+    for (size_t k = 0; k < rows; ++k) {
+      s += a[k] * M[k * kKernelBlock + static_cast<size_t>(j)];
+      t += b[k] * Mf[k * kKernelBlock + static_cast<size_t>(j)];
+    }
+    EXPECT_EQ(one[j], 0.5 + s + j * static_cast<double>(t)) << j;
   }
 }
 

@@ -34,4 +34,11 @@ void kernelLinearSum(const double* a, const double* b, size_t rows, const double
 void kernelMixedLinearSum(const double* a, const float* b, size_t rows, const double* M,
                           const float* Mf, double base, double* out);
 
+// kernelMixedLinearSum of two blocks at once, one pass over M and Mf: a, b hold the first
+// block's rows coefficients then the second's; out the first's kKernelBlock heights, then
+// the second's. The same bits as two calls (each sum in the same order), half the loads of
+// M where the registers hold both blocks' sums (AVX-512).
+void kernelMixedLinearPair(const double* a, const float* b, size_t rows, const double* M,
+                           const float* Mf, double base, double* out);
+
 }  // namespace tide
