@@ -201,7 +201,8 @@ void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
       for (const auto& [number, c] : formulaTerms_[i]) {
         if (number == 0) continue;
         const StandardFactor& s = sf[static_cast<size_t>(number - 1)];
-        f *= std::pow(s.f, std::fabs(c));
+        // pow(x, 1) is x: the common case, without the library call.
+        f *= std::fabs(c) == 1 ? s.f : std::pow(s.f, std::fabs(c));
         u += c * s.u;
       }
       out[i] = std::polar(f, reducedDegrees(u) * kRad);
