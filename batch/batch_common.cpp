@@ -5,8 +5,12 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "batch/constituent_columns.h"
 #include "helixor/core/errors.h"
+#include "lib/data_halt.h"
+#include "platform/exit_status.h"
 #include "platform/install_paths.h"
+#include "platform/pc_error.h"
 
 namespace batch {
 
@@ -74,6 +78,29 @@ std::string dateOut(const tide::CalendarDate& date) {
 
 void tell(const std::string& program, const std::string& line) {
   std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+}
+
+int endOfRun(const std::string& program, std::exception_ptr ended) {
+  try {
+    std::rethrow_exception(ended);
+  } catch (const lib::BatchUsageError& u) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
+                 u.message.c_str(), program.c_str());
+    return pc::kExitUsage;
+  } catch (const NonFiniteValue& e) {
+    tell(program, std::string("error 6 (overflow): ") + e.what());
+    return pc::kExitErrorReport;
+  } catch (const pc::RunTimeError& error) {
+    tell(program, pc::describeError(error));
+    return pc::kExitErrorReport;
+  } catch (const lib::DataHalt& halt) {
+    tell(program, "data halt" + (halt.source().empty() ? "" : " reading " + halt.source()) + ": " +
+                      halt.what());
+    return pc::kExitDataHalt;
+  } catch (const pc::StartupFailure& failure) {
+    tell(program, failure.what());
+    return pc::kExitCouldNotStart;
+  }
 }
 
 }  // namespace batch

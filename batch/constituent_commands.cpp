@@ -703,23 +703,8 @@ int runConstituentCommand(int argc, char** argv, const CaseBuild& build) {
       return pc::kExitCouldNotStart;
     }
     return pc::kExitNormal;
-  } catch (const UsageError& u) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", r.program.c_str(),
-                 u.message.c_str(), r.program.c_str());
-    return pc::kExitUsage;
-  } catch (const NonFiniteValue& e) {
-    tell(r.program, std::string("error 6 (overflow): ") + e.what());
-    return pc::kExitErrorReport;
-  } catch (const pc::RunTimeError& error) {
-    tell(r.program, pc::describeError(error));
-    return pc::kExitErrorReport;
-  } catch (const lib::DataHalt& halt) {
-    tell(r.program, "data halt" + (halt.source().empty() ? "" : " reading " + halt.source()) +
-                        ": " + halt.what());
-    return pc::kExitDataHalt;
-  } catch (const pc::StartupFailure& failure) {
-    tell(r.program, failure.what());
-    return pc::kExitCouldNotStart;
+  } catch (...) {
+    return batch::endOfRun(r.program, std::current_exception());
   }
 }
 

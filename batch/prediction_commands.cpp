@@ -721,29 +721,17 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
     if (command == "extremes") return runExtremes(s, output);
     if (command == "tide-table") return runTideTable(s, output);
     return runDatums(s, output);
-  } catch (const UsageError& u) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", s.program.c_str(),
-                 u.message.c_str(), s.program.c_str());
-    return pc::kExitUsage;
   } catch (const StationRefused& e) {
     tell(s.program, e.message);
     return pc::kExitDataHalt;
   } catch (const TimeError& e) {
     tell(s.program, e.what());
     return pc::kExitUsage;
-  } catch (const pc::RunTimeError& error) {
-    tell(s.program, pc::describeError(error));
-    return pc::kExitErrorReport;
-  } catch (const lib::DataHalt& halt) {
-    tell(s.program, "data halt" + (halt.source().empty() ? "" : " reading " + halt.source()) +
-                        ": " + halt.what());
-    return pc::kExitDataHalt;
-  } catch (const pc::StartupFailure& failure) {
-    tell(s.program, failure.what());
-    return pc::kExitCouldNotStart;
   } catch (const std::invalid_argument& e) {
     tell(s.program, e.what());
     return pc::kExitDataHalt;
+  } catch (...) {
+    return batch::endOfRun(s.program, std::current_exception());
   }
 }
 

@@ -728,23 +728,8 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
       return pc::kExitCouldNotStart;
     }
     return pc::kExitNormal;
-  } catch (const UsageError& u) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
-                 u.message.c_str(), program.c_str());
-    return pc::kExitUsage;
-  } catch (const batch::NonFiniteValue& e) {
-    tell(program, std::string("error 6 (overflow): ") + e.what());
-    return pc::kExitErrorReport;
-  } catch (const pc::RunTimeError& error) {
-    tell(program, pc::describeError(error));
-    return pc::kExitErrorReport;
-  } catch (const DataHalt& halt) {
-    tell(program, "data halt" + (halt.source().empty() ? "" : " reading " + halt.source()) + ": " +
-                      halt.what());
-    return pc::kExitDataHalt;
-  } catch (const pc::StartupFailure& failure) {
-    tell(program, failure.what());
-    return pc::kExitCouldNotStart;
+  } catch (...) {
+    return batch::endOfRun(program, std::current_exception());
   }
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/iho_list.h"
 #include "helixor/core/arguments_at.h"
 #include "helixor/core/compound_names.h"
 #include "helixor/core/constituent_table.h"
@@ -19,31 +20,10 @@ using namespace tide;
 
 namespace {
 
+using testing_support::ihoList;
+using testing_support::IhoRow;
+
 const std::string kRoot = SUITE_SOURCE_DIR;
-
-struct IhoRow {
-  std::string name, speedText, nodal;
-  double speed = 0;
-  int decimals = 0;
-  DoodsonMultipliers k{};
-  int quarterTurns = 0;
-};
-
-std::vector<IhoRow> ihoList() {
-  std::ifstream in(kRoot + "/tests/core/fixtures/iho_constituents.txt");
-  std::vector<IhoRow> rows;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream w(line);
-    IhoRow r;
-    w >> r.name >> r.speedText >> r.decimals;
-    for (int& k : r.k) w >> k;
-    w >> r.quarterTurns >> r.nodal;
-    r.speed = std::stod(r.speedText);
-    rows.push_back(r);
-  }
-  return rows;
-}
 
 ConstituentModel shippedModel() {
   tidefile::DirectoryFiles files(kRoot + "/data");

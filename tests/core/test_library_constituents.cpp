@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/iho_list.h"
 #include "helixor/core/arguments_at.h"
 #include "helixor/core/compound_names.h"
 #include "helixor/core/constituent_names.h"
@@ -21,30 +22,10 @@ using namespace tide;
 
 namespace {
 
+using testing_support::ihoList;
+using testing_support::IhoRow;
+
 const std::string kRoot = SUITE_SOURCE_DIR;
-
-struct IhoRow {
-  std::string name;
-  DoodsonMultipliers k{};
-  int quarterTurns = 0;
-};
-
-std::vector<IhoRow> ihoList() {
-  std::ifstream in(kRoot + "/tests/core/fixtures/iho_constituents.txt");
-  std::vector<IhoRow> rows;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream w(line);
-    IhoRow r;
-    std::string speed;
-    int decimals = 0;
-    w >> r.name >> speed >> decimals;
-    for (int& k : r.k) w >> k;
-    w >> r.quarterTurns;
-    rows.push_back(r);
-  }
-  return rows;
-}
 
 std::vector<std::string> databaseNames() {
   std::ifstream in(kRoot + "/tests/core/fixtures/database_constituent_names.txt");
