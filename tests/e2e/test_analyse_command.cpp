@@ -271,3 +271,75 @@ TEST(AnalyseCommand, AutoSelectionInferenceTextAndPlots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The peer's year-long hourly predictions of three database stations analysed back to the
+// database's constants with the formulas (tests/fixtures/peer/analysis.md gives every
+// difference). For the constituents whose peer nodal corrections the fixtures' README
+// documents, the fit may depart from the database by what those corrections depart from
+// the formulas (f by df: an amplitude error up to df H; u by du degrees) plus the fit's
+// interval, which holds what the rest of the two conventions leave in the record: the
+// larger of the white and the coloured one, since that residual gathers in the bands of
+// the constituents the conventions differ on (the diurnal band at Seattle: 2.3 times the
+// mean power).
+TEST(AnalyseCommand, ThePeersYearOfPredictionsGivesTheDatabasesConstants) {
+  const std::map<std::string, std::pair<double, double>> documented = {
+      {"M2", {4.0e-4, 0.04}}, {"N2", {4.0e-4, 0.06}},  {"K2", {9.6e-4, 0.10}},
+      {"K1", {1.8e-4, 0.02}}, {"O1", {1.0e-2, 0.10}},  {"Q1", {1.0e-2, 0.10}},
+      {"M4", {8.3e-4, 0.08}}, {"MS4", {4.0e-4, 0.04}}, {"MM", {7.4e-2, 0.01}},
+      {"MF", {8.5e-2, 0.15}}, {"S2", {0, 0.0005}},     {"P1", {0, 0.0005}},
+      {"SA", {0, 0.0005}}};
+  const std::string fixtures = std::string(SUITE_SOURCE_DIR) + "/tests/fixtures/peer/";
+  for (const char* file :
+       {"noaa_9447130.json", "noaa_9455920.json", "ticon_karumba_63580_aus_bom.json"}) {
+    SCOPED_TRACE(file);
+    const nlohmann::json year = nlohmann::json::parse(readFile(fixtures + "year/" + file));
+    const nlohmann::json record = nlohmann::json::parse(
+        readFile(fixtures + year["station_file"].get<std::string>()))["station"];
+    const double start = kJd2024, step = year["step_seconds"].get<double>() / 86400;
+    ASSERT_EQ(year["start"], "2024-01-01T00:00:00Z");
+    std::string csv = "time,height\n";
+    for (size_t k = 0; k < year["heights"].size(); ++k)
+      csv += timeText(start + static_cast<double>(k) * step) + "," +
+             nlohmann::json(year["heights"][k].get<double>()).dump() + "\n";
+    std::vector<nlohmann::json> kept;
+    std::string names;
+    for (const auto& c : record["harmonic_constituents"])
+      if (tide::findConstituent(model(), c["name"].get<std::string>())) {
+        kept.push_back(c);
+        names += (names.empty() ? "" : ",") + c["name"].get<std::string>();
+      }
+    TempDir dir;
+    dir.write("year.csv", csv);
+    const RunResult r =
+        analyse(dir, "--observations year.csv --nodal formulas --format json --latitude " +
+                         nlohmann::json(record["latitude"]).dump() + " --longitude " +
+                         nlohmann::json(record["longitude"]).dump() + " --constituents " + names);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json fit = nlohmann::json::parse(r.out);
+    ASSERT_EQ(fit["constituents"].size(), kept.size());
+    EXPECT_GT(fit["statistics"]["variance_explained"].get<double>(), 0.999);
+    size_t checked = 0;
+    for (size_t i = 0; i < kept.size(); ++i) {
+      std::string name = kept[i]["name"].get<std::string>();
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      const auto d = documented.find(name);
+      const double H = kept[i]["amplitude"].get<double>();
+      if (d == documented.end() || H < 0.01) continue;
+      const nlohmann::json& g = fit["constituents"][i];
+      SCOPED_TRACE(name);
+      const double ciA =
+          std::max(g["amplitude_ci"].get<double>(), g["amplitude_ci_coloured"].get<double>());
+      const double ciG =
+          std::max(g["phase_ci"].get<double>(), g["phase_ci_coloured"].get<double>());
+      EXPECT_LE(std::fabs(g["amplitude"].get<double>() - H), d->second.first * H + ciA);
+      EXPECT_LE(angleApart(g["phase"].get<double>(), kept[i]["phase"].get<double>()),
+                d->second.second + ciG);
+      ++checked;
+    }
+    EXPECT_GE(checked, 9u);
+  }
+}
+
+}  // namespace
