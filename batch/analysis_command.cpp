@@ -455,8 +455,8 @@ bool isAnalysisCommand(const std::string& name) {
 std::string analysisCommandHelp(const std::string& p) {
   return "  " + p +
          " analyse --observations FILE --latitude DEG [...]\n"
-         "      harmonic constants from a record of heights; see '" +
-         p + " analyse --help'\n";
+         "      harmonic constants from a record of heights\nSee '" +
+         p + " analyse --help'.\n";
 }
 
 int runAnalysisCommand(int argc, char** argv, const std::string& programName) {
