@@ -307,18 +307,22 @@ std::string textOutput(const Request& r, const tide::ConstituentModel& model, co
   out += "Residual: RMS " + fixed(a.residualRms, 4) + " " + u + ", max " + fixed(a.residualMax, 4) +
          " " + u + ", sigma " + fixed(a.residualSigma, 4) + " " + u + "\n\n";
   char line[256];
-  std::snprintf(line, sizeof line, "%-8s %12s %10s %8s %10s %8s %10s %8s %10s  %s\n", "Name",
-                "Speed", "Amplitude", "Phase", "+/-A", "+/-g", "+/-A col", "+/-g col", "SNR", "");
-  out += line;
-  out += "         (deg/h)      (" + u + ")  (deg)      (white, 95 %)     (coloured, 95 %)\n";
+  auto row = [&](int n) {
+    std::string l(line, static_cast<size_t>(std::max(0, std::min(n, int(sizeof line) - 1))));
+    out += l.substr(0, l.find_last_not_of(' ') + 1) + "\n";
+  };
+  const char* head = "%-8s %12s %10s %8s %10s %8s %10s %8s %12s  %s";
+  row(std::snprintf(line, sizeof line, head, "Name", "Speed", "Amplitude", "Phase", "+/-A", "+/-g",
+                    "+/-A", "+/-g", "SNR", ""));
+  row(std::snprintf(line, sizeof line, head, "", "(deg/h)", ("(" + u + ")").c_str(), "(deg)",
+                    "white", "95 %", "coloured", "95 %", "", ""));
   for (const tide::ConstituentFit& c : a.constituents) {
     const std::string from =
         c.inferredFrom ? "inferred from " + model.identity(*c.inferredFrom).name : "";
-    std::snprintf(line, sizeof line,
-                  "%-8s %12.7f %10.4f %8.2f %10.4f %8.2f %10.4f %8.2f %10.1f  %s\n", c.name.c_str(),
-                  c.speed, c.amplitude, c.phase, c.amplitudeCi, c.phaseCi, c.amplitudeCiColoured,
-                  c.phaseCiColoured, c.snr, from.c_str());
-    out += line;
+    row(std::snprintf(line, sizeof line,
+                      "%-8s %12.7f %10.4f %8.2f %10.4f %8.2f %10.4f %8.2f %12.4g  %s",
+                      c.name.c_str(), c.speed, c.amplitude, c.phase, c.amplitudeCi, c.phaseCi,
+                      c.amplitudeCiColoured, c.phaseCiColoured, c.snr, from.c_str()));
   }
   if (!fit.notes.empty()) {
     out += "\nNotes:\n";
