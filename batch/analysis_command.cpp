@@ -434,6 +434,8 @@ std::string analysisHelp(const std::string& p) {
          "  --format FORMAT   csv (the default), json (the station file the\n"
          "                    prediction reads) or text (a report)\n"
          "  --output FILE     write FILE, complete or not at all, not standard output\n"
+         "                    (CSV: the notes, such as the rows without a height, go\n"
+         "                    to standard error)\n"
          "  --plot FILE.png   observed, fitted and residual heights over time; and\n"
          "                    FILE-amplitudes.png, the amplitudes by frequency with\n"
          "                    their intervals\n"
@@ -515,9 +517,18 @@ int runAnalysisCommand(int argc, char** argv, const std::string& programName) {
       return pc::kExitCouldNotStart;
     }
     if (!output.commit(bytes, reason)) {
+      // The run's files are all written or none: the plots go with the output.
+      if (!r.plot.empty()) {
+        std::remove(r.plot.c_str());
+        std::remove(amplitudePlotPath(r.plot).c_str());
+      }
       tell(r.program, reason);
       return pc::kExitCouldNotStart;
     }
+    // CSV has no room for the notes (missing rows, inferences, constituents without a
+    // formula): they go to standard error.
+    if (r.format == Format::csv)
+      for (const std::string& note : fit.notes) tell(r.program, "note: " + note);
     return pc::kExitNormal;
   } catch (const UsageError& u) {
     std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", r.program.c_str(),

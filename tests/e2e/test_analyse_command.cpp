@@ -253,8 +253,16 @@ TEST(AnalyseCommand, AutoSelectionInferenceTextAndPlots) {
   ASSERT_EQ(text.status, 0) << text.err;
   for (const char* part : {"Variance explained: ", "Residual: RMS ", "M2 ", "Z0 = "})
     EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
-  // CSV: the documented columns, M2 the largest.
+  // CSV: the documented columns; the notes, which it has no room for, on standard error.
+  std::string withGap = csvOf(t, h);
+  const size_t at = withGap.find("2024-01-02T00:00:00Z,");
+  withGap.replace(withGap.find(',', at) + 1, withGap.find('\n', at) - withGap.find(',', at) - 1,
+                  "NaN");
+  dir.write("month.csv", withGap);
   const RunResult csv = analyse(dir, "--observations month.csv --latitude 47.6 --plot fit.png");
+  EXPECT_NE(csv.err.find("note: 1 of 721 rows have no height and are left out (lines 26)"),
+            std::string::npos)
+      << csv.err;
   ASSERT_EQ(csv.status, 0) << csv.err;
   const auto rows = readCsv(csv.out);
   ASSERT_GT(rows.size(), 5u);
