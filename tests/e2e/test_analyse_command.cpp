@@ -202,6 +202,7 @@ TEST(AnalyseCommand, BadRowsAreRefusedWithTheirLinesAndNothingWritten) {
       {"--observations bad.csv --latitude 45", "\n  line 4:", 1},
       {"--observations back.csv --latitude 45", "back.csv: line 4: the time", 1},
       {"--observations none.csv --latitude 45", "none.csv: cannot be opened", 1},
+      {"--observations . --latitude 45", ".: is a directory", 1},
       {"--observations bad.csv", "--latitude is required", 64},
       {"--observations bad.csv --latitude 0", "--latitude must not be 0", 64},
       {"--observations bad.csv --latitude 45 --nodal moon", "--nodal must be", 64},
