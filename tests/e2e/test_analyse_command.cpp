@@ -116,6 +116,19 @@ TEST(AnalyseCommand, RoundTripOfThePredictionUnderEveryConvention) {
       EXPECT_NEAR(c->amplitude, k.amplitude, 1e-6 * k.amplitude + 2e-9) << k.name;
       EXPECT_LE(angleApart(c->phase, k.phase), 1e-4) << k.name;
     }
+    // And `helixor predict` takes the file: its heights (about Z0) are the record's (4.5e-9 m
+    // apart, measured; the record is written to 1e-9 m).
+    const CommandResult p =
+        runCommand("cd " + dir.path() + " && " + kBin +
+                   "/helixor predict --station station.json --from 2024-01-01T00:00:00Z "
+                   "--to 2024-01-11T00:00:00Z --step 1h");
+    ASSERT_EQ(p.status, 0);
+    const auto rows = readCsv(p.out);
+    ASSERT_EQ(rows.size(), 242u);
+    for (size_t i = 1; i < rows.size(); ++i) {
+      ASSERT_EQ(rows[i][0], timeText(t[i - 1]));
+      EXPECT_NEAR(std::stod(rows[i][1]) + s.z0, h[i - 1], 1e-7) << rows[i][0];
+    }
     // The intervals of a noiseless record are those of its rounding: far below the values.
     const nlohmann::json j = nlohmann::json::parse(readFile(dir.file("station.json")));
     EXPECT_GT(j["statistics"]["variance_explained"].get<double>(), 1 - 1e-12);
