@@ -94,3 +94,18 @@ def test_bad_arguments_raise_value_error(helixor, kwargs, message):
     args.update(kwargs)
     with pytest.raises(ValueError, match=message):
         helixor.analyse(**args)
+
+
+@pytest.mark.parametrize("nodal", ["satellites", "fixed"])
+def test_the_station_is_one_that_helixor_predict_takes(helixor, nodal):
+    t, h = record(helixor, nodal, days=40)
+    r = helixor.analyse(t, h, latitude=47.6, constituents=list(KNOWN), nodal=nodal,
+                        name="gauge", longitude=-122.3)
+    station = helixor.Station(r["station"], strict=True)
+    # The prediction's heights are about the mean level Z0 (no datum asked for).
+    assert np.max(np.abs(helixor.predict(station, t) + r["z0"] - h)) < 1e-8
+    # The station file needs the station's position: without a longitude it is refused.
+    r = helixor.analyse(t, h, latitude=47.6, constituents=list(KNOWN), nodal=nodal)
+    assert "longitude" not in r["station"]
+    with pytest.raises(ValueError, match="longitude"):
+        helixor.Station(r["station"])
