@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/analysis_command.h"
 #include "batch/batch_common.h"
 #include "batch/case_builds.h"
 #include "batch/constituent_columns.h"
@@ -634,7 +635,7 @@ using batch::tell;
 bool isHelixorBatchCommand(const char* firstArgument) {
   const std::string a = firstArgument;
   return a == "table" || a == "elements" || batch::isConstituentCommand(a) ||
-         batch::isPredictionCommand(a);
+         batch::isPredictionCommand(a) || batch::isAnalysisCommand(a);
 }
 
 std::string helixorBatchHelp(const BuildSettings& b) {
@@ -646,12 +647,15 @@ std::string helixorBatchHelp(const BuildSettings& b) {
          "See '" +
          p + " table --help' and '" + p + " elements --help'.\n" +
          batch::constituentCommandsHelp(batch::caseBuildOf(b.satellites)) +
-         batch::predictionCommandsHelp(batch::caseBuildOf(b.satellites));
+         batch::predictionCommandsHelp(batch::caseBuildOf(b.satellites)) +
+         batch::analysisCommandHelp(b.programName);
 }
 
 int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
   if (batch::isPredictionCommand(argv[1]))
     return batch::runPredictionCommand(argc, argv, batch::caseBuildOf(b.satellites));
+  if (batch::isAnalysisCommand(argv[1]))
+    return batch::runAnalysisCommand(argc, argv, b.programName);
   if (batch::isConstituentCommand(argv[1]))
     return batch::runConstituentCommand(argc, argv, batch::caseBuildOf(b.satellites));
   const std::string program = std::string(b.programName) + " " + argv[1];

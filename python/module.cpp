@@ -4,6 +4,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include "python/analysis.h"
 #include "python/case.h"
 #include "python/conventions.h"
 #include "python/data_directory.h"
@@ -23,7 +24,8 @@ PYBIND11_MODULE(_helixor, m) {
       "arguments_at(), yearly() and compare() give V0, u and f at any instants, the yearly\n"
       "tables and the four conventions side by side, as the batch commands do.\n"
       "Station and read_station() read a station's harmonic constants; predict(),\n"
-      "predict_grid(), extremes() and datums() predict its tide.\n\n"
+      "predict_grid(), extremes() and datums() predict its tide; analyse() fits a record\n"
+      "of heights, as `helixor analyse` does.\n\n"
       "Angles are in degrees, times are Julian days (UT; 0 h of a calendar day ends in .5).\n"
       "Dates may be given as datetime.date, datetime.datetime (naive means UTC),\n"
       "numpy.datetime64, \"YYYY/MM/DD\" or \"YYYY-MM-DD\" text, or Julian days as numbers.\n"
@@ -63,4 +65,6 @@ PYBIND11_MODULE(_helixor, m) {
   pyhelixor::defineNodeFactors(m);
   pyhelixor::defineConventions(m);
   pyhelixor::definePrediction(m);
+  pyhelixor::defineAnalysis(m);
+  pyhelixor::defineAnalysis(m);
 }

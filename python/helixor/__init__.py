@@ -8,6 +8,7 @@ from helixor._helixor import (
     SkippedConstituentWarning,
     Station,
     __version__,
+    analyse,
     arguments,
     arguments_at,
     compare,
@@ -30,6 +31,7 @@ __all__ = [
     "DataHalt",
     "SkippedConstituentWarning",
     "Station",
+    "analyse",
     "arguments",
     "arguments_at",
     "compare",
@@ -46,9 +48,9 @@ __all__ = [
 ]
 
 # The functions are the package's own, for help() and the editors.
-for _function in (arguments, arguments_at, compare, datums, elements, extremes, julian_day,
-                  node_factors, node_factors_at_node, predict, predict_grid, read_station,
-                  yearly):
+for _function in (analyse, arguments, arguments_at, compare, datums, elements, extremes,
+                  julian_day, node_factors, node_factors_at_node, predict, predict_grid,
+                  read_station, yearly):
     _function.__module__ = __name__
 del _function
 Station.__module__ = __name__

@@ -27,6 +27,20 @@ Constituents = Union[str, Sequence[str], None]
 Path = Union[str, bytes, os.PathLike[str], os.PathLike[bytes]]
 
 def julian_day(when: Instants) -> npt.NDArray[np.float64]: ...
+AnalysisNodal = Literal["satellites", "omit", "fixed", "formulas"]
+def analyse(
+    times: Instants,
+    heights: npt.ArrayLike,
+    latitude: float,
+    constituents: Union[Literal["auto"], str, Sequence[str]] = "auto",
+    nodal: AnalysisNodal = "satellites",
+    trend: bool = False,
+    infer: bool = False,
+    rayleigh: float = 1.0,
+    name: str | None = None,
+    longitude: float | None = None,
+    data: Path | None = None,
+) -> dict[str, Any]: ...
 def elements(
     start: Date, end: Date, satellites: Satellites | None = None, nodal: Nodal | None = None
 ) -> dict[str, Any]: ...

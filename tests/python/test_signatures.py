@@ -31,7 +31,7 @@ def test_signatures_match_the_stub(helixor):
         n.target.id for n in tree.body if isinstance(n, ast.AnnAssign)}
     assert set(helixor.__all__) | {"__version__"} <= declared
     public = {name for name in helixor.__all__ if inspect.isroutine(getattr(helixor, name))}
-    assert public == set(functions) and len(public) == 13
+    assert public == set(functions) and len(public) == 14
     for name, node in functions.items():
         signature = inspect.signature(getattr(helixor, name))
         assert [p.name for p in signature.parameters.values()] == [a.arg for a in node.args.args]
@@ -50,6 +50,9 @@ def test_signature_names_are_the_keywords_taken(helixor, tmp_path):
     station_file.write_text(str(record).replace("'", '"'))
     calls = {
         "julian_day": dict(when="2000/01/01"),
+        "analyse": dict(times=[2451545.0 + k / 24 for k in range(400)], heights=[0.0] * 400,
+                        latitude=45, constituents="M2", nodal="omit", trend=False, infer=False,
+                        rayleigh=1.0, name="X", longitude=None, data=None),
         "elements": dict(start="2000/01/01", end="2000/01/02", satellites="omit", nodal="omit"),
         "arguments": dict(start="2000/01/01", end="2000/01/02", latitude=None,
                           satellites="omit", data=None, nodal=None),

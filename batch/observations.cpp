@@ -1,0 +1,172 @@
+#include "batch/observations.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace batch {
+
+namespace {
+
+std::string trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t\r");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t\r");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+// The fields of one line; false when a quote is not closed.
+bool fieldsOf(std::string_view line, std::vector<std::string>& fields) {
+  fields.clear();
+  std::string field;
+  bool quoted = false, wasQuoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"' && trimmed(field).empty()) {
+      quoted = wasQuoted = true;
+      field.clear();
+    } else if (c == ',') {
+      fields.push_back(wasQuoted ? field : trimmed(field));
+      field.clear();
+      wasQuoted = false;
+    } else {
+      field += c;
+    }
+  }
+  fields.push_back(wasQuoted ? field : trimmed(field));
+  return !quoted;
+}
+
+bool isNan(const std::string& text) {
+  std::string t;
+  for (char c : text) t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return t == "nan" || t == "+nan" || t == "-nan";
+}
+
+bool finiteNumber(const std::string& text, double& value) {
+  const char* first = text.data() + (!text.empty() && text[0] == '+' ? 1 : 0);
+  const char* last = text.data() + text.size();
+  auto [end, ec] = std::from_chars(first, last, value);
+  return first != last && ec == std::errc() && end == last && std::isfinite(value);
+}
+
+}  // namespace
+
+Observations readObservationsText(std::string_view text, const std::string& source,
+                                  const ObservationsOptions& options) {
+  Observations out;
+  std::vector<std::string> fields;
+  size_t lineNumber = 0, timeAt = 0, heightAt = 0, width = 0;
+  bool header = false;
+  size_t bad = 0;
+  std::string badList;
+  auto badRow = [&](size_t line, const std::string& why) {
+    if (bad++ < kBadRowsListed) badList += "\n  line " + std::to_string(line) + ": " + why;
+  };
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++lineNumber;
+    if (trimmed(line).empty()) continue;
+    if (!fieldsOf(line, fields)) {
+      if (!header) throw ObservationsError(source + ": line 1: a quote is not closed");
+      badRow(lineNumber, "a quote is not closed");
+      continue;
+    }
+    if (!header) {
+      header = true;
+      width = fields.size();
+      auto column = [&](const std::string& name, const char* option) {
+        for (size_t i = 0; i < fields.size(); ++i)
+          if (fields[i] == name) return i;
+        std::string names;
+        for (const std::string& f : fields) names += (names.empty() ? "" : ", ") + f;
+        throw ObservationsError(source + ": line " + std::to_string(lineNumber) + ": no column \"" +
+                                name + "\" (" + option + "); the header names " + names);
+      };
+      timeAt = column(options.timeColumn, "--time-column");
+      heightAt = column(options.heightColumn, "--height-column");
+      continue;
+    }
+    if (fields.size() != width) {
+      badRow(lineNumber,
+             std::to_string(fields.size()) + " fields, the header has " + std::to_string(width));
+      continue;
+    }
+    double jd = 0;
+    try {
+      jd = julianDayOf(parseTime(fields[timeAt], options.zone));
+    } catch (const TimeError& e) {
+      badRow(lineNumber, e.what());
+      continue;
+    }
+    const std::string& h = fields[heightAt];
+    double height = NAN;
+    if (h.empty() || isNan(h) || (!options.missing.empty() && h == options.missing)) {
+      ++out.missing;
+      if (out.missingLines.size() < kBadRowsListed) out.missingLines.push_back(lineNumber);
+    } else if (!finiteNumber(h, height)) {
+      badRow(lineNumber, "height \"" + h + "\" is not a number" +
+                             (options.missing.empty()
+                                  ? ""
+                                  : " nor the missing-value marker \"" + options.missing + "\""));
+      continue;
+    }
+    if (bad == 0 && !out.julianDays.empty() && jd < out.julianDays.back())
+      throw ObservationsError(source + ": line " + std::to_string(lineNumber) + ": the time " +
+                              fields[timeAt] +
+                              " is before the row above it: the times must be in order");
+    out.julianDays.push_back(jd);
+    out.heights.push_back(height);
+  }
+  if (bad > 0)
+    throw ObservationsError(source + ": " + std::to_string(bad) +
+                            (bad == 1 ? " row cannot be read" : " rows cannot be read") +
+                            (bad > kBadRowsListed
+                                 ? " (the first " + std::to_string(kBadRowsListed) + ")"
+                                 : std::string()) +
+                            ":" + badList);
+  if (!header) throw ObservationsError(source + ": empty: no header row");
+  if (out.julianDays.empty()) throw ObservationsError(source + ": no rows after the header");
+  return out;
+}
+
+Observations readObservationsFile(const std::string& path, const ObservationsOptions& options) {
+  std::error_code error;
+  if (std::filesystem::is_directory(path, error))
+    throw ObservationsError(path + ": is a directory, not a CSV file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw ObservationsError(path + ": cannot be opened");
+  // A regular file is read in one piece, its text held once whatever the record's length;
+  // anything else (a pipe) as a stream.
+  std::string text;
+  const bool regular = std::filesystem::is_regular_file(path, error);
+  const auto size = regular ? std::filesystem::file_size(path, error) : 0;
+  if (regular && !error) {
+    text.resize(static_cast<size_t>(size));
+    in.read(text.data(), static_cast<std::streamsize>(size));
+    if (static_cast<uintmax_t>(in.gcount()) != size)
+      throw ObservationsError(path + ": cannot be read");
+  } else {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  if (in.bad()) throw ObservationsError(path + ": cannot be read");
+  return readObservationsText(text, path, options);
+}
+
+}  // namespace batch

@@ -1,0 +1,32 @@
+#include "predicted_series.h"
+
+#include <stdexcept>
+
+#include "helixor/core/library_constituents.h"
+#include "helixor/core/prediction.h"
+
+namespace testing_support {
+
+std::vector<double> predictedHeights(const tide::ConstituentModel& model,
+                                     const std::vector<KnownConstant>& constants, double z0,
+                                     const std::string& nodal, double latitude,
+                                     const std::vector<double>& julianDays) {
+  tide::PredictionRequest request;
+  for (const KnownConstant& c : constants) {
+    const auto index = tide::findConstituent(model, c.name);
+    if (!index) throw std::invalid_argument("no constituent " + c.name);
+    request.constituents.push_back({*index, c.amplitude, c.phase});
+  }
+  request.Z0 = z0;
+  request.latitude = latitude;
+  request.convention = nodal == "satellites" ? tide::NodalConvention::satellites
+                       : nodal == "omit"     ? tide::NodalConvention::omit
+                       : nodal == "fixed"    ? tide::NodalConvention::fixed
+                                             : tide::NodalConvention::formulas;
+  const tide::TidePredictor predictor(model, request, julianDays.front(), julianDays.back());
+  std::vector<double> heights;
+  for (double jd : julianDays) heights.push_back(predictor.heightAt(jd));
+  return heights;
+}
+
+}  // namespace testing_support
