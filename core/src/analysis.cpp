@@ -23,11 +23,6 @@ constexpr double kZ95 = 1.959963984540054;  // the normal distribution's 97.5 % 
 constexpr int kBands = 9;
 constexpr size_t kBandFrequencies = 32;
 
-std::string nameKey(const std::string& name) {
-  if (auto c = canonicalConstituentName(name)) return *c;
-  return normalisedConstituentName(name).value_or(name);
-}
-
 // Where the f and u of one column constituent come from under the formulas.
 struct FormulaSource {
   std::vector<std::pair<int, double>> terms;  // (standard number, coefficient); empty: f=1, u=0
@@ -93,13 +88,6 @@ class ExactArguments {
 
  private:
   void setUpFormulas(std::vector<std::string>& notes) {
-    const StandardFactors standard = standardFactorsAt(kEpoch2000);
-    auto numberOf = [&](const std::string& name) -> std::optional<int> {
-      const std::string key = nameKey(name);
-      for (const StandardFactor& s : standard)
-        if (nameKey(s.name) == key) return s.number;
-      return std::nullopt;
-    };
     auto slotOf = [&](int number) {
       auto it = std::find(numbers_.begin(), numbers_.end(), number);
       if (it != numbers_.end()) return static_cast<size_t>(it - numbers_.begin());
@@ -108,25 +96,21 @@ class ExactArguments {
     };
     std::string plain;
     for (size_t c : list_) {
-      const ConstituentIdentity id = model_.identity(c);
       std::vector<std::pair<size_t, double>> terms;
-      if (auto n = numberOf(id.name)) {
-        terms.push_back({slotOf(*n), 1.0});
-      } else if (c >= model_.mains.size()) {
-        for (const CompoundComponent& k : model_.compounds[c - model_.mains.size()].components) {
-          auto kn = numberOf(model_.identity(static_cast<size_t>(k.main)).name);
-          if (!kn) {
-            terms.clear();
-            break;
-          }
-          terms.push_back({slotOf(*kn), k.coefficient});
+      bool partial = false;
+      for (const auto& [number, coefficient] : formulaTerms(model_, c)) {
+        if (number == 0) {
+          partial = true;  // a component without a formula: f = 1, u = 0
+          continue;
         }
+        terms.push_back({slotOf(number), coefficient});
       }
-      if (terms.empty()) plain += (plain.empty() ? "" : ", ") + id.name;
+      if (terms.empty() || partial) plain += (plain.empty() ? "" : ", ") + model_.identity(c).name;
       formulaTerms_.push_back(std::move(terms));
     }
     if (!plain.empty())
-      notes.push_back("formulas: no standard formula for " + plain + ", taken with f = 1, u = 0");
+      notes.push_back("formulas: no standard formula for " + plain +
+                      " (or for a component of it), taken with f = 1, u = 0");
   }
 
   const ConstituentModel& model_;
@@ -280,20 +264,6 @@ int bandOf(double speedDegreesPerHour) {
 }
 
 }  // namespace
-
-const char* nodalConventionKey(NodalConvention nodal) {
-  switch (nodal) {
-    case NodalConvention::satellites:
-      return "satellites";
-    case NodalConvention::omit:
-      return "omit";
-    case NodalConvention::fixed:
-      return "fixed";
-    case NodalConvention::formulas:
-      return "formulas";
-  }
-  return "";
-}
 
 void analysisArguments(const ConstituentModel& model, std::span<const double> julianDays,
                        std::span<const size_t> constituents, const AnalysisOptions& options,

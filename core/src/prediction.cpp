@@ -121,15 +121,7 @@ TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest re
     gRad_.push_back(reducedDegrees(c.phaseLag) * kRad);
     speedDeg_.push_back(id.speed);
     omega_.push_back(id.speed * kRad);
-    std::vector<std::pair<int, double>> terms;
-    if (int n = standardNumberOf(id.name); n != 0) {
-      terms.emplace_back(n, 1.0);
-    } else if (id.compound) {
-      for (const CompoundComponent& part : model.compounds[c.index - model.mains.size()].components)
-        terms.emplace_back(standardNumberOf(model.identity(static_cast<size_t>(part.main)).name),
-                           part.coefficient);
-    }
-    formulaTerms_.push_back(std::move(terms));
+    formulaTerms_.push_back(formulaTerms(model, c.index));
   }
   if (convention_ == NodalConvention::satellites) {
     const LatitudeFactors lf = latitudeFactors(request.latitude);

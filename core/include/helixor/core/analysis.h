@@ -12,22 +12,9 @@
 #include <vector>
 
 #include "helixor/core/constituent_model.h"
+#include "helixor/core/nodal_convention.h"
 
 namespace tide {
-
-// Where the f and u of each constituent come from.
-enum class NodalConvention {
-  satellites,  // the data files' satellites, the third-degree ones at the station's latitude
-  omit,        // the satellites without the latitude-dependent ones
-  fixed,       // the satellites with the latitude factors of 50 degrees north
-  formulas,    // the closed formulas of the 37 standard constituents (standard_constituents.h)
-               // where the constituent is one of them; a compound none of them is takes the
-               // combination of its components' formulas when every component has one; any
-               // other constituent f = 1, u = 0 (named in AnalysisResult::notes)
-};
-
-// "satellites", "omit", "fixed" or "formulas".
-const char* nodalConventionKey(NodalConvention nodal);
 
 // How V0 + u and f reach each sample.
 enum class ArgumentSampling {

@@ -10,20 +10,9 @@
 #include <vector>
 
 #include "helixor/core/constituent_model.h"
+#include "helixor/core/nodal_convention.h"
 
 namespace tide {
-
-// Where f and u of each constituent come from.
-enum class NodalConvention {
-  // The standard formulas (standard_constituents.h) for a constituent that has one; a
-  // compound without one takes f and u from its components (f the product of theirs to the
-  // powers |c|, u the sum c u), each component by its formula or f = 1, u = 0; any other
-  // constituent has f = 1, u = 0.
-  formulas,
-  satellites,  // the data files' satellites, latitude factors at the station's latitude
-  omit,        // the data files' satellites without the latitude-dependent ones
-  fixed,       // the data files' satellites with the fixed latitude factors
-};
 
 // How often u and f are taken. V0 is always that of the instant itself.
 enum class FactorPace {
