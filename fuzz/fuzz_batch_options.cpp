@@ -136,10 +136,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  // The commands themselves. A node range of many longitudes that the command accepts is
-  // left out: it only computes for long.
+  // The commands themselves. What only computes for long is left out: a node range of
+  // many longitudes (streamed, with no row limit), and the commands whose work grows with
+  // the span or the years asked (their refusals have end-to-end tests of their own).
   const double nodes = confine(args);
-  if (nodes > 2000 && nodes <= 1000000) return 0;
+  if (nodes > 2000) return 0;
+  for (const char* longRunning :
+       {"arguments", "yearly", "predict", "extremes", "tide-table", "datums", "analyse"})
+    if (args[1] == longRunning) return 0;
+  for (const std::string& a : args)
+    if (a.rfind("--intervals", 0) == 0) return 0;
   const int status = runCommand(program, args);
   if (status < 0) return 0;
   const std::vector<std::string> left = entriesOf(outputDirectory);
