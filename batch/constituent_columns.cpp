@@ -34,6 +34,14 @@ void jsonIdentity(lib::JsonWriter& j, const tide::ConstituentIdentity& id) {
   jsonColumns(j, id.speed, id.doodson, id.k);
 }
 
+std::string csvIdentity(const tide::ConstituentRow& row) {
+  return csvColumns(row.speed, row.doodsonNumber);
+}
+
+void jsonIdentity(lib::JsonWriter& j, const tide::ConstituentRow& row) {
+  jsonColumns(j, row.speed, row.doodsonNumber, row.doodson);
+}
+
 std::string csvIdentity(const tide::StandardIdentity& id) {
   return csvColumns(id.speed, id.doodson);
 }

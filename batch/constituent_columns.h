@@ -27,6 +27,9 @@ std::string csvIdentity(const tide::ConstituentIdentity& id);
 // Adds "speed", "doodson" (the text, or null) and "doodson_numbers" (the six multipliers of
 // tau, s, h, p, N' and p1) to the open JSON object.
 void jsonIdentity(lib::JsonWriter& j, const tide::ConstituentIdentity& id);
+// The same of a row of a case, which carries its constituent's identity.
+std::string csvIdentity(const tide::ConstituentRow& row);
+void jsonIdentity(lib::JsonWriter& j, const tide::ConstituentRow& row);
 // The same of a standard constituent (orbitron table).
 std::string csvIdentity(const tide::StandardIdentity& id);
 void jsonIdentity(lib::JsonWriter& j, const tide::StandardIdentity& id);

@@ -351,25 +351,12 @@ std::string tableText(const Case& c) {
   });
 }
 
-// What the rows of a table show beside the case's numbers, the same for every case of the
-// same data files: each constituent's identity, and the rows --constituents keeps.
-struct TableColumns {
-  std::vector<tide::ConstituentIdentity> ids;
-  std::vector<size_t> chosen;
-};
-
-TableColumns tableColumnsOf(const tide::ConstituentModel& model, const tide::CaseResult& result,
-                            const std::string& constituents) {
-  TableColumns t;
+// The rows --constituents keeps of a case's table (the same for every case of the same
+// data files); each row carries its constituent's identity.
+std::vector<size_t> chosenRowsOf(const tide::CaseResult& result, const std::string& constituents) {
   std::vector<std::string> names;
-  for (size_t i = 0; i < result.rows.size(); ++i) {
-    t.ids.push_back(model.identity(i));
-    names.push_back(result.rows[i].name);
-    if (t.ids.back().name != names.back())
-      throw std::logic_error("the constituent model and the table disagree at " + names.back());
-  }
-  t.chosen = batch::selectedRows(constituents, names);
-  return t;
+  for (const tide::ConstituentRow& row : result.rows) names.push_back(row.name);
+  return batch::selectedRows(constituents, names);
 }
 
 // The entry number of a row: the shallow-water rows of the helixor build are numbered after
@@ -383,8 +370,8 @@ const char* const kCsvHead = "number,name,v0,u,v0_plus_u,f,speed,doodson\n";
 
 // The CSV rows of a case, each after `lead` (the interval's columns of --intervals).
 void appendCsvRows(std::string& out, const Case& c, const tide::CaseResult& result,
-                   const TableColumns& t, const std::string& lead) {
-  for (size_t i : t.chosen) {
+                   const std::vector<size_t>& chosen, const std::string& lead) {
+  for (size_t i : chosen) {
     const tide::ConstituentRow& k = result.rows[i];
     out += lead;
     out += std::to_string(entryNumberOf(*c.build, result, k));
@@ -398,13 +385,14 @@ void appendCsvRows(std::string& out, const Case& c, const tide::CaseResult& resu
     lib::appendShortestNumber(out, batch::turnDegrees(k.V0 + k.u));
     out += ',';
     lib::appendShortestNumber(out, k.f);
-    out += batch::csvIdentity(t.ids[i]);
+    out += batch::csvIdentity(k);
     out += '\n';
   }
 }
 
 // The JSON object of a case, without the line end that closes an output.
-std::string jsonTable(const Case& c, const tide::CaseResult& result, const TableColumns& t) {
+std::string jsonTable(const Case& c, const tide::CaseResult& result,
+                      const std::vector<size_t>& chosen) {
   const BuildSettings& b = *c.build;
   JsonWriter j;
   j.beginObject().key("program").value(b.programName);
@@ -420,20 +408,20 @@ std::string jsonTable(const Case& c, const tide::CaseResult& result, const Table
     j.key("r1").value(result.factors.R1).key("r2").value(result.factors.R2);
   jsonElements(j, result.elements);
   j.key("constituents").beginArray();
-  for (size_t i : t.chosen) {
+  for (size_t i : chosen) {
     const tide::ConstituentRow& k = result.rows[i];
     j.beginObject().key("number").value(entryNumberOf(b, result, k)).key("name").value(k.name);
     j.key("v0").value(k.V0).key("u").value(batch::signedDegrees(k.u));
     j.key("v0_plus_u").value(batch::turnDegrees(k.V0 + k.u)).key("f").value(k.f);
-    batch::jsonIdentity(j, t.ids[i]);
+    batch::jsonIdentity(j, k);
     j.endObject();
   }
   j.endArray().endObject();
   return j.take();
 }
 
-void requireFiniteRows(const tide::CaseResult& result, const TableColumns& t) {
-  for (size_t i : t.chosen) {
+void requireFiniteRows(const tide::CaseResult& result, const std::vector<size_t>& chosen) {
+  for (size_t i : chosen) {
     const tide::ConstituentRow& k = result.rows[i];
     batch::requireFinite(k.u, "u of " + k.name);
     batch::requireFinite(k.f, "f of " + k.name);
@@ -455,22 +443,19 @@ std::string tableOutput(const Case& c, Format format) {
     });
     return tableText(c);
   }
-  tide::ConstituentModel model;
   const tide::CaseResult result = lib::inPcTerms([&] {
     pc::HostDisk disk;
     lib::PcDataDirectory files(disk, c.dataDirectory);
-    tide::CaseResult r = tide::computeCase(requestOf(c), files);
-    model = tide::readConstituentModel(files);
-    return r;
+    return tide::computeCase(requestOf(c), files);
   });
-  const TableColumns t = tableColumnsOf(model, result, c.constituents);
-  requireFiniteRows(result, t);
+  const std::vector<size_t> chosen = chosenRowsOf(result, c.constituents);
+  requireFiniteRows(result, chosen);
   if (format == Format::csv) {
     std::string out = kCsvHead;
-    appendCsvRows(out, c, result, t, "");
+    appendCsvRows(out, c, result, chosen, "");
     return out;
   }
-  return jsonTable(c, result, t) + "\n";
+  return jsonTable(c, result, chosen) + "\n";
 }
 
 // --- table --intervals ---------------------------------------------------------------------
@@ -570,14 +555,14 @@ class IntervalsRun {
       throw pc::RunTimeError(
           e.number(), e.doing() + " (line " + std::to_string(line.number) + " of " + source + ")");
     }
-    if (!columns_) columns_ = tableColumnsOf(*model_, result, c.constituents);
+    if (!chosen_) chosen_ = chosenRowsOf(result, c.constituents);
     if (format_ == Format::text) {
       put(tableTextOf(c, result, *model_));
       return;
     }
-    requireFiniteRows(result, *columns_);
+    requireFiniteRows(result, *chosen_);
     if (format_ == Format::json) {
-      put((first_ ? "" : ",") + jsonTable(c, result, *columns_));
+      put((first_ ? "" : ",") + jsonTable(c, result, *chosen_));
       first_ = false;
       return;
     }
@@ -585,7 +570,7 @@ class IntervalsRun {
     if (c.latitude) lib::appendShortestNumber(lead, c.latitude->degrees);
     lead += ',';
     std::string rows;
-    appendCsvRows(rows, c, result, *columns_, lead);
+    appendCsvRows(rows, c, result, *chosen_, lead);
     put(rows);
   }
 
@@ -594,7 +579,7 @@ class IntervalsRun {
   BatchOutput& output_;
   lib::ModelCache cache_;
   std::shared_ptr<const tide::ConstituentModel> model_;
-  std::optional<TableColumns> columns_;
+  std::optional<std::vector<size_t>> chosen_;
   bool first_ = true;
 };
 

@@ -28,15 +28,8 @@ const std::string kBin = SUITE_BINARY_DIR;
 const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";
 constexpr double kJd2024 = 2460310.5;  // 2024-01-01T00:00Z
 
-struct RunResult {
-  int status;
-  std::string out, err;
-};
-
 RunResult analyse(const TempDir& dir, const std::string& arguments) {
-  CommandResult r = runCommand("cd " + dir.path() + " && " + kBin + "/helixor analyse " +
-                               arguments + " 2>" + dir.file("err"));
-  return RunResult{r.status, r.out, readFile(dir.file("err"))};
+  return runBuilt(dir, "helixor analyse " + arguments);
 }
 
 const tide::ConstituentModel& model() {

@@ -20,15 +20,8 @@ const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";
 const std::string kFixtures = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtures";
 const std::string kYear = " --from 2000/01/01 --to 2000/12/31";
 
-struct RunResult {
-  int status;
-  std::string out, err;
-};
-
 RunResult run(const TempDir& dir, const std::string& commandLine) {
-  testing_support::CommandResult r =
-      runCommand("cd " + dir.path() + " && " + kBin + "/" + commandLine + " 2>" + dir.file("err"));
-  return RunResult{r.status, r.out, readFile(dir.file("err"))};
+  return runBuilt(dir, commandLine);
 }
 
 // The shell commands given, run in a subshell in dir.

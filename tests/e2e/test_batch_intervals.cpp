@@ -19,16 +19,9 @@ namespace {
 const std::string kBin = SUITE_BINARY_DIR;
 const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";
 
-struct RunResult {
-  int status;
-  std::string out, err;
-};
-
 // commandLine run in dir by the shell, its program from the build tree.
 RunResult run(const TempDir& dir, const std::string& commandLine) {
-  CommandResult r =
-      runCommand("cd " + dir.path() + " && " + kBin + "/" + commandLine + " 2>" + dir.file("err"));
-  return RunResult{r.status, r.out, readFile(dir.file("err"))};
+  return runBuilt(dir, commandLine);
 }
 
 std::vector<std::string> linesOf(const std::string& text) {

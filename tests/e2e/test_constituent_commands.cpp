@@ -26,15 +26,8 @@ namespace {
 const std::string kBin = SUITE_BINARY_DIR;
 const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";
 
-struct RunResult {
-  int status;
-  std::string out, err;
-};
-
 RunResult run(const TempDir& dir, const std::string& commandLine) {
-  CommandResult r =
-      runCommand("cd " + dir.path() + " && " + kBin + "/" + commandLine + " 2>" + dir.file("err"));
-  return RunResult{r.status, r.out, readFile(dir.file("err"))};
+  return runBuilt(dir, commandLine);
 }
 
 std::vector<std::vector<std::string>> csvOf(const std::string& commandLine) {

@@ -24,15 +24,8 @@ const std::string kBin = SUITE_BINARY_DIR;
 const std::string kSource = SUITE_SOURCE_DIR;
 const std::string kNewYork = kSource + "/tests/fixtures/peer/stations/noaa_8518750.json";
 
-struct RunResult {
-  int status;
-  std::string out, err;
-};
-
 RunResult run(const TempDir& dir, const std::string& commandLine) {
-  CommandResult r = runCommand("cd " + dir.path() + " && " + kBin + "/helixor " + commandLine +
-                               " 2>" + dir.file("err"));
-  return RunResult{r.status, r.out, readFile(dir.file("err"))};
+  return runBuilt(dir, "helixor " + commandLine);
 }
 
 std::vector<std::vector<std::string>> csvOf(const TempDir& dir, const std::string& commandLine) {

@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+#include "files.h"
+
 namespace testing_support {
 
 struct CommandResult {
@@ -27,6 +29,21 @@ inline CommandResult runCommand(const std::string& command) {
   int st = ::pclose(p);
   r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
   return r;
+}
+
+// What a command line run by runBuilt gives: its status and what it wrote on its two
+// streams.
+struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+// commandLine run in dir by the shell, its program named from the build tree
+// (SUITE_BINARY_DIR), its standard error caught in dir/err.
+inline RunResult runBuilt(const TempDir& dir, const std::string& commandLine) {
+  CommandResult r = runCommand("cd " + dir.path() + " && " + SUITE_BINARY_DIR + "/" + commandLine +
+                               " 2>" + dir.file("err"));
+  return RunResult{r.status, r.out, readFile(dir.file("err"))};
 }
 
 inline bool haveTmux() {
