@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "floor_kernel.h"
 #include "helixor/core/calendar.h"
 #include "helixor/core/prediction.h"
-#include "helixor/core/prediction_kernel.h"
 #include "helixor/core/tide_extremes.h"
 
 using namespace tide;
@@ -77,20 +77,22 @@ BENCHMARK(BM_PredictYearAtOneMinute)
 // paces give it) or 4 (every time).
 void BM_FloorOneMultiplyAddPerConstituentTime(benchmark::State& state) {
   const size_t rows = static_cast<size_t>(state.range(0)) * kConstituents;
-  std::vector<double> a(rows), M(rows * kKernelBlock);
+  std::vector<double> a(rows), M(rows * floorbench::kKernelBlock);
   for (size_t k = 0; k < a.size(); ++k) a[k] = 1.0 / (1.0 + static_cast<double>(k));
   for (size_t k = 0; k < M.size(); ++k) M[k] = std::cos(0.001 * static_cast<double>(k));
-  double out[kKernelBlock];
+  double out[floorbench::kKernelBlock];
   double sum = 0;
   for (auto _ : state) {
-    for (int64_t b = 0; b < kYearMinutes / kKernelBlock; ++b) {
+    for (int64_t b = 0; b < kYearMinutes / floorbench::kKernelBlock; ++b) {
       a[0] = static_cast<double>(b);
-      kernelBlockSum(a.data(), a.size(), M.data(), 0.0, out);
-      sum += out[b % kKernelBlock];
+      floorbench::floorBlockSum(a.data(), a.size(), M.data(), 0.0, out);
+      sum += out[b % floorbench::kKernelBlock];
     }
   }
   benchmark::DoNotOptimize(sum);
-  setRate(state, static_cast<double>(kYearMinutes / kKernelBlock * kKernelBlock) * kConstituents);
+  setRate(state,
+          static_cast<double>(kYearMinutes / floorbench::kKernelBlock * floorbench::kKernelBlock) *
+              kConstituents);
 }
 BENCHMARK(BM_FloorOneMultiplyAddPerConstituentTime)
     ->Arg(1)

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "floor_kernel.h"
 #include "helixor/core/calendar.h"
 #include "helixor/core/library_constituents.h"
 #include "helixor/core/prediction.h"
-#include "helixor/core/prediction_kernel.h"
 #include "helixor/core/tide_extremes.h"
 
 using namespace tide;
@@ -38,11 +38,11 @@ __attribute__((noinline)) double predictYear(const TidePredictor& p, const TimeG
 }
 
 __attribute__((noinline)) double floorYear(std::vector<double>& a, const std::vector<double>& M) {
-  double out[kKernelBlock], sum = 0;
-  for (int64_t b = 0; b < kYearMinutes / kKernelBlock; ++b) {
+  double out[floorbench::kKernelBlock], sum = 0;
+  for (int64_t b = 0; b < kYearMinutes / floorbench::kKernelBlock; ++b) {
     a[0] = static_cast<double>(b);
-    kernelBlockSum(a.data(), a.size(), M.data(), 0.0, out);
-    sum += out[b % kKernelBlock];
+    floorbench::floorBlockSum(a.data(), a.size(), M.data(), 0.0, out);
+    sum += out[b % floorbench::kKernelBlock];
   }
   return sum;
 }
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   const double start = julianDay({2025, 1, 1});
   const TimeGrid grid{start, 1.0 / 60, kYearMinutes};
   const TidePredictor p(model, r, start, grid.timeOf(grid.count - 1));
-  std::vector<double> a(kConstituents), M(kConstituents * kKernelBlock);
+  std::vector<double> a(kConstituents), M(kConstituents * floorbench::kKernelBlock);
   for (size_t k = 0; k < a.size(); ++k) a[k] = 1.0 / (1.0 + static_cast<double>(k));
   for (size_t k = 0; k < M.size(); ++k) M[k] = std::cos(0.001 * static_cast<double>(k));
   std::printf("%.6g %.6g\n", predictYear(p, grid), floorYear(a, M));

@@ -20,7 +20,7 @@ namespace {
 
 using cplx = std::complex<double>;
 constexpr double kRad = tide::trig::kRadiansPerDegree;
-static_assert(kKernelBlock == kPredictionBlock);
+static_assert(kPredictionBlock <= kKernelMaxPoints);
 static_assert(kPredictionAnchor % kPredictionBlock == 0);
 static_assert(kPredictionChunk % kPredictionAnchor == 0);
 
@@ -43,59 +43,72 @@ double reducedDegrees(double deg) {
   return deg - 360.0 * std::floor(deg / 360.0);
 }
 
-// What one block of the pace everyTime needs: the day's cubic of f e^{iu} (planes, as
-// TidePredictor::dayCubic makes them) and the block's end x in it, H e^{-ig}, the speeds, the
-// grid's step, 1 / points and the rotation over the previous block.
-struct LinearBlock {
+// One block's terms for the kernel, in one pass over the constituents (plain arithmetic on
+// arrays, which the compiler vectorises). Each term is modelled over the block as
+//   H e^{-ig} F(t) e^{i V0(t)} = C e^{(i w + k) tau},   tau hours from the block's first point,
+// C = K0 P with K0 = H e^{-ig} F at the first point and P = e^{i V0} there, and k the
+// logarithmic rate of F: held paces k = 0; the pace everyTime k = log(K1 / K0) / T, K1 at
+// the block's end T hours on, so that F is exact at both ends and log-linear between (u
+// linear, f exponential: on the scale of an hour the same as linear to 1e-10). log(K1/K0)
+// = 2 atanh q = 2 q (1 + q^2 / 3 + ...), q = (K1 - K0) / (K1 + K0), taken as 2 q (|q| <
+// 1e-4 over an hour: the rate is off by 3e-9 of itself, F at the block's end by 1e-13).
+// Per grid step the rotation is lambda = e^{i w dt} e^{y}, y = k dt, and 1 / lambda = e^{-i
+// w dt} e^{-y}, e^{y} and e^{-y} as 1 + y + y^2/2 and 1 - y + y^2/2 (|y| < 1e-5: the two
+// are inverse to y^4 / 4, and the rate they give is off by y^2 / 6 of itself). The rates
+// series (dh/dt) takes (i w + k) C for C.
+struct BlockTerms {
   size_t I;
-  const double* cubic;
-  double x;
-  const double *ampR, *ampI, *omega;
-  double step, invN;
-  const double *zr, *zi;
+  int n;        // points of the block
+  double step;  // hours per grid step
+  const double *e1r, *e1i, *omega;
+  const double *k1r, *k1i;  // K at the block's end (moving)
 };
 
-// The block's kernel coefficients, in one pass over the constituents: P rotated over the
-// previous block, K1 = H e^{-ig} F at the end, c = K0 P and d = (K1 - K0) / n P (for the
-// rates c' = d / dt + i w c and d' = i w d), written as a (double) and b (float), the real
-// parts then the negated imaginary ones; K0 becomes K1.
-template <bool kRates>
-inline void linearCoefficients(const LinearBlock& L, double* __restrict Kr, double* __restrict Ki,
-                               double* __restrict Pr, double* __restrict Pi, double* __restrict a,
-                               float* __restrict b) {
-  const size_t I = L.I;
-  const double* __restrict c = L.cubic;
-  const double* __restrict ar = L.ampR, * __restrict ai = L.ampI, * __restrict w = L.omega;
-  const double* __restrict zr = L.zr, * __restrict zi = L.zi;
-  const double x = L.x, x1 = x + 1, xm = x - 1, invN = L.invN, step = L.step;
+template <bool kMoving, bool kRates>
+inline void blockTerms(const BlockTerms& B, const double* __restrict Kr,
+                       const double* __restrict Ki, const double* __restrict Pr,
+                       const double* __restrict Pi, double* __restrict x0, double* __restrict xm,
+                       double* __restrict c1, double* __restrict c2) {
+  const size_t I = B.I;
+  const double invN = 1.0 / B.n, invStep = 1.0 / B.step;
+  const double* __restrict er = B.e1r;
+  const double* __restrict ei = B.e1i;
+  const double* __restrict w = B.omega;
+  const double* __restrict k1r = B.k1r;
+  const double* __restrict k1i = B.k1i;
   for (size_t i = 0; i < I; ++i) {
-    const double pr = Pr[i] * zr[i] - Pi[i] * zi[i];
-    const double pi = Pr[i] * zi[i] + Pi[i] * zr[i];
-    Pr[i] = pr;
-    Pi[i] = pi;
-    const double fr = c[i] + x1 * (c[2 * I + i] + x * (c[4 * I + i] + xm * c[6 * I + i]));
-    const double fi = c[I + i] + x1 * (c[3 * I + i] + x * (c[5 * I + i] + xm * c[7 * I + i]));
-    const double k1r = ar[i] * fr - ai[i] * fi, k1i = ar[i] * fi + ai[i] * fr;
-    const double sr = (k1r - Kr[i]) * invN, si = (k1i - Ki[i]) * invN;
-    double cr = Kr[i] * pr - Ki[i] * pi, ci = Kr[i] * pi + Ki[i] * pr;
-    double dr = sr * pr - si * pi, di = sr * pi + si * pr;
-    if constexpr (kRates) {
-      const double r = dr / step - w[i] * ci, im = di / step + w[i] * cr;
-      cr = r;
-      ci = im;
-      const double t = -w[i] * di;
-      di = w[i] * dr;
-      dr = t;
+    double yr = 0, yi = 0;
+    if constexpr (kMoving) {
+      const double nr = k1r[i] - Kr[i], ni = k1i[i] - Ki[i];
+      const double dr = k1r[i] + Kr[i], di = k1i[i] + Ki[i];
+      const double den = dr * dr + di * di;
+      // H = 0 (and the padding): no term to move, q = 0; the 1e-300 changes no den of an
+      // amplitude above 1e-140, and keeps the loop free of branches.
+      const double inv = 1.0 / (den + 1e-300);
+      const double twice = 2 * inv * invN;
+      yr = (nr * dr + ni * di) * twice;
+      yi = (ni * dr - nr * di) * twice;
     }
-    a[i] = cr;
-    a[I + i] = -ci;
-    b[i] = static_cast<float>(dr);
-    b[I + i] = static_cast<float>(-di);
-    Kr[i] = k1r;
-    Ki[i] = k1i;
+    const double evenR = 1 + 0.5 * (yr * yr - yi * yi), evenI = yr * yi;
+    const double epR = evenR + yr, epI = evenI + yi;  // e^{y}
+    const double emR = evenR - yr, emI = evenI - yi;  // e^{-y}
+    // lambda = e^{i w dt} e^{y}; 1 / lambda = e^{-i w dt} e^{-y}.
+    const double lr = er[i] * epR - ei[i] * epI;
+    const double ir = er[i] * emR + ei[i] * emI, ii = er[i] * emI - ei[i] * emR;
+    double cr = Kr[i] * Pr[i] - Ki[i] * Pi[i], ci = Kr[i] * Pi[i] + Ki[i] * Pr[i];
+    if constexpr (kRates) {
+      // (i w + k) C, k = y / dt per hour.
+      const double ar = yr * invStep, ai = w[i] + yi * invStep;
+      const double r = ar * cr - ai * ci;
+      ci = ar * ci + ai * cr;
+      cr = r;
+    }
+    x0[i] = cr;
+    xm[i] = cr * ir - ci * ii;
+    c1[i] = 2 * lr;
+    c2[i] = epR * epR + epI * epI;
   }
 }
-
 }  // namespace
 
 TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest request,
@@ -379,21 +392,36 @@ void TidePredictor::phasorsAt(double jd, std::span<cplx> out) const {
   }
 }
 
+namespace {
+
+// out[j] = grid.timeOf(first + j), the same bits (first + j, below 2^53, is exact as a
+// double), vectorised.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void gridTimes(const TimeGrid& grid, int64_t first, std::span<double> out) {
+  const double base = static_cast<double>(first), start = grid.startJd, step = grid.stepHours;
+  const int n = static_cast<int>(out.size());
+  double* __restrict t = out.data();
+  for (int j = 0; j < n; ++j) t[j] = start + (base + static_cast<double>(j)) * step / 24.0;
+}
+
+}  // namespace
+
 // What the blocked sum over one grid needs, made once per grid, only read by the threads.
 struct TidePredictor::Grid {
   TimeGrid grid;
   double hoursOffset = 0;  // hours from the predictor's start to the grid's start
   bool rates = false;
-  bool linear = false;  // f and u move within a block (pace everyTime)
+  bool moving = false;  // f and u move within a block (pace everyTime)
   int maxBlock = 0;     // grid points per block
-  // Rows of kKernelBlock: cos(w_i j dt) for every i, then sin(w_i j dt).
-  std::vector<double> M;
-  std::vector<float> Mf;  // M in floats, for the moving part of the pace everyTime
-  // e^{i w_i n dt} for n = 0 .. kKernelBlock (row n, constituent i): the rotation over a
-  // block of n points.
+  size_t padded = 0;    // constituents, rounded up to a multiple of kKernelLanes
+  // e^{i w_i n dt} for n = 0 .. maxBlock (row n of padded, constituent i): the rotation over
+  // a block of n points; row 1 is the rotation of one step. Rows and the arrays below are
+  // padded with zeros to whole vectors of the kernel.
   std::vector<double> Zr, Zi;
-  std::vector<cplx> amp;           // H_i e^{-i g_i}
-  std::vector<double> ampR, ampI;  // the same, real and imaginary parts
+  std::vector<double> ampR, ampI;  // H_i e^{-i g_i}
+  std::vector<double> omega;       // radians per hour
 };
 
 // The blocked recurrence over grid points [first, first + count), first a multiple of
@@ -407,91 +435,57 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, FactorCache& cache,
                                  double* out) const {
   const size_t I = H_.size();
-  const size_t rows = 2 * I;
-  const double step = g.grid.stepHours;
   // Structure of arrays: the loops over the constituents are plain arithmetic.
-  std::vector<double> Pr(I), Pi(I), Qr(I), Qi(I), Kr(I), Ki(I);
+  // Padded with zero terms to whole vectors: no loop has a remainder.
+  const size_t V = g.padded;
+  std::vector<double> Pr(V, 0.0), Pi(V, 0.0), Kr(V, 0.0), Ki(V, 0.0), K1r(V, 0.0), K1i(V, 0.0);
+  std::vector<double> x0(V, 0.0), xm(V, 0.0), c1(V, 0.0), c2(V, 0.0);
   std::vector<cplx> F0(I);
-  // Coefficients of two blocks: the pace everyTime sums them in pairs, one pass over M.
-  std::vector<double> aPair(2 * rows);
-  std::vector<float> bPair(g.linear ? 2 * rows : 0);
-  double* a = aPair.data();
-  float* b = bPair.data();
-  double block[2 * kKernelBlock];
-  int pending = 0;  // blocks of the pair whose coefficients are made
-  int64_t pendingStart = 0, pendingN = 0;
+  const double* ar = g.ampR.data();
+  const double* ai = g.ampI.data();
   const int64_t end = first + count;
   int64_t s = first, prevN = 0, factorDay = 0;
   // K = H e^{-ig} F at jd with the pace everyTime's F: the day's cubic.
-  auto factorsAt = [&](double jd, double* kr, double* ki) {
+  auto factorsAt = [&](double jd, double* __restrict kr, double* __restrict ki) {
     const int64_t day = dayOf(jd);
-    const double x = jd - (static_cast<double>(day) + 0.5), x1 = x + 1, xm = x - 1;
+    const double x = jd - (static_cast<double>(day) + 0.5), x1 = x + 1, xm1 = x - 1;
     const double* c = dayCubic(day, cache);
     const double *c0r = c, *c0i = c + I, *c1r = c + 2 * I, *c1i = c + 3 * I;
     const double *c2r = c + 4 * I, *c2i = c + 5 * I, *c3r = c + 6 * I, *c3i = c + 7 * I;
-    const double *ar = g.ampR.data(), *ai = g.ampI.data();
     for (size_t i = 0; i < I; ++i) {
-      const double fr = c0r[i] + x1 * (c1r[i] + x * (c2r[i] + xm * c3r[i]));
-      const double fi = c0i[i] + x1 * (c1i[i] + x * (c2i[i] + xm * c3i[i]));
+      const double fr = c0r[i] + x1 * (c1r[i] + x * (c2r[i] + xm1 * c3r[i]));
+      const double fi = c0i[i] + x1 * (c1i[i] + x * (c2i[i] + xm1 * c3i[i]));
       kr[i] = ar[i] * fr - ai[i] * fi;
       ki[i] = ar[i] * fi + ai[i] * fr;
-    }
-  };
-  auto exactPhasors = [&](int64_t at) {
-    const double hours = g.hoursOffset + static_cast<double>(at) * step;
-    for (size_t i = 0; i < I; ++i) {
-      const double ph = phaseRadians(i, hours);
-      Pr[i] = std::cos(ph);
-      Pi[i] = std::sin(ph);
-    }
-  };
-  // K = H e^{-ig} F, times i w for the rates.
-  auto setK = [&](const std::vector<cplx>& F) {
-    for (size_t i = 0; i < I; ++i) {
-      cplx k = mul(g.amp[i], F[i]);
-      if (g.rates) k = timesIw(omega_[i], k);
-      Kr[i] = k.real();
-      Ki[i] = k.imag();
     }
   };
   while (s < end) {
     int64_t n = std::min<int64_t>({g.maxBlock, end - s, kPredictionAnchor - s % kPredictionAnchor});
     const double jd = g.grid.timeOf(s);
     const bool anchor = s % kPredictionAnchor == 0;
-    const double* zr = g.Zr.data() + static_cast<size_t>(prevN) * I;
-    const double* zi = g.Zi.data() + static_cast<size_t>(prevN) * I;
-    if (g.linear) {
-      // f and u linear over the block from their values at its two ends: K0 = H e^{-ig} F
-      // at the start (the last block's K1), K1 at the end. At an anchor the phasors are
-      // exact and rotated by row 0 of Z, the identity.
-      if (anchor) {
-        exactPhasors(s);
-        factorsAt(jd, Kr.data(), Ki.data());
-        zr = g.Zr.data();
-        zi = g.Zi.data();
+    if (anchor) {
+      const double hours = g.hoursOffset + static_cast<double>(s) * g.grid.stepHours;
+      for (size_t i = 0; i < I; ++i) {
+        const double ph = phaseRadians(i, hours);
+        Pr[i] = std::cos(ph);
+        Pi[i] = std::sin(ph);
       }
-      const double blockEnd = g.grid.timeOf(s + n);
-      const int64_t day = dayOf(blockEnd);
-      const LinearBlock lb{I,
-                           dayCubic(day, cache),
-                           blockEnd - (static_cast<double>(day) + 0.5),
-                           g.ampR.data(),
-                           g.ampI.data(),
-                           omega_.data(),
-                           step,
-                           1.0 / static_cast<double>(n),
-                           zr,
-                           zi};
-      if (g.rates)
-        linearCoefficients<true>(lb, Kr.data(), Ki.data(), Pr.data(), Pi.data(), a + pending * rows,
-                                 b + pending * rows);
-      else
-        linearCoefficients<false>(lb, Kr.data(), Ki.data(), Pr.data(), Pi.data(),
-                                  a + pending * rows, b + pending * rows);
     } else {
-      // Held factors: a block ends where the UT day changes (daily pace); the coefficients
-      // Q = K P are rotated from block to block, and made afresh from exact phasors at an
-      // anchor and where the factors change.
+      const double* zr = g.Zr.data() + static_cast<size_t>(prevN) * V;
+      const double* zi = g.Zi.data() + static_cast<size_t>(prevN) * V;
+      for (size_t i = 0; i < V; ++i) {
+        const double r = Pr[i] * zr[i] - Pi[i] * zi[i];
+        Pi[i] = Pr[i] * zi[i] + Pi[i] * zr[i];
+        Pr[i] = r;
+      }
+    }
+    if (g.moving) {
+      // f and u log-linear over the block from their values at its two ends: K0 at the start
+      // (the last block's K1), K1 at the end.
+      if (anchor) factorsAt(jd, Kr.data(), Ki.data());
+      factorsAt(g.grid.timeOf(s + n), K1r.data(), K1i.data());
+    } else {
+      // Held factors: a block ends where the UT day changes (daily pace).
       const int64_t d = pace_ == FactorPace::daily ? dayOf(jd) : 0;
       if (pace_ == FactorPace::daily) {
         int64_t k = 1;
@@ -501,45 +495,38 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
       if (anchor || d != factorDay) {
         pacedFactors(jd, cache, F0, {});
         factorDay = d;
-        setK(F0);
-        exactPhasors(s);
         for (size_t i = 0; i < I; ++i) {
-          Qr[i] = Kr[i] * Pr[i] - Ki[i] * Pi[i];
-          Qi[i] = Kr[i] * Pi[i] + Ki[i] * Pr[i];
+          const cplx k = mul(cplx(ar[i], ai[i]), F0[i]);
+          Kr[i] = k.real();
+          Ki[i] = k.imag();
         }
-      } else {
-        for (size_t i = 0; i < I; ++i) {
-          const double r = Qr[i] * zr[i] - Qi[i] * zi[i];
-          Qi[i] = Qr[i] * zi[i] + Qi[i] * zr[i];
-          Qr[i] = r;
-        }
-      }
-      for (size_t i = 0; i < I; ++i) {
-        a[i] = Qr[i];
-        a[I + i] = -Qi[i];
       }
     }
-    if (g.linear) {
-      if (pending == 0) {
-        pending = 1;
-        pendingStart = s;
-        pendingN = n;
-      } else {
-        kernelMixedLinearPair(a, b, rows, g.M.data(), g.Mf.data(), g.rates ? 0.0 : Z0_, block);
-        std::copy(block, block + pendingN, out + (pendingStart - first));
-        std::copy(block + kKernelBlock, block + kKernelBlock + n, out + (s - first));
-        pending = 0;
-      }
-    } else {
-      kernelBlockSum(a, rows, g.M.data(), g.rates ? 0.0 : Z0_, block);
-      std::copy(block, block + n, out + (s - first));
+    const BlockTerms terms{V,
+                           static_cast<int>(n),
+                           g.grid.stepHours,
+                           g.Zr.data() + V,
+                           g.Zi.data() + V,
+                           g.omega.data(),
+                           K1r.data(),
+                           K1i.data()};
+    double *t0 = x0.data(), *tm = xm.data(), *t1 = c1.data(), *t2 = c2.data();
+    if (g.moving && g.rates)
+      blockTerms<true, true>(terms, Kr.data(), Ki.data(), Pr.data(), Pi.data(), t0, tm, t1, t2);
+    else if (g.moving)
+      blockTerms<true, false>(terms, Kr.data(), Ki.data(), Pr.data(), Pi.data(), t0, tm, t1, t2);
+    else if (g.rates)
+      blockTerms<false, true>(terms, Kr.data(), Ki.data(), Pr.data(), Pi.data(), t0, tm, t1, t2);
+    else
+      blockTerms<false, false>(terms, Kr.data(), Ki.data(), Pr.data(), Pi.data(), t0, tm, t1, t2);
+    kernelRecurrenceSum(x0.data(), xm.data(), c1.data(), c2.data(), g.padded, static_cast<int>(n),
+                        g.rates ? 0.0 : Z0_, out + (s - first));
+    if (g.moving) {
+      std::swap(Kr, K1r);
+      std::swap(Ki, K1i);
     }
     prevN = n;
     s += n;
-  }
-  if (pending == 1) {
-    kernelMixedLinearSum(a, b, rows, g.M.data(), g.Mf.data(), g.rates ? 0.0 : Z0_, block);
-    std::copy(block, block + pendingN, out + (pendingStart - first));
   }
 }
 
@@ -553,32 +540,32 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
   g.grid = grid;
   g.hoursOffset = (grid.startJd - startJd_) * 24.0;
   g.rates = series == Series::rates;
-  g.linear = pace_ == FactorPace::everyTime;
-  g.maxBlock = kKernelBlock;
-  // Within a block f and u move linearly: at most linearHours of the grid.
-  if (g.linear)
+  g.moving = pace_ == FactorPace::everyTime;
+  g.maxBlock = kPredictionBlock;
+  // Within a block f and u move log-linearly: at most linearHours of the grid.
+  if (g.moving)
     g.maxBlock = static_cast<int>(std::clamp(std::floor(linearHours / grid.stepHours + 1e-9), 1.0,
-                                             static_cast<double>(kKernelBlock)));
-  const size_t I = H_.size(), T = kKernelBlock;
-  g.M.assign(2 * I * T, 0.0);
-  g.Zr.assign(I * (T + 1), 0.0);
-  g.Zi.assign(I * (T + 1), 0.0);
+                                             static_cast<double>(kPredictionBlock)));
+  const size_t I = H_.size(), T = static_cast<size_t>(g.maxBlock);
+  g.padded = (I + kKernelLanes - 1) / kKernelLanes * kKernelLanes;
+  const size_t V = g.padded;
+  g.Zr.assign(V * (T + 1), 0.0);
+  g.Zi.assign(V * (T + 1), 0.0);
+  g.ampR.assign(V, 0.0);
+  g.ampI.assign(V, 0.0);
+  g.omega.assign(V, 0.0);
   for (size_t i = 0; i < I; ++i) {
     for (size_t j = 0; j <= T; ++j) {
       const double ang = omega_[i] * (static_cast<double>(j) * grid.stepHours);
-      const double c = std::cos(ang), s = std::sin(ang);
-      g.Zr[j * I + i] = c;
-      g.Zi[j * I + i] = s;
-      if (j == T) continue;
-      g.M[i * T + j] = c;
-      g.M[(I + i) * T + j] = s;
+      g.Zr[j * V + i] = std::cos(ang);
+      g.Zi[j * V + i] = std::sin(ang);
     }
-    g.amp.push_back(std::polar(H_[i], -gRad_[i]));
-    g.ampR.push_back(g.amp.back().real());
-    g.ampI.push_back(g.amp.back().imag());
+    const cplx amp = std::polar(H_[i], -gRad_[i]);
+    g.ampR[i] = amp.real();
+    g.ampI[i] = amp.imag();
+    g.omega[i] = omega_[i];
   }
 
-  g.Mf.assign(g.M.begin(), g.M.end());
   const int64_t chunks = (grid.count + kPredictionChunk - 1) / kPredictionChunk;
   unsigned nt = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
   nt = static_cast<unsigned>(std::min<int64_t>(nt, chunks));
@@ -615,8 +602,7 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
     for (unsigned k = 0; k < here; ++k) {
       const int64_t first = (round + k) * kPredictionChunk;
       times.resize(out[k].size());
-      for (size_t j = 0; j < times.size(); ++j)
-        times[j] = grid.timeOf(first + static_cast<int64_t>(j));
+      gridTimes(grid, first, times);
       sink(times, out[k]);
     }
   }

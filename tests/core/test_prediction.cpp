@@ -357,34 +357,43 @@ TEST(Prediction, NewtonCubicOfTheFactorsMeetsTheExactOnesAtTheDays) {
   }
 }
 
-// The pair form of the mixed kernel is two single calls to the bit (it only shares the loads
-// of the matrices), and a single call is its definition, sum by sum in order.
-TEST(Prediction, KernelPairIsTwoSingleBlocks) {
-  const size_t rows = 94;
-  std::vector<double> a(2 * rows), M(rows * kKernelBlock);
-  std::vector<float> b(2 * rows), Mf(M.size());
-  for (size_t k = 0; k < a.size(); ++k) {
-    a[k] = std::sin(0.7 * static_cast<double>(k) + 0.1);
-    b[k] = static_cast<float>(1e-6 * std::cos(1.3 * static_cast<double>(k)));
-  }
-  for (size_t k = 0; k < M.size(); ++k) {
-    M[k] = std::cos(0.011 * static_cast<double>(k * k % 977));
-    Mf[k] = static_cast<float>(M[k]);
-  }
-  double pair[2 * kKernelBlock], one[kKernelBlock], two[kKernelBlock];
-  kernelMixedLinearPair(a.data(), b.data(), rows, M.data(), Mf.data(), 0.5, pair);
-  kernelMixedLinearSum(a.data(), b.data(), rows, M.data(), Mf.data(), 0.5, one);
-  kernelMixedLinearSum(a.data() + rows, b.data() + rows, rows, M.data(), Mf.data(), 0.5, two);
-  for (int j = 0; j < kKernelBlock; ++j) {
-    EXPECT_EQ(pair[j], one[j]) << j;
-    EXPECT_EQ(pair[kKernelBlock + j], two[j]) << j;
-    double s = 0;
-    float t = 0;
-    for (size_t k = 0; k < rows; ++k) {
-      s += a[k] * M[k * kKernelBlock + static_cast<size_t>(j)];
-      t += b[k] * Mf[k * kKernelBlock + static_cast<size_t>(j)];
+// The kernel's sums against its terms' exact values (long double): every lane and group
+// count (1 to 15 vectors of constituents), every block length, rotations from an angle of
+// 1e-7 (SA at steps of a tenth of a second) to a fifth of a turn, damped and growing, held
+// within the error bound the header states.
+TEST(Prediction, KernelRecurrenceIsTheSumOfItsTerms) {
+  for (size_t rows : {8u, 16u, 40u, 48u, 56u, 96u, 120u}) {
+    std::vector<double> x0(rows), xm(rows), c1(rows), c2(rows);
+    std::vector<std::complex<long double>> z(rows), lambda(rows);
+    long double sumAbs = 0;
+    for (size_t i = 0; i < rows; ++i) {
+      const double k = static_cast<double>(i);
+      const long double angle = 1e-7L * std::pow(1.25e7L, k / static_cast<double>(rows - 1));
+      const long double modulus = 1 + 1e-6L * std::sin(3 * k);
+      lambda[i] = std::polar(modulus, angle);
+      z[i] = std::polar(static_cast<long double>(0.5 + 0.45 * std::cos(k)),
+                        static_cast<long double>(0.37 * k));
+      sumAbs += std::abs(z[i]);
+      x0[i] = static_cast<double>(z[i].real());
+      xm[i] = static_cast<double>((z[i] / lambda[i]).real());
+      c1[i] = static_cast<double>(2 * lambda[i].real());
+      c2[i] = static_cast<double>(std::norm(lambda[i]));
     }
-    EXPECT_EQ(one[j], 0.5 + s + j * static_cast<double>(t)) << j;
+    for (int points : {1, 2, 7, 8, 9, 33, 64}) {
+      SCOPED_TRACE(std::to_string(rows) + " rows, " + std::to_string(points) + " points");
+      std::vector<double> out(static_cast<size_t>(points), NAN);
+      kernelRecurrenceSum(x0.data(), xm.data(), c1.data(), c2.data(), rows, points, 0.25,
+                          out.data());
+      double worst = 0;
+      for (int j = 0; j < points; ++j) {
+        long double exact = 0.25L;
+        for (size_t i = 0; i < rows; ++i) exact += (z[i] * std::pow(lambda[i], j)).real();
+        worst =
+            std::max(worst, static_cast<double>(std::fabs(out[static_cast<size_t>(j)] - exact)));
+      }
+      const double bound = 4.0 * points * points * 2.2e-16 * static_cast<double>(sumAbs);
+      EXPECT_LT(worst, bound) << worst / static_cast<double>(sumAbs);
+    }
   }
 }
 

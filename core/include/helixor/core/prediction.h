@@ -19,7 +19,8 @@ enum class FactorPace {
   // At every time: f e^{iu} is evaluated exactly at 0 h UT of every day and interpolated
   // between by the cubic through the four nearest days, in Newton's form (4e-12 from the
   // exact values, measured),
-  // and linearly within a block of at most one hour of the grid (4e-11 of the amplitudes).
+  // and log-linearly (u linear, f exponential) within a block of at most one hour of the
+  // grid, exact at both ends of the block (below 1e-10 of the amplitudes, measured).
   everyTime,
   daily,        // once per UT day, at 12 h UT of that day, held through the day
   perInterval,  // once, at the middle of the prediction span, held through it
@@ -91,14 +92,17 @@ class TidePredictor {
   HeightDerivatives derivativesAt(double jd, FactorCache& cache) const;
 
   // The heights of the grid, streamed to sink in order in blocks of at most 65,536 points,
-  // by the blocked recurrence (prediction_kernel.h). threads: 0 for the machine's count,
+  // by the blocked recurrence (prediction_kernel.h): blocks of at most kPredictionBlock
+  // points, each constituent's term advanced from point to point by the recurrence of its
+  // real part from its exact value at the block's start. threads: 0 for the machine's count,
   // otherwise that many at most; the heights are the same for every count, and when a
   // thread cannot be started its part is computed in the calling thread. Memory: about
   // 2 MB per thread, whatever the grid's length. Exceptions of the sink pass through.
   void predict(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1) const;
   // The same for dh/dt (per hour) on the grid. linearHours: with the pace everyTime, the
-  // longest time over which f e^{iu} is taken as linear (1 h: 4e-11 of the amplitudes; the
-  // error grows with its square, so 4 h, as the brackets of findExtremes take it, 6e-10).
+  // longest time over which f e^{iu} is taken as log-linear (1 h: below 1e-10 of the
+  // amplitudes; the error grows with its square: findExtremes, whose brackets need only the
+  // sign, takes a whole block of its grid).
   void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1,
                     double linearHours = 1) const;
   // The same on one thread with the caller's cache of f and u, kept for later calls (the
@@ -178,9 +182,9 @@ class TidePredictor {
   double r1_ = 0, r2_ = 0;
 };
 
-// Block length (grid points) of the recurrence, and the distance (grid points) between its
-// exact re-anchorings.
-inline constexpr int kPredictionBlock = 32;
+// Block length (grid points, at most) of the recurrence, and the distance (grid points)
+// between its exact re-anchorings.
+inline constexpr int kPredictionBlock = 64;
 inline constexpr int64_t kPredictionAnchor = 8192;
 inline constexpr int64_t kPredictionChunk = 65536;
 

@@ -1,44 +1,34 @@
-// The inner loop of the tide prediction: the heights of one block of grid points as a
-// matrix-vector product of the block's coefficients with the constituents' rotations,
-// compiled on its own with the vectoriser on (see core/CMakeLists.txt).
+// The inner loop of the tide prediction: the heights of one block of consecutive grid points
+// as the sum of the constituents' rotating terms, each advanced from point to point by the
+// second-order recurrence of its real part; compiled on its own with the vectoriser on (see
+// core/CMakeLists.txt).
 #pragma once
 
 #include <cstddef>
 
 namespace tide {
 
-// Points of one block.
-inline constexpr int kKernelBlock = 32;
+// Constituents per vector of the kernel: the arrays it reads are padded to a multiple of it.
+inline constexpr size_t kKernelLanes = 8;
+// Points of one block at most.
+inline constexpr int kKernelMaxPoints = 64;
 
-// Given rows coefficients a[k] and a row-major matrix M of rows x kKernelBlock values,
-// writes out[j] = base + sum_k a[k] M[k][j] for j < kKernelBlock, the sum taken in the
-// order k = 0, 1, ... for each j (so the result does not depend on how the loop is
-// vectorised). With M's rows cos(w_i j dt) and sin(w_i j dt) and a the real parts and
-// negated imaginary parts of the constituents' phasors at the block's start, this is
-// Re sum_i c_i e^{i w_i j dt}: two multiply-adds per constituent and point, no libm call.
-// Method: eight points per pass in independent accumulators, one row at a time, so that the
-// products of a row are one packed multiply and one packed add per two or four points.
-void kernelBlockSum(const double* a, size_t rows, const double* M, double base, double* out);
-
-// The same with coefficients that move linearly over the block: writes
-// out[j] = base + sum_k a[k] M[k][j] + j sum_k b[k] M[k][j], each sum in the order
-// k = 0, 1, ..., then added in this order. One load of M for two multiply-adds, so that the
-// matrix of 2 x 50 constituents' rows stays in a 48 KB first-level cache.
-void kernelLinearSum(const double* a, const double* b, size_t rows, const double* M, double base,
-                     double* out);
-
-// The same with the moving part in single precision: b and Mf (M rounded to float) in
-// floats, the second sum in floats. Where j b is a small correction (f and u over a block
-// move by 1e-5 of the amplitudes at most), its relative error of 1e-7 is 1e-12 of the
-// amplitudes, and the matrices of 2 x 50 constituents' rows take 38 KB, a first-level cache.
-void kernelMixedLinearSum(const double* a, const float* b, size_t rows, const double* M,
-                          const float* Mf, double base, double* out);
-
-// kernelMixedLinearSum of two blocks at once, one pass over M and Mf: a, b hold the first
-// block's rows coefficients then the second's; out the first's kKernelBlock heights, then
-// the second's. The same bits as two calls (each sum in the same order), half the loads of
-// M where the registers hold both blocks' sums (AVX-512).
-void kernelMixedLinearPair(const double* a, const float* b, size_t rows, const double* M,
-                           const float* Mf, double base, double* out);
+// Given, for each constituent i < rows (rows a multiple of kKernelLanes; padding rows all
+// zero), a term z_i lambda_i^j at the block's points j = 0, 1, ...: its real part x0[i] =
+// Re z_i at the first point and xm[i] = Re(z_i / lambda_i) one step before, and c1[i] =
+// 2 Re lambda_i, c2[i] = |lambda_i|^2 of its rotation (and damping) over one step; writes
+//   out[j] = base + sum_i Re(z_i lambda_i^j),   j < points (1 .. kKernelMaxPoints),
+// each term by the recurrence x_{j+1} = c1 x_j - c2 x_{j-1}, whose characteristic roots are
+// lambda and its conjugate (the recurrence of Goertzel's and Watt's methods; G. Goertzel, Am.
+// Math. Monthly 65, 1958, 34-35). Two multiplications and two additions per
+// constituent and point, no cosine. Error: a rounding error of one step grows to at most
+// (points - j) of itself by the block's end, whatever the angle of lambda (the Chebyshev
+// polynomials of the second kind bound it; W. M. Gentleman, Computer J. 12, 1969, 160-165),
+// so below points^2 epsilon of sum_i |z_i| over a block.
+// The sum of each point is taken in one fixed order (vectors of kKernelLanes constituents
+// added in groups, then the lanes pairwise), element-wise arithmetic without fused
+// multiply-adds, so the same bits on every instruction set.
+void kernelRecurrenceSum(const double* x0, const double* xm, const double* c1, const double* c2,
+                         size_t rows, int points, double base, double* out);
 
 }  // namespace tide
