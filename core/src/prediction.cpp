@@ -46,48 +46,64 @@ double reducedDegrees(double deg) {
 // One block's terms for the kernel, in one pass over the constituents (plain arithmetic on
 // arrays, which the compiler vectorises). Each term is modelled over the block as
 //   H e^{-ig} F(t) e^{i V0(t)} = C e^{(i w + k) tau},   tau hours from the block's first point,
-// C = K0 P with K0 = H e^{-ig} F at the first point and P = e^{i V0} there, and k the
-// logarithmic rate of F: held paces k = 0; the pace everyTime k = log(K1 / K0) / T, K1 at
-// the block's end T hours on, so that F is exact at both ends and log-linear between (u
-// linear, f exponential: on the scale of an hour the same as linear to 1e-10). log(K1/K0)
-// = 2 atanh q = 2 q (1 + q^2 / 3 + ...), q = (K1 - K0) / (K1 + K0), taken as 2 q (|q| <
-// 1e-4 over an hour: the rate is off by 3e-9 of itself, F at the block's end by 1e-13).
-// Per grid step the rotation is lambda = e^{i w dt} e^{y}, y = k dt, and 1 / lambda = e^{-i
-// w dt} e^{-y}, e^{y} and e^{-y} as 1 + y + y^2/2 and 1 - y + y^2/2 (|y| < 1e-5: the two
-// are inverse to y^4 / 4, and the rate they give is off by y^2 / 6 of itself). The rates
-// series (dh/dt) takes (i w + k) C for C.
+// C = F0 P with F0 = f e^{iu} at the first point and P = H e^{i (V0 - g)} there (rotated from
+// the previous block's), and k the logarithmic rate of F: held paces k = 0; the pace
+// everyTime k = log(F1 / F0) / T, F1 at the block's end T hours on (the day's cubic), so that
+// F is exact at both ends and log-linear between (u linear, f exponential: on the scale of an
+// hour the same as linear to 1e-10). log(F1/F0) = 2 atanh q = 2 q (1 + q^2 / 3 + ...), q =
+// (F1 - F0) / (F1 + F0), taken as 2 q (|q| < 1e-4 over an hour: the rate is off by 3e-9 of
+// itself, F at the block's end by 1e-13). Per grid step the rotation is lambda = e^{i w dt}
+// e^{y}, y = k dt, and 1 / lambda = e^{-i w dt} e^{-y}, e^{y} and e^{-y} as 1 + y + y^2/2
+// and 1 - y + y^2/2 (|y| < 1e-5: the two are inverse to y^4 / 4, and the rate they give is
+// off by y^2 / 6 of itself). The rates series (dh/dt) takes (i w + k) C for C.
 struct BlockTerms {
   size_t I;
-  int n;        // points of the block
-  double step;  // hours per grid step
-  const double *e1r, *e1i, *omega;
-  const double *k1r, *k1i;  // K at the block's end (moving)
+  int n;                    // points of the block
+  double step;              // hours per grid step
+  const double *zr, *zi;    // kRotate: P's rotation over the previous block
+  const double *e1r, *e1i;  // e^{i w dt}
+  const double* omega;      // radians per hour
+  const double* cubic;      // kMoving: the cubic of the block end's day (dayCubic's planes)
+  double x;                 // kMoving: the block's end in it, days from 0 h
 };
 
-template <bool kMoving, bool kRates>
-inline void blockTerms(const BlockTerms& B, const double* __restrict Kr,
-                       const double* __restrict Ki, const double* __restrict Pr,
-                       const double* __restrict Pi, double* __restrict x0, double* __restrict xm,
-                       double* __restrict c1, double* __restrict c2) {
+template <bool kMoving, bool kRates, bool kRotate>
+__attribute__((always_inline)) inline void blockTerms(const BlockTerms& B, double* __restrict Pr,
+                                                      double* __restrict Pi, double* __restrict Fr,
+                                                      double* __restrict Fi, double* __restrict x0,
+                                                      double* __restrict xm, double* __restrict c1,
+                                                      double* __restrict c2) {
   const size_t I = B.I;
   const double invN = 1.0 / B.n, invStep = 1.0 / B.step;
   const double* __restrict er = B.e1r;
   const double* __restrict ei = B.e1i;
   const double* __restrict w = B.omega;
-  const double* __restrict k1r = B.k1r;
-  const double* __restrict k1i = B.k1i;
+  const double* __restrict zr = B.zr;
+  const double* __restrict zi = B.zi;
+  const double* __restrict c = B.cubic;
+  const double x = B.x, x1 = x + 1, xm1 = x - 1;
   for (size_t i = 0; i < I; ++i) {
+    double pr = Pr[i], pi = Pi[i];
+    if constexpr (kRotate) {
+      const double r = pr * zr[i] - pi * zi[i];
+      pi = pr * zi[i] + pi * zr[i];
+      pr = r;
+      Pr[i] = pr;
+      Pi[i] = pi;
+    }
+    const double f0r = Fr[i], f0i = Fi[i];
     double yr = 0, yi = 0;
     if constexpr (kMoving) {
-      const double nr = k1r[i] - Kr[i], ni = k1i[i] - Ki[i];
-      const double dr = k1r[i] + Kr[i], di = k1i[i] + Ki[i];
-      const double den = dr * dr + di * di;
-      // H = 0 (and the padding): no term to move, q = 0; the 1e-300 changes no den of an
-      // amplitude above 1e-140, and keeps the loop free of branches.
-      const double inv = 1.0 / (den + 1e-300);
-      const double twice = 2 * inv * invN;
+      const double f1r = c[i] + x1 * (c[2 * I + i] + x * (c[4 * I + i] + xm1 * c[6 * I + i]));
+      const double f1i = c[I + i] + x1 * (c[3 * I + i] + x * (c[5 * I + i] + xm1 * c[7 * I + i]));
+      const double nr = f1r - f0r, ni = f1i - f0i;
+      const double dr = f1r + f0r, di = f1i + f0i;
+      // The 1e-300 keeps the loop free of branches; it changes no |F1 + F0|^2 of a real F.
+      const double twice = 2 * invN / (dr * dr + di * di + 1e-300);
       yr = (nr * dr + ni * di) * twice;
       yi = (ni * dr - nr * di) * twice;
+      Fr[i] = f1r;
+      Fi[i] = f1i;
     }
     const double evenR = 1 + 0.5 * (yr * yr - yi * yi), evenI = yr * yi;
     const double epR = evenR + yr, epI = evenI + yi;  // e^{y}
@@ -95,7 +111,7 @@ inline void blockTerms(const BlockTerms& B, const double* __restrict Kr,
     // lambda = e^{i w dt} e^{y}; 1 / lambda = e^{-i w dt} e^{-y}.
     const double lr = er[i] * epR - ei[i] * epI;
     const double ir = er[i] * emR + ei[i] * emI, ii = er[i] * emI - ei[i] * emR;
-    double cr = Kr[i] * Pr[i] - Ki[i] * Pi[i], ci = Kr[i] * Pi[i] + Ki[i] * Pr[i];
+    double cr = f0r * pr - f0i * pi, ci = f0r * pi + f0i * pr;
     if constexpr (kRates) {
       // (i w + k) C, k = y / dt per hour.
       const double ar = yr * invStep, ai = w[i] + yi * invStep;
@@ -107,6 +123,32 @@ inline void blockTerms(const BlockTerms& B, const double* __restrict Kr,
     xm[i] = cr * ir - ci * ii;
     c1[i] = 2 * lr;
     c2[i] = epR * epR + epI * epI;
+  }
+}
+
+// blockTerms with its flags as arguments.
+__attribute__((always_inline)) inline void blockTermsOf(bool moving, bool rates, bool rotate,
+                                                        const BlockTerms& B, double* Pr, double* Pi,
+                                                        double* Fr, double* Fi, double* x0,
+                                                        double* xm, double* c1, double* c2) {
+  const int k = (moving ? 4 : 0) + (rates ? 2 : 0) + (rotate ? 1 : 0);
+  switch (k) {
+    case 0:
+      return blockTerms<false, false, false>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 1:
+      return blockTerms<false, false, true>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 2:
+      return blockTerms<false, true, false>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 3:
+      return blockTerms<false, true, true>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 4:
+      return blockTerms<true, false, false>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 5:
+      return blockTerms<true, false, true>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 6:
+      return blockTerms<true, true, false>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    default:
+      return blockTerms<true, true, true>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
   }
 }
 }  // namespace
@@ -416,12 +458,9 @@ struct TidePredictor::Grid {
   bool moving = false;  // f and u move within a block (pace everyTime)
   int maxBlock = 0;     // grid points per block
   size_t padded = 0;    // constituents, rounded up to a multiple of kKernelLanes
-  // e^{i w_i n dt} for n = 0 .. maxBlock (row n of padded, constituent i): the rotation over
-  // a block of n points; row 1 is the rotation of one step. Rows and the arrays below are
-  // padded with zeros to whole vectors of the kernel.
-  std::vector<double> Zr, Zi;
-  std::vector<double> ampR, ampI;  // H_i e^{-i g_i}
-  std::vector<double> omega;       // radians per hour
+  // e^{i w_i n dt} for n = 0 .. maxBlock (row n, constituent i): the rotation over a block of
+  // n points; and that of one step.
+  std::vector<double> Zr, Zi, E1r, E1i;
 };
 
 // The blocked recurrence over grid points [first, first + count), first a multiple of
@@ -435,55 +474,54 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, FactorCache& cache,
                                  double* out) const {
   const size_t I = H_.size();
-  // Structure of arrays: the loops over the constituents are plain arithmetic.
-  // Padded with zero terms to whole vectors: no loop has a remainder.
-  const size_t V = g.padded;
-  std::vector<double> Pr(V, 0.0), Pi(V, 0.0), Kr(V, 0.0), Ki(V, 0.0), K1r(V, 0.0), K1i(V, 0.0);
-  std::vector<double> x0(V, 0.0), xm(V, 0.0), c1(V, 0.0), c2(V, 0.0);
+  // Structure of arrays: the loops over the constituents are plain arithmetic. The kernel's
+  // arrays are padded with zero terms to whole vectors.
+  std::vector<double> Pr(I), Pi(I), Fr(I), Fi(I);
+  std::vector<double> x0(g.padded, 0.0), xm(g.padded, 0.0), c1(g.padded, 0.0), c2(g.padded, 0.0);
   std::vector<cplx> F0(I);
-  const double* ar = g.ampR.data();
-  const double* ai = g.ampI.data();
   const int64_t end = first + count;
   int64_t s = first, prevN = 0, factorDay = 0;
-  // K = H e^{-ig} F at jd with the pace everyTime's F: the day's cubic.
-  auto factorsAt = [&](double jd, double* __restrict kr, double* __restrict ki) {
-    const int64_t day = dayOf(jd);
-    const double x = jd - (static_cast<double>(day) + 0.5), x1 = x + 1, xm1 = x - 1;
-    const double* c = dayCubic(day, cache);
-    const double *c0r = c, *c0i = c + I, *c1r = c + 2 * I, *c1i = c + 3 * I;
-    const double *c2r = c + 4 * I, *c2i = c + 5 * I, *c3r = c + 6 * I, *c3i = c + 7 * I;
-    for (size_t i = 0; i < I; ++i) {
-      const double fr = c0r[i] + x1 * (c1r[i] + x * (c2r[i] + xm1 * c3r[i]));
-      const double fi = c0i[i] + x1 * (c1i[i] + x * (c2i[i] + xm1 * c3i[i]));
-      kr[i] = ar[i] * fr - ai[i] * fi;
-      ki[i] = ar[i] * fi + ai[i] * fr;
-    }
-  };
   while (s < end) {
     int64_t n = std::min<int64_t>({g.maxBlock, end - s, kPredictionAnchor - s % kPredictionAnchor});
     const double jd = g.grid.timeOf(s);
     const bool anchor = s % kPredictionAnchor == 0;
     if (anchor) {
+      // P = H e^{i (V0 - g)} exactly, at the grid point's hours (not its rounded instant).
       const double hours = g.hoursOffset + static_cast<double>(s) * g.grid.stepHours;
       for (size_t i = 0; i < I; ++i) {
-        const double ph = phaseRadians(i, hours);
-        Pr[i] = std::cos(ph);
-        Pi[i] = std::sin(ph);
-      }
-    } else {
-      const double* zr = g.Zr.data() + static_cast<size_t>(prevN) * V;
-      const double* zi = g.Zi.data() + static_cast<size_t>(prevN) * V;
-      for (size_t i = 0; i < V; ++i) {
-        const double r = Pr[i] * zr[i] - Pi[i] * zi[i];
-        Pi[i] = Pr[i] * zi[i] + Pi[i] * zr[i];
-        Pr[i] = r;
+        const double ph = phaseRadians(i, hours) - gRad_[i];
+        Pr[i] = H_[i] * std::cos(ph);
+        Pi[i] = H_[i] * std::sin(ph);
       }
     }
+    BlockTerms terms{I,
+                     static_cast<int>(n),
+                     g.grid.stepHours,
+                     nullptr,
+                     nullptr,
+                     g.E1r.data(),
+                     g.E1i.data(),
+                     omega_.data(),
+                     nullptr,
+                     0};
+    if (!anchor) {
+      terms.zr = g.Zr.data() + static_cast<size_t>(prevN) * I;
+      terms.zi = g.Zi.data() + static_cast<size_t>(prevN) * I;
+    }
     if (g.moving) {
-      // f and u log-linear over the block from their values at its two ends: K0 at the start
-      // (the last block's K1), K1 at the end.
-      if (anchor) factorsAt(jd, Kr.data(), Ki.data());
-      factorsAt(g.grid.timeOf(s + n), K1r.data(), K1i.data());
+      // F log-linear over the block from its values at the two ends: F0 at the start (the
+      // last block's F1, or the day's cubic at an anchor), F1 at the end.
+      if (anchor) {
+        pacedFactors(jd, cache, F0, {});
+        for (size_t i = 0; i < I; ++i) {
+          Fr[i] = F0[i].real();
+          Fi[i] = F0[i].imag();
+        }
+      }
+      const double blockEnd = g.grid.timeOf(s + n);
+      const int64_t day = dayOf(blockEnd);
+      terms.cubic = dayCubic(day, cache);
+      terms.x = blockEnd - (static_cast<double>(day) + 0.5);
     } else {
       // Held factors: a block ends where the UT day changes (daily pace).
       const int64_t d = pace_ == FactorPace::daily ? dayOf(jd) : 0;
@@ -491,40 +529,21 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
         int64_t k = 1;
         while (k < n && dayOf(g.grid.timeOf(s + k)) == d) ++k;
         n = k;
+        terms.n = static_cast<int>(n);
       }
       if (anchor || d != factorDay) {
         pacedFactors(jd, cache, F0, {});
         factorDay = d;
         for (size_t i = 0; i < I; ++i) {
-          const cplx k = mul(cplx(ar[i], ai[i]), F0[i]);
-          Kr[i] = k.real();
-          Ki[i] = k.imag();
+          Fr[i] = F0[i].real();
+          Fi[i] = F0[i].imag();
         }
       }
     }
-    const BlockTerms terms{V,
-                           static_cast<int>(n),
-                           g.grid.stepHours,
-                           g.Zr.data() + V,
-                           g.Zi.data() + V,
-                           g.omega.data(),
-                           K1r.data(),
-                           K1i.data()};
-    double *t0 = x0.data(), *tm = xm.data(), *t1 = c1.data(), *t2 = c2.data();
-    if (g.moving && g.rates)
-      blockTerms<true, true>(terms, Kr.data(), Ki.data(), Pr.data(), Pi.data(), t0, tm, t1, t2);
-    else if (g.moving)
-      blockTerms<true, false>(terms, Kr.data(), Ki.data(), Pr.data(), Pi.data(), t0, tm, t1, t2);
-    else if (g.rates)
-      blockTerms<false, true>(terms, Kr.data(), Ki.data(), Pr.data(), Pi.data(), t0, tm, t1, t2);
-    else
-      blockTerms<false, false>(terms, Kr.data(), Ki.data(), Pr.data(), Pi.data(), t0, tm, t1, t2);
+    blockTermsOf(g.moving, g.rates, !anchor, terms, Pr.data(), Pi.data(), Fr.data(), Fi.data(),
+                 x0.data(), xm.data(), c1.data(), c2.data());
     kernelRecurrenceSum(x0.data(), xm.data(), c1.data(), c2.data(), g.padded, static_cast<int>(n),
                         g.rates ? 0.0 : Z0_, out + (s - first));
-    if (g.moving) {
-      std::swap(Kr, K1r);
-      std::swap(Ki, K1i);
-    }
     prevN = n;
     s += n;
   }
@@ -548,23 +567,19 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
                                              static_cast<double>(kPredictionBlock)));
   const size_t I = H_.size(), T = static_cast<size_t>(g.maxBlock);
   g.padded = (I + kKernelLanes - 1) / kKernelLanes * kKernelLanes;
-  const size_t V = g.padded;
-  g.Zr.assign(V * (T + 1), 0.0);
-  g.Zi.assign(V * (T + 1), 0.0);
-  g.ampR.assign(V, 0.0);
-  g.ampI.assign(V, 0.0);
-  g.omega.assign(V, 0.0);
+  g.Zr.assign(I * (T + 1), 0.0);
+  g.Zi.assign(I * (T + 1), 0.0);
   for (size_t i = 0; i < I; ++i) {
     for (size_t j = 0; j <= T; ++j) {
       const double ang = omega_[i] * (static_cast<double>(j) * grid.stepHours);
-      g.Zr[j * V + i] = std::cos(ang);
-      g.Zi[j * V + i] = std::sin(ang);
+      g.Zr[j * I + i] = std::cos(ang);
+      g.Zi[j * I + i] = std::sin(ang);
     }
-    const cplx amp = std::polar(H_[i], -gRad_[i]);
-    g.ampR[i] = amp.real();
-    g.ampI[i] = amp.imag();
-    g.omega[i] = omega_[i];
   }
+  g.E1r.assign(g.Zr.begin() + static_cast<std::ptrdiff_t>(I),
+               g.Zr.begin() + static_cast<std::ptrdiff_t>(2 * I));
+  g.E1i.assign(g.Zi.begin() + static_cast<std::ptrdiff_t>(I),
+               g.Zi.begin() + static_cast<std::ptrdiff_t>(2 * I));
 
   const int64_t chunks = (grid.count + kPredictionChunk - 1) / kPredictionChunk;
   unsigned nt = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
