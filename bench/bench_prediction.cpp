@@ -1,8 +1,8 @@
 // Tide prediction of a station of 50 constituents: one year at one-minute steps (525,600
 // heights) by the blocked recurrence for each pace of u and f, beside the floor of one
-// multiply-add per constituent and time (the same kernel given one row per constituent
-// instead of two, and a plain scalar loop), the direct sum (a cosine per term), and a
-// year's high and low waters. The counter ns_per_ct is nanoseconds per constituent-time.
+// multiply-add per constituent and time (fixed coefficients against a table, vectorised,
+// and a plain scalar loop), the direct sum (a cosine per term), and a year's high and low
+// waters. The counter ns_per_ct is nanoseconds per constituent-time.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -72,9 +72,9 @@ BENCHMARK(BM_PredictYearAtOneMinute)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
-// The floor: the kernel alone over the same number of blocks with range(0) rows per
-// constituent: 1 (the floor of one multiply-add per constituent-time), 2 (what the held
-// paces give it) or 4 (every time).
+// The floor: one multiply-add per constituent-time (range(0) = 1), or two (2, what the
+// recurrence's two multiplications and two additions per constituent-time compare with),
+// over the same number of points.
 void BM_FloorOneMultiplyAddPerConstituentTime(benchmark::State& state) {
   const size_t rows = static_cast<size_t>(state.range(0)) * kConstituents;
   std::vector<double> a(rows), M(rows * floorbench::kKernelBlock);
@@ -97,7 +97,6 @@ void BM_FloorOneMultiplyAddPerConstituentTime(benchmark::State& state) {
 BENCHMARK(BM_FloorOneMultiplyAddPerConstituentTime)
     ->Arg(1)
     ->Arg(2)
-    ->Arg(4)
     ->Unit(benchmark::kMillisecond);
 
 // A plain scalar loop of one multiply-add per constituent-time (one accumulator per time:

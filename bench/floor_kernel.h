@@ -1,7 +1,7 @@
 // The floor the prediction's cost is measured against: one multiply-add per
 // constituent-time, out[j] = base + sum_k a[k] M[k][j] for the 32 points of a block, fixed
-// coefficients against a fixed table, vectorised (AVX2 where the machine has it). Only the
-// benchmarks use it.
+// coefficients against a fixed table, vectorised (AVX-512 or AVX2 where the machine has
+// it). Only the benchmarks use it.
 #pragma once
 
 #include <cstddef>
@@ -86,7 +86,53 @@ __attribute__((target("avx2"))) inline void blockSum4(const double* a, size_t ro
   std::memcpy(out + 28, &s7, 32);
 }
 
+typedef double Double8 __attribute__((vector_size(64)));
+
+// The same in AVX-512 registers: 32 points in four, even and odd rows in two sets of
+// accumulators (eight chains hide the adder's latency), summed at the end.
+__attribute__((target("avx512f"))) inline void blockSum8(const double* a, size_t rows,
+                                                         const double* M, double base,
+                                                         double* out) {
+  static_assert(kKernelBlock == 32);
+  Double8 s0 = base + Double8{}, s1 = s0, s2 = s0, s3 = s0, t0 = Double8{}, t1 = t0, t2 = t0,
+          t3 = t0;
+  const double* row = M;
+  size_t k = 0;
+  for (; k + 2 <= rows; k += 2, row += 2 * kKernelBlock) {
+    const Double8 ak = a[k] + Double8{}, bk = a[k + 1] + Double8{};
+    Double8 r[8];
+    std::memcpy(r, row, sizeof(r));
+    s0 += ak * r[0];
+    s1 += ak * r[1];
+    s2 += ak * r[2];
+    s3 += ak * r[3];
+    t0 += bk * r[4];
+    t1 += bk * r[5];
+    t2 += bk * r[6];
+    t3 += bk * r[7];
+  }
+  if (k < rows) {
+    const Double8 ak = a[k] + Double8{};
+    Double8 r[4];
+    std::memcpy(r, row, sizeof(r));
+    s0 += ak * r[0];
+    s1 += ak * r[1];
+    s2 += ak * r[2];
+    s3 += ak * r[3];
+  }
+  s0 += t0;
+  s1 += t1;
+  s2 += t2;
+  s3 += t3;
+  std::memcpy(out, &s0, 64);
+  std::memcpy(out + 8, &s1, 64);
+  std::memcpy(out + 16, &s2, 64);
+  std::memcpy(out + 24, &s3, 64);
+}
+
 inline void floorBlockSum(const double* a, size_t rows, const double* M, double base, double* out) {
+  static const bool avx512 = __builtin_cpu_supports("avx512f");
+  if (avx512) return blockSum8(a, rows, M, base, out);
   static const bool avx2 = __builtin_cpu_supports("avx2");
   if (avx2) return blockSum4(a, rows, M, base, out);
   blockSum2(a, rows, M, base, out);

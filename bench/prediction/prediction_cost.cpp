@@ -1,7 +1,7 @@
 // One year at one-minute steps (525,600 heights) of a station of 50 constituents, for
 // bench/prediction_instructions.sh to count under callgrind: the prediction in
-// predictYear, the floor of one multiply-add per constituent-time in floorYear (the same
-// kernel, one row per constituent), each called once.
+// predictYear, the floor of one multiply-add per constituent-time in floorYear (fixed
+// coefficients against a table, vectorised: bench/floor_kernel.h), each called once.
 // Usage: prediction_cost DATA_DIR PACE   (PACE: every-time, daily or interval)
 //
 // With a station (tools/peer_speed/peer_speed.sh): its constituents, one "NAME AMPLITUDE
