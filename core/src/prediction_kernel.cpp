@@ -25,7 +25,6 @@ __attribute__((always_inline)) inline void groupSums(const double* x0, const dou
                                                      const double* c1, const double* c2,
                                                      size_t lane, int points, bool first,
                                                      double* sums) {
-  constexpr size_t W = sizeof(V) / sizeof(double);
   V cur[G], prev[G], a[G], b[G];
   for (size_t g = 0; g < G; ++g) {
     std::memcpy(&cur[g], x0 + 8 * g + lane, sizeof(V));
@@ -33,13 +32,15 @@ __attribute__((always_inline)) inline void groupSums(const double* x0, const dou
     std::memcpy(&a[g], c1 + 8 * g + lane, sizeof(V));
     std::memcpy(&b[g], c2 + 8 * g + lane, sizeof(V));
   }
-  for (int j = 0; j < points; ++j) {
+  // The sum of the terms at point j, into sums; two points a turn, so that the two states
+  // swap their roles instead of being copied.
+  auto add = [&](int j, const V* x) {
     V s;
     if constexpr (G == 6) {
-      s = ((cur[0] + cur[1]) + (cur[2] + cur[3])) + (cur[4] + cur[5]);
+      s = ((x[0] + x[1]) + (x[2] + x[3])) + (x[4] + x[5]);
     } else {
-      s = cur[0];
-      for (size_t g = 1; g < G; ++g) s += cur[g];
+      s = x[0];
+      for (size_t g = 1; g < G; ++g) s += x[g];
     }
     double* out = sums + 8 * static_cast<size_t>(j) + lane;
     if (!first) {
@@ -47,13 +48,16 @@ __attribute__((always_inline)) inline void groupSums(const double* x0, const dou
       std::memcpy(&before, out, sizeof(V));
       s = before + s;
     }
-    std::memcpy(out, &s, W * sizeof(double));
-    for (size_t g = 0; g < G; ++g) {
-      const V next = a[g] * cur[g] - b[g] * prev[g];
-      prev[g] = cur[g];
-      cur[g] = next;
-    }
+    std::memcpy(out, &s, sizeof(V));
+  };
+  int j = 0;
+  for (; j + 2 <= points; j += 2) {
+    add(j, cur);
+    for (size_t g = 0; g < G; ++g) prev[g] = a[g] * cur[g] - b[g] * prev[g];
+    add(j + 1, prev);
+    for (size_t g = 0; g < G; ++g) cur[g] = a[g] * prev[g] - b[g] * cur[g];
   }
+  if (j < points) add(j, cur);
 }
 
 template <class V>
