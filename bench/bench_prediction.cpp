@@ -94,10 +94,7 @@ void BM_FloorOneMultiplyAddPerConstituentTime(benchmark::State& state) {
           static_cast<double>(kYearMinutes / floorbench::kKernelBlock * floorbench::kKernelBlock) *
               kConstituents);
 }
-BENCHMARK(BM_FloorOneMultiplyAddPerConstituentTime)
-    ->Arg(1)
-    ->Arg(2)
-    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorOneMultiplyAddPerConstituentTime)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // A plain scalar loop of one multiply-add per constituent-time (one accumulator per time:
 // bound by the adder's latency, as a compiler without reassociation leaves it).
