@@ -1,6 +1,7 @@
 #include "helixor/core/prediction.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <stdexcept>
@@ -176,7 +177,29 @@ TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest re
     gRad_.push_back(reducedDegrees(c.phaseLag) * kRad);
     speedDeg_.push_back(id.speed);
     omega_.push_back(id.speed * kRad);
-    formulaTerms_.push_back(formulaTerms(model, c.index));
+    std::vector<std::pair<size_t, double>> terms;
+    bool whole = true;
+    for (const auto& [number, coefficient] : formulaTerms(model, c.index)) {
+      if (number == 0) continue;  // a component without a formula: f = 1, u = 0
+      auto at = std::find(standardNumbers_.begin(), standardNumbers_.end(), number);
+      if (at == standardNumbers_.end()) at = standardNumbers_.insert(at, number);
+      terms.emplace_back(static_cast<size_t>(at - standardNumbers_.begin()), coefficient);
+      whole = whole && coefficient == std::round(coefficient) && std::fabs(coefficient) <= 64;
+    }
+    formulaTerms_.push_back(std::move(terms));
+    wholeCoefficients_.push_back(whole ? 1 : 0);
+  }
+  if (!standardNumbers_.empty()) {
+    // The earliest standard constituent with the same f and u at the middle of the span.
+    const size_t n = standardNumbers_.size();
+    std::vector<double> f(n), u(n);
+    const double at[1] = {0.5 * (startJd + endJd)};
+    standardFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
+    for (size_t k = 0; k < n; ++k) {
+      size_t e = 0;
+      while (e < k && !(f[e] == f[k] && u[e] == u[k])) ++e;
+      standardTwin_.push_back(e);
+    }
   }
   if (convention_ == NodalConvention::satellites) {
     const LatitudeFactors lf = latitudeFactors(request.latitude);
@@ -242,17 +265,52 @@ double TidePredictor::amplitudeSum() const {
 void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
   if (out.size() != H_.size()) throw std::invalid_argument("exactFactors: wrong output size");
   if (convention_ == NodalConvention::formulas) {
-    const StandardFactors sf = standardFactorsAt(jd);
-    for (size_t i = 0; i < H_.size(); ++i) {
-      double f = 1, u = 0;
-      for (const auto& [number, c] : formulaTerms_[i]) {
-        if (number == 0) continue;
-        const StandardFactor& s = sf[static_cast<size_t>(number - 1)];
-        // pow(x, 1) is x: the common case, without the library call.
-        f *= std::fabs(c) == 1 ? s.f : std::pow(s.f, std::fabs(c));
-        u += c * s.u;
+    // f and u of the standard constituents the station reads (the values of
+    // standardFactorsAt, for those alone), each as z = f e^{iu}; a constituent's f e^{iu} is
+    // then the product of the z^c of its terms (z^-c: the conjugate's power), one sincos per
+    // standard constituent instead of a pow and a sincos per station constituent. A
+    // coefficient that is no whole number is taken as f^|c| e^{i c u}.
+    const size_t n = standardNumbers_.size();
+    std::array<double, kStandardCount> f, u;
+    std::array<cplx, kStandardCount> z;
+    if (std::isfinite(jd)) {
+      const double at[1] = {jd};
+      standardFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
+    } else {
+      const StandardFactors sf = standardFactorsAt(jd);
+      for (size_t k = 0; k < n; ++k) {
+        f[k] = sf[static_cast<size_t>(standardNumbers_[k] - 1)].f;
+        u[k] = sf[static_cast<size_t>(standardNumbers_[k] - 1)].u;
       }
-      out[i] = std::polar(f, reducedDegrees(u) * kRad);
+    }
+    // Where u is 0 (the solar constituents, MM) z is f itself, and where f and u are those of
+    // the earlier constituent that shared them at the span's middle (one formula), its z: no
+    // sincos for either.
+    for (size_t k = 0; k < n; ++k) {
+      const size_t e = standardTwin_[k];
+      if (u[k] == 0)
+        z[k] = f[k];
+      else if (e < k && u[e] == u[k] && f[e] == f[k])
+        z[k] = z[e];
+      else
+        z[k] = std::polar(f[k], u[k] * kRad);
+    }
+    for (size_t i = 0; i < H_.size(); ++i) {
+      if (wholeCoefficients_[i] == 0) {
+        double fi = 1, ui = 0;
+        for (const auto& [slot, c] : formulaTerms_[i]) {
+          fi *= std::pow(f[slot], std::fabs(c));
+          ui += c * u[slot];
+        }
+        out[i] = std::polar(fi, reducedDegrees(ui) * kRad);
+        continue;
+      }
+      cplx v = 1;
+      for (const auto& [slot, c] : formulaTerms_[i]) {
+        const cplx b = c < 0 ? std::conj(z[slot]) : z[slot];
+        for (int k = static_cast<int>(std::fabs(c)); k > 0; --k) v = mul(v, b);
+      }
+      out[i] = v;
     }
     return;
   }
@@ -290,12 +348,21 @@ const std::vector<cplx>& TidePredictor::factorNode(int64_t d, FactorCache& cache
   return cache.days[static_cast<size_t>(d - cache.firstDay)];
 }
 
+// Four doubles, read and written where a double may lie; element-wise arithmetic on them
+// gives the bits of the same on doubles.
+typedef double Doubles4 __attribute__((vector_size(32), aligned(alignof(double))));
+typedef int64_t Index4 __attribute__((vector_size(32)));
+
 // The cubic through the nodes of days day-1 .. day+2 at x = -1, 0, 1, 2 (x: days since 0 h
 // of day), per real and imaginary part: p(x) = v0 + (x + 1) (D1 + x (D2 + (x - 1) D3)), D1,
 // D2, D3 the divided differences; stored as eight planes of I doubles: v0, D1, D2, D3 of the
 // real parts, each followed by the same of the imaginary parts (so that the loops over the
 // constituents are unit-stride).
-const double* TidePredictor::dayCubic(int64_t day, FactorCache& cache) const {
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+const double*
+TidePredictor::dayCubic(int64_t day, FactorCache& cache) const {
   const size_t I = H_.size();
   if (cache.haveCubic && cache.cubicDay == day && cache.cubic.size() == 8 * I)
     return cache.cubic.data();
@@ -304,17 +371,38 @@ const double* TidePredictor::dayCubic(int64_t day, FactorCache& cache) const {
   const cplx* v[4];
   for (int k = 0; k < 4; ++k) v[k] = factorNode(day - 1 + k, cache).data();
   cache.cubic.resize(8 * I);
-  double* c = cache.cubic.data();
-  for (size_t i = 0; i < I; ++i) {
+  double* __restrict c = cache.cubic.data();
+  // Element by element on the real parts and on the imaginary ones: four constituents at a
+  // time (the nodes' pairs (re, im) split by shuffles), then the rest.
+  const auto out = [&](size_t plane, size_t i) -> Doubles4& {
+    return *reinterpret_cast<Doubles4*>(c + plane * I + i);
+  };
+  size_t i = 0;
+  for (; i + 4 <= I; i += 4) {
+    Doubles4 re[4], im[4];
+    for (int k = 0; k < 4; ++k) {
+      const double* p = reinterpret_cast<const double*>(v[k] + i);
+      const Doubles4 lo = *reinterpret_cast<const Doubles4*>(p);
+      const Doubles4 hi = *reinterpret_cast<const Doubles4*>(p + 4);
+      re[k] = __builtin_shuffle(lo, hi, Index4{0, 2, 4, 6});
+      im[k] = __builtin_shuffle(lo, hi, Index4{1, 3, 5, 7});
+    }
     for (size_t part = 0; part < 2; ++part) {
-      const double v0 = part == 0 ? v[0][i].real() : v[0][i].imag();
-      const double v1 = part == 0 ? v[1][i].real() : v[1][i].imag();
-      const double v2 = part == 0 ? v[2][i].real() : v[2][i].imag();
-      const double v3 = part == 0 ? v[3][i].real() : v[3][i].imag();
-      c[(0 + part) * I + i] = v0;
-      c[(2 + part) * I + i] = v1 - v0;
-      c[(4 + part) * I + i] = (v2 - 2 * v1 + v0) / 2;
-      c[(6 + part) * I + i] = (v3 - 3 * v2 + 3 * v1 - v0) / 6;
+      const Doubles4* q = part == 0 ? re : im;
+      out(part, i) = q[0];
+      out(2 + part, i) = q[1] - q[0];
+      out(4 + part, i) = (q[2] - 2 * q[1] + q[0]) / 2;
+      out(6 + part, i) = (q[3] - 3 * q[2] + 3 * q[1] - q[0]) / 6;
+    }
+  }
+  for (; i < I; ++i) {
+    for (size_t part = 0; part < 2; ++part) {
+      double q[4];
+      for (int k = 0; k < 4; ++k) q[k] = part == 0 ? v[k][i].real() : v[k][i].imag();
+      c[part * I + i] = q[0];
+      c[(2 + part) * I + i] = q[1] - q[0];
+      c[(4 + part) * I + i] = (q[2] - 2 * q[1] + q[0]) / 2;
+      c[(6 + part) * I + i] = (q[3] - 3 * q[2] + 3 * q[1] - q[0]) / 6;
     }
   }
   cache.cubicDay = day;
@@ -355,6 +443,63 @@ void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> 
         rate[part] = (q + (x + 1) * (r + x * d3)) / 24.0;
       }
       dF[i] = {rate[0], rate[1]};
+    }
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __restrict Fr,
+                                      double* __restrict Fi, double* __restrict dFr,
+                                      double* __restrict dFi) const {
+  const size_t I = H_.size();
+  if (pace_ != FactorPace::everyTime) {
+    const cplx* v = pace_ == FactorPace::perInterval ? intervalFactors_.data()
+                                                     : factorNode(dayOf(jd), cache).data();
+    for (size_t i = 0; i < I; ++i) {
+      Fr[i] = v[i].real();
+      Fi[i] = v[i].imag();
+    }
+    if (dFr != nullptr) {
+      std::fill(dFr, dFr + I, 0.0);
+      std::fill(dFi, dFi + I, 0.0);
+    }
+    return;
+  }
+  const int64_t day = dayOf(jd);
+  const double x = jd - (static_cast<double>(day) + 0.5), x1 = x + 1, xm = x - 1;
+  const double* __restrict c = dayCubic(day, cache);
+  // As pacedFactors, element by element (p = v0 + (x + 1) (D1 + x r), r = D2 + (x - 1) D3;
+  // p' = (D1 + x r) + (x + 1) (r + x D3), per day): four at a time, then the rest.
+  const auto at = [&](size_t plane, size_t i) -> const Doubles4& {
+    return *reinterpret_cast<const Doubles4*>(c + plane * I + i);
+  };
+  const auto out = [](double* p, size_t i) -> Doubles4& {
+    return *reinterpret_cast<Doubles4*>(p + i);
+  };
+  size_t i = 0;
+  for (; i + 4 <= I; i += 4) {
+    for (size_t part = 0; part < 2; ++part) {
+      const Doubles4 d3 = at(6 + part, i), r = at(4 + part, i) + xm * d3;
+      const Doubles4 q = at(2 + part, i) + x * r;
+      out(part == 0 ? Fr : Fi, i) = at(part, i) + x1 * q;
+    }
+  }
+  if (dFr != nullptr)
+    for (size_t k = 0; k + 4 <= I; k += 4) {
+      for (size_t part = 0; part < 2; ++part) {
+        const Doubles4 d3 = at(6 + part, k), r = at(4 + part, k) + xm * d3;
+        const Doubles4 q = at(2 + part, k) + x * r;
+        out(part == 0 ? dFr : dFi, k) = (q + x1 * (r + x * d3)) / 24.0;
+      }
+    }
+  for (; i < I; ++i) {
+    for (size_t part = 0; part < 2; ++part) {
+      const double d3 = c[(6 + part) * I + i], r = c[(4 + part) * I + i] + xm * d3;
+      const double q = c[(2 + part) * I + i] + x * r;
+      (part == 0 ? Fr : Fi)[i] = c[part * I + i] + x1 * q;
+      if (dFr != nullptr) (part == 0 ? dFr : dFi)[i] = (q + x1 * (r + x * d3)) / 24.0;
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <deque>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 
 namespace tide {
 
@@ -16,174 +17,311 @@ constexpr size_t kRippleLookBack = 64;
 // Grid points between exact phasors, reached by two tables of rotations.
 constexpr int64_t kFineRotations = 32;
 constexpr int64_t kPhasorAnchor = kFineRotations * kFineRotations;
-// Highest order of the expansions about a grid point.
+// Highest order of the expansions about a grid interval's middle.
 constexpr int kMaxOrder = 40;
 constexpr double kRad = M_PI / 180.0;
 
-using cplx = std::complex<double>;
+// Four constituents at a time. Arithmetic on these is element by element (no fused
+// multiply-adds: -ffp-contract=off), so every instruction set gives the same bits.
+constexpr size_t kLanes = 4;
+using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
 
-cplx mul(cplx a, cplx b) {
-  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+// The same read from kLanes consecutive doubles, aligned as a double (vector types alias
+// their elements).
+using UnalignedLanes =
+    double __attribute__((vector_size(kLanes * sizeof(double)), aligned(alignof(double))));
+inline const UnalignedLanes& load(const double* p) {
+  return *reinterpret_cast<const UnalignedLanes*>(p);
+}
+inline void store(double* p, const Lanes& v) {
+  *reinterpret_cast<UnalignedLanes*>(p) = v;
 }
 
-// sum a_i b_i in four interleaved partial sums (a fixed order, so the same bits everywhere).
-double dot(const double* a, const double* b, size_t n) {
-  double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    s0 += a[i] * b[i];
-    s1 += a[i + 1] * b[i + 1];
-    s2 += a[i + 2] * b[i + 2];
-    s3 += a[i + 3] * b[i + 3];
+// The derivatives d of the series about one middle (LocalSeries), over the constituents in
+// blocks of kLanes (the station's padded with zeros), P = Pa r1 r2 the anchor's phasor
+// rotated twice, C = F P and D = dF P:
+//   d_m = Re sum_i (i w_i)^m C_i + m (i w_i)^(m-1) D_i,
+// the first sum for m = 0 .. order + 1, the second to the order where rateTail (the tails
+// of the amplitudes, LocalSeries) times the largest |dF| is below limit. Re (i w)^m z is
+// w^m (Re z, -Im z, -Re z, Im z)[m mod 4]: each lane sums w^m Re z or w^m Im z of its own
+// constituents, and the lanes are added in a fixed order.
+struct SeriesTerms {
+  size_t blocks;
+  const double *w, *w2;
+  const double *Par, *Pai, *r1r, *r1i, *r2r, *r2i;
+  const double *Fr, *Fi, *dFr, *dFi;
+  const double* rateTail;
+  double limit;
+};
+
+double laneSum(const Lanes& v) {
+  return (v[0] + v[1]) + (v[2] + v[3]);
+}
+
+// s[m] += sum over the blocks of w^m (Re z, Im z)[m mod 2], m = 0 .. 2 kPairs - 1, from the
+// planes of z = (Re z, w Im z): the sums of a known order stay in registers.
+template <int kPairs>
+[[gnu::always_inline]] inline void powerSums(size_t n, const double* zr, const double* zi,
+                                             const double* w2, Lanes* s) {
+  Lanes acc[2 * kPairs] = {};
+  for (size_t k = 0; k < n; k += kLanes) {
+    Lanes e = load(zr + k), o = load(zi + k);
+    const Lanes q = load(w2 + k);
+#pragma GCC unroll 64
+    for (int m = 0; m < kPairs; ++m) {
+      acc[2 * m] += e;
+      acc[2 * m + 1] += o;
+      e *= q;
+      o *= q;
+    }
   }
-  for (; i < n; ++i) s0 += a[i] * b[i];
-  return (s0 + s1) + (s2 + s3);
+  for (int m = 0; m < 2 * kPairs; ++m) s[m] = acc[m];
 }
 
-// h about a grid point a, for x hours after it, from the phasors and f e^{iu} there:
-//   h(a + x) = Z0 + Re sum_i (K_i + K'_i x) P_i e^{i w_i x}
+template <int... kPairs>
+[[gnu::always_inline]] inline void powerSumsOf(int pairs, size_t n, const double* zr,
+                                               const double* zi, const double* w2, Lanes* s,
+                                               std::integer_sequence<int, kPairs...>) {
+  ((pairs == kPairs + 1 ? powerSums<kPairs + 1>(n, zr, zi, w2, s) : void()), ...);
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void seriesDerivatives(const SeriesTerms& t, int order, double* scratch, double* d) {
+  const size_t n = t.blocks * kLanes;
+  Lanes most{};
+  for (size_t k = 0; k < n; k += kLanes) {
+    const Lanes r = load(t.dFr + k), i = load(t.dFi + k);
+    const Lanes a = (r < 0 ? -r : r) + (i < 0 ? -i : i);
+    most = a > most ? a : most;
+  }
+  const double rate = std::max(std::max(most[0], most[1]), std::max(most[2], most[3]));
+  int orderD = 0;
+  while (orderD < order && rate * t.rateTail[orderD] >= t.limit) ++orderD;
+  // C = F P and D = dF P as (Re, w Im) planes.
+  double *Cr = scratch, *Ci = Cr + n, *Dr = Ci + n, *Di = Dr + n;
+  for (size_t k = 0; k < n; k += kLanes) {
+    const Lanes Par = load(t.Par + k), Pai = load(t.Pai + k);
+    const Lanes r1r = load(t.r1r + k), r1i = load(t.r1i + k);
+    const Lanes r2r = load(t.r2r + k), r2i = load(t.r2i + k);
+    const Lanes pr = Par * r1r - Pai * r1i, pi = Par * r1i + Pai * r1r;
+    const Lanes qr = pr * r2r - pi * r2i, qi = pr * r2i + pi * r2r;
+    const Lanes w = load(t.w + k);
+    const Lanes Fr = load(t.Fr + k), Fi = load(t.Fi + k);
+    const Lanes dFr = load(t.dFr + k), dFi = load(t.dFi + k);
+    store(Cr + k, Fr * qr - Fi * qi);
+    store(Ci + k, (Fr * qi + Fi * qr) * w);
+    store(Dr + k, dFr * qr - dFi * qi);
+    store(Di + k, (dFr * qi + dFi * qr) * w);
+  }
+  constexpr int kMostPairs = (kMaxOrder + 3) / 2;
+  Lanes a[2 * kMostPairs], b[2 * kMostPairs];
+  powerSumsOf((order + 3) / 2, n, Cr, Ci, t.w2, a, std::make_integer_sequence<int, kMostPairs>());
+  powerSumsOf(orderD / 2 + 1, n, Dr, Di, t.w2, b, std::make_integer_sequence<int, kMostPairs>());
+  static constexpr double kSign[4] = {1, -1, -1, 1};
+  d[0] = laneSum(a[0]);
+  for (int m = 1; m <= order + 1; ++m) {
+    d[m] = kSign[m % 4] * laneSum(a[m]);
+    if (m - 1 <= orderD) d[m] += static_cast<double>(m) * kSign[(m - 1) % 4] * laneSum(b[m - 1]);
+  }
+}
+
+// h about the middle c of a grid interval, for x hours from it, from the phasors and
+// f e^{iu} there:
+//   h(c + x) = Z0 + Re sum_i (K_i + K'_i x) P_i e^{i w_i x}
 // (K = f e^{iu} moving linearly, P = H e^{i (V0 - g)}), as its Taylor series:
-//   h^(m)(a) = Re sum_i (i w_i)^m K_i P_i + m (i w_i)^(m-1) K'_i P_i,
-// to the order where the fastest constituent's next term over a whole grid interval,
-// (w x)^(m+1) / (m+1)! with f up to 1.5, is below 1e-14: the direct sums' h to rounding,
-// with no cosine per term and time.
+//   h^(m)(c) = Re sum_i (i w_i)^m K_i P_i + m (i w_i)^(m-1) K'_i P_i,
+// the first sum to the order where the next terms of every constituent over half a grid
+// interval, 1.5 H (w x)^(m+1) / (m+1)! summed (f up to 1.5), are below 1e-14 of the
+// amplitudes; the second, whose terms carry the slow rate of f e^{iu} (about 1e-5 an hour),
+// to the order where the same holds with the largest |K'| there: the direct sums' h to
+// rounding, with no cosine per term and time.
 class LocalSeries {
  public:
   LocalSeries(const TidePredictor& p, double gridHours)
-      : p_(p), I_(p.size()), step_(gridHours), F_(I_), dF_(I_), Pa_(I_), C_(4 * I_) {
-    std::vector<double> w(I_);
-    for (size_t i = 0; i < I_; ++i) w[i] = p.speed(i) * kRad;
-    // The order: the next terms of every constituent over a whole grid interval, 1.5 H
-    // (w x)^(m+1) / (m+1)! summed, below 1e-14 of the amplitudes.
-    const double sumH = p.amplitudeSum();
-    std::vector<double> term(I_);
-    for (size_t i = 0; i < I_; ++i) term[i] = 1.5 * std::fabs(p.amplitude(i));
-    for (order_ = 1; order_ < kMaxOrder; ++order_) {
-      double tail = 0;
-      for (size_t i = 0; i < I_; ++i) {
-        term[i] *= std::fabs(w[i]) * gridHours / (order_ + 1);
-        tail += term[i];
-      }
-      if (order_ >= 3 && tail < 1e-14 * sumH) break;
+      : p_(p),
+        I_(p.size()),
+        V_((I_ + kLanes - 1) / kLanes),
+        step_(gridHours),
+        N_(V_ * kLanes),
+        w_(N_),
+        w2_(N_),
+        Pr_(N_),
+        Pi_(N_),
+        F_(4 * N_),
+        scratch_(4 * N_),
+        anchor_(I_),
+        fine_(2 * static_cast<size_t>(kFineRotations) * N_),
+        coarse_(fine_.size()) {
+    std::vector<double> H(N_, 0.0);
+    for (size_t i = 0; i < I_; ++i) {
+      w_[i] = p.speed(i) * kRad;
+      w2_[i] = w_[i] * w_[i];
+      H[i] = std::fabs(p.amplitude(i));
     }
-    // w^m of every constituent, row m, m = 0 .. order + 1.
-    wPow_.assign(static_cast<size_t>(order_ + 2) * I_, 1.0);
-    for (size_t m = 1; m <= static_cast<size_t>(order_ + 1); ++m)
-      for (size_t i = 0; i < I_; ++i) wPow_[m * I_ + i] = wPow_[(m - 1) * I_ + i] * w[i];
-    fine_.resize(static_cast<size_t>(kFineRotations) * I_);
-    coarse_.resize(fine_.size());
+    const std::vector<double>& w = w_;
+    // tail_[m]: sum H (w x)^(m+1) / (m+1)!, x half the interval.
+    const double half = 0.5 * gridHours;
+    std::vector<double> term(H);
+    for (int m = 0; m <= kMaxOrder; ++m) {
+      tail_[m] = 0;
+      for (size_t i = 0; i < I_; ++i) {
+        term[i] *= std::fabs(w[i]) * half / (m + 1);
+        tail_[m] += term[i];
+      }
+    }
+    limit_ = 1e-14 * p.amplitudeSum();
+    for (order_ = 3; order_ < kMaxOrder; ++order_)
+      if (1.5 * tail_[order_] < limit_) break;
+    // The rate's terms carry one more x: the same tails times x.
+    for (int m = 0; m <= kMaxOrder; ++m) rateTail_[m] = half * tail_[m];
+    // Rotations from the anchor to the middle of interval r: (2r + 1) half steps, r = 32 q + k:
+    // coarse row q by 64 q half steps, fine row k by 2k + 1.
     for (size_t n = 0; n < static_cast<size_t>(kFineRotations); ++n)
       for (size_t i = 0; i < I_; ++i) {
-        const double f = w[i] * (static_cast<double>(n) * gridHours);
+        const double f = w[i] * (static_cast<double>(2 * n + 1) * half);
         const double c = w[i] * (static_cast<double>(n * kFineRotations) * gridHours);
-        fine_[n * I_ + i] = {std::cos(f), std::sin(f)};
-        coarse_[n * I_ + i] = {std::cos(c), std::sin(c)};
+        fine_[2 * n * N_ + i] = std::cos(f);
+        fine_[(2 * n + 1) * N_ + i] = std::sin(f);
+        coarse_[2 * n * N_ + i] = std::cos(c);
+        coarse_[(2 * n + 1) * N_ + i] = std::sin(c);
       }
   }
 
   int order() const { return order_; }
 
-  // h^(m)(a), m = 0 .. order + 1, at grid point j of the grid from startJd (a its instant)
-  // into d. The phasors are exact at every kPhasorAnchor-th point and rotated by the two
-  // tables in between, so that they depend on j alone.
-  void expand(double startJd, int64_t j, double a, TidePredictor::FactorCache& cache, double* d) {
+  // h^(m)(c), m = 0 .. order + 1, at the middle c of grid interval j (from grid point j to
+  // j + 1) of the grid from startJd, into d, f e^{iu} and its rate taken at factorJd. The
+  // phasors are exact at every kPhasorAnchor-th point and rotated by the two tables from
+  // there, so that they depend on j alone.
+  void expand(double startJd, int64_t j, double factorJd, TidePredictor::FactorCache& cache,
+              double* d) {
     const int64_t anchor = j - j % kPhasorAnchor;
     if (!haveAnchor_ || anchor != anchorIndex_) {
-      p_.phasorsAt(startJd + static_cast<double>(anchor) * step_ / 24.0, Pa_);
+      p_.phasorsAt(startJd + static_cast<double>(anchor) * step_ / 24.0, anchor_);
+      for (size_t i = 0; i < I_; ++i) {
+        Pr_[i] = anchor_[i].real();
+        Pi_[i] = anchor_[i].imag();
+      }
       anchorIndex_ = anchor;
       haveAnchor_ = true;
     }
-    const size_t r = static_cast<size_t>(j - anchor);
-    const cplx* c = coarse_.data() + (r / kFineRotations) * I_;
-    const cplx* f = fine_.data() + (r % kFineRotations) * I_;
-    p_.pacedFactors(a, cache, F_, dF_);
-    double *Cr = C_.data(), *Ci = Cr + I_, *Dr = Ci + I_, *Di = Dr + I_;
-    for (size_t i = 0; i < I_; ++i) {
-      const cplx P = mul(mul(Pa_[i], c[i]), f[i]);
-      const cplx KP = mul(F_[i], P), DP = mul(dF_[i], P);
-      Cr[i] = KP.real();
-      Ci[i] = KP.imag();
-      Dr[i] = DP.real();
-      Di[i] = DP.imag();
-    }
-    // Re (i w)^m z = w^m (Re z, -Im z, -Re z, Im z)[m mod 4].
-    const auto sign = [](int m) { return m % 4 == 0 || m % 4 == 3 ? 1.0 : -1.0; };
-    for (int m = 0; m <= order_ + 1; ++m) {
-      const double* wm = wPow_.data() + static_cast<size_t>(m) * I_;
-      const double* x = m % 2 == 0 ? Cr : Ci;
-      d[m] = sign(m) * dot(wm, x, I_);
-      if (m > 0) {
-        const double* wm1 = wPow_.data() + static_cast<size_t>(m - 1) * I_;
-        const double* y = (m - 1) % 2 == 0 ? Dr : Di;
-        d[m] += static_cast<double>(m) * sign(m - 1) * dot(wm1, y, I_);
+    const auto r = static_cast<size_t>(j - anchor);
+    const double* c = coarse_.data() + 2 * (r / kFineRotations) * N_;
+    const double* f = fine_.data() + 2 * (r % kFineRotations) * N_;
+    double* planes = F_.data();
+    const size_t n = N_;
+    p_.pacedFactorPlanes(factorJd, cache, planes, planes + n, planes + 2 * n, planes + 3 * n);
+    // K and K' at factorJd, so K - K' (factorJd - c) at the middle.
+    const double shift =
+        (factorJd - (startJd + (static_cast<double>(j) + 0.5) * step_ / 24.0)) * 24.0;
+    if (shift != 0)
+      for (size_t i = 0; i < I_; ++i) {
+        planes[i] -= planes[2 * n + i] * shift;
+        planes[n + i] -= planes[3 * n + i] * shift;
       }
-    }
+    const SeriesTerms t{
+        V_,    w_.data(), w2_.data(), Pr_.data(),     Pi_.data(),     c,         c + n, f,
+        f + n, planes,    planes + n, planes + 2 * n, planes + 3 * n, rateTail_, limit_};
+    seriesDerivatives(t, order_, scratch_.data(), d);
     d[0] += p_.Z0();
   }
 
  private:
   const TidePredictor& p_;
-  size_t I_;
+  size_t I_, V_;
   double step_;
-  std::vector<cplx> F_, dF_, Pa_;
-  std::vector<double> C_, wPow_;
-  std::vector<cplx> fine_, coarse_;
-  int order_ = 1;
+  size_t N_;  // V_ blocks of kLanes
+  std::vector<double> w_, w2_, Pr_, Pi_, F_, scratch_;
+  std::vector<std::complex<double>> anchor_;
+  // Row pairs (cos, sin) of the rotations.
+  std::vector<double> fine_, coarse_;
+  double tail_[kMaxOrder + 1], rateTail_[kMaxOrder + 1];
+  double limit_ = 0;
+  int order_ = 3;
   int64_t anchorIndex_ = 0;
   bool haveAnchor_ = false;
 };
 
-// The series d (h^(m), m = 0 .. n + 1) at x hours: h, dh/dt and d2h/dt2.
-HeightDerivatives evaluate(const double* d, int n, double x) {
-  HeightDerivatives r;
-  double term = 1;  // x^m / m!
-  for (int m = 0; m <= n; ++m) {
-    r.h += d[m] * term;
-    r.dh += d[m + 1] * term;
-    if (m + 1 <= n) r.d2h += d[m + 2] * term;
-    term *= x / (m + 1);
+// The series d (h^(m), m = 0 .. n + 1) as polynomials in x hours: h, dh/dt and d2h/dt2.
+struct Polynomials {
+  int n = 0;
+  double h[kMaxOrder + 2], dh[kMaxOrder + 2], d2h[kMaxOrder + 2];  // coefficients of x^m
+
+  Polynomials(const double* d, int order) : n(order) {
+    double inverse = 1;  // 1 / m!
+    for (int m = 0; m <= n; ++m) {
+      h[m] = d[m] * inverse;
+      dh[m] = d[m + 1] * inverse;
+      d2h[m] = m < n ? d[m + 2] * inverse : 0;
+      inverse /= m + 1;
+    }
   }
-  return r;
+
+  HeightDerivatives at(double x) const {
+    HeightDerivatives r{h[n], dh[n], d2h[n]};
+    for (int m = n - 1; m >= 0; --m) {
+      r.h = r.h * x + h[m];
+      r.dh = r.dh * x + dh[m];
+      r.d2h = r.d2h * x + d2h[m];
+    }
+    return r;
+  }
+};
+
+// The UT day of jd (from 0 h), in which the daily pace holds f and u.
+double utDay(double jd) {
+  return std::floor(jd - 0.5);
 }
 
-// The zero of dh/dt in the grid interval [a, a + span hours] (a grid point j), dh/dt >= 0
-// at a and < 0 at its end for a high (the other way round for a low).
+// The zero of dh/dt in grid interval j, [a, a + span hours], dh/dt = da at a and db at its
+// end, da >= 0 > db for a high (the other way round for a low). f e^{iu} is taken at the
+// interval's middle; where the turning point falls in another UT day, at the turning point,
+// and the zero is sought again from there.
 TideExtreme refine(LocalSeries& series, TidePredictor::FactorCache& cache, double startJd,
                    int64_t j, double a, double da, double db, double span) {
   double d[kMaxOrder + 2];
-  series.expand(startJd, j, a, cache, d);
   const int n = series.order();
-  double lo = 0, hi = span;     // bracket, hours from a
-  const bool rising = da >= 0;  // dh/dt >= 0 at lo
-  double x = da == db ? 0.5 * span : span * da / (da - db);
-  x = std::clamp(x, 0.0, span);
-  for (int it = 0; it < 60; ++it) {
-    const HeightDerivatives q = evaluate(d, n, x);
-    if ((q.dh >= 0) == rising)
-      lo = x;
-    else
-      hi = x;
-    const double newton = q.d2h != 0 ? x - q.dh / q.d2h : lo - 1;
-    // Newton's step, once below the tolerance, lands within its square (about 1e-10 h) of the
-    // turning point: it is taken with the height of the quadratic through x.
-    if (newton > lo && newton < hi && std::fabs(newton - x) < kNewtonStopHours) {
-      const double dx = newton - x;
-      TideExtreme e;
-      e.jd = a + newton / 24.0;
-      e.height = q.h + q.dh * dx + 0.5 * q.d2h * dx * dx;
+  const double half = 0.5 * span;
+  const double mid = a + half / 24.0;
+  const bool rising = da >= 0;  // dh/dt >= 0 at the start
+  // Newton's method from the secant of the grid's dh/dt, x hours from the middle.
+  double x = std::clamp(da == db ? 0 : span * da / (da - db) - half, -half, half);
+  double factorJd = mid;
+  TideExtreme e;
+  for (int pass = 0; pass < 2; ++pass) {
+    series.expand(startJd, j, factorJd, cache, d);
+    const Polynomials poly(d, n);
+    double lo = -half, hi = half;  // the bracket
+    for (int it = 0; it < 60; ++it) {
+      const HeightDerivatives q = poly.at(x);
+      if ((q.dh >= 0) == rising)
+        lo = x;
+      else
+        hi = x;
+      const double newton = q.d2h != 0 ? x - q.dh / q.d2h : lo - 1;
       e.high = q.d2h != 0 ? q.d2h < 0 : rising;
-      return e;
+      // Newton's step, once below the tolerance, lands within its square (about 1e-10 h) of
+      // the turning point: it is taken with the height of the quadratic through x (x on
+      // the zero to rounding may put it just outside the bracket, not outside the interval).
+      if (newton >= -half && newton <= half && std::fabs(newton - x) < kNewtonStopHours) {
+        const double dx = newton - x;
+        x = newton;
+        e.height = q.h + q.dh * dx + 0.5 * q.d2h * dx * dx;
+        break;
+      }
+      if (hi - lo < kNewtonStopHours || it == 59) {
+        e.height = q.h;
+        break;
+      }
+      x = newton > lo && newton < hi ? newton : 0.5 * (lo + hi);
     }
-    if (hi - lo < kNewtonStopHours || it == 59) {
-      TideExtreme e;
-      e.jd = a + x / 24.0;
-      e.height = q.h;
-      e.high = q.d2h != 0 ? q.d2h < 0 : rising;
-      return e;
-    }
-    x = newton > lo && newton < hi ? newton : 0.5 * (lo + hi);
+    e.jd = mid + x / 24.0;
+    if (utDay(e.jd) == utDay(factorJd)) break;
+    factorJd = e.jd;
   }
-  return {};
+  return e;
 }
 
 // The bracketing grid by default. Turning points the grid misses come in pairs within one
@@ -241,13 +379,26 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
   double prevJd = 0, prevRate = 0;
   int64_t index = 0;
   auto scan = [&](std::span<const double> jd, std::span<const double> rate) {
-    for (size_t k = 0; k < jd.size(); ++k, ++index) {
-      if (have && (prevRate >= 0) != (rate[k] >= 0))
-        accept(refine(series, cache, startJd, index - 1, prevJd, prevRate, rate[k], grid));
+    if (jd.empty()) return;
+    size_t k = 0;
+    if (!have) {
       have = true;
-      prevJd = jd[k];
-      prevRate = rate[k];
+      prevJd = jd[0];
+      prevRate = rate[0];
+      k = 1;
     }
+    // The block's rates are read in place: only a change of sign leaves the scan.
+    double last = prevRate;
+    for (; k < jd.size(); ++k) {
+      const double r = rate[k];
+      if ((last >= 0) != (r >= 0))
+        accept(refine(series, cache, startJd, index + static_cast<int64_t>(k) - 1,
+                      k == 0 ? prevJd : jd[k - 1], last, r, grid));
+      last = r;
+    }
+    prevRate = last;
+    prevJd = jd.back();
+    index += static_cast<int64_t>(jd.size());
   };
   // dh/dt on the grid only brackets the turning points: f e^{iu} is taken as linear over a
   // whole block of it.

@@ -150,6 +150,10 @@ class TidePredictor {
   };
   void pacedFactors(double jd, FactorCache& cache, std::span<std::complex<double>> F,
                     std::span<std::complex<double>> dF) const;
+  // The same as planes of size() doubles: the real and the imaginary parts of F, and of dF
+  // unless dFr is null.
+  void pacedFactorPlanes(double jd, FactorCache& cache, double* Fr, double* Fi, double* dFr,
+                         double* dFi) const;
 
  private:
   enum class Series { heights, rates };
@@ -173,8 +177,13 @@ class TidePredictor {
   double midJd_ = 0, midHours_ = 0;  // the span's middle, and hours to it from the start
   std::vector<double> V0mid_;        // degrees, at the middle
   std::vector<std::complex<double>> intervalFactors_;
-  // For the formulas: per station constituent, (standard number or 0, coefficient) terms.
-  std::vector<std::vector<std::pair<int, double>>> formulaTerms_;
+  // For the formulas: the standard constituents the station reads (numbers 1 to 37), and per
+  // station constituent its terms (place in that list, coefficient) and whether every
+  // coefficient is a whole number.
+  std::vector<int> standardNumbers_;
+  std::vector<std::vector<std::pair<size_t, double>>> formulaTerms_;
+  std::vector<char> wholeCoefficients_;
+  std::vector<size_t> standardTwin_;  // per standard constituent: see exactFactors
   // For the data files' conventions: the model's constituents the station uses, and where
   // each station constituent is in it.
   ConstituentModel subModel_;
