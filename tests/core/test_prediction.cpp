@@ -19,6 +19,8 @@
 #include "helixor/core/arguments_at.h"
 #include "helixor/core/calendar.h"
 #include "helixor/core/latitude_factors.h"
+#include "helixor/core/library_constituents.h"
+#include "helixor/core/nodal_convention.h"
 #include "helixor/core/prediction.h"
 #include "helixor/core/prediction_kernel.h"
 #include "helixor/core/standard_constituents.h"
@@ -357,6 +359,39 @@ TEST(Prediction, NewtonCubicOfTheFactorsMeetsTheExactOnesAtTheDays) {
   }
 }
 
+// The formulas' f e^{iu} of every constituent of the data files' model and of the library's
+// (compounds with coefficients up to 5, negative ones among them) is f = prod f_s^|c|,
+// u = sum c u_s of its standard constituents (standardFactorsAt), over a nodal cycle.
+TEST(Prediction, FormulaFactorsAreThoseOfTheStandardConstituents) {
+  tidefile::DirectoryFiles files(kData);
+  const ConstituentModel library = readLibraryConstituentModel(files);
+  for (const ConstituentModel* m : {&model(), &library}) {
+    PredictionRequest r;
+    for (size_t i = 0; i < m->size(); ++i) r.constituents.push_back({i, 1, 0});
+    const double start = julianDay({2019, 1, 1}), end = start + 19 * 365.25;
+    const TidePredictor p(*m, r, start, end);
+    std::vector<std::complex<double>> F(p.size());
+    double worst = 0;
+    size_t compounds = 0;
+    for (double t = start; t < end; t += 97.3) {
+      p.exactFactors(t, F);
+      const StandardFactors sf = standardFactorsAt(t);
+      for (size_t i = 0; i < m->size(); ++i) {
+        double f = 1, u = 0;
+        for (const auto& [number, c] : formulaTerms(*m, i)) {
+          if (number == 0) continue;
+          f *= std::pow(sf[static_cast<size_t>(number - 1)].f, std::fabs(c));
+          u += c * sf[static_cast<size_t>(number - 1)].u;
+        }
+        worst = std::max(worst, std::abs(F[i] - std::polar(f, u * trig::kRadiansPerDegree)));
+        if (t == start && formulaTerms(*m, i).size() > 1) ++compounds;
+      }
+    }
+    EXPECT_LT(worst, 1e-14);
+    EXPECT_GT(compounds, 10u);
+  }
+}
+
 // The kernel's sums against its terms' exact values (long double): every lane and group
 // count (1 to 15 vectors of constituents), every block length, rotations from an angle of
 // 1e-7 (SA at steps of a tenth of a second) to a fifth of a turn, damped and growing, held
@@ -434,6 +469,29 @@ TEST(Extremes, AgreeWithAOneSecondSeriesWithDoubleHighWatersKept) {
       }
     }
   }
+}
+
+// With factors held through each UT day, a turning point just after 0 h whose grid interval
+// began the day before is a turning point of its own day's curve: the height and dh/dt = 0
+// of the direct sum there (the nodal factors of K1 and O1 move by about 1e-4 a day).
+TEST(Extremes, WithDailyFactorsEachIsOnItsOwnDaysCurve) {
+  const double start = kStart + 0.1, end = start + 120;
+  const TidePredictor p(
+      model(),
+      station({{"M2", 1, 30}, {"S2", 0.3, 60}, {"K1", 0.8, 120}, {"O1", 0.6, 100}},
+              NodalConvention::formulas, FactorPace::daily),
+      start, end);
+  ExtremeOptions hourly;
+  hourly.gridHours = 1;  // an interval in twenty-four holds a day's change
+  size_t acrossMidnight = 0;
+  for (const TideExtreme& e : extremes(p, start, end, hourly)) {
+    const HeightDerivatives q = p.derivativesAt(e.jd);
+    EXPECT_NEAR(e.height, q.h, 1e-11) << e.jd;
+    EXPECT_LT(std::fabs(q.dh / q.d2h), 1e-7) << e.jd;  // hours
+    const double hoursIntoDay = (e.jd - 0.5 - std::floor(e.jd - 0.5)) * 24;
+    if (hoursIntoDay < 1) ++acrossMidnight;
+  }
+  EXPECT_GE(acrossMidnight, 5u);
 }
 
 TEST(Extremes, M2AloneHasAHighWaterEvery12Point42Hours) {
