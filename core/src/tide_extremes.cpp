@@ -177,16 +177,23 @@ class LocalSeries {
     // The rate's terms carry one more x: the same tails times x.
     for (int m = 0; m <= kMaxOrder; ++m) rateTail_[m] = half * tail_[m];
     // Rotations from the anchor to the middle of interval r: (2r + 1) half steps, r = 32 q + k:
-    // coarse row q by 64 q half steps, fine row k by 2k + 1.
-    for (size_t n = 0; n < static_cast<size_t>(kFineRotations); ++n)
+    // coarse row q by 64 q half steps, fine row k by 2k + 1. Every fourth row from its
+    // angle, the three after it by the rotation of one row (a few units of rounding).
+    auto rows = [&](double first, double spacing, std::vector<double>& table) {
       for (size_t i = 0; i < I_; ++i) {
-        const double f = w[i] * (static_cast<double>(2 * n + 1) * half);
-        const double c = w[i] * (static_cast<double>(n * kFineRotations) * gridHours);
-        fine_[2 * n * N_ + i] = std::cos(f);
-        fine_[(2 * n + 1) * N_ + i] = std::sin(f);
-        coarse_[2 * n * N_ + i] = std::cos(c);
-        coarse_[(2 * n + 1) * N_ + i] = std::sin(c);
+        const std::complex<double> by = std::polar(1.0, w[i] * spacing);
+        std::complex<double> z;
+        for (size_t k = 0; k < static_cast<size_t>(kFineRotations); ++k) {
+          z = k % 4 == 0 ? std::polar(1.0, w[i] * (first + static_cast<double>(k) * spacing))
+                         : std::complex<double>(z.real() * by.real() - z.imag() * by.imag(),
+                                                z.real() * by.imag() + z.imag() * by.real());
+          table[2 * k * N_ + i] = z.real();
+          table[(2 * k + 1) * N_ + i] = z.imag();
+        }
       }
+    };
+    rows(half, gridHours, fine_);
+    rows(0, static_cast<double>(kFineRotations) * gridHours, coarse_);
   }
 
   int order() const { return order_; }
