@@ -1,6 +1,7 @@
 #include "helixor/core/tide_extremes.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <deque>
@@ -257,14 +258,23 @@ struct Polynomials {
   double h[kMaxOrder + 2], dh[kMaxOrder + 2], d2h[kMaxOrder + 2];  // coefficients of x^m
 
   Polynomials(const double* d, int order) : n(order) {
-    double inverse = 1;  // 1 / m!
     for (int m = 0; m <= n; ++m) {
-      h[m] = d[m] * inverse;
-      dh[m] = d[m + 1] * inverse;
-      d2h[m] = m < n ? d[m + 2] * inverse : 0;
-      inverse /= m + 1;
+      h[m] = d[m] * kInverseFactorial[m];
+      dh[m] = d[m + 1] * kInverseFactorial[m];
+      d2h[m] = m < n ? d[m + 2] * kInverseFactorial[m] : 0;
     }
   }
+
+  // 1 / m!, made at compilation (a chain of divisions at each expansion would be slow).
+  static constexpr auto kInverseFactorial = [] {
+    std::array<double, kMaxOrder + 2> t{};
+    double inverse = 1;
+    for (int m = 0; m < kMaxOrder + 2; ++m) {
+      t[static_cast<size_t>(m)] = inverse;
+      inverse /= m + 1;
+    }
+    return t;
+  }();
 
   HeightDerivatives at(double x) const {
     HeightDerivatives r{h[n], dh[n], d2h[n]};
