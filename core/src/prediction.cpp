@@ -35,6 +35,11 @@ inline cplx timesIw(double w, cplx z) {
   return {-w * z.imag(), w * z.real()};
 }
 
+// Four doubles, read and written where a double may lie; element-wise arithmetic on them
+// gives the bits of the same on doubles.
+typedef double Doubles4 __attribute__((vector_size(32), aligned(alignof(double))));
+typedef int64_t Index4 __attribute__((vector_size(32)));
+
 // Days are counted from 0 h UT: day d runs from Julian day d + 0.5 to d + 1.5.
 int64_t dayOf(double jd) {
   return static_cast<int64_t>(std::floor(jd - 0.5));
@@ -306,9 +311,16 @@ void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
         continue;
       }
       cplx v = 1;
+      bool first = true;
       for (const auto& [slot, c] : formulaTerms_[i]) {
         const cplx b = c < 0 ? std::conj(z[slot]) : z[slot];
-        for (int k = static_cast<int>(std::fabs(c)); k > 0; --k) v = mul(v, b);
+        int k = static_cast<int>(std::fabs(c));
+        if (first && k > 0) {  // 1 b is b
+          v = b;
+          --k;
+          first = false;
+        }
+        for (; k > 0; --k) v = mul(v, b);
       }
       out[i] = v;
     }
@@ -347,11 +359,6 @@ const std::vector<cplx>& TidePredictor::factorNode(int64_t d, FactorCache& cache
   }
   return cache.days[static_cast<size_t>(d - cache.firstDay)];
 }
-
-// Four doubles, read and written where a double may lie; element-wise arithmetic on them
-// gives the bits of the same on doubles.
-typedef double Doubles4 __attribute__((vector_size(32), aligned(alignof(double))));
-typedef int64_t Index4 __attribute__((vector_size(32)));
 
 // The cubic through the nodes of days day-1 .. day+2 at x = -1, 0, 1, 2 (x: days since 0 h
 // of day), per real and imaginary part: p(x) = v0 + (x + 1) (D1 + x (D2 + (x - 1) D3)), D1,

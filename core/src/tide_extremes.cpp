@@ -135,7 +135,7 @@ void seriesDerivatives(const SeriesTerms& t, int order, double* scratch, double*
 //   h^(m)(c) = Re sum_i (i w_i)^m K_i P_i + m (i w_i)^(m-1) K'_i P_i,
 // the first sum to the order where the next terms of every constituent over half a grid
 // interval, 1.5 H (w x)^(m+1) / (m+1)! summed (f up to 1.5), are below 1e-14 of the
-// amplitudes; the second, whose terms carry the slow rate of f e^{iu} (about 1e-5 an hour),
+// amplitudes; the second, whose terms carry the slow rate of f e^{iu} (1e-4 an hour at most),
 // to the order where the same holds with the largest |K'| there: the direct sums' h to
 // rounding, with no cosine per term and time.
 class LocalSeries {

@@ -36,13 +36,15 @@ using ExtremeSink = std::function<void(const TideExtreme&)>;
 // Every high and low water in the open span (startJd, endJd), in time order, to sink.
 // Method: dh/dt on the grid (TidePredictor::predictRates); in each interval where it
 // changes sign (from >= 0 to < 0: a high; from < 0 to >= 0: a low) the zero of dh/dt by
-// Newton's method on the Taylor series of the direct sums about the interval's start (to the
-// order where the terms left out are below 1e-14 of the amplitudes), a step that would
-// leave the bracket replaced by bisection, until the step is below 1e-5 h (36 ms), that last
-// step taken (its error is about its square, 1e-10 h) with the quadratic's height; a high
-// or a low by the sign of d2h/dt2 there. Two turning points within one grid interval are
-// not seen (they are a ripple below the rule's height for any grid finer than the curve's
-// shortest period). Double high and low waters are kept: they are turning points like any
+// Newton's method, from the secant of the grid's dh/dt, on the Taylor series of the direct
+// sums about the interval's middle (to the order where the terms left out are below 1e-14
+// of the amplitudes; f e^{iu} moving linearly from its value and rate at the middle, or,
+// where the turning point falls in another UT day, at the turning point and the zero sought
+// again), a step that would leave the bracket replaced by bisection, until the step is below
+// 1e-5 h (36 ms), that last step taken (its error is about its square, 1e-10 h) with the
+// quadratic's height; a high or a low by the sign of d2h/dt2 there. Two turning points within one
+// grid interval are not seen (they are a ripple below the rule's height for any grid finer than the
+// curve's shortest period). Double high and low waters are kept: they are turning points like any
 // other. The ripple rule as ExtremeOptions says; it looks back at most 64 extremes.
 // The extremes are the same for any number of threads.
 // Throws std::invalid_argument when endJd < startJd or the grid is not positive.
