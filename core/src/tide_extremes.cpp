@@ -221,9 +221,10 @@ class LocalSeries {
     double* planes = F_.data();
     const size_t n = N_;
     p_.pacedFactorPlanes(factorJd, cache, planes, planes + n, planes + 2 * n, planes + 3 * n);
-    // K and K' at factorJd, so K - K' (factorJd - c) at the middle.
-    const double shift =
-        (factorJd - (startJd + (static_cast<double>(j) + 0.5) * step_ / 24.0)) * 24.0;
+    // K and K' at factorJd, so K - K' (factorJd - c) at the middle (the grid's instant of
+    // point j, as TimeGrid::timeOf, and half a step).
+    const double middle = startJd + static_cast<double>(j) * step_ / 24.0 + 0.5 * step_ / 24.0;
+    const double shift = (factorJd - middle) * 24.0;
     if (shift != 0)
       for (size_t i = 0; i < I_; ++i) {
         planes[i] -= planes[2 * n + i] * shift;
