@@ -45,6 +45,30 @@ int64_t dayOf(double jd) {
   return static_cast<int64_t>(std::floor(jd - 0.5));
 }
 
+// The segment of the pace everyTime's interpolation that holds jd, and x in it.
+int64_t segmentOf(double jd) {
+  const int64_t day = dayOf(jd);
+  return day >= 0 ? day / kNodeDays : -((-day + kNodeDays - 1) / kNodeDays);
+}
+double segmentX(double jd, int64_t k) {
+  return (jd - (static_cast<double>(k * kNodeDays) + 0.5)) / static_cast<double>(kNodeDays);
+}
+
+// The segment polynomial's value at x from its six coefficients, and its derivative per unit
+// of x (element-wise: doubles or vectors of them; the value's operations are those of the
+// nested form, in its order).
+template <class T>
+inline void segmentValue(const T* a, double x, T& value, T& rate) {
+  T q = a[5], dq = a[5] - a[5];
+  for (int m = 4; m >= 0; --m) {
+    const double t = x - (m - 2);
+    dq = q + t * dq;
+    q = a[m] + t * q;
+  }
+  value = q;
+  rate = dq;
+}
+
 double reducedDegrees(double deg) {
   return deg - 360.0 * std::floor(deg / 360.0);
 }
@@ -54,7 +78,7 @@ double reducedDegrees(double deg) {
 //   H e^{-ig} F(t) e^{i V0(t)} = C e^{(i w + k) tau},   tau hours from the block's first point,
 // C = F0 P with F0 = f e^{iu} at the first point and P = H e^{i (V0 - g)} there (rotated from
 // the previous block's), and k the logarithmic rate of F: held paces k = 0; the pace
-// everyTime k = log(F1 / F0) / T, F1 at the block's end T hours on (the day's cubic), so that
+// everyTime k = log(F1 / F0) / T, F1 at the block's end T hours on (the segment's quintic), so that
 // F is exact at both ends and log-linear between (u linear, f exponential: on the scale of an
 // hour the same as linear to 1e-10). log(F1/F0) = 2 atanh q = 2 q (1 + q^2 / 3 + ...), q =
 // (F1 - F0) / (F1 + F0), taken as 2 q (|q| < 1e-4 over an hour: the rate is off by 3e-9 of
@@ -69,8 +93,8 @@ struct BlockTerms {
   const double *zr, *zi;    // kRotate: P's rotation over the previous block
   const double *e1r, *e1i;  // e^{i w dt}
   const double* omega;      // radians per hour
-  const double* cubic;      // kMoving: the cubic of the block end's day (dayCubic's planes)
-  double x;                 // kMoving: the block's end in it, days from 0 h
+  const double* poly;       // kMoving: the polynomial of the block end's segment
+  double x;                 // kMoving: the block's end in it (segmentX)
 };
 
 template <bool kMoving, bool kRates, bool kRotate>
@@ -86,8 +110,8 @@ __attribute__((always_inline)) inline void blockTerms(const BlockTerms& B, doubl
   const double* __restrict w = B.omega;
   const double* __restrict zr = B.zr;
   const double* __restrict zi = B.zi;
-  const double* __restrict c = B.cubic;
-  const double x = B.x, x1 = x + 1, xm1 = x - 1;
+  const double* __restrict c = B.poly;
+  const double x = B.x, x2 = x + 2, x1 = x + 1, xm1 = x - 1, xm2 = x - 2;
   for (size_t i = 0; i < I; ++i) {
     double pr = Pr[i], pi = Pi[i];
     if constexpr (kRotate) {
@@ -100,8 +124,14 @@ __attribute__((always_inline)) inline void blockTerms(const BlockTerms& B, doubl
     const double f0r = Fr[i], f0i = Fi[i];
     double yr = 0, yi = 0;
     if constexpr (kMoving) {
-      const double f1r = c[i] + x1 * (c[2 * I + i] + x * (c[4 * I + i] + xm1 * c[6 * I + i]));
-      const double f1i = c[I + i] + x1 * (c[3 * I + i] + x * (c[5 * I + i] + xm1 * c[7 * I + i]));
+      const double f1r =
+          c[i] + x2 * (c[2 * I + i] +
+                       x1 * (c[4 * I + i] +
+                             x * (c[6 * I + i] + xm1 * (c[8 * I + i] + xm2 * c[10 * I + i]))));
+      const double f1i =
+          c[I + i] + x2 * (c[3 * I + i] +
+                           x1 * (c[5 * I + i] +
+                                 x * (c[7 * I + i] + xm1 * (c[9 * I + i] + xm2 * c[11 * I + i]))));
       const double nr = f1r - f0r, ni = f1i - f0i;
       const double dr = f1r + f0r, di = f1i + f0i;
       // The 1e-300 keeps the loop free of branches; it changes no |F1 + F0|^2 of a real F.
@@ -340,80 +370,62 @@ void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
     out[i] = std::polar(f[subIndex_[i]], u[subIndex_[i]] * kRad);
 }
 
-const std::vector<cplx>& TidePredictor::factorNode(int64_t d, FactorCache& cache) const {
-  // The node of day d: at 12 h for the daily pace, at 0 h for the interpolation.
-  const int64_t have = static_cast<int64_t>(cache.days.size());
-  if (have == 0 || d < cache.firstDay || d > cache.firstDay + have) {
-    cache.days.clear();
-    cache.firstDay = d;
+const std::vector<cplx>& TidePredictor::factorNode(int64_t k, FactorCache& cache) const {
+  // Node k: at 12 h UT of day k for the daily pace; at 0 h UT of day k kNodeDays for the
+  // interpolation of the pace everyTime.
+  const int64_t have = static_cast<int64_t>(cache.nodes.size());
+  if (have == 0 || k < cache.firstNode || k > cache.firstNode + have) {
+    cache.nodes.clear();
+    cache.firstNode = k;
   }
-  if (d == cache.firstDay + static_cast<int64_t>(cache.days.size())) {
-    if (cache.days.size() >= std::max<size_t>(cache.keepDays, 4)) {
-      cache.days.erase(cache.days.begin());
-      ++cache.firstDay;
+  if (k == cache.firstNode + static_cast<int64_t>(cache.nodes.size())) {
+    const size_t spacing = pace_ == FactorPace::daily ? 1 : static_cast<size_t>(kNodeDays);
+    if (cache.nodes.size() >= cache.keepDays / spacing + 6) {
+      cache.nodes.erase(cache.nodes.begin());
+      ++cache.firstNode;
     }
     std::vector<cplx> v(H_.size());
-    const double at = static_cast<double>(d) + (pace_ == FactorPace::daily ? 1.0 : 0.5);
+    const double at = pace_ == FactorPace::daily ? static_cast<double>(k) + 1.0
+                                                 : static_cast<double>(k * kNodeDays) + 0.5;
     exactFactors(at, v);
-    cache.days.push_back(std::move(v));
+    cache.nodes.push_back(std::move(v));
   }
-  return cache.days[static_cast<size_t>(d - cache.firstDay)];
+  return cache.nodes[static_cast<size_t>(k - cache.firstNode)];
 }
 
-// The cubic through the nodes of days day-1 .. day+2 at x = -1, 0, 1, 2 (x: days since 0 h
-// of day), per real and imaginary part: p(x) = v0 + (x + 1) (D1 + x (D2 + (x - 1) D3)), D1,
-// D2, D3 the divided differences; stored as eight planes of I doubles: v0, D1, D2, D3 of the
-// real parts, each followed by the same of the imaginary parts (so that the loops over the
-// constituents are unit-stride).
-#if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
-#endif
-const double*
-TidePredictor::dayCubic(int64_t day, FactorCache& cache) const {
+// The segment k of the pace everyTime: the days k kNodeDays .. (k + 1) kNodeDays - 1, x =
+// (jd - (k kNodeDays + 0.5)) / kNodeDays in [0, 1). Its polynomial is the quintic through the
+// nodes k - 2 .. k + 3, at x = -2 .. 3, per real and imaginary part, in Newton's form:
+//   p(x) = a0 + (x + 2) (a1 + (x + 1) (a2 + x (a3 + (x - 1) (a4 + (x - 2) a5)))),
+// a_m the divided differences (the m-th forward difference over m!); stored as twelve planes
+// of I doubles: a_m of the real parts, then of the imaginary parts, for m = 0 .. 5 (so that
+// the loops over the constituents are unit-stride). f e^{iu} is a sum of terms of periods of
+// three years and more (the node, the perigee and their multiples), so that the quintic
+// over nodes four days apart is within 2e-13 of it (measured over ten years for every constituent
+// of the library).
+const double* TidePredictor::segmentPolynomial(int64_t k, FactorCache& cache) const {
   const size_t I = H_.size();
-  if (cache.haveCubic && cache.cubicDay == day && cache.cubic.size() == 8 * I)
-    return cache.cubic.data();
+  if (cache.haveSegment && cache.segment == k && cache.polynomial.size() == 12 * I)
+    return cache.polynomial.data();
   // Fetch in increasing order so that the cache grows at its end, then read them.
-  for (int k = 0; k < 4; ++k) factorNode(day - 1 + k, cache);
-  const cplx* v[4];
-  for (int k = 0; k < 4; ++k) v[k] = factorNode(day - 1 + k, cache).data();
-  cache.cubic.resize(8 * I);
-  double* __restrict c = cache.cubic.data();
-  // Element by element on the real parts and on the imaginary ones: four constituents at a
-  // time (the nodes' pairs (re, im) split by shuffles), then the rest.
-  const auto out = [&](size_t plane, size_t i) -> Doubles4& {
-    return *reinterpret_cast<Doubles4*>(c + plane * I + i);
-  };
-  size_t i = 0;
-  for (; i + 4 <= I; i += 4) {
-    Doubles4 re[4], im[4];
-    for (int k = 0; k < 4; ++k) {
-      const double* p = reinterpret_cast<const double*>(v[k] + i);
-      const Doubles4 lo = *reinterpret_cast<const Doubles4*>(p);
-      const Doubles4 hi = *reinterpret_cast<const Doubles4*>(p + 4);
-      re[k] = __builtin_shuffle(lo, hi, Index4{0, 2, 4, 6});
-      im[k] = __builtin_shuffle(lo, hi, Index4{1, 3, 5, 7});
-    }
+  for (int m = 0; m < 6; ++m) factorNode(k - 2 + m, cache);
+  const cplx* v[6];
+  for (int m = 0; m < 6; ++m) v[m] = factorNode(k - 2 + m, cache).data();
+  cache.polynomial.resize(12 * I);
+  double* __restrict c = cache.polynomial.data();
+  for (size_t i = 0; i < I; ++i) {
     for (size_t part = 0; part < 2; ++part) {
-      const Doubles4* q = part == 0 ? re : im;
-      out(part, i) = q[0];
-      out(2 + part, i) = q[1] - q[0];
-      out(4 + part, i) = (q[2] - 2 * q[1] + q[0]) / 2;
-      out(6 + part, i) = (q[3] - 3 * q[2] + 3 * q[1] - q[0]) / 6;
+      double q[6];
+      for (int m = 0; m < 6; ++m) q[m] = part == 0 ? v[m][i].real() : v[m][i].imag();
+      // Forward differences in place: q[m] becomes the m-th difference of q[0].
+      for (int m = 1; m < 6; ++m)
+        for (int j = 5; j >= m; --j) q[j] = q[j] - q[j - 1];
+      constexpr double kInverseFactorial[6] = {1, 1, 1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120};
+      for (size_t m = 0; m < 6; ++m) c[(2 * m + part) * I + i] = q[m] * kInverseFactorial[m];
     }
   }
-  for (; i < I; ++i) {
-    for (size_t part = 0; part < 2; ++part) {
-      double q[4];
-      for (int k = 0; k < 4; ++k) q[k] = part == 0 ? v[k][i].real() : v[k][i].imag();
-      c[part * I + i] = q[0];
-      c[(2 + part) * I + i] = q[1] - q[0];
-      c[(4 + part) * I + i] = (q[2] - 2 * q[1] + q[0]) / 2;
-      c[(6 + part) * I + i] = (q[3] - 3 * q[2] + 3 * q[1] - q[0]) / 6;
-    }
-  }
-  cache.cubicDay = day;
-  cache.haveCubic = true;
+  cache.segment = k;
+  cache.haveSegment = true;
   return c;
 }
 
@@ -425,32 +437,25 @@ void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> 
     std::fill(dF.begin(), dF.end(), cplx{});
     return;
   }
-  const int64_t day = dayOf(jd);
   if (pace_ == FactorPace::daily) {
-    const std::vector<cplx>& v = factorNode(day, cache);
+    const std::vector<cplx>& v = factorNode(dayOf(jd), cache);
     std::copy(v.begin(), v.end(), F.begin());
     std::fill(dF.begin(), dF.end(), cplx{});
     return;
   }
-  const double x = jd - (static_cast<double>(day) + 0.5);
-  const double* c = dayCubic(day, cache);
+  const int64_t k = segmentOf(jd);
+  const double x = segmentX(jd, k);
+  const double* c = segmentPolynomial(k, cache);
   for (size_t i = 0; i < I; ++i) {
-    const double re = c[i] + (x + 1) * (c[2 * I + i] + x * (c[4 * I + i] + (x - 1) * c[6 * I + i]));
-    const double im =
-        c[I + i] + (x + 1) * (c[3 * I + i] + x * (c[5 * I + i] + (x - 1) * c[7 * I + i]));
-    F[i] = {re, im};
-  }
-  if (!dF.empty()) {
-    // p' = q + (x + 1) q', q = D1 + x r, q' = r + x D3, r = D2 + (x - 1) D3; per hour.
-    double rate[2];
-    for (size_t i = 0; i < I; ++i) {
-      for (size_t part = 0; part < 2; ++part) {
-        const double d3 = c[(6 + part) * I + i], r = c[(4 + part) * I + i] + (x - 1) * d3;
-        const double q = c[(2 + part) * I + i] + x * r;
-        rate[part] = (q + (x + 1) * (r + x * d3)) / 24.0;
-      }
-      dF[i] = {rate[0], rate[1]};
+    double value[2], rate[2];
+    for (size_t part = 0; part < 2; ++part) {
+      double a[6];
+      for (size_t m = 0; m < 6; ++m) a[m] = c[(2 * m + part) * I + i];
+      segmentValue(a, x, value[part], rate[part]);
     }
+    F[i] = {value[0], value[1]};
+    // Per hour: x runs over kNodeDays days.
+    if (!dF.empty()) dF[i] = {rate[0] / (24.0 * kNodeDays), rate[1] / (24.0 * kNodeDays)};
   }
 }
 
@@ -474,39 +479,34 @@ void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __r
     }
     return;
   }
-  const int64_t day = dayOf(jd);
-  const double x = jd - (static_cast<double>(day) + 0.5), x1 = x + 1, xm = x - 1;
-  const double* __restrict c = dayCubic(day, cache);
-  // As pacedFactors, element by element (p = v0 + (x + 1) (D1 + x r), r = D2 + (x - 1) D3;
-  // p' = (D1 + x r) + (x + 1) (r + x D3), per day): four at a time, then the rest.
+  const int64_t k = segmentOf(jd);
+  const double x = segmentX(jd, k);
+  const double* __restrict c = segmentPolynomial(k, cache);
+  // As pacedFactors, element by element: four at a time, then the rest.
   const auto at = [&](size_t plane, size_t i) -> const Doubles4& {
     return *reinterpret_cast<const Doubles4*>(c + plane * I + i);
   };
   const auto out = [](double* p, size_t i) -> Doubles4& {
     return *reinterpret_cast<Doubles4*>(p + i);
   };
+  constexpr double kPerHour = 1.0 / (24.0 * kNodeDays);
   size_t i = 0;
   for (; i + 4 <= I; i += 4) {
     for (size_t part = 0; part < 2; ++part) {
-      const Doubles4 d3 = at(6 + part, i), r = at(4 + part, i) + xm * d3;
-      const Doubles4 q = at(2 + part, i) + x * r;
-      out(part == 0 ? Fr : Fi, i) = at(part, i) + x1 * q;
+      Doubles4 a[6], value, rate;
+      for (size_t m = 0; m < 6; ++m) a[m] = at(2 * m + part, i);
+      segmentValue(a, x, value, rate);
+      out(part == 0 ? Fr : Fi, i) = value;
+      if (dFr != nullptr) out(part == 0 ? dFr : dFi, i) = rate * kPerHour;
     }
   }
-  if (dFr != nullptr)
-    for (size_t k = 0; k + 4 <= I; k += 4) {
-      for (size_t part = 0; part < 2; ++part) {
-        const Doubles4 d3 = at(6 + part, k), r = at(4 + part, k) + xm * d3;
-        const Doubles4 q = at(2 + part, k) + x * r;
-        out(part == 0 ? dFr : dFi, k) = (q + x1 * (r + x * d3)) / 24.0;
-      }
-    }
   for (; i < I; ++i) {
     for (size_t part = 0; part < 2; ++part) {
-      const double d3 = c[(6 + part) * I + i], r = c[(4 + part) * I + i] + xm * d3;
-      const double q = c[(2 + part) * I + i] + x * r;
-      (part == 0 ? Fr : Fi)[i] = c[part * I + i] + x1 * q;
-      if (dFr != nullptr) (part == 0 ? dFr : dFi)[i] = (q + x1 * (r + x * d3)) / 24.0;
+      double a[6], value, rate;
+      for (size_t m = 0; m < 6; ++m) a[m] = c[(2 * m + part) * I + i];
+      segmentValue(a, x, value, rate);
+      (part == 0 ? Fr : Fi)[i] = value;
+      if (dFr != nullptr) (part == 0 ? dFr : dFi)[i] = rate * kPerHour;
     }
   }
 }
@@ -662,7 +662,7 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
     }
     if (g.moving) {
       // F log-linear over the block from its values at the two ends: F0 at the start (the
-      // last block's F1, or the day's cubic at an anchor), F1 at the end.
+      // last block's F1, or the segment's quintic at an anchor), F1 at the end.
       if (anchor) {
         pacedFactors(jd, cache, F0, {});
         for (size_t i = 0; i < I; ++i) {
@@ -671,9 +671,9 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
         }
       }
       const double blockEnd = g.grid.timeOf(s + n);
-      const int64_t day = dayOf(blockEnd);
-      terms.cubic = dayCubic(day, cache);
-      terms.x = blockEnd - (static_cast<double>(day) + 0.5);
+      const int64_t k = segmentOf(blockEnd);
+      terms.poly = segmentPolynomial(k, cache);
+      terms.x = segmentX(blockEnd, k);
     } else {
       // Held factors: a block ends where the UT day changes (daily pace).
       const int64_t d = pace_ == FactorPace::daily ? dayOf(jd) : 0;
@@ -719,10 +719,14 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
                                              static_cast<double>(kPredictionBlock)));
   const size_t I = H_.size(), T = static_cast<size_t>(g.maxBlock);
   g.padded = (I + kKernelLanes - 1) / kKernelLanes * kKernelLanes;
+  // A block is rotated into the next by the row of its length: maxBlock, except a block cut
+  // by an anchor or the chunk's end (no rotation follows it) and, in the daily pace, one cut
+  // by the UT day's end (any length). Only the rows used are made.
   g.Zr.assign(I * (T + 1), 0.0);
   g.Zi.assign(I * (T + 1), 0.0);
-  for (size_t i = 0; i < I; ++i) {
-    for (size_t j = 0; j <= T; ++j) {
+  for (size_t j = 0; j <= T; ++j) {
+    if (!(j == 1 || j == T || pace_ == FactorPace::daily)) continue;
+    for (size_t i = 0; i < I; ++i) {
       const double ang = omega_[i] * (static_cast<double>(j) * grid.stepHours);
       g.Zr[j * I + i] = std::cos(ang);
       g.Zi[j * I + i] = std::sin(ang);
@@ -733,9 +737,14 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
   g.E1i.assign(g.Zi.begin() + static_cast<std::ptrdiff_t>(I),
                g.Zi.begin() + static_cast<std::ptrdiff_t>(2 * I));
 
-  const int64_t chunks = (grid.count + kPredictionChunk - 1) / kPredictionChunk;
   unsigned nt = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
-  nt = static_cast<unsigned>(std::min<int64_t>(nt, chunks));
+  nt = static_cast<unsigned>(
+      std::min<int64_t>(nt, (grid.count + kPredictionChunk - 1) / kPredictionChunk));
+  // One thread takes the grid an anchor's span at a time: its buffers stay in the cache and
+  // are reused, not fresh pages per call. Chunks begin at anchors either way, so the heights
+  // are the same bits.
+  const int64_t chunk = nt == 1 ? kPredictionAnchor : kPredictionChunk;
+  const int64_t chunks = (grid.count + chunk - 1) / chunk;
   std::vector<std::vector<double>> out(nt);
   std::vector<FactorCache> caches(nt);
   std::vector<double> times;
@@ -744,8 +753,8 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
     std::vector<std::exception_ptr> errors(here);
     auto work = [&](unsigned k) {
       try {
-        const int64_t first = (round + k) * kPredictionChunk;
-        const int64_t count = std::min<int64_t>(kPredictionChunk, grid.count - first);
+        const int64_t first = (round + k) * chunk;
+        const int64_t count = std::min<int64_t>(chunk, grid.count - first);
         out[k].resize(static_cast<size_t>(count));
         computeChunk(g, first, count, shared != nullptr ? *shared : caches[k], out[k].data());
       } catch (...) {
@@ -767,7 +776,7 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
     for (const std::exception_ptr& e : errors)
       if (e) std::rethrow_exception(e);
     for (unsigned k = 0; k < here; ++k) {
-      const int64_t first = (round + k) * kPredictionChunk;
+      const int64_t first = (round + k) * chunk;
       times.resize(out[k].size());
       gridTimes(grid, first, times);
       sink(times, out[k]);

@@ -301,49 +301,53 @@ TEST(Prediction, BadRequestsAreRefused) {
 
 // ---- High and low waters ----------------------------------------------------------------
 
-// The pace every time's cubic in Newton's form, read from the cache as the header lays it
-// out (planes of v(-1), D1, D2, D3, real then imaginary): at the four day nodes it is the
-// exact f e^{iu} there; between them within the stated 4e-12. The data files' conventions take
-// f and u from a model of the station's constituents alone: the same bits as the whole
-// model's, compounds included.
-TEST(Prediction, NewtonCubicOfTheFactorsMeetsTheExactOnesAtTheDays) {
+// The pace every time's quintic in Newton's form, read from the cache as the header lays it
+// out (planes of its six coefficients, real then imaginary): at its six nodes, kNodeDays days
+// apart, it is the exact f e^{iu} there; between them within the stated 2e-13. The data
+// files' conventions take f and u from a model of the station's constituents alone: the same
+// bits as the whole model's, compounds included.
+TEST(Prediction, NewtonQuinticOfTheFactorsMeetsTheExactOnesAtItsNodes) {
   PredictionRequest r = station({{"M2", 1, 0}, {"K1", 0.5, 0}, {"O1", 0.4, 0}, {"N2", 0.2, 0}},
                                 NodalConvention::satellites);
   for (size_t i = model().mains.size(); i < model().size() && r.constituents.size() < 12; i += 5)
     r.constituents.push_back({i, 0.01, 0});  // compounds
   for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites}) {
     r.convention = conv;
-    const TidePredictor p(model(), r, kStart, kStart + 40);
+    const TidePredictor p(model(), r, kStart, kStart + 200);
     const size_t I = p.size();
     TidePredictor::FactorCache cache;
     std::vector<std::complex<double>> F(I), dF(I), exact(I);
     double worstNode = 0, worstBetween = 0;
-    for (int day = 0; day < 30; ++day) {
-      const double midnight = std::floor(kStart - 0.5) + 0.5 + day;  // 0 h UT
-      p.pacedFactors(midnight + 0.3, cache, F, dF);
-      ASSERT_EQ(cache.cubic.size(), 8 * I);
-      const double* c = cache.cubic.data();
-      auto cubicAt = [&](size_t i, size_t part, double x) {
-        const size_t k = part * I + i;
-        return c[k] + (x + 1) * (c[2 * I + k] + x * (c[4 * I + k] + (x - 1) * c[6 * I + k]));
+    const double days = static_cast<double>(kNodeDays);
+    // Segments: the days from a multiple of kNodeDays (days counted from 0 h UT).
+    const double first = (std::floor((kStart - 0.5) / days) + 1) * days + 0.5;
+    for (int segment = 0; segment < 40; ++segment) {
+      const double start = first + days * segment;  // 0 h UT of its first day
+      p.pacedFactors(start + 0.3, cache, F, dF);
+      ASSERT_EQ(cache.polynomial.size(), 12 * I);
+      const double* c = cache.polynomial.data();
+      auto quinticAt = [&](size_t i, size_t part, double x) {
+        const auto a = [&](size_t m) { return c[(2 * m + part) * I + i]; };
+        return a(0) +
+               (x + 2) * (a(1) + (x + 1) * (a(2) + x * (a(3) + (x - 1) * (a(4) + (x - 2) * a(5)))));
       };
-      for (double x : {-1.0, 0.0, 1.0, 2.0}) {
-        p.exactFactors(midnight + x, exact);
+      for (double x : {-2.0, -1.0, 0.0, 1.0, 2.0, 3.0}) {
+        p.exactFactors(start + days * x, exact);
         for (size_t i = 0; i < I; ++i)
           worstNode = std::max(
               worstNode,
-              std::abs(std::complex<double>(cubicAt(i, 0, x), cubicAt(i, 1, x)) - exact[i]));
+              std::abs(std::complex<double>(quinticAt(i, 0, x), quinticAt(i, 1, x)) - exact[i]));
       }
-      for (double x = 0.0625; x < 1; x += 0.125) {
-        p.pacedFactors(midnight + x, cache, F, dF);
-        p.exactFactors(midnight + x, exact);
+      for (double t = 0.0625; t < days; t += 0.375) {
+        p.pacedFactors(start + t, cache, F, dF);
+        p.exactFactors(start + t, exact);
         for (size_t i = 0; i < I; ++i)
           worstBetween = std::max(worstBetween, std::abs(F[i] - exact[i]));
       }
     }
     EXPECT_LT(worstNode, 4e-15);
-    EXPECT_LT(worstBetween, 4e-12);
-    EXPECT_GT(worstBetween, 1e-15);  // a cubic, not the exact values
+    EXPECT_LT(worstBetween, 2e-13);
+    EXPECT_GT(worstBetween, 1e-16);  // a quintic, not the exact values
     if (conv == NodalConvention::satellites) {
       const size_t n = model().size();
       std::vector<double> V0(n), u(n), f(n);

@@ -16,9 +16,10 @@ namespace tide {
 
 // How often u and f are taken. V0 is always that of the instant itself.
 enum class FactorPace {
-  // At every time: f e^{iu} is evaluated exactly at 0 h UT of every day and interpolated
-  // between by the cubic through the four nearest days, in Newton's form (4e-12 from the
-  // exact values, measured),
+  // At every time: f e^{iu} is evaluated exactly at 0 h UT of every kNodeDays-th day and
+  // interpolated between by the quintic through the six nearest of these nodes, in Newton's
+  // form (within 2e-13 of the exact values, measured: f e^{iu} has no term of a period under
+  // three years),
   // and log-linearly (u linear, f exponential) within a block of at most one hour of the
   // grid, exact at both ends of the block (below 1e-10 of the amplitudes, measured).
   everyTime,
@@ -135,18 +136,20 @@ class TidePredictor {
   // f e^{iu} at jd as the pace gives them, and its time derivative per hour (zero for the
   // daily and interval paces). cache: the caller's, kept between calls for speed.
   struct FactorCache {
-    // Nodes kept (the latest days): more let a caller go back further without computing
+    // Days of nodes kept (the latest): more let a caller go back further without computing
     // them again.
     size_t keepDays = 8;
-    int64_t firstDay = 0;
-    std::vector<std::vector<std::complex<double>>> days;  // the nodes, consecutive days
-    std::vector<std::complex<double>> F, dF;              // scratch of derivativesAt
-    // The pace everyTime's cubic of one day in Newton's form (day cubicDay; per real and
-    // imaginary part of each constituent's f e^{iu}: v(-1), and the divided differences,
-    // each a plane of size() doubles).
-    int64_t cubicDay = 0;
-    bool haveCubic = false;
-    std::vector<double> cubic;
+    // The nodes of f e^{iu}, consecutive: node k at 12 h UT of day k (pace daily) or at 0 h
+    // UT of day k kNodeDays (pace everyTime).
+    int64_t firstNode = 0;
+    std::vector<std::vector<std::complex<double>>> nodes;
+    std::vector<std::complex<double>> F, dF;  // scratch of derivativesAt
+    // The pace everyTime's quintic of one segment (days segment kNodeDays onwards) in
+    // Newton's form: per real and imaginary part of each constituent's f e^{iu}, the six
+    // coefficients, each a plane of size() doubles (as segmentPolynomial lays them out).
+    int64_t segment = 0;
+    bool haveSegment = false;
+    std::vector<double> polynomial;
   };
   void pacedFactors(double jd, FactorCache& cache, std::span<std::complex<double>> F,
                     std::span<std::complex<double>> dF) const;
@@ -163,9 +166,10 @@ class TidePredictor {
   void computeChunk(const Grid& grid, int64_t first, int64_t count, FactorCache& cache,
                     double* out) const;
   double phaseRadians(size_t i, double hoursFromStart) const;
-  const std::vector<std::complex<double>>& factorNode(int64_t day, FactorCache& cache) const;
-  // The day's cubic of the pace everyTime (made once per day), as FactorCache::cubic holds it.
-  const double* dayCubic(int64_t day, FactorCache& cache) const;
+  const std::vector<std::complex<double>>& factorNode(int64_t k, FactorCache& cache) const;
+  // The quintic of segment k of the pace everyTime (made once per segment), as
+  // FactorCache::polynomial holds it.
+  const double* segmentPolynomial(int64_t k, FactorCache& cache) const;
 
   const ConstituentModel* model_;
   NodalConvention convention_;
@@ -196,5 +200,7 @@ class TidePredictor {
 inline constexpr int kPredictionBlock = 64;
 inline constexpr int64_t kPredictionAnchor = 8192;
 inline constexpr int64_t kPredictionChunk = 65536;
+// Days between the nodes of f e^{iu} of the pace everyTime.
+inline constexpr int64_t kNodeDays = 4;
 
 }  // namespace tide
