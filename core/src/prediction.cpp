@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -403,30 +404,59 @@ const std::vector<cplx>& TidePredictor::factorNode(int64_t k, FactorCache& cache
 // three years and more (the node, the perigee and their multiples), so that the quintic
 // over nodes four days apart is within 2e-13 of it (measured over ten years for every constituent
 // of the library).
-const double* TidePredictor::segmentPolynomial(int64_t k, FactorCache& cache) const {
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+const double*
+TidePredictor::segmentPolynomial(int64_t k, FactorCache& cache) const {
   const size_t I = H_.size();
-  if (cache.haveSegment && cache.segment == k && cache.polynomial.size() == 12 * I)
-    return cache.polynomial.data();
+  const size_t slots = std::max<size_t>(cache.keepDays / kNodeDays + 2, 2);
+  if (cache.segments.size() != slots || cache.polynomials.size() != 12 * I * slots) {
+    cache.segments.assign(slots, std::numeric_limits<int64_t>::min());
+    cache.polynomials.assign(12 * I * slots, 0.0);
+  }
+  const int64_t n = static_cast<int64_t>(slots);
+  const size_t slot = static_cast<size_t>((k % n + n) % n);
+  double* c = cache.polynomials.data() + 12 * I * slot;
+  if (cache.segments[slot] == k) return c;
   // Fetch in increasing order so that the cache grows at its end, then read them.
   for (int m = 0; m < 6; ++m) factorNode(k - 2 + m, cache);
   const cplx* v[6];
   for (int m = 0; m < 6; ++m) v[m] = factorNode(k - 2 + m, cache).data();
-  cache.polynomial.resize(12 * I);
-  double* __restrict c = cache.polynomial.data();
-  for (size_t i = 0; i < I; ++i) {
-    for (size_t part = 0; part < 2; ++part) {
-      double q[6];
-      for (int m = 0; m < 6; ++m) q[m] = part == 0 ? v[m][i].real() : v[m][i].imag();
-      // Forward differences in place: q[m] becomes the m-th difference of q[0].
-      for (int m = 1; m < 6; ++m)
-        for (int j = 5; j >= m; --j) q[j] = q[j] - q[j - 1];
-      constexpr double kInverseFactorial[6] = {1, 1, 1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120};
-      for (size_t m = 0; m < 6; ++m) c[(2 * m + part) * I + i] = q[m] * kInverseFactorial[m];
+  // Plane by plane, so that every loop runs over the constituents (vectorised): the nodes'
+  // real or imaginary parts, their forward differences in place (plane m becomes the m-th
+  // difference of plane 0), each over m!.
+  constexpr double kInverseFactorial[6] = {1, 1, 1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120};
+  for (size_t part = 0; part < 2; ++part) {
+    double* q[6];
+    for (size_t m = 0; m < 6; ++m) q[m] = c + (2 * m + part) * I;
+    for (size_t m = 0; m < 6; ++m) {
+      const double* from = reinterpret_cast<const double*>(v[m]) + part;
+      double* __restrict to = q[m];
+      for (size_t i = 0; i < I; ++i) to[i] = from[2 * i];
+    }
+    for (size_t m = 1; m < 6; ++m)
+      for (size_t j = 5; j >= m; --j) {
+        double* __restrict to = q[j];
+        const double* __restrict below = q[j - 1];
+        for (size_t i = 0; i < I; ++i) to[i] = to[i] - below[i];
+      }
+    for (size_t m = 2; m < 6; ++m) {
+      double* __restrict to = q[m];
+      for (size_t i = 0; i < I; ++i) to[i] = to[i] * kInverseFactorial[m];
     }
   }
-  cache.segment = k;
-  cache.haveSegment = true;
+  cache.segments[slot] = k;
   return c;
+}
+
+const double* TidePredictor::FactorCache::polynomialOf(int64_t k) const {
+  const size_t slots = segments.size();
+  if (slots == 0) return nullptr;
+  const int64_t n = static_cast<int64_t>(slots);
+  const size_t slot = static_cast<size_t>((k % n + n) % n);
+  if (segments[slot] != k) return nullptr;
+  return polynomials.data() + polynomials.size() / slots * slot;
 }
 
 void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> F,
@@ -460,7 +490,7 @@ void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> 
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-__attribute__((target_clones("avx2", "default")))
+__attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __restrict Fr,
                                       double* __restrict Fi, double* __restrict dFr,

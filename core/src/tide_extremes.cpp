@@ -387,11 +387,12 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
       pending.pop_front();
     }
   };
-  // One cache of f and u for the grid and the refinement: it keeps the nodes of a whole
-  // part of the grid, which the refinement then reads again.
+  // One cache of f and u for the grid and the refinement: it keeps the nodes and quintics of
+  // a whole part of the grid (one thread takes kPredictionAnchor points at a time), which
+  // the refinement then reads again.
   TidePredictor::FactorCache cache;
   cache.keepDays =
-      static_cast<size_t>(std::ceil(static_cast<double>(kPredictionChunk) * grid / 24.0)) + 8;
+      static_cast<size_t>(std::ceil(static_cast<double>(kPredictionAnchor) * grid / 24.0)) + 8;
   LocalSeries series(p, grid);
   bool have = false;
   double prevJd = 0, prevRate = 0;

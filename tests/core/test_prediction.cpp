@@ -324,8 +324,8 @@ TEST(Prediction, NewtonQuinticOfTheFactorsMeetsTheExactOnesAtItsNodes) {
     for (int segment = 0; segment < 40; ++segment) {
       const double start = first + days * segment;  // 0 h UT of its first day
       p.pacedFactors(start + 0.3, cache, F, dF);
-      ASSERT_EQ(cache.polynomial.size(), 12 * I);
-      const double* c = cache.polynomial.data();
+      const double* c = cache.polynomialOf(static_cast<int64_t>(std::floor((start - 0.5) / days)));
+      ASSERT_NE(c, nullptr);
       auto quinticAt = [&](size_t i, size_t part, double x) {
         const auto a = [&](size_t m) { return c[(2 * m + part) * I + i]; };
         return a(0) +

@@ -144,12 +144,14 @@ class TidePredictor {
     int64_t firstNode = 0;
     std::vector<std::vector<std::complex<double>>> nodes;
     std::vector<std::complex<double>> F, dF;  // scratch of derivativesAt
-    // The pace everyTime's quintic of one segment (days segment kNodeDays onwards) in
-    // Newton's form: per real and imaginary part of each constituent's f e^{iu}, the six
+    // The pace everyTime's quintics of the latest segments (segment k: the days from k
+    // kNodeDays on), keepDays / kNodeDays + 2 of them, segment k in slot k mod their count,
+    // in Newton's form: per real and imaginary part of each constituent's f e^{iu}, the six
     // coefficients, each a plane of size() doubles (as segmentPolynomial lays them out).
-    int64_t segment = 0;
-    bool haveSegment = false;
-    std::vector<double> polynomial;
+    std::vector<int64_t> segments;    // the segment of each slot
+    std::vector<double> polynomials;  // the slots, one after the other
+    // The quintic of segment k, or null when it is not kept.
+    const double* polynomialOf(int64_t k) const;
   };
   void pacedFactors(double jd, FactorCache& cache, std::span<std::complex<double>> F,
                     std::span<std::complex<double>> dF) const;
@@ -168,7 +170,7 @@ class TidePredictor {
   double phaseRadians(size_t i, double hoursFromStart) const;
   const std::vector<std::complex<double>>& factorNode(int64_t k, FactorCache& cache) const;
   // The quintic of segment k of the pace everyTime (made once per segment), as
-  // FactorCache::polynomial holds it.
+  // FactorCache::polynomials holds it.
   const double* segmentPolynomial(int64_t k, FactorCache& cache) const;
 
   const ConstituentModel* model_;
