@@ -40,6 +40,7 @@ inline cplx timesIw(double w, cplx z) {
 // gives the bits of the same on doubles.
 typedef double Doubles4 __attribute__((vector_size(32), aligned(alignof(double))));
 typedef int64_t Index4 __attribute__((vector_size(32)));
+typedef double Doubles8 __attribute__((vector_size(64), aligned(alignof(double))));
 
 // Days are counted from 0 h UT: day d runs from Julian day d + 0.5 to d + 1.5.
 int64_t dayOf(double jd) {
@@ -512,18 +513,19 @@ void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __r
   const int64_t k = segmentOf(jd);
   const double x = segmentX(jd, k);
   const double* __restrict c = segmentPolynomial(k, cache);
-  // As pacedFactors, element by element: four at a time, then the rest.
-  const auto at = [&](size_t plane, size_t i) -> const Doubles4& {
-    return *reinterpret_cast<const Doubles4*>(c + plane * I + i);
+  // As pacedFactors, element by element: eight at a time (one AVX-512 vector, two of AVX2),
+  // then the rest.
+  const auto at = [&](size_t plane, size_t i) -> const Doubles8& {
+    return *reinterpret_cast<const Doubles8*>(c + plane * I + i);
   };
-  const auto out = [](double* p, size_t i) -> Doubles4& {
-    return *reinterpret_cast<Doubles4*>(p + i);
+  const auto out = [](double* p, size_t i) -> Doubles8& {
+    return *reinterpret_cast<Doubles8*>(p + i);
   };
   constexpr double kPerHour = 1.0 / (24.0 * kNodeDays);
   size_t i = 0;
-  for (; i + 4 <= I; i += 4) {
+  for (; i + 8 <= I; i += 8) {
     for (size_t part = 0; part < 2; ++part) {
-      Doubles4 a[6], value, rate;
+      Doubles8 a[6], value, rate;
       for (size_t m = 0; m < 6; ++m) a[m] = at(2 * m + part, i);
       segmentValue(a, x, value, rate);
       out(part == 0 ? Fr : Fi, i) = value;
