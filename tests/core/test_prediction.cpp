@@ -182,7 +182,7 @@ TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
   }
 }
 
-// Every time's f e^{iu}: the cubic through the exact values at 0 h of four days.
+// Every time's f e^{iu}: the quintic through the exact values at 0 h of six days kNodeDays apart.
 TEST(Prediction, InterpolatedFactorsAreTheExactOnes) {
   for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites}) {
     const TidePredictor p(model(), bigStation(FactorPace::everyTime, conv), kStart, kStart + 60);
