@@ -10,7 +10,6 @@ namespace {
 typedef double Double2 __attribute__((vector_size(16)));
 typedef double Double4 __attribute__((vector_size(32)));
 typedef double Double8 __attribute__((vector_size(64)));
-typedef long long Index8 __attribute__((vector_size(64)));
 static_assert(kKernelLanes == 8);
 
 // Vectors of kKernelLanes constituents advanced together, in registers; six independent
@@ -65,7 +64,7 @@ __attribute__((always_inline)) inline void recurrenceSum(const double* x0, const
                                                          const double* c1, const double* c2,
                                                          size_t rows, int points, double base,
                                                          double* out) {
-  alignas(64) double sums[8 * (kKernelMaxPoints + 7)];
+  alignas(64) double sums[8 * kKernelMaxPoints];
   const size_t vectors = rows / kKernelLanes;
   for (size_t lane = 0; lane < kKernelLanes; lane += sizeof(V) / sizeof(double)) {
     size_t v = 0;
@@ -97,25 +96,11 @@ __attribute__((always_inline)) inline void recurrenceSum(const double* x0, const
         break;
     }
   }
-  // The lanes of eight points at a time, pairwise: lanes (0+1), (2+3), ... then the pairs'
-  // sums, then the quads' (a transpose that adds as it goes), then base.
-  const int whole = (points + 7) / 8 * 8;
-  std::memset(sums + 8 * points, 0, 8 * sizeof(double) * static_cast<size_t>(whole - points));
-  for (int j = 0; j < points; j += 8) {
-    Double8 p[8], t[4], u[2];
-    std::memcpy(p, sums + 8 * static_cast<size_t>(j), sizeof(p));
-    for (int k = 0; k < 4; ++k)
-      t[k] = __builtin_shuffle(p[2 * k], p[2 * k + 1], Index8{0, 8, 2, 10, 4, 12, 6, 14}) +
-             __builtin_shuffle(p[2 * k], p[2 * k + 1], Index8{1, 9, 3, 11, 5, 13, 7, 15});
-    for (int k = 0; k < 2; ++k)
-      u[k] = __builtin_shuffle(t[2 * k], t[2 * k + 1], Index8{0, 1, 8, 9, 4, 5, 12, 13}) +
-             __builtin_shuffle(t[2 * k], t[2 * k + 1], Index8{2, 3, 10, 11, 6, 7, 14, 15});
-    const Double8 w =
-        (base + Double8{}) + (__builtin_shuffle(u[0], u[1], Index8{0, 1, 2, 3, 8, 9, 10, 11}) +
-                              __builtin_shuffle(u[0], u[1], Index8{4, 5, 6, 7, 12, 13, 14, 15}));
-    double r[8];
-    std::memcpy(r, &w, sizeof(r));
-    for (int k = 0; k < 8 && j + k < points; ++k) out[j + k] = r[k];
+  // The lanes of each point pairwise: (0 + 1) + (2 + 3), (4 + 5) + (6 + 7), then the two,
+  // then base.
+  for (int j = 0; j < points; ++j) {
+    const double* l = sums + 8 * static_cast<size_t>(j);
+    out[j] = base + (((l[0] + l[1]) + (l[2] + l[3])) + ((l[4] + l[5]) + (l[6] + l[7])));
   }
 }
 
