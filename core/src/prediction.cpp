@@ -490,29 +490,16 @@ void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> 
   }
 }
 
+namespace {
+
+// The segment quintic of planes c at x: F's real and imaginary parts into Fr and Fi, and
+// unless dFr is null dF's, per hour. Defined here and called in this file, so that every
+// compiler makes its clones (clang makes a clone's resolver only where it is called).
 #if defined(__x86_64__) && defined(__GNUC__)
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
-void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __restrict Fr,
-                                      double* __restrict Fi, double* __restrict dFr,
-                                      double* __restrict dFi) const {
-  const size_t I = H_.size();
-  if (pace_ != FactorPace::everyTime) {
-    const cplx* v = pace_ == FactorPace::perInterval ? intervalFactors_.data()
-                                                     : factorNode(dayOf(jd), cache).data();
-    for (size_t i = 0; i < I; ++i) {
-      Fr[i] = v[i].real();
-      Fi[i] = v[i].imag();
-    }
-    if (dFr != nullptr) {
-      std::fill(dFr, dFr + I, 0.0);
-      std::fill(dFi, dFi + I, 0.0);
-    }
-    return;
-  }
-  const int64_t k = segmentOf(jd);
-  const double x = segmentX(jd, k);
-  const double* __restrict c = segmentPolynomial(k, cache);
+void quinticPlanes(const double* __restrict c, size_t I, double x, double* __restrict Fr,
+                   double* __restrict Fi, double* __restrict dFr, double* __restrict dFi) {
   // As pacedFactors, element by element: eight at a time (one AVX-512 vector, two of AVX2),
   // then the rest.
   const auto at = [&](size_t plane, size_t i) -> const Doubles8& {
@@ -541,6 +528,29 @@ void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __r
       if (dFr != nullptr) (part == 0 ? dFr : dFi)[i] = rate * kPerHour;
     }
   }
+}
+
+}  // namespace
+
+void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __restrict Fr,
+                                      double* __restrict Fi, double* __restrict dFr,
+                                      double* __restrict dFi) const {
+  const size_t I = H_.size();
+  if (pace_ != FactorPace::everyTime) {
+    const cplx* v = pace_ == FactorPace::perInterval ? intervalFactors_.data()
+                                                     : factorNode(dayOf(jd), cache).data();
+    for (size_t i = 0; i < I; ++i) {
+      Fr[i] = v[i].real();
+      Fi[i] = v[i].imag();
+    }
+    if (dFr != nullptr) {
+      std::fill(dFr, dFr + I, 0.0);
+      std::fill(dFi, dFi + I, 0.0);
+    }
+    return;
+  }
+  const int64_t k = segmentOf(jd);
+  quinticPlanes(segmentPolynomial(k, cache), I, segmentX(jd, k), Fr, Fi, dFr, dFi);
 }
 
 double TidePredictor::phaseRadians(size_t i, double hours) const {
