@@ -501,7 +501,7 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 void quinticPlanes(const double* __restrict c, size_t I, double x, double* __restrict Fr,
                    double* __restrict Fi, double* __restrict dFr, double* __restrict dFi) {
   // As pacedFactors, element by element: eight at a time (one AVX-512 vector, two of AVX2),
-  // then the rest.
+  // then four, then the rest.
   const auto at = [&](size_t plane, size_t i) -> const Doubles8& {
     return *reinterpret_cast<const Doubles8*>(c + plane * I + i);
   };
@@ -517,6 +517,17 @@ void quinticPlanes(const double* __restrict c, size_t I, double x, double* __res
       segmentValue(a, x, value, rate);
       out(part == 0 ? Fr : Fi, i) = value;
       if (dFr != nullptr) out(part == 0 ? dFr : dFi, i) = rate * kPerHour;
+    }
+  }
+  for (; i + 4 <= I; i += 4) {
+    for (size_t part = 0; part < 2; ++part) {
+      Doubles4 a[6], value, rate;
+      for (size_t m = 0; m < 6; ++m)
+        a[m] = *reinterpret_cast<const Doubles4*>(c + (2 * m + part) * I + i);
+      segmentValue(a, x, value, rate);
+      *reinterpret_cast<Doubles4*>((part == 0 ? Fr : Fi) + i) = value;
+      if (dFr != nullptr)
+        *reinterpret_cast<Doubles4*>((part == 0 ? dFr : dFi) + i) = rate * kPerHour;
     }
   }
   for (; i < I; ++i) {
