@@ -10,13 +10,14 @@
 #
 # STATION_JSON: a fixture of tests/fixtures/peer/stations (default: Newlyn, 50
 # constituents); BUILD_DIR default build. PACE (every-time, daily, interval; default
-# every-time), REPEATS (default 5: the best run of each counts) and PREDICTOR_VERSION
+# every-time), REPEATS (default 5: the best run of each counts), ROUNDS (default 3: the
+# sides take turns, the best round counts) and PREDICTOR_VERSION
 # (default 0.11.0) may be set in the environment; BASELINE, a second prediction_cost (say
 # of another commit), is then timed in the same run and shown beside.
 set -euo pipefail
 
 if [[ "${1:-}" == "--help" || "${1:-}" == "-h" ]]; then
-  sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
   exit 0
 fi
 here=$(cd "$(dirname "$0")" && pwd)
@@ -40,16 +41,38 @@ cp "$here/peer_speed.mjs" "$work/"
 (cd "$work" && npm init -y >/dev/null &&
    npm install --no-audit --no-fund --silent "@neaps/tide-predictor@$predictor" >/dev/null)
 
-# 2025-01-01T00:00Z, Julian day 2460676.5.
-node "$work/peer_speed.mjs" "$station" 2025-01-01T00:00:00Z "$repeats" "$work/constituents.txt" \
-  "$work/peer.json"
-"$build/prediction_cost" "$root/data" "$pace" --station "$work/constituents.txt" 2460676.5 \
-  "$repeats" >"$work/ours.json"
+# 2025-01-01T00:00Z, Julian day 2460676.5. ROUNDS rounds (default 3), each side in turn in
+# every round, so that a spell of load on the machine falls on both; each side's best
+# round counts.
+rounds=${ROUNDS:-3}
 echo '{}' >"$work/baseline.json"
-if [ -n "$baseline" ]; then
-  "$baseline" "$root/data" "$pace" --station "$work/constituents.txt" 2460676.5 "$repeats" \
-    >"$work/baseline.json" 2>/dev/null
-fi
+for ((round = 1; round <= rounds; ++round)); do
+  node "$work/peer_speed.mjs" "$station" 2025-01-01T00:00:00Z "$repeats" \
+    "$work/constituents.txt" "$work/peer.$round.json"
+  "$build/prediction_cost" "$root/data" "$pace" --station "$work/constituents.txt" 2460676.5 \
+    "$repeats" >"$work/ours.$round.json"
+  if [ -n "$baseline" ]; then
+    "$baseline" "$root/data" "$pace" --station "$work/constituents.txt" 2460676.5 "$repeats" \
+      >"$work/baseline.$round.json" 2>/dev/null
+  fi
+done
+# Each side's best heights and best extremes over the rounds.
+node - "$work" "$rounds" <<'JS'
+const fs = require("fs");
+const [work, rounds] = [process.argv[2], Number(process.argv[3])];
+for (const side of ["peer", "ours", "baseline"]) {
+  let best = null;
+  for (let r = 1; r <= rounds; ++r) {
+    const file = `${work}/${side}.${r}.json`;
+    if (!fs.existsSync(file)) continue;
+    const run = JSON.parse(fs.readFileSync(file, "utf8"));
+    if (!best) { best = run; continue; }
+    if (run.heights.seconds < best.heights.seconds) best.heights = run.heights;
+    if (run.extremes.seconds < best.extremes.seconds) best.extremes = run.extremes;
+  }
+  if (best) fs.writeFileSync(`${work}/${side}.json`, JSON.stringify(best));
+}
+JS
 
 node - "$work/peer.json" "$work/ours.json" "$pace" "$work/baseline.json" <<'JS'
 const fs = require("fs");
