@@ -39,7 +39,6 @@ inline cplx timesIw(double w, cplx z) {
 // Four doubles, read and written where a double may lie; element-wise arithmetic on them
 // gives the bits of the same on doubles.
 typedef double Doubles4 __attribute__((vector_size(32), aligned(alignof(double))));
-typedef int64_t Index4 __attribute__((vector_size(32)));
 typedef double Doubles8 __attribute__((vector_size(64), aligned(alignof(double))));
 
 // Days are counted from 0 h UT: day d runs from Julian day d + 0.5 to d + 1.5.
@@ -462,31 +461,14 @@ const double* TidePredictor::FactorCache::polynomialOf(int64_t k) const {
 
 void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> F,
                                  std::span<cplx> dF) const {
+  // The planes' values, as complex numbers.
   const size_t I = H_.size();
-  if (pace_ == FactorPace::perInterval) {
-    std::copy(intervalFactors_.begin(), intervalFactors_.end(), F.begin());
-    std::fill(dF.begin(), dF.end(), cplx{});
-    return;
-  }
-  if (pace_ == FactorPace::daily) {
-    const std::vector<cplx>& v = factorNode(dayOf(jd), cache);
-    std::copy(v.begin(), v.end(), F.begin());
-    std::fill(dF.begin(), dF.end(), cplx{});
-    return;
-  }
-  const int64_t k = segmentOf(jd);
-  const double x = segmentX(jd, k);
-  const double* c = segmentPolynomial(k, cache);
+  std::vector<double> p(4 * I);
+  pacedFactorPlanes(jd, cache, p.data(), p.data() + I, dF.empty() ? nullptr : p.data() + 2 * I,
+                    p.data() + 3 * I);
   for (size_t i = 0; i < I; ++i) {
-    double value[2], rate[2];
-    for (size_t part = 0; part < 2; ++part) {
-      double a[6];
-      for (size_t m = 0; m < 6; ++m) a[m] = c[(2 * m + part) * I + i];
-      segmentValue(a, x, value[part], rate[part]);
-    }
-    F[i] = {value[0], value[1]};
-    // Per hour: x runs over kNodeDays days.
-    if (!dF.empty()) dF[i] = {rate[0] / (24.0 * kNodeDays), rate[1] / (24.0 * kNodeDays)};
+    F[i] = {p[i], p[I + i]};
+    if (!dF.empty()) dF[i] = {p[2 * I + i], p[3 * I + i]};
   }
 }
 
@@ -683,7 +665,6 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
   // arrays are padded with zero terms to whole vectors.
   std::vector<double> Pr(I), Pi(I), Fr(I), Fi(I);
   std::vector<double> x0(g.padded, 0.0), xm(g.padded, 0.0), c1(g.padded, 0.0), c2(g.padded, 0.0);
-  std::vector<cplx> F0(I);
   const int64_t end = first + count;
   int64_t s = first, prevN = 0, factorDay = 0;
   while (s < end) {
@@ -716,13 +697,7 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
     if (g.moving) {
       // F log-linear over the block from its values at the two ends: F0 at the start (the
       // last block's F1, or the segment's quintic at an anchor), F1 at the end.
-      if (anchor) {
-        pacedFactors(jd, cache, F0, {});
-        for (size_t i = 0; i < I; ++i) {
-          Fr[i] = F0[i].real();
-          Fi[i] = F0[i].imag();
-        }
-      }
+      if (anchor) pacedFactorPlanes(jd, cache, Fr.data(), Fi.data(), nullptr, nullptr);
       const double blockEnd = g.grid.timeOf(s + n);
       const int64_t k = segmentOf(blockEnd);
       terms.poly = segmentPolynomial(k, cache);
@@ -737,12 +712,8 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
         terms.n = static_cast<int>(n);
       }
       if (anchor || d != factorDay) {
-        pacedFactors(jd, cache, F0, {});
+        pacedFactorPlanes(jd, cache, Fr.data(), Fi.data(), nullptr, nullptr);
         factorDay = d;
-        for (size_t i = 0; i < I; ++i) {
-          Fr[i] = F0[i].real();
-          Fi[i] = F0[i].imag();
-        }
       }
     }
     blockTermsOf(g.moving, g.rates, !anchor, terms, Pr.data(), Pi.data(), Fr.data(), Fi.data(),
