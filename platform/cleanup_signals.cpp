@@ -13,18 +13,35 @@ namespace pc {
 
 namespace {
 
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-constexpr int kGuardedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
+// The signals from outside whose default action ends the process (the real-time ones are
+// added at run time: SIGRTMIN is not a constant), and the faults a running instruction
+// raises.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGABRT, SIGPIPE, SIGALRM, SIGTERM,
+                                  SIGUSR1, SIGUSR2, SIGXCPU, SIGPOLL, SIGPROF, SIGPWR,  SIGVTALRM};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
 
 // The handler can only reach what is stored beforehand: the names in fixed buffers, each
 // marked as in use once it is complete (the ending signals are held off while a slot
-// changes).
+// changes), and the dispositions a fault gives back.
 char gCleanupPaths[kMaxCleanupFiles][PATH_MAX];
 volatile std::sig_atomic_t gCleanupUsed[kMaxCleanupFiles] = {};
+const struct sigaction* gSaved = nullptr;
 
-void onEndingSignal(int sig) {
+bool isFault(int sig) {
+  for (int fault : kFaultSignals)
+    if (sig == fault) return true;
+  return false;
+}
+
+void onEndingSignal(int sig, siginfo_t* info, void*) {
   for (int k = 0; k < kMaxCleanupFiles; ++k)
     if (gCleanupUsed[k]) ::unlink(gCleanupPaths[k]);
+  if (isFault(sig) && info && info->si_code > 0 && gSaved) {
+    // Raised by the kernel for the instruction that faulted: with the disposition found
+    // (the default, or a sanitizer's report) back in place, it faults again on return.
+    ::sigaction(sig, &gSaved[sig], nullptr);
+    return;
+  }
   struct sigaction sa {};
   sa.sa_handler = SIG_DFL;
   sigemptyset(&sa.sa_mask);
@@ -36,10 +53,19 @@ void onEndingSignal(int sig) {
   ::raise(sig);
 }
 
+template <typename Each>
+void eachEndingSignal(const Each& each) {
+  for (int sig : kEndingSignals) each(sig);
+#ifdef SIGSTKFLT
+  each(SIGSTKFLT);
+#endif
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) each(sig);
+}
+
 sigset_t endingSet() {
   sigset_t set;
   sigemptyset(&set);
-  for (int sig : kEndingSignals) sigaddset(&set, sig);
+  eachEndingSignal([&set](int sig) { sigaddset(&set, sig); });
   return set;
 }
 
@@ -53,27 +79,31 @@ int slotOf(const std::string& path) {
 
 CleanupSignals::CleanupSignals() {
   struct sigaction sa {};
-  sa.sa_handler = onEndingSignal;
+  sa.sa_sigaction = onEndingSignal;
   sa.sa_mask = endingSet();
-  sa.sa_flags = 0;
-  int k = 0;
-  for (int sig : kGuardedSignals) {
-    struct sigaction& old = saved_[k++];
-    ::sigaction(sig, nullptr, &old);
-    if (sig == SIGXFSZ) {
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      sigemptyset(&ignore.sa_mask);
-      ::sigaction(sig, &ignore, nullptr);
-    } else if (old.sa_handler != SIG_IGN) {
-      ::sigaction(sig, &sa, nullptr);
-    }
+  sa.sa_flags = SA_SIGINFO;
+  auto guard = [&](int sig) {
+    if (sig <= 0 || sig >= NSIG || set_[sig]) return;
+    if (::sigaction(sig, nullptr, &saved_[sig]) != 0) return;
+    set_[sig] = true;
+    if (saved_[sig].sa_handler != SIG_IGN) ::sigaction(sig, &sa, nullptr);
+  };
+  gSaved = saved_;
+  eachEndingSignal(guard);
+  for (int sig : kFaultSignals) guard(sig);
+  if (::sigaction(SIGXFSZ, nullptr, &saved_[SIGXFSZ]) == 0) {
+    set_[SIGXFSZ] = true;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGXFSZ, &ignore, nullptr);
   }
 }
 
 CleanupSignals::~CleanupSignals() {
-  int k = 0;
-  for (int sig : kGuardedSignals) ::sigaction(sig, &saved_[k++], nullptr);
+  for (int sig = 1; sig < NSIG; ++sig)
+    if (set_[sig]) ::sigaction(sig, &saved_[sig], nullptr);
+  gSaved = nullptr;
 }
 
 HoldEndingSignals::HoldEndingSignals() {

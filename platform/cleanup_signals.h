@@ -1,6 +1,8 @@
 // Temporary files that a signal must not leave behind. While a CleanupSignals guard
-// lives, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove every registered temporary file and
-// then end the process by that signal with its default action; SIGXFSZ is ignored, so a
+// lives, every signal whose default action ends the process (SIGINT, SIGTERM, SIGHUP,
+// SIGQUIT, SIGPIPE, SIGALRM, SIGXCPU, SIGUSR1, SIGUSR2, SIGABRT, the real-time signals,
+// the faults SIGSEGV, SIGBUS, SIGFPE, SIGILL, ...) removes every registered temporary file
+// and then ends the process by that signal as it would have; SIGXFSZ is ignored, so a
 // write beyond the file-size limit fails with EFBIG instead of killing the process.
 #pragma once
 
@@ -20,7 +22,8 @@ class CleanupSignals {
   CleanupSignals& operator=(const CleanupSignals&) = delete;
 
  private:
-  struct sigaction saved_[5];
+  struct sigaction saved_[NSIG];
+  bool set_[NSIG] = {};
 };
 
 // A unique file made from a template ending in "XXXXXX" (mkstemp), registered for removal
@@ -35,7 +38,8 @@ int renameRegisteredTemporary(const std::string& path, const std::string& target
 // Removes the registered file and forgets it.
 void removeRegisteredTemporary(const std::string& path);
 
-// Holds off the signals that end a run for the guard's life (a write that must be whole).
+// Holds off the signals that end a run from outside (all but the faults) for the guard's
+// life (a write that must be whole).
 class HoldEndingSignals {
  public:
   HoldEndingSignals();

@@ -3,6 +3,7 @@
 // help of each command.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -172,7 +173,7 @@ TEST(BatchErrors, OutputFileIsWholeOrUntouched) {
 }
 
 // A node table is written as its rows are made: far more rows than the address space could
-// hold as one text, the output still whole or absent.
+// hold as one text, a file still whole or absent, standard output streamed.
 TEST(OrbitronNodeTable, LargerThanItsMemoryAndStillWholeOrAbsent) {
   TempDir dir;
   // A step of 2^-12 degrees, whose sums are exact: N = 0 to 360, 1,474,561 rows.
@@ -192,17 +193,17 @@ TEST(OrbitronNodeTable, LargerThanItsMemoryAndStillWholeOrAbsent) {
   EXPECT_EQ(big.substr(big.size() - (last.size() - last.find('\n') - 1)),
             last.substr(last.find('\n') + 1));
 #endif
-  // A file-size limit of 1 MB stops the run: the old file stays, no temporary is left, and
-  // standard output gets nothing (its spool in TMPDIR refused likewise).
+  // A file-size limit of 1 MB stops the run: the old file stays, no temporary is left.
   dir.write("table.csv", "an older table\n");
   RunResult r2 = inShell(dir, "ulimit -f 1000; exec " + kBin + "/" + table + " --output table.csv");
   EXPECT_EQ(r2.status, 4);
   EXPECT_NE(r2.err.find("cannot write table.csv"), std::string::npos) << r2.err;
   EXPECT_EQ(readFile(dir.file("table.csv")), "an older table\n");
+  // Standard output (a pipe, which the limit does not bound) is not spooled in TMPDIR: the
+  // rows go out as they are made, every one of them.
   r2 = inShell(dir, "ulimit -f 1000; TMPDIR=" + dir.path() + " exec " + kBin + "/" + table);
-  EXPECT_EQ(r2.status, 4);
-  EXPECT_EQ(r2.out, "");
-  EXPECT_NE(r2.err.find("cannot write"), std::string::npos) << r2.err;
+  EXPECT_EQ(r2.status, 0) << r2.err;
+  EXPECT_EQ(static_cast<size_t>(std::count(r2.out.begin(), r2.out.end(), '\n')), 1474562u);
   std::vector<std::string> left = filesIn(dir.path());
   std::erase(left, std::string("big.csv"));
   EXPECT_EQ(left, (std::vector<std::string>{"err", "table.csv"})) << "no temporary file left";
