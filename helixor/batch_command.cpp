@@ -158,7 +158,8 @@ std::string commonOptionsHelp(const char* textIs, bool readsData) {
                    "or read, 2 data halt (a data file contradicts itself or needs more than 150\n"
                    "entries), 4 the output cannot be written, 64 bad command line (or a bad line\n"
                    "of the intervals file). On an error the message goes to standard error and\n"
-                   "no output is written.\n"
+                   "no --output file is written (standard output keeps the tables written to it\n"
+                   "before).\n"
                  : "Exit status: 0 done, 4 the output cannot be written, 64 bad command line.\n"
                    "On an error the message goes to standard error and no output is written.\n");
 }
@@ -181,11 +182,12 @@ std::string tableHelp(const BuildSettings& b) {
                 "                  (--latitude gives it to the lines without one); blank\n"
                 "                  lines and lines starting with # are skipped; the data\n"
                 "                  files are read once for all; a bad line ends the run with\n"
-                "                  its line number and nothing written\n"
+                "                  its line number and no --output file written\n"
               : "                  (- for standard input), FROM,TO: the dates as --from and\n"
                 "                  --to take them; blank lines and lines starting with # are\n"
                 "                  skipped; the data files are read once for all; a bad line\n"
-                "                  ends the run with its line number and nothing written\n";
+                "                  ends the run with its line number and no --output file\n"
+                "                  written\n";
   if (takesLatitude(b))
     text +=
         "  --latitude DEG  station latitude, -90 to 90 degrees, north positive; not 0\n"
@@ -492,7 +494,8 @@ std::string tableTextOf(const Case& c, const tide::CaseResult& result,
 
 // The run of `table --intervals`: the data files read once, then each line of the intervals
 // file read, computed and written in turn, so that memory stays bounded however many lines
-// there are; nothing reaches the output before the last line is done.
+// there are; nothing reaches an output file before the last line is done (standard
+// output gets the tables as they are made).
 class IntervalsRun {
  public:
   IntervalsRun(const Case& common, Format format, BatchOutput& output)

@@ -31,10 +31,32 @@ bool startsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
 }
 
+std::string baseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The kernel's rule for links in a world-writable sticky folder such as /tmp (its
+// protected_symlinks): a link there is followed only when its owner is the one who follows
+// it or the folder's owner, since anyone may plant one. "" when link (of owner) may be
+// followed, else why not in words.
+std::string whyNotFollowed(const std::string& link, uid_t owner) {
+  const std::string folder = directoryOf(link);
+  struct stat dir {};
+  if (::stat(folder.c_str(), &dir) != 0) return "";
+  const bool shared = (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH);
+  if (!shared || owner == ::geteuid() || owner == dir.st_uid) return "";
+  return link + " is a symbolic link that another user (uid " + std::to_string(owner) +
+         ") owns in the world-writable sticky folder " + folder +
+         ", and such a link is not followed (as the system itself does not follow it)";
+}
+
 // Where path leads: the symbolic links followed one by one to a name that is not a link
 // (it may not exist yet). viaDescriptor is set when a step goes through /proc or /dev/fd,
-// whose links stand for open descriptors rather than names. 0 or the errno of a failure.
-int followLinks(const std::string& path, std::string& final, bool& viaDescriptor) {
+// whose links stand for open descriptors rather than names. 0 or the errno of a failure;
+// EACCES with why in words for a link of another user in a shared sticky folder.
+int followLinks(const std::string& path, std::string& final, bool& viaDescriptor,
+                std::string& why) {
   std::string p = path;
   viaDescriptor = false;
   for (int hops = 0; hops <= 40; ++hops) {
@@ -49,6 +71,8 @@ int followLinks(const std::string& path, std::string& final, bool& viaDescriptor
       final = p;
       return 0;
     }
+    why = whyNotFollowed(p, info.st_uid);
+    if (!why.empty()) return EACCES;
     char target[PATH_MAX];
     const ssize_t n = ::readlink(p.c_str(), target, sizeof target);
     if (n < 0) return errno;
@@ -197,13 +221,51 @@ bool writeDirectly(const std::string& path, const Source& source, std::string& r
 }
 
 // What checkOutputPath finds: the kind of writing path needs.
-enum class Way { replace, inPlace, direct };
+enum class Way { replace, inPlace, direct, standardOutput };
+
+bool sameFolder(const std::string& a, const std::string& b) {
+  struct stat x {
+  }, y{};
+  return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
+         x.st_ino == y.st_ino;
+}
+
+// Whether final (where path leads; old its file when exists) is one of the run's inputs:
+// the same file, or a name beside one that the data files' reading, which takes any letter
+// case, would take for it. "" or why in words.
+std::string inputConflict(const std::string& path, const std::string& final, const struct stat& old,
+                          bool exists, const std::vector<std::string>& inputs) {
+  for (const std::string& input : inputs) {
+    struct stat in {};
+    if (exists && ::stat(input.c_str(), &in) == 0 && in.st_dev == old.st_dev &&
+        in.st_ino == old.st_ino)
+      return "cannot write " + path + ": it is " + input +
+             ", a data file this run reads; nothing written";
+  }
+  for (const std::string& input : inputs) {
+    struct stat in {};
+    if (::stat(input.c_str(), &in) != 0 || !S_ISREG(in.st_mode) ||
+        !sameNameIgnoringCase(baseNameOf(final), baseNameOf(input)) ||
+        !sameFolder(directoryOf(final), directoryOf(input)))
+      continue;
+    return "cannot write " + path + ": its name differs only in letter case from " + input +
+           ", a data file this run reads, which a later run could read it for; nothing written";
+  }
+  return "";
+}
+
+// Whether the file that fstat-like info describes is the process's standard output.
+bool isStandardOutput(const struct stat& info) {
+  struct stat out {};
+  return ::fstat(1, &out) == 0 && out.st_dev == info.st_dev && out.st_ino == info.st_ino;
+}
 
 bool plan(const std::string& path, const std::vector<std::string>& inputs, Way& way,
           std::string& final, struct stat& old, bool& exists, std::string& reason) {
   bool viaDescriptor = false;
-  if (const int err = followLinks(path, final, viaDescriptor); err != 0) {
-    reason = failure(path, err);
+  std::string why;
+  if (const int err = followLinks(path, final, viaDescriptor, why); err != 0) {
+    reason = why.empty() ? failure(path, err) : "cannot write " + path + ": " + why;
     return false;
   }
   exists = ::stat(path.c_str(), &old) == 0;
@@ -223,6 +285,8 @@ bool plan(const std::string& path, const std::vector<std::string>& inputs, Way& 
       reason = failure(path, ENOTDIR);
       return false;
     }
+    reason = inputConflict(path, final, old, exists, inputs);
+    if (!reason.empty()) return false;
     way = Way::replace;
     return true;
   }
@@ -230,15 +294,11 @@ bool plan(const std::string& path, const std::vector<std::string>& inputs, Way& 
     reason = failure(path, EISDIR);
     return false;
   }
-  for (const std::string& input : inputs) {
-    struct stat in {};
-    if (::stat(input.c_str(), &in) == 0 && in.st_dev == old.st_dev && in.st_ino == old.st_ino) {
-      reason = "cannot write " + path + ": it is " + input +
-               ", a data file this run reads; nothing written";
-      return false;
-    }
-  }
-  if (!S_ISREG(old.st_mode))
+  reason = inputConflict(path, final, old, exists, inputs);
+  if (!reason.empty()) return false;
+  if (isStandardOutput(old))
+    way = Way::standardOutput;  // written where the process writes it, at its offset
+  else if (!S_ISREG(old.st_mode))
     way = Way::direct;
   else if (viaDescriptor || old.st_nlink > 1)
     way = Way::inPlace;
@@ -267,6 +327,19 @@ bool checkOutputPath(const std::string& path, const std::vector<std::string>& in
   return plan(path, inputs, way, final, old, exists, reason);
 }
 
+bool sameDestination(const std::string& a, const std::string& b) {
+  std::string finalA, finalB, why;
+  bool viaA = false, viaB = false;
+  if (followLinks(a, finalA, viaA, why) != 0 || followLinks(b, finalB, viaB, why) != 0)
+    return false;
+  struct stat x {
+  }, y{};
+  if (::stat(finalA.c_str(), &x) == 0 && ::stat(finalB.c_str(), &y) == 0)
+    return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+  return baseNameOf(finalA) == baseNameOf(finalB) &&
+         sameFolder(directoryOf(finalA), directoryOf(finalB));
+}
+
 bool writeOutputFile(const std::string& path, std::string_view bytes,
                      const std::vector<std::string>& inputs, std::string& reason) {
   Way way;
@@ -281,6 +354,10 @@ bool writeOutputFile(const std::string& path, std::string_view bytes,
       return rewriteInPlace(path, Source{.bytes = bytes}, reason);
     case Way::direct:
       return writeDirectly(path, Source{.bytes = bytes}, reason);
+    case Way::standardOutput:
+      if (writeAll(1, bytes)) return true;
+      reason = failure(path, errno);
+      return false;
   }
   return false;
 }
@@ -291,8 +368,8 @@ bool writeStandardOutput(std::string_view bytes, std::string& reason) {
   return false;
 }
 
-// The way of an OutputSpool: replace as writeOutputFile does, or copy the spool to the
-// destination (in place, directly, or to standard output).
+// The way of an OutputSpool: replace as writeOutputFile does, copy the spool to the
+// destination (in place or directly), or stream the pieces to standard output as they come.
 namespace {
 constexpr int kSpoolReplace = 0, kSpoolInPlace = 1, kSpoolDirect = 2, kSpoolStandardOutput = 3;
 }
@@ -302,10 +379,18 @@ OutputSpool::~OutputSpool() {
 }
 
 void OutputSpool::drop() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0 && way_ != kSpoolStandardOutput) ::close(fd_);
   fd_ = -1;
   if (!temporary_.empty()) removeRegisteredTemporary(temporary_);
   temporary_.clear();
+}
+
+bool OutputSpool::streams() const {
+  return fd_ >= 0 && way_ == kSpoolStandardOutput;
+}
+
+std::string OutputSpool::name() const {
+  return path_.empty() ? "standard output" : path_;
 }
 
 bool OutputSpool::open(const std::string& path, const std::vector<std::string>& inputs,
@@ -321,7 +406,15 @@ bool OutputSpool::open(const std::string& path, const std::vector<std::string>& 
   } else {
     Way way;
     if (!plan(path, inputs, way, final_, old, exists, reason)) return false;
-    way_ = way == Way::replace ? kSpoolReplace : way == Way::inPlace ? kSpoolInPlace : kSpoolDirect;
+    way_ = way == Way::replace          ? kSpoolReplace
+           : way == Way::inPlace        ? kSpoolInPlace
+           : way == Way::standardOutput ? kSpoolStandardOutput
+                                        : kSpoolDirect;
+  }
+  if (way_ == kSpoolStandardOutput) {
+    // Not a file that can be replaced: the pieces go out as they come.
+    fd_ = 1;
+    return true;
   }
   if (way_ == kSpoolReplace) {
     directory = directoryOf(final_);
@@ -334,7 +427,7 @@ bool OutputSpool::open(const std::string& path, const std::vector<std::string>& 
   if (fd_ < 0) {
     const int err = errno;
     temporary_.clear();
-    reason = failure(path.empty() ? "standard output" : path, err) +
+    reason = failure(name(), err) +
              (way_ == kSpoolReplace ? "" : " (making its temporary file in " + directory + ")");
     return false;
   }
@@ -354,13 +447,14 @@ bool OutputSpool::open(const std::string& path, const std::vector<std::string>& 
 
 bool OutputSpool::write(std::string_view bytes, std::string& reason) {
   if (fd_ < 0) {
-    reason = failure(path_.empty() ? "standard output" : path_, EBADF);
+    reason = failure(name(), EBADF);
     return false;
   }
   if (!writeAll(fd_, bytes)) {
     const int err = errno;
-    reason = failure(path_.empty() ? "standard output" : path_, err) +
-             (way_ == kSpoolReplace ? "" : " (in its temporary file " + temporary_ + ")");
+    reason = failure(name(), err) + (way_ == kSpoolReplace || way_ == kSpoolStandardOutput
+                                         ? ""
+                                         : " (in its temporary file " + temporary_ + ")");
     drop();
     return false;
   }
@@ -370,11 +464,13 @@ bool OutputSpool::write(std::string_view bytes, std::string& reason) {
 
 bool OutputSpool::finish(std::string& reason) {
   if (fd_ < 0) {
-    reason = failure(path_.empty() ? "standard output" : path_, EBADF);
+    reason = failure(name(), EBADF);
     return false;
   }
   bool done = false;
-  if (way_ == kSpoolReplace) {
+  if (way_ == kSpoolStandardOutput) {
+    done = true;
+  } else if (way_ == kSpoolReplace) {
     int err = ::fsync(fd_) == 0 ? 0 : errno;
     err = closeKeepingError(fd_, err);
     fd_ = -1;
@@ -386,15 +482,10 @@ bool OutputSpool::finish(std::string& reason) {
     reason = failure(path_, err);
   } else {
     const Source spool{.fd = fd_, .size = static_cast<size_t>(size_)};
-    if (way_ == kSpoolInPlace) {
+    if (way_ == kSpoolInPlace)
       done = rewriteInPlace(path_, spool, reason);
-    } else if (way_ == kSpoolDirect) {
+    else
       done = writeDirectly(path_, spool, reason);
-    } else if (const int err = writeSource(1, spool); err == 0) {
-      done = true;
-    } else {
-      reason = std::string("cannot write standard output: ") + std::strerror(err);
-    }
   }
   drop();
   return done;
