@@ -363,9 +363,9 @@ std::string amplitudePlotPath(const std::string& plot) {
   return plot.substr(0, plot.size() - 4) + "-amplitudes.png";
 }
 
-// Both plots, or neither (false with the reason).
+// Both plots, placed beside the output once it is whole (false with the reason).
 bool drawPlots(const Request& r, const tide::ConstituentModel& model, const Fit& fit,
-               std::string& reason) {
+               lib::BatchOutput& output, std::string& reason) {
   const std::vector<double> predicted = fittedHeights(model, fit);
   const std::vector<double>& t = fit.record.julianDays;
   const std::vector<double>& h = fit.record.heights;
@@ -389,12 +389,11 @@ bool drawPlots(const Request& r, const tide::ConstituentModel& model, const Fit&
   bars.logScale = true;
   for (const tide::ConstituentFit& c : fit.result.constituents)
     bars.bars.push_back({c.name, c.speed, c.amplitude, c.amplitudeCi});
-  if (!pc::drawCurve(curve, r.plot, reason)) return false;
-  if (!pc::drawAmplitudes(bars, amplitudePlotPath(r.plot), reason)) {
-    std::remove(r.plot.c_str());
-    return false;
-  }
-  return true;
+  std::string curveBytes, barBytes;
+  const std::string barPath = amplitudePlotPath(r.plot);
+  return pc::renderCurve(curve, r.plot, curveBytes, reason) &&
+         pc::renderAmplitudes(bars, barPath, barBytes, reason) &&
+         output.attach(r.plot, curveBytes, reason) && output.attach(barPath, barBytes, reason);
 }
 
 std::string analysisHelp(const std::string& p) {
@@ -503,7 +502,9 @@ int runAnalysisCommand(int argc, char** argv, const std::string& programName) {
     output.readsDataFile(slash == std::string::npos ? "." : r.observations.substr(0, slash + 1),
                          r.observations.substr(slash == std::string::npos ? 0 : slash + 1));
     std::string reason;
-    if (!output.prepare(optional(r.values, "--output"), reason)) {
+    if (!output.prepare(optional(r.values, "--output"), reason) ||
+        (!r.plot.empty() && (!output.prepareAttachment(r.plot, reason) ||
+                             !output.prepareAttachment(amplitudePlotPath(r.plot), reason)))) {
       tell(r.program, reason);
       return pc::kExitCouldNotStart;
     }
@@ -512,16 +513,12 @@ int runAnalysisCommand(int argc, char** argv, const std::string& programName) {
     const std::string bytes = r.format == Format::json  ? jsonOutput(r, model, fit)
                               : r.format == Format::csv ? csvOutput(fit)
                                                         : textOutput(r, model, fit);
-    if (!r.plot.empty() && !drawPlots(r, model, fit, reason)) {
+    if (!r.plot.empty() && !drawPlots(r, model, fit, output, reason)) {
       tell(r.program, reason);
       return pc::kExitCouldNotStart;
     }
+    // The plots are placed after the output, and only when it is whole.
     if (!output.commit(bytes, reason)) {
-      // The run's files are all written or none: the plots go with the output.
-      if (!r.plot.empty()) {
-        std::remove(r.plot.c_str());
-        std::remove(amplitudePlotPath(r.plot).c_str());
-      }
       tell(r.program, reason);
       return pc::kExitCouldNotStart;
     }

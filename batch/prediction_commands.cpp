@@ -191,7 +191,7 @@ void jsonHead(JsonWriter& j, const Setup& s) {
   j.key("nodal").value(s.nodal);
 }
 
-// Output written in pieces: complete or absent.
+// Output written in pieces: a file complete or absent.
 struct Pieces {
   lib::BatchOutput& output;
   std::string pending;
@@ -229,8 +229,10 @@ PlotSize plotSizeOf(const Values& v) {
   return size;
 }
 
+// The plot, placed beside the output once the output is whole.
 void drawPlot(const Setup& s, const tide::TidePredictor& p, const std::vector<pc::PlotPoint>& pts,
-              double startJd, double endJd, const std::string& path, const PlotSize& size) {
+              double startJd, double endJd, const std::string& path, const PlotSize& size,
+              lib::BatchOutput& output) {
   pc::CurvePlot plot;
   const std::string unit = heightUnitName(s.station.unit);
   plot.title = stationTitle(s) + " - heights above " + referenceText(s) + " - " + s.zone.name();
@@ -250,8 +252,9 @@ void drawPlot(const Setup& s, const tide::TidePredictor& p, const std::vector<pc
   }
   plot.width = size.width;
   plot.height = size.height;
-  std::string reason;
-  if (!pc::drawCurve(plot, path, reason)) throw pc::StartupFailure(reason);
+  std::string reason, bytes;
+  if (!pc::renderCurve(plot, path, bytes, reason) || !output.attach(path, bytes, reason))
+    throw pc::StartupFailure(reason);
 }
 
 int runPredict(Setup& s, lib::BatchOutput& output) {
@@ -340,8 +343,8 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
     });
   }
   if (s.format == Format::json) out.put("]}\n");
-  // The picture first: when it cannot be drawn, nothing is written.
-  if (!plotPath.empty()) drawPlot(s, p, points, startJd, endJd, plotPath, size);
+  // The picture first: when it cannot be drawn, no file is written.
+  if (!plotPath.empty()) drawPlot(s, p, points, startJd, endJd, plotPath, size, output);
   out.flush();
   if (!output.finish(reason)) throw pc::StartupFailure(reason);
   return pc::kExitNormal;
@@ -714,6 +717,13 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
                          station.substr(slash == std::string::npos ? 0 : slash + 1));
     std::string reason;
     if (!output.prepare(optional(s.values, "--output"), reason)) {
+      tell(s.program, reason);
+      return pc::kExitCouldNotStart;
+    }
+    // The plot obeys the output's rules: never a file the run reads, placed only with it.
+    if (const std::string plot = optional(s.values, "--plot");
+        !plot.empty() &&
+        (!pc::checkPlotFileName(plot, reason) || !output.prepareAttachment(plot, reason))) {
       tell(s.program, reason);
       return pc::kExitCouldNotStart;
     }

@@ -163,8 +163,49 @@ bool BatchOutput::prepare(const std::string& path, std::string& reason) {
 }
 
 bool BatchOutput::commit(std::string_view bytes, std::string& reason) {
-  if (path_.empty()) return pc::writeStandardOutput(bytes, reason);
-  return pc::writeOutputFile(path_, bytes, inputs_, reason);
+  const bool written = path_.empty() ? pc::writeStandardOutput(bytes, reason)
+                                     : pc::writeOutputFile(path_, bytes, inputs_, reason);
+  return written && placeAttachments(reason);
+}
+
+bool BatchOutput::prepareAttachment(const std::string& path, std::string& reason) {
+  if (!path_.empty() && pc::sameDestination(path, path_)) {
+    reason = "cannot write " + path + ": it is " + path_ + ", the output; nothing written";
+    return false;
+  }
+  for (const Attachment& other : attachments_)
+    if (pc::sameDestination(path, other.path)) {
+      reason = "cannot write " + path + ": it is " + other.path +
+               ", written by this run as well; nothing written";
+      return false;
+    }
+  Attachment attachment{path, std::make_unique<pc::OutputSpool>()};
+  if (!attachment.spool->open(path, inputs_, reason)) return false;
+  if (attachment.spool->streams() && path_.empty()) {
+    reason = "cannot write " + path + ": it is standard output, where the output goes; " +
+             "nothing written";
+    return false;
+  }
+  attachments_.push_back(std::move(attachment));
+  return true;
+}
+
+bool BatchOutput::attach(const std::string& path, std::string_view bytes, std::string& reason) {
+  for (Attachment& attachment : attachments_)
+    if (attachment.path == path && !attachment.given) {
+      attachment.given = true;
+      return attachment.spool->write(bytes, reason);
+    }
+  reason = "cannot write " + path + ": it was not prepared";
+  return false;
+}
+
+bool BatchOutput::placeAttachments(std::string& reason) {
+  // Only those given: one that was not (its plot not drawn) is left as it was.
+  for (Attachment& attachment : attachments_)
+    if (attachment.given && !attachment.spool->finish(reason)) return false;
+  attachments_.clear();
+  return true;
 }
 
 namespace {
@@ -189,7 +230,7 @@ bool BatchOutput::write(std::string_view bytes, std::string& reason) {
 bool BatchOutput::finish(std::string& reason) {
   if (!pending_.empty() && !spool_.write(pending_, reason)) return false;
   pending_.clear();
-  return spool_.finish(reason);
+  return spool_.finish(reason) && placeAttachments(reason);
 }
 
 }  // namespace lib

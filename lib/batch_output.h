@@ -1,8 +1,11 @@
 // Output of the batch commands: numbers in their shortest round-trip form, CSV fields,
-// a small JSON writer, and output that is complete or absent (standard output written at
-// once, a file as pc::writeOutputFile writes it, never one of the run's data files).
+// a small JSON writer, and output that is complete or absent (a file as
+// pc::writeOutputFile writes it, never one of the run's data files; standard output, which
+// cannot be replaced, written as it is made), with the further files of a run (its plots)
+// placed only with a whole output.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,9 +55,9 @@ class JsonWriter {
 };
 
 // Where the output goes: standard output, or the file of --output. A batch run makes one
-// first: while it lives, SIGINT, SIGTERM, SIGHUP and SIGQUIT remove the run's temporary
-// files and end the process by the signal, and SIGXFSZ is ignored (a write beyond the
-// file-size limit is an error of its own).
+// first: while it lives, every signal that ends the process (pc::CleanupSignals) removes
+// the run's temporary files first, and SIGXFSZ is ignored (a write beyond the file-size
+// limit is an error of its own).
 class BatchOutput {
  public:
   // The data files named name in directory (in any letter case, as they are found) are
@@ -63,22 +66,39 @@ class BatchOutput {
   // path empty: standard output. Checks that the file can take the output; on failure
   // reason says why in words. Nothing is written yet.
   bool prepare(const std::string& path, std::string& reason);
-  // Writes the whole output.
+  // Writes the whole output, then places the attachments.
   bool commit(std::string_view bytes, std::string& reason);
+
+  // A further file of the run (a plot), checked after prepare as the output is: not a
+  // data file of the run, not the output itself, not standard output when the output goes
+  // there. Its bytes, given once by attach, are placed as the output is (replaced whole,
+  // ...) only after the output is whole, by commit or finish; when the run fails or ends
+  // before, the file is left as it was. False with the reason in words.
+  bool prepareAttachment(const std::string& path, std::string& reason);
+  bool attach(const std::string& path, std::string_view bytes, std::string& reason);
 
   // The output in pieces, for one too large to hold (after prepare): begin, write each
   // piece, finish. Memory stays bounded (the pieces are spooled, pc::OutputSpool) and the
-  // outcome is commit's: nothing reaches the destination before finish.
+  // outcome is commit's: nothing reaches a file before finish (standard output gets each
+  // piece as it is written).
   bool begin(std::string& reason);
   bool write(std::string_view bytes, std::string& reason);
   bool finish(std::string& reason);
 
  private:
+  bool placeAttachments(std::string& reason);
+
+  struct Attachment {
+    std::string path;
+    std::unique_ptr<pc::OutputSpool> spool;
+    bool given = false;
+  };
   pc::CleanupSignals signals_;
   std::string path_;
   std::vector<std::string> inputs_;
   pc::OutputSpool spool_;
   std::string pending_;  // pieces not yet spooled
+  std::vector<Attachment> attachments_;
 };
 
 }  // namespace lib

@@ -19,37 +19,61 @@ bool endsWith(const std::string& s, const std::string& end) {
 }
 
 template <typename Plot, typename Render>
-bool drawPlot(const Plot& plot, const std::string& path, const char* symbol, std::string& reason,
-              PlotLayout* layout) {
+bool renderPlot(const Plot& plot, const std::string& path, const char* symbol, std::string& bytes,
+                std::string& reason, PlotLayout* layout) {
+  if (!checkPlotFileName(path, reason)) return false;
   const bool svg = endsWith(path, ".svg");
-  if (!svg && !endsWith(path, ".png")) {
-    reason = "cannot write " + path + ": a plot is a .png or a .svg file, named by its extension";
-    return false;
-  }
   if (plot.width < 200 || plot.height < 150 || plot.width > 20000 || plot.height > 20000) {
     reason = "cannot draw " + path + ": a plot is 200 x 150 to 20000 x 20000 pixels, not " +
              std::to_string(plot.width) + " x " + std::to_string(plot.height);
     return false;
   }
-  if (!checkOutputPath(path, {}, reason)) return false;
   std::string error;
   auto render = reinterpret_cast<Render>(moduleSymbol(kPlotsModule, symbol, error));
   if (!render) {
     reason = "cannot draw " + path + ": plots cannot be drawn: " + error;
     return false;
   }
-  std::string bytes;
   PlotLayout where;
   if (!render(plot, svg, bytes, where, error)) {
     reason = "cannot draw " + path + ": " + error;
     return false;
   }
+  if (layout) *layout = where;
+  return true;
+}
+
+template <typename Plot, typename Render>
+bool drawPlot(const Plot& plot, const std::string& path, const char* symbol, std::string& reason,
+              PlotLayout* layout) {
+  if (!checkPlotFileName(path, reason) || !checkOutputPath(path, {}, reason)) return false;
+  std::string bytes;
+  PlotLayout where;
+  if (!renderPlot<Plot, Render>(plot, path, symbol, bytes, reason, &where)) return false;
   if (!writeOutputFile(path, bytes, {}, reason)) return false;
   if (layout) *layout = where;
   return true;
 }
 
 }  // namespace
+
+bool checkPlotFileName(const std::string& path, std::string& reason) {
+  if (endsWith(path, ".svg") || endsWith(path, ".png")) return true;
+  reason = "cannot write " + path + ": a plot is a .png or a .svg file, named by its extension";
+  return false;
+}
+
+bool renderCurve(const CurvePlot& plot, const std::string& path, std::string& bytes,
+                 std::string& reason, PlotLayout* layout) {
+  return renderPlot<CurvePlot, RenderCurveFunction>(plot, path, kRenderCurveSymbol, bytes, reason,
+                                                    layout);
+}
+
+bool renderAmplitudes(const AmplitudePlot& plot, const std::string& path, std::string& bytes,
+                      std::string& reason, PlotLayout* layout) {
+  return renderPlot<AmplitudePlot, RenderAmplitudesFunction>(plot, path, kRenderAmplitudesSymbol,
+                                                             bytes, reason, layout);
+}
 
 bool drawCurve(const CurvePlot& plot, const std::string& path, std::string& reason,
                PlotLayout* layout) {

@@ -70,6 +70,19 @@ inline double unixSecondsOfJulianDay(double julianDay) {
   return (julianDay - 2440587.5) * 86400.0;
 }
 
+// Whether path names a plot file: a .png or a .svg file by its extension (any letter
+// case). False with the reason in words.
+bool checkPlotFileName(const std::string& path, std::string& reason);
+
+// The plot as the bytes of the PNG or SVG file that path names by its extension, for an
+// output of the caller's (the batch commands write it beside their output). False with the
+// reason in words (the path named) when it cannot be drawn. layout, when given, receives
+// where the data lie.
+bool renderCurve(const CurvePlot& plot, const std::string& path, std::string& bytes,
+                 std::string& reason, PlotLayout* layout = nullptr);
+bool renderAmplitudes(const AmplitudePlot& plot, const std::string& path, std::string& bytes,
+                      std::string& reason, PlotLayout* layout = nullptr);
+
 // Draw the plot into path, a PNG or SVG file by its extension (.png, .svg), written whole
 // or not at all. False with the reason in words (the path named), and no file written,
 // when the plot cannot be drawn or written. layout, when given, receives where the data lie.

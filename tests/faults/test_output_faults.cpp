@@ -1,16 +1,20 @@
-// Faults of the batch commands' --output and of the end of a scripted input, met by real
-// processes: what the output names (a FIFO, a device, links, /dev/stdout, a data file of
-// the run), the file-size limit, signals while a large output is written, and the input
-// running out at a question or a pause.
+// Faults of the batch commands' --output and --plot and of the end of a scripted input,
+// met by real processes: what the output names (a FIFO, a device, links, /dev/stdout, a
+// data file of the run, a link planted in a sticky folder), the file-size limit, signals
+// and readers that stop while a large output is written, and the input running out at a
+// question or a pause.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <thread>
@@ -308,4 +312,211 @@ TEST(OutputFaults, InputRunningOutSaysWhereItWaited) {
   EXPECT_EQ(shown.out.substr(shown.out.rfind('\n', shown.out.size() - 2) + 1),
             "LATITUDE (N+, S-) =\n")
       << "the history ends with the screen as it was";
+}
+
+namespace {
+
+// A station of one constituent, and a month of its hourly heights as observations.
+const std::string kStation =
+    "{\"name\": \"Testport\", \"latitude\": 50, \"longitude\": -4, \"constituents\": "
+    "[{\"name\": \"M2\", \"amplitude\": 1.0, \"phase\": 0}]}";
+const std::string kPredict = kBin +
+                             "/helixor predict --station station.json --from 2024-01-01 "
+                             "--to 2024-01-03 --step 1h";
+const std::string kAnalyse =
+    kBin + "/helixor analyse --observations gauge.csv --latitude 50 --constituents M2";
+
+std::string observations() {
+  std::string csv = "time,height\n";
+  char line[64];
+  for (int h = 0; h < 30 * 24; ++h) {
+    std::snprintf(line, sizeof line, "2024-01-%02dT%02d:00:00Z,%.6f\n", 1 + h / 24, h % 24,
+                  std::cos(28.9841042 * h * 3.14159265358979 / 180));
+    csv += line;
+  }
+  return csv;
+}
+
+bool exists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
+
+}  // namespace
+
+// /dev/stdout and /proc/self/fd/1 are the process's own standard output: written there,
+// at its offset, so a file opened for appending keeps its lines and a group of commands
+// sharing one file gets them in order, with no hole of NUL bytes.
+TEST(OutputFaults, StandardOutputByItsNameIsWrittenAsStandardOutput) {
+  TempDir dir;
+  for (const char* name : {"/dev/stdout", "/proc/self/fd/1"}) {
+    SCOPED_TRACE(name);
+    Result r = bash(dir, "echo earlier > log.csv; " + kTable + " --output " + name + " >> log.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("log.csv")), "earlier\n" + tableBytes());
+    r = bash(dir, "{ echo first; " + kTable + " --output " + name + "; echo last; } > group.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("group.csv")), "first\n" + tableBytes() + "last\n");
+  }
+  EXPECT_TRUE(noTemporaryIn(dir.path()));
+}
+
+// Every signal that ends the run removes the temporary file first and ends the run by
+// itself; the file is left as it was.
+TEST(OutputFaults, EverySignalThatEndsTheRunRemovesTheTemporaryFile) {
+  TempDir dir;
+  std::vector<std::string> toFile = kLargeTable;
+  toFile.insert(toFile.end(), {"--output", "table.json"});
+  const rlimit noCore{0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);  // SIGABRT and SIGXCPU leave no core file behind
+  const std::string old = "an older table\n";
+  for (int sig : {SIGPIPE, SIGXCPU, SIGALRM, SIGUSR1, SIGUSR2, SIGABRT, SIGVTALRM, SIGRTMIN + 2}) {
+    SCOPED_TRACE("signal " + std::to_string(sig));
+    dir.write("table.json", old);
+    const pid_t pid = start(toFile, dir);
+    // Sent while the output is being made: once its temporary file is there.
+    bool seen = false;
+    for (int k = 0; k < 20000 && !seen; ++k) {
+      seen = !noTemporaryIn(dir.path());
+      if (!seen) std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    ASSERT_TRUE(seen) << "no temporary file in " << dir.path();
+    ::kill(pid, sig);
+    const int status = waitFor(pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "status " << status;
+    EXPECT_EQ(WTERMSIG(status), sig);
+    EXPECT_EQ(readFile(dir.file("table.json")), old);
+    EXPECT_TRUE(noTemporaryIn(dir.path())) << ::testing::PrintToString(filesIn(dir.path()));
+  }
+}
+
+// Standard output is streamed, never spooled: a reader that stops after a few bytes ends
+// the run by SIGPIPE at once, and nothing is left in TMPDIR. A FIFO whose reader stops
+// likewise leaves no spool.
+TEST(OutputFaults, ReaderThatStopsLeavesNoSpoolBehind) {
+  TempDir dir;
+  std::string large;
+  for (const std::string& a : kLargeTable) large += a + " ";
+  const std::string tmp = "TMPDIR=" + quoted(dir.path()) + " ";
+  Result r = bash(dir, tmp + large + "| head -c 1000 > head.txt; exit ${PIPESTATUS[0]}");
+  EXPECT_EQ(r.status, 128 + SIGPIPE) << r.err;
+  EXPECT_EQ(readFile(dir.file("head.txt")).size(), 1000u);
+  EXPECT_TRUE(noTemporaryIn(dir.path())) << ::testing::PrintToString(filesIn(dir.path()));
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  r = bash(dir,
+           "head -c 1000 fifo > /dev/null & " + tmp + large + "--output fifo; s=$?; wait; exit $s");
+  EXPECT_EQ(r.status, 128 + SIGPIPE) << r.err;
+  EXPECT_TRUE(noTemporaryIn(dir.path())) << ::testing::PrintToString(filesIn(dir.path()));
+}
+
+// A data file in another letter case: a new output of its name in the data directory
+// would be read by every later run in its place, so it is refused.
+TEST(OutputFaults, NewFileNamedAsADataFileInAnotherCaseIsRefused) {
+  TempDir dir;
+  ASSERT_EQ(::mkdir(dir.file("data").c_str(), 0755), 0);
+  dir.write("data/tide3x.dat", readFile(kData + "/TIDE3X.DAT"));
+  dir.write("data/TIDE3Y.DAT", readFile(kData + "/TIDE3Y.DAT"));
+  const std::string table =
+      kBin + "/helixor table --data data --from 2000/01/01 --to 2000/12/31 --latitude 50";
+  for (const char* output : {"data/TIDE3X.DAT", "data/Tide3x.Dat", "data/tide3y.dat"}) {
+    SCOPED_TRACE(output);
+    const Result r = bash(dir, table + " --output " + output);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find(std::string("cannot write ") + output +
+                         ": its name differs only in "
+                         "letter case from data/"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(filesIn(dir.file("data")), (std::vector<std::string>{"TIDE3Y.DAT", "tide3x.dat"}));
+  // Another name in that directory is an output like any other.
+  EXPECT_EQ(bash(dir, table + " --output data/table.csv").status, 0);
+}
+
+// --plot obeys the rules of --output: never a file the run reads (through a link or not),
+// not the output itself, and placed only with a whole output: when the output fails, an
+// earlier plot is left as it was and a new one is not made.
+TEST(OutputFaults, PlotIsCheckedAndPlacedAsTheOutputIs) {
+  TempDir dir;
+  dir.write("station.json", kStation);
+  dir.write("gauge.csv", observations());
+  ASSERT_EQ(::symlink("station.json", dir.file("station.png").c_str()), 0);
+  ASSERT_EQ(::symlink("gauge.csv", dir.file("gauge.png").c_str()), 0);
+  struct Case {
+    std::string command, message;
+  };
+  const Case refused[] = {
+      {kPredict + " --plot station.png", "cannot write station.png: it is ./station.json"},
+      {kPredict + " --plot out.png --output out.png", "cannot write out.png: it is out.png"},
+      {kAnalyse + " --plot gauge.png", "cannot write gauge.png: it is ./gauge.csv"},
+      {kAnalyse + " --plot fit.png --output fit-amplitudes.png",
+       "cannot write fit-amplitudes.png: it is fit-amplitudes.png"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.command);
+    const Result r = bash(dir, c.command);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_EQ(readFile(dir.file("station.json")), kStation);
+  EXPECT_EQ(readFile(dir.file("gauge.csv")), observations());
+  EXPECT_FALSE(exists(dir.file("out.png")) || exists(dir.file("fit.png")) ||
+               exists(dir.file("fit-amplitudes.png")));
+
+  // The output cannot be written (a full device): the plots stay as they were or absent.
+  dir.write("old.png", "an older plot\n");
+  dir.write("old-amplitudes.png", "an older chart\n");
+  for (const std::string& command : {kPredict + " --plot old.png", kPredict + " --plot new.png",
+                                     kAnalyse + " --plot old.png", kAnalyse + " --plot new.png"}) {
+    SCOPED_TRACE(command);
+    const Result r = bash(dir, command + " --output /dev/full");
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("cannot write /dev/full"), std::string::npos) << r.err;
+    EXPECT_EQ(readFile(dir.file("old.png")), "an older plot\n");
+    EXPECT_EQ(readFile(dir.file("old-amplitudes.png")), "an older chart\n");
+    EXPECT_FALSE(exists(dir.file("new.png")) || exists(dir.file("new-amplitudes.png")));
+    EXPECT_TRUE(noTemporaryIn(dir.path()));
+  }
+  // With the output whole, the plots are placed.
+  ASSERT_EQ(bash(dir, kAnalyse + " --plot new.png --output fit.csv").status, 0);
+  EXPECT_EQ(readFile(dir.file("new.png")).substr(1, 3), "PNG");
+  EXPECT_EQ(readFile(dir.file("new-amplitudes.png")).substr(1, 3), "PNG");
+}
+
+// A symbolic link in a world-writable sticky folder (as /tmp) that another user owns is
+// not followed by --output or --plot, as the kernel does not follow it: a planted
+// dangling link would otherwise make its target. One of the runner's own is followed.
+TEST(OutputFaults, LinkOfAnotherUserInAStickyFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a link of another user needs root";
+  TempDir dir;
+  dir.write("station.json", kStation);
+  ASSERT_EQ(::mkdir(dir.file("shared").c_str(), 0777), 0);
+  ASSERT_EQ(::chmod(dir.file("shared").c_str(), 01777), 0);
+  for (const char* name : {"table.csv", "plot.png"}) {
+    const std::string link = dir.file(std::string("shared/") + name);
+    ASSERT_EQ(::symlink(dir.file(std::string("made-") + name).c_str(), link.c_str()), 0);
+    ASSERT_EQ(::lchown(link.c_str(), 65534, 65534), 0);
+  }
+  struct Case {
+    std::string command, link;
+  };
+  const Case cases[] = {{kTable + " --output shared/table.csv", "shared/table.csv"},
+                        {kPredict + " --plot shared/plot.png", "shared/plot.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    const Result r = bash(dir, c.command);
+    EXPECT_EQ(r.status, 4);
+    EXPECT_NE(r.err.find("cannot write " + c.link + ": " + c.link +
+                         " is a symbolic link that another user (uid 65534) owns in the "
+                         "world-writable sticky folder shared"),
+              std::string::npos)
+        << r.err;
+  }
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"shared", "station.json"}));
+  // The runner's own link there is followed.
+  ASSERT_EQ(::lchown(dir.file("shared/table.csv").c_str(), 0, 0), 0);
+  const Result own = bash(dir, kTable + " --output shared/table.csv");
+  EXPECT_EQ(own.status, 0) << own.err;
+  EXPECT_EQ(readFile(dir.file("made-table.csv")), tableBytes());
 }
