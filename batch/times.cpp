@@ -7,6 +7,7 @@
 
 #include "platform/module_interface.h"
 #include "platform/modules.h"
+#include "platform/pc_error.h"
 
 namespace batch {
 
@@ -78,7 +79,8 @@ const pc::ZoneFunctions& zones() {
   std::string error;
   const auto get = reinterpret_cast<pc::ZoneFunctionsFunction>(
       pc::moduleSymbol(pc::kZonesModule, pc::kZoneFunctionsSymbol, error));
-  if (!get) throw TimeError("time zones cannot be read: " + error);
+  // Not a fault of the command line: the installation lacks what the run needs.
+  if (!get) throw pc::StartupFailure("time zones cannot be read: " + error);
   return *get();
 }
 

@@ -14,6 +14,12 @@ bool isDirectory(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// PREFIX/ of an executable directory PREFIX/bin/.
+std::string prefixOf(const std::string& dir) {
+  const size_t up = dir.rfind('/', dir.size() - 2);
+  return up == std::string::npos ? std::string("/") : dir.substr(0, up + 1);
+}
+
 // The path with its symbolic links resolved and a '/' at its end; "" when it does not exist.
 std::string resolvedDirectory(const char* path) {
   char* real = ::realpath(path, nullptr);
@@ -44,12 +50,26 @@ std::string installedDataDirectory(std::string& whyNone) {
   if (dir == resolvedDirectory(SUITE_BINARY_DIR)) return std::string(SUITE_SOURCE_DIR) + "/data";
 #endif
   // PREFIX/bin/ -> PREFIX/share/helixor/data
-  const size_t up = dir.rfind('/', dir.size() - 2);
-  const std::string data =
-      (up == std::string::npos ? std::string("/") : dir.substr(0, up + 1)) + "share/helixor/data";
+  const std::string data = prefixOf(dir) + "share/helixor/data";
   if (isDirectory(data)) return data;
   whyNone = "the data are not installed (there is no " + data + ")";
   return "";
+}
+
+std::string moduleDirectory(std::string& whyNone) {
+  const std::string dir = executableDirectory();
+  if (dir.empty()) {
+    whyNone = "the program's own path is unknown (/proc/self/exe)";
+    return "";
+  }
+#if defined(SUITE_BINARY_DIR)
+  // The build tree: the modules are built in lib/helixor/modules/ beside the executables.
+  if (const std::string build = resolvedDirectory(SUITE_BINARY_DIR); dir == build)
+    return build + "lib/helixor/modules/";
+#endif
+  // PREFIX/bin/ -> PREFIX/lib/helixor/modules/, where they are installed (SUITE_MODULE_DIR
+  // of packaging/CMakeLists.txt).
+  return prefixOf(dir) + "lib/helixor/modules/";
 }
 
 }  // namespace pc

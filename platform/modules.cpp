@@ -1,9 +1,13 @@
 #include "platform/modules.h"
 
 #include <dlfcn.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <vector>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include "platform/install_paths.h"
 #include "platform/module_interface.h"
@@ -27,36 +31,73 @@ std::unique_ptr<Backend> openBackend(const char* module, const std::string& prog
   return std::unique_ptr<Backend>(create(kHost, programName));
 }
 
+std::string octal(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
+// Why the module file path may not be trusted, or "": the file (its real path, links
+// resolved), its folder and every folder above must belong to root or to the user who runs
+// the program, and none may be writable by its group or by others, but for a folder above
+// the module's own that has the sticky bit (as /tmp), where no one else may replace what
+// belongs to the owners checked.
+std::string whyNotTrusted(const std::string& path) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) return std::string("its real path cannot be found: ") + std::strerror(errno);
+  std::string real(resolved);
+  ::free(resolved);
+  const uid_t user = ::geteuid();
+  for (int level = 0;; ++level) {
+    struct stat info {};
+    if (::lstat(real.c_str(), &info) != 0)
+      return real + " cannot be examined: " + std::strerror(errno);
+    const char* what = level == 0 ? "the module" : level == 1 ? "its folder" : "the folder";
+    if (level == 0 && !S_ISREG(info.st_mode)) return real + " is not a regular file";
+    if (info.st_uid != 0 && info.st_uid != user)
+      return std::string(what) + " " + real + " belongs to another user (uid " +
+             std::to_string(info.st_uid) + ")";
+    const bool shared = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (shared && !(level >= 2 && (info.st_mode & S_ISVTX)))
+      return std::string(what) + " " + real + " may be written by others (mode " +
+             octal(info.st_mode) + "), so anyone could plant a module there";
+    if (real == "/") return "";
+    const size_t slash = real.rfind('/');
+    real = slash == 0 ? "/" : real.substr(0, slash);
+  }
+}
+
 }  // namespace
 
 void* moduleSymbol(const char* module, const char* symbol, std::string& error) {
-  const std::string dir = executableDirectory();
+  std::string whyNone;
+  const std::string dir = moduleDirectory(whyNone);
   if (dir.empty()) {
-    error = std::string("the program's own path is unknown (/proc/self/exe), so ") + module +
-            " cannot be found";
+    error = whyNone + ", so " + module + " cannot be found";
     return nullptr;
   }
-  // Installed: bin/../lib/helixor/modules/; the build tree: lib/helixor/modules/ beside the
-  // executables.
-  const std::vector<std::string> candidates{dir + "../lib/helixor/modules/" + module,
-                                            dir + "lib/helixor/modules/" + module};
-  for (const std::string& path : candidates) {
-    if (::access(path.c_str(), F_OK) != 0) continue;
-    // Opened once: a second dlopen of the same file only counts up; never closed, as code
-    // of it may run until the process ends.
-    void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-      const char* reason = ::dlerror();
-      error = reason ? reason : path + " cannot be loaded";
-      return nullptr;
-    }
-    void* entry = ::dlsym(handle, symbol);
-    if (!entry) error = path + " is not of this build (it lacks " + symbol + ")";
-    return entry;
+  const std::string path = dir + module;
+  if (::access(path.c_str(), F_OK) != 0) {
+    error = std::string(module) + " is not installed (there is no " + path + ")";
+    return nullptr;
   }
-  error = std::string(module) + " is not installed (looked in " + candidates[0] + " and " +
-          candidates[1] + ")";
-  return nullptr;
+  // Code that runs as whoever runs the program: none that another user could have put
+  // there or could change.
+  if (const std::string why = whyNotTrusted(path); !why.empty()) {
+    error = path + " is not loaded: " + why;
+    return nullptr;
+  }
+  // Opened once: a second dlopen of the same file only counts up; never closed, as code
+  // of it may run until the process ends.
+  void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* reason = ::dlerror();
+    error = reason ? reason : path + " cannot be loaded";
+    return nullptr;
+  }
+  void* entry = ::dlsym(handle, symbol);
+  if (!entry) error = path + " is not of this build (it lacks " + symbol + ")";
+  return entry;
 }
 
 std::unique_ptr<Backend> openWindowBackend(const std::string& programName) {

@@ -1,6 +1,8 @@
-// Opening the platform's modules (module_interface.h): found from the executable's own
-// directory, in ../lib/helixor/modules/ as installed (PREFIX/bin/) or in lib/helixor/modules/
-// in the build tree; opened on first use and kept for the rest of the process.
+// Opening the platform's modules (module_interface.h): from the one folder fixed when the
+// program was built or installed (pc::moduleDirectory: lib/helixor/modules/ in the build
+// tree, PREFIX/lib/helixor/modules/ installed), found from the executable's real path;
+// refused when the module or a folder on its path could be written by another user; opened
+// on first use and kept for the rest of the process.
 #pragma once
 
 #include <memory>
@@ -11,7 +13,7 @@
 namespace pc {
 
 // The entry point of a module, or nullptr with the reason in error (module not found,
-// its libraries missing, another build's module).
+// not to be trusted, its libraries missing, another build's module).
 void* moduleSymbol(const char* module, const char* symbol, std::string& error);
 
 // The back ends in their modules; throw StartupFailure when the module cannot be used.

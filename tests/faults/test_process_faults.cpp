@@ -1,12 +1,13 @@
 // Faults met by real processes: signals in both modes, FIFOs and devices where files are
 // expected, closed and full standard output, a file-size limit, a planted link, a start
-// without a usable terminal. Each with the smallest case that shows it.
+// without a usable terminal, a planted module. Each with the smallest case that shows it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 
 #include "../support/e2e.h"
@@ -271,4 +272,84 @@ TEST(ProcessFaults, TerminationAndHangUpInTheTerminal) {
     EXPECT_NE(after.find(" icanon"), std::string::npos) << after;
     EXPECT_NE(after.find(" echo"), std::string::npos) << after;
   }
+}
+
+// The modules are loaded only from the one folder fixed at build or install time, found
+// from the program's real path, and only when no one but root or the user could have put
+// them there: a copy of the program in a tree that others may write does not run a module
+// planted in it (it says why, status 4), and a missing module is a fault of the
+// installation, not of the command line.
+TEST(ProcessFaults, PlantedModuleIsNotLoaded) {
+  TempDir dir;
+  char* real = ::realpath(dir.path().c_str(), nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string root = real;
+  ::free(real);
+  const std::string modules = root + "/lib/helixor/modules";
+  ASSERT_EQ(runCommand("mkdir -p " + root + "/bin " + modules + " && cp " + kHelixor + " " + root +
+                       "/bin/ && cp " + kHelixor + " " + root + "/ && echo ok")
+                .out,
+            "ok\n");
+  dir.write("station.json",
+            "{\"name\": \"Testport\", \"latitude\": 50, \"longitude\": -4, \"constituents\": "
+            "[{\"name\": \"M2\", \"amplitude\": 1.0, \"phase\": 0}]}");
+  const std::string arguments = " predict --data " + std::string(SUITE_SOURCE_DIR) +
+                                "/data --station station.json --at 2024-01-01T12:00 "
+                                "--tz Europe/Paris 2>&1";
+  const std::string zones = modules + "/zones.so";
+  auto run = [&](const std::string& program) {
+    return runCommand("cd " + root + " && " + program + arguments);
+  };
+  const testing_support::CommandResult missing = run(root + "/bin/helixor");
+  EXPECT_EQ(missing.status, 4);
+  EXPECT_NE(missing.out.find("time zones cannot be read: zones.so is not installed (there is no " +
+                             zones + ")"),
+            std::string::npos)
+      << missing.out;
+
+  ASSERT_EQ(runCommand("cp " + kBin + "/lib/helixor/modules/zones.so " + zones + " && echo ok").out,
+            "ok\n");
+  struct Case {
+    std::string what;
+    mode_t lib, folder, module;
+    uid_t owner;
+    std::string why;  // "" when the module is loaded
+  };
+  const Case cases[] = {
+      {"a folder that anyone may write", 0755, 0777, 0644, 0,
+       "its folder " + modules + " may be written by others (mode 0777)"},
+      {"a folder that its group may write", 0755, 0775, 0644, 0,
+       "its folder " + modules + " may be written by others (mode 0775)"},
+      {"a module that anyone may write", 0755, 0755, 0666, 0,
+       "the module " + zones + " may be written by others (mode 0666)"},
+      {"a folder above that anyone may write", 0777, 0755, 0644, 0,
+       "the folder " + root + "/lib may be written by others (mode 0777)"},
+      {"a module of another user", 0755, 0755, 0644, 65534,
+       "the module " + zones + " belongs to another user (uid 65534)"},
+      {"a sticky folder above, the module's own", 01777, 0755, 0644, 0, ""},
+      {"every part the user's own", 0755, 0755, 0644, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.owner != ::geteuid() && ::geteuid() != 0) continue;  // giving a file away needs root
+    ASSERT_EQ(::chmod((root + "/lib").c_str(), c.lib), 0);
+    ASSERT_EQ(::chmod(modules.c_str(), c.folder), 0);
+    ASSERT_EQ(::chmod(zones.c_str(), c.module), 0);
+    ASSERT_EQ(::chown(zones.c_str(), c.owner == 0 ? ::geteuid() : c.owner, ::getegid()), 0);
+    const testing_support::CommandResult r = run(root + "/bin/helixor");
+    if (c.why.empty()) {
+      EXPECT_EQ(r.status, 0) << r.out;
+      EXPECT_NE(r.out.find("2024-01-01T12:00:00+01:00,"), std::string::npos) << r.out;
+    } else {
+      EXPECT_EQ(r.status, 4);
+      EXPECT_NE(r.out.find("time zones cannot be read: " + zones + " is not loaded: " + c.why),
+                std::string::npos)
+          << r.out;
+    }
+  }
+  // A copy outside bin/ looks in PREFIX/lib/helixor/modules/ above its own folder alone,
+  // not in a lib/ beside it.
+  const testing_support::CommandResult beside = run(root + "/helixor");
+  EXPECT_EQ(beside.status, 4);
+  EXPECT_NE(beside.out.find("zones.so is not installed"), std::string::npos) << beside.out;
 }
