@@ -81,7 +81,7 @@ CleanupSignals::CleanupSignals() {
   struct sigaction sa {};
   sa.sa_sigaction = onEndingSignal;
   sa.sa_mask = endingSet();
-  sa.sa_flags = SA_SIGINFO;
+  sa.sa_flags = SA_SIGINFO | SA_ONSTACK;  // a fault of an overflowing stack on its own stack
   auto guard = [&](int sig) {
     if (sig <= 0 || sig >= NSIG || set_[sig]) return;
     if (::sigaction(sig, nullptr, &saved_[sig]) != 0) return;

@@ -224,8 +224,8 @@ bool writeDirectly(const std::string& path, const Source& source, std::string& r
 enum class Way { replace, inPlace, direct, standardOutput };
 
 bool sameFolder(const std::string& a, const std::string& b) {
-  struct stat x {
-  }, y{};
+  struct stat x {};
+  struct stat y {};
   return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev &&
          x.st_ino == y.st_ino;
 }
@@ -249,7 +249,8 @@ std::string inputConflict(const std::string& path, const std::string& final, con
         !sameFolder(directoryOf(final), directoryOf(input)))
       continue;
     return "cannot write " + path + ": its name differs only in letter case from " + input +
-           ", a data file this run reads, which a later run could read it for; nothing written";
+           ", a data file this run reads, and later runs would read it in its place; nothing "
+           "written";
   }
   return "";
 }
@@ -332,8 +333,8 @@ bool sameDestination(const std::string& a, const std::string& b) {
   bool viaA = false, viaB = false;
   if (followLinks(a, finalA, viaA, why) != 0 || followLinks(b, finalB, viaB, why) != 0)
     return false;
-  struct stat x {
-  }, y{};
+  struct stat x {};
+  struct stat y {};
   if (::stat(finalA.c_str(), &x) == 0 && ::stat(finalB.c_str(), &y) == 0)
     return x.st_dev == y.st_dev && x.st_ino == y.st_ino;
   return baseNameOf(finalA) == baseNameOf(finalB) &&
