@@ -1,9 +1,13 @@
 // Where an output cannot go, said before anything is made: a directory, a directory that
-// is not there, a loop of links; and the data files found by their name in any case.
+// is not there, a loop of links; the data files found by their name in any case; and the
+// outputs made in pieces, to files and to standard output.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -96,4 +100,53 @@ TEST(OutputSpool, EachDestinationWholeOnlyAtFinish) {
   ::unsetenv("TMPDIR");
   EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"link", "new", "other-name", "replaced",
                                                            "shared", "target"}));
+}
+
+// Standard output sent to a file for the test's life (opened for appending, as `>>` does).
+class StandardOutputTo {
+ public:
+  explicit StandardOutputTo(const std::string& path) {
+    std::fflush(stdout);
+    saved_ = ::dup(1);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
+    if (fd >= 0) ::dup2(fd, 1);
+    if (fd >= 0) ::close(fd);
+  }
+  ~StandardOutputTo() {
+    ::dup2(saved_, 1);
+    ::close(saved_);
+  }
+  StandardOutputTo(const StandardOutputTo&) = delete;
+  StandardOutputTo& operator=(const StandardOutputTo&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+// Standard output cannot be replaced: an OutputSpool for it (an empty path, or a path that
+// is standard output) writes each piece there at once, after what was there before, and
+// keeps nothing in TMPDIR.
+TEST(OutputSpool, StandardOutputGetsEachPieceAtOnce) {
+  TempDir dir, tmp;
+  dir.write("out.txt", "earlier\n");
+  ASSERT_EQ(::setenv("TMPDIR", tmp.path().c_str(), 1), 0);
+  std::string expected = "earlier\n";
+  {
+    StandardOutputTo redirected(dir.file("out.txt"));
+    for (const std::string& path : {std::string(), std::string("/dev/stdout"),
+                                    std::string("/proc/self/fd/1"), dir.file("out.txt")}) {
+      SCOPED_TRACE(path);
+      std::string reason;
+      pc::OutputSpool spool;
+      ASSERT_TRUE(spool.open(path, {}, reason)) << reason;
+      ASSERT_TRUE(spool.write("piece\n", reason)) << reason;
+      expected += "piece\n";
+      EXPECT_EQ(testing_support::readFile(dir.file("out.txt")), expected) << "before finish";
+      EXPECT_TRUE(filesIn(tmp.path()).empty());
+      ASSERT_TRUE(spool.finish(reason)) << reason;
+    }
+  }
+  ::unsetenv("TMPDIR");
+  EXPECT_EQ(testing_support::readFile(dir.file("out.txt")), expected);
+  EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{"out.txt"});
 }
