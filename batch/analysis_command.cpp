@@ -112,10 +112,6 @@ void readRequest(Request& r) {
     if (r.units != "m" && r.units != "ft")
       throw UsageError{"--units must be m or ft, not '" + r.units + "'"};
   }
-  if (r.format == Format::json && !v.count("--longitude"))
-    throw UsageError{
-        "--longitude is required for --format json: the station file gives the station's "
-        "position"};
   if (v.count("--longitude")) {
     double lon = 0;
     if (!numberOf(v["--longitude"], lon) || lon < -360 || lon > 360)
@@ -123,8 +119,8 @@ void readRequest(Request& r) {
                        "' is not a number of degrees from -360 to 360"};
   }
   r.plot = optional(v, "--plot");
-  if (!r.plot.empty() && !(r.plot.size() > 4 && r.plot.substr(r.plot.size() - 4) == ".png"))
-    throw UsageError{"--plot: '" + r.plot + "' is not a .png file name"};
+  if (!r.plot.empty() && !(r.plot.size() > 4 && pc::isPlotFileName(r.plot)))
+    throw UsageError{"--plot: '" + r.plot + "' is not a .png or .svg file name"};
   // The station's name: --name, or the observations' file name without its folder and
   // extension.
   r.name = optional(v, "--name");
@@ -359,8 +355,9 @@ std::vector<double> fittedHeights(const tide::ConstituentModel& model, const Fit
   return out;
 }
 
+// FILE-amplitudes beside FILE, in the same format (the extension as given).
 std::string amplitudePlotPath(const std::string& plot) {
-  return plot.substr(0, plot.size() - 4) + "-amplitudes.png";
+  return plot.substr(0, plot.size() - 4) + "-amplitudes" + plot.substr(plot.size() - 4);
 }
 
 // Both plots, or neither (false with the reason).

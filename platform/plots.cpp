@@ -22,7 +22,7 @@ template <typename Plot, typename Render>
 bool drawPlot(const Plot& plot, const std::string& path, const char* symbol, std::string& reason,
               PlotLayout* layout) {
   const bool svg = endsWith(path, ".svg");
-  if (!svg && !endsWith(path, ".png")) {
+  if (!isPlotFileName(path)) {
     reason = "cannot write " + path + ": a plot is a .png or a .svg file, named by its extension";
     return false;
   }
@@ -50,6 +50,10 @@ bool drawPlot(const Plot& plot, const std::string& path, const char* symbol, std
 }
 
 }  // namespace
+
+bool isPlotFileName(const std::string& path) {
+  return endsWith(path, ".svg") || endsWith(path, ".png");
+}
 
 bool drawCurve(const CurvePlot& plot, const std::string& path, std::string& reason,
                PlotLayout* layout) {

@@ -70,6 +70,10 @@ inline double unixSecondsOfJulianDay(double julianDay) {
   return (julianDay - 2440587.5) * 86400.0;
 }
 
+// Whether path names a file a plot can be drawn into: its extension .png or .svg, in any
+// letter case.
+bool isPlotFileName(const std::string& path);
+
 // Draw the plot into path, a PNG or SVG file by its extension (.png, .svg), written whole
 // or not at all. False with the reason in words (the path named), and no file written,
 // when the plot cannot be drawn or written. layout, when given, receives where the data lie.

@@ -244,8 +244,7 @@ void defineAnalysis(py::module_& m) {
         "variance_explained, residual_rms, residual_max, ...) and station: a plain dict in\n"
         "the station-file form of `helixor analyse --format json` (name, latitude,\n"
         "longitude where given, units, nodal, z0, constituents [{name, amplitude, phase,\n"
-        "...}], statistics), which helixor.Station takes for helixor.predict when it has\n"
-        "the longitude (a station file gives the station's position).\n"
+        "...}], statistics), which helixor.Station takes for helixor.predict.\n"
         "Raises ValueError for bad arguments and for a record that cannot be analysed.");
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -216,7 +217,7 @@ TEST(AnalyseCommand, BadRowsAreRefusedWithTheirLinesAndNothingWritten) {
       {"--observations bad.csv --latitude 45 --rayleigh -1", "--rayleigh", 64},
       {"--observations bad.csv --latitude 45 --tz Mars/Olympus", "--tz", 64},
       {"--observations bad.csv --latitude 45 --plot out.gif", "--plot", 64},
-      {"--observations bad.csv --latitude 45 --format json", "--longitude is required", 64},
+      {"--observations bad.csv --latitude 45 --plot out.png.txt", "not a .png or .svg file", 64},
   };
   for (const Case& c : cases) {
     const RunResult r = analyse(
@@ -232,8 +233,6 @@ TEST(AnalyseCommand, BadRowsAreRefusedWithTheirLinesAndNothingWritten) {
       analyse(dir, "--observations short.csv --latitude 45 --constituents M2,S2,N2");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("short.csv: "), std::string::npos) << r.err;
-  // JSON is a station file: it needs the station's position.
-  EXPECT_EQ(analyse(dir, "--observations short.csv --latitude 45 --format json").status, 64);
 }
 
 TEST(AnalyseCommand, AutoSelectionInferenceTextAndPlots) {
@@ -282,6 +281,54 @@ TEST(AnalyseCommand, AutoSelectionInferenceTextAndPlots) {
       EXPECT_EQ(p.width, 1600) << png;
       EXPECT_EQ(p.height, 600) << png;
     }
+  }
+}
+
+// The station file holds the position the user gave: without --longitude it has none, and
+// the prediction takes it.
+TEST(AnalyseCommand, TheStationFileNeedsNoLongitude) {
+  const std::vector<double> t = hourly(30);
+  const std::vector<double> h = predictedHeights(model(), {{"M2", 1.2, 40}, {"K1", 0.3, 200}}, kZ0,
+                                                 "satellites", kLatitude, t);
+  TempDir dir;
+  dir.write("gauge.csv", csvOf(t, h));
+  const RunResult r = analyse(dir,
+                              "--observations gauge.csv --latitude 47.6 --constituents M2,K1 "
+                              "--format json --output station.json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(readFile(dir.file("station.json")));
+  EXPECT_FALSE(j.contains("longitude"));
+  EXPECT_EQ(j["latitude"].get<double>(), 47.6);
+  const batch::Station s = batch::readStationFile(dir.file("station.json"), model());
+  EXPECT_FALSE(s.longitude.has_value());
+  const CommandResult p =
+      runCommand("cd " + dir.path() + " && " + kBin +
+                 "/helixor predict --station station.json --from 2024-01-01T00:00:00Z "
+                 "--to 2024-01-02T00:00:00Z --step 1h");
+  ASSERT_EQ(p.status, 0);
+  const auto rows = readCsv(p.out);
+  ASSERT_EQ(rows.size(), 26u);
+  for (size_t i = 1; i < rows.size(); ++i)
+    EXPECT_NEAR(std::stod(rows[i][1]) + s.z0, h[i - 1], 1e-5) << rows[i][0];
+}
+
+// --plot takes what the prediction's --plot takes: .png or .svg in any letter case; the
+// amplitudes go beside it in the same format.
+TEST(AnalyseCommand, PlotsAsPngOrSvgInAnyLetterCase) {
+  const std::vector<double> t = hourly(30);
+  const std::vector<double> h = predictedHeights(model(), {{"M2", 1.2, 40}, {"K1", 0.3, 200}}, kZ0,
+                                                 "satellites", kLatitude, t);
+  TempDir dir;
+  dir.write("gauge.csv", csvOf(t, h));
+  const RunResult svg = analyse(dir, "--observations gauge.csv --latitude 47.6 --plot fit.svg");
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  for (const char* file : {"fit.svg", "fit-amplitudes.svg"})
+    EXPECT_NE(readFile(dir.file(file)).find("<svg"), std::string::npos) << file;
+  if (haveFont()) {
+    const RunResult png = analyse(dir, "--observations gauge.csv --latitude 47.6 --plot FIT.PNG");
+    ASSERT_EQ(png.status, 0) << png.err;
+    for (const char* file : {"FIT.PNG", "FIT-amplitudes.PNG"})
+      EXPECT_EQ(decodePng(dir.file(file)).width, 1600) << file;
   }
 }
 

@@ -104,8 +104,10 @@ def test_the_station_is_one_that_helixor_predict_takes(helixor, nodal):
     station = helixor.Station(r["station"], strict=True)
     # The prediction's heights are about the mean level Z0 (no datum asked for).
     assert np.max(np.abs(helixor.predict(station, t) + r["z0"] - h)) < 1e-8
-    # The station file needs the station's position: without a longitude it is refused.
+    # A position is optional in a station file: without a longitude the station holds none
+    # and predicts the same heights.
     r = helixor.analyse(t, h, latitude=47.6, constituents=list(KNOWN), nodal=nodal)
     assert "longitude" not in r["station"]
-    with pytest.raises(ValueError, match="longitude"):
-        helixor.Station(r["station"])
+    station = helixor.Station(r["station"], strict=True)
+    assert station.longitude is None
+    assert np.max(np.abs(helixor.predict(station, t) + r["z0"] - h)) < 1e-8
