@@ -192,9 +192,13 @@ Fit analyse(const Request& r, const tide::ConstituentModel& model) {
   std::vector<size_t> fitted = list;
   std::vector<tide::Inference> inferred;
   if (r.constituents == "auto" || r.infer) {
-    const tide::Selection s = tide::selectConstituents(model, list, hours, r.rayleigh, r.infer);
-    fitted = s.chosen;
-    inferred = s.inferred;
+    try {
+      const tide::Selection s = tide::selectConstituents(model, list, hours, r.rayleigh, r.infer);
+      fitted = s.chosen;
+      inferred = s.inferred;
+    } catch (const std::invalid_argument& e) {
+      throw AnalysisFailure{r.observations + ": " + e.what()};
+    }
   }
   for (const tide::Inference& i : inferred)
     fit.notes.push_back(model.identity(i.constituent).name + " inferred from " +
@@ -410,11 +414,12 @@ std::string analysisHelp(const std::string& p) {
          "                    or an offset, or naive (UTC unless --tz)\n"
          "  --height-column NAME  the heights' column (default height)\n"
          "  --tz ZONE         the IANA zone of naive times (default UTC)\n"
-         "  --missing VALUE   a height written so is missing (as NaN and an empty\n"
-         "                    field are); missing rows are counted and named\n"
+         "  --missing VALUE   a height written so (a number in any spelling) is\n"
+         "                    missing, as NaN and an empty field are; missing rows\n"
+         "                    are counted and named\n"
          "  --latitude DEG    the station's latitude (-90 to 90; not 0 for\n"
          "                    --nodal satellites)\n"
-         "  --longitude DEG   written into the station file\n"
+         "  --longitude DEG   written into the station file (none without it)\n"
          "  --name NAME       the station's name (default: the file's name)\n"
          "  --units m|ft      the heights' unit (default m)\n"
          "  --constituents auto|LIST  auto (the default): those of the data files\n"
@@ -435,7 +440,7 @@ std::string analysisHelp(const std::string& p) {
          "                    to standard error)\n"
          "  --plot FILE.png   observed, fitted and residual heights over time; and\n"
          "                    FILE-amplitudes.png, the amplitudes by frequency with\n"
-         "                    their intervals\n"
+         "                    their intervals (FILE.svg: both as SVG)\n"
          "  --help            show this help and exit\n\n"
          "CSV columns: name,speed,amplitude,phase,amplitude_ci,phase_ci,\n"
          "amplitude_ci_coloured,phase_ci_coloured,snr. JSON: name, latitude,\n"

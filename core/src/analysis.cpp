@@ -123,11 +123,17 @@ class ExactArguments {
   std::vector<double> V0_, u_, f_, sf_, su_;
 };
 
+// The nodes a sample of ArgumentSampling::interpolated may cost at most: the four of its
+// cubic.
+constexpr size_t kNodesPerSample = 4;
+
 // The same, interpolated between nodes (ArgumentSampling::interpolated).
 class Arguments {
  public:
+  // samples: how many instants will be asked for (the cost of the nodes is weighed
+  // against it).
   Arguments(const ConstituentModel& model, std::vector<size_t> list, const AnalysisOptions& options,
-            double firstJd, double lastJd, std::vector<std::string>& notes)
+            double firstJd, double lastJd, size_t samples, std::vector<std::string>& notes)
       : exact_(model, list, options, notes),
         interpolated_(options.sampling == ArgumentSampling::interpolated),
         first_(firstJd),
@@ -136,8 +142,16 @@ class Arguments {
     if (!interpolated_) return;
     const size_t w = exact_.width();
     // Nodes from one step before the first instant to one step after the last: each interval
-    // between nodes 1 and intervals_ + 1 has a node on either side for the cubic.
-    intervals_ = std::max<size_t>(1, static_cast<size_t>(std::ceil((lastJd - firstJd) / step_)));
+    // between nodes 1 and intervals_ + 1 has a node on either side for the cubic. A sparse
+    // record (more than kNodesPerSample nodes a sample) is taken at its own instants instead:
+    // that costs less than the nodes and is exact, so time and memory follow the samples,
+    // not the span.
+    const double spanned = std::ceil((lastJd - firstJd) / step_);
+    if (!(spanned + 3 <= static_cast<double>(kNodesPerSample * std::max<size_t>(samples, 1)))) {
+      interpolated_ = false;
+      return;
+    }
+    intervals_ = std::max<size_t>(1, static_cast<size_t>(spanned));
     const size_t nodes = intervals_ + 3;
     rest_.resize(nodes * w);
     nodeF_.resize(nodes * w);
@@ -272,12 +286,12 @@ void analysisArguments(const ConstituentModel& model, std::span<const double> ju
   const std::vector<size_t> list = columnList(model, constituents, {});
   if (phaseDegrees.size() != julianDays.size() * list.size() || f.size() != phaseDegrees.size())
     throw std::invalid_argument("analysisArguments: the arrays must hold times x constituents");
-  if (julianDays.empty()) return;
+  if (julianDays.empty() || list.empty()) return;
   for (double t : julianDays)
     if (!std::isfinite(t)) throw std::invalid_argument("a time is not finite");
   const auto [lo, hi] = std::minmax_element(julianDays.begin(), julianDays.end());
   std::vector<std::string> notes;
-  Arguments args(model, list, options, *lo, *hi, notes);
+  Arguments args(model, list, options, *lo, *hi, julianDays.size(), notes);
   const size_t block = 4096;
   for (size_t t0 = 0; t0 < julianDays.size(); t0 += block) {
     const size_t n = std::min(block, julianDays.size() - t0);
@@ -293,6 +307,8 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
   checkOptions(options);
   if (julianDays.size() != heights.size())
     throw std::invalid_argument("the times and the heights differ in number");
+  if (constituents.empty())
+    throw std::invalid_argument("no constituent to fit: the mean level alone is no analysis");
   const std::vector<size_t> list = columnList(model, constituents, inferences);
   const size_t nFit = constituents.size();
   const size_t base = options.trend ? 2 : 1;
@@ -321,7 +337,7 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
   result.unknowns = p;
   result.middleJd = (firstJd + lastJd) / 2;
   result.durationHours = (lastJd - firstJd) * 24.0;
-  Arguments args(model, list, options, firstJd, lastJd, result.notes);
+  Arguments args(model, list, options, firstJd, lastJd, n, result.notes);
   const size_t w = list.size();
 
   // For each inferred column constituent, the fitted column it adds to.

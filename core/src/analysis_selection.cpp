@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,13 @@ constexpr CatalogueTerm kCatalogue[] = {
 std::optional<double> mainAmplitude(const ConstituentModel& model, size_t i) {
   if (i >= model.mains.size()) return std::nullopt;
   return catalogueAmplitude(model.identity(i).name);
+}
+
+// A number in words: at most `digits` significant digits, no trailing zeros.
+std::string shortest(double x, int digits = 6) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*g", digits, x);
+  return text;
 }
 
 }  // namespace
@@ -108,6 +116,22 @@ Selection selectConstituents(const ConstituentModel& model, std::span<const size
     } else {
       s.refused.push_back(c);
     }
+  }
+  if (s.chosen.empty()) {
+    const std::string length = shortest(durationHours);
+    std::string message = "a record of " + length + (length == "1" ? " hour" : " hours") +
+                          " separates no constituent by the Rayleigh criterion with factor " +
+                          shortest(rayleigh);
+    if (!order.empty()) {
+      // The fastest candidate comes nearest to being separated from Z0.
+      const size_t fastest = *std::max_element(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::fabs(speed[a]) < std::fabs(speed[b]);
+      });
+      if (speed[fastest] != 0)
+        message += ": the fastest, " + model.identity(fastest).name + ", needs " +
+                   shortest(needed / std::fabs(speed[fastest])) + " hours";
+    }
+    throw std::invalid_argument(message);
   }
   return s;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -445,5 +446,54 @@ TEST(Analysis, BadInputIsRefusedInWords) {
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find(c.what), std::string::npos) << e.what();
     }
+  }
+}
+
+// An analysis that can fit no constituent is refused in words, not fitted as Z0 alone.
+TEST(Analysis, NoConstituentToFitIsRefusedInWords) {
+  const std::vector<double> jd = {kStart, kStart + 1.0 / 24};
+  const std::vector<double> h = {1.0, 2.0};
+  try {
+    selectConstituents(model(), {}, 1.0, 1e9, false);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("a record of 1 hour separates no constituent"), std::string::npos) << m;
+    EXPECT_NE(m.find("factor 1e+09"), std::string::npos) << m;
+  }
+  try {
+    analyseHeights(model(), jd, h, {}, {}, optionsFor(NodalConvention::omit));
+    ADD_FAILURE() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("no constituent to fit"), std::string::npos) << e.what();
+  }
+}
+
+// The cost follows the samples and the unknowns, not the span between the instants: ten
+// samples eight thousand years apart are fitted at once (three million daily nodes before),
+// and their arguments are the exact ones of every sample.
+TEST(Analysis, TheCostFollowsTheSamplesNotTheSpan) {
+  std::vector<double> jd;
+  for (int k = 0; k < 10; ++k) jd.push_back(kStart - 1461000 + k * 324000.37);
+  const std::vector<Constant> cs = {{"M2", 1.0, 40}, {"K1", 0.3, 200}};
+  const std::vector<double> h = predict(jd, cs, 0.5, NodalConvention::omit);
+  AnalysisOptions o = optionsFor(NodalConvention::omit);
+  const auto begin = std::chrono::steady_clock::now();
+  const AnalysisResult r = analyseHeights(model(), jd, h, indices(cs), {}, o);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_LT(seconds, 1.0);
+  ASSERT_EQ(r.constituents.size(), 2u);
+  for (size_t i = 0; i < cs.size(); ++i) {
+    EXPECT_NEAR(r.constituents[i].amplitude, cs[i].H, 1e-6) << cs[i].name;
+    EXPECT_NEAR(angleDifference(r.constituents[i].phase, cs[i].g), 0, 1e-4) << cs[i].name;
+  }
+  std::vector<double> p1(jd.size() * 2), f1(p1.size()), p2(p1.size()), f2(p1.size());
+  analysisArguments(model(), jd, indices(cs), o, p1, f1);
+  o.sampling = ArgumentSampling::everySample;
+  analysisArguments(model(), jd, indices(cs), o, p2, f2);
+  for (size_t k = 0; k < p1.size(); ++k) {
+    EXPECT_NEAR(angleDifference(p1[k], p2[k]), 0, 1e-9) << k;
+    EXPECT_NEAR(f1[k], f2[k], 1e-12) << k;
   }
 }

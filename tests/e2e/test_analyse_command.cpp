@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <random>
@@ -233,6 +234,18 @@ TEST(AnalyseCommand, BadRowsAreRefusedWithTheirLinesAndNothingWritten) {
       analyse(dir, "--observations short.csv --latitude 45 --constituents M2,S2,N2");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("short.csv: "), std::string::npos) << r.err;
+  // A record that separates no constituent: refused in words, nothing written.
+  dir.write("two.csv", "time,height\n2024-01-01T00:00:00Z,1\n2024-01-01T01:00:00Z,2\n");
+  for (const char* format : {"csv", "json", "text"}) {
+    const RunResult none = analyse(dir, std::string("--observations two.csv --latitude 45 ") +
+                                            "--rayleigh 1e9 --output none.out --format " + format);
+    EXPECT_EQ(none.status, 1) << format;
+    EXPECT_NE(none.err.find("two.csv: a record of 1 hour separates no constituent by the Rayleigh "
+                            "criterion with factor 1e+09"),
+              std::string::npos)
+        << none.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.out"))) << format;
+  }
 }
 
 TEST(AnalyseCommand, AutoSelectionInferenceTextAndPlots) {
@@ -282,6 +295,28 @@ TEST(AnalyseCommand, AutoSelectionInferenceTextAndPlots) {
       EXPECT_EQ(p.height, 600) << png;
     }
   }
+}
+
+// A numeric missing-value marker matches the rows that write the number otherwise: -999.0
+// rows are missing, not heights of -999 m.
+TEST(AnalyseCommand, ANumericMissingMarkerMatchesEverySpellingOfItsNumber) {
+  const std::vector<double> t = hourly(30);
+  const std::vector<double> h = predictedHeights(model(), {{"M2", 1.04, 40}, {"K1", 0.3, 200}}, kZ0,
+                                                 "satellites", kLatitude, t);
+  std::string csv = "\xEF\xBB\xBFtime,height\n";  // and a byte-order mark before the header
+  for (size_t i = 0; i < t.size(); ++i)
+    csv += timeText(t[i]) + "," +
+           (i % 10 == 3 ? (i % 20 == 3 ? "-999.0" : "-999") : std::to_string(h[i])) + "\n";
+  TempDir dir;
+  dir.write("gauge.csv", csv);
+  const RunResult r =
+      analyse(dir, "--observations gauge.csv --latitude 47.6 --missing -999 --constituents M2,K1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = readCsv(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  EXPECT_EQ(rows[1][0], "M2");
+  EXPECT_NEAR(std::stod(rows[1][2]), 1.04, 1e-5);
+  EXPECT_NE(r.err.find("note: 72 of 721 rows have no height"), std::string::npos) << r.err;
 }
 
 // The station file holds the position the user gave: without --longitude it has none, and

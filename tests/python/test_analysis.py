@@ -87,6 +87,9 @@ def test_the_module_and_the_batch_command_give_the_same_station(helixor, build_d
     (dict(rayleigh=0), "rayleigh"),
     (dict(trend=1), "trend"),
     (dict(times=START - np.arange(241) / 24), "time"),
+    # A record too short for any constituent by the criterion: refused, not fitted as Z0.
+    (dict(constituents="auto", rayleigh=1e9), "separates no constituent"),
+    (dict(constituents="M2,S2", infer=True, rayleigh=1e9), "separates no constituent"),
 ])
 def test_bad_arguments_raise_value_error(helixor, kwargs, message):
     t, h = record(helixor, "omit", days=10)

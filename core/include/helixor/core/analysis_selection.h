@@ -41,14 +41,15 @@ struct Selection {
 // the record's length T in hours, the Rayleigh factor R (> 0) and whether to infer: takes
 // the candidates in the order of selectionRank (ties by index) and keeps one when for Z0
 // (speed 0) and every constituent kept before it |speed_i - speed_j| * T >= R * 360
-// (speeds in degrees per hour). With inference, a refused main constituent with a catalogue
-// term is inferred from the nearest in speed of the kept ones it conflicts with, when that
-// one is a main constituent of the same species (Doodson's first multiplier) with a
-// catalogue term: ratio = its catalogue amplitude over the reference's, phase difference 0
-// (the terms of one species share the latitude function, their signs are in the data
+// (speeds in degrees per hour). With inference, a
+// refused main constituent with a catalogue term is inferred from the nearest in speed of the kept
+// ones it conflicts with, when that one is a main constituent of the same species (Doodson's first
+// multiplier) with a catalogue term: ratio = its catalogue amplitude over the reference's, phase
+// difference 0 (the terms of one species share the latitude function, their signs are in the data
 // files' phase offsets, so the equilibrium tide's Greenwich lags are equal): K2 from S2
 // 0.2720, P1 from K1 0.3309, NU2 from N2 0.1899. Throws std::invalid_argument for R or T
-// not positive and finite, or a candidate out of range.
+// not positive and finite, a candidate out of range, and when the record separates no
+// candidate from Z0 (the message says the length the fastest one needs).
 Selection selectConstituents(const ConstituentModel& model, std::span<const size_t> candidates,
                              double durationHours, double rayleigh, bool infer);
 
