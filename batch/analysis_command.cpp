@@ -196,6 +196,8 @@ Fit analyse(const Request& r, const tide::ConstituentModel& model) {
       const tide::Selection s = tide::selectConstituents(model, list, hours, r.rayleigh, r.infer);
       fitted = s.chosen;
       inferred = s.inferred;
+      if (const std::string note = tide::toleranceNote(model, s); !note.empty())
+        fit.notes.push_back(note);
     } catch (const std::invalid_argument& e) {
       throw AnalysisFailure{r.observations + ": " + e.what()};
     }
@@ -426,7 +428,8 @@ std::string analysisHelp(const std::string& p) {
          "                    and the library file that the record separates by the\n"
          "                    Rayleigh criterion; or names separated by commas\n"
          "  --rayleigh R      the Rayleigh factor (default 1): kept when the speeds\n"
-         "                    differ by at least R cycles over the record\n"
+         "                    differ by at least R cycles over the record (less 5 %:\n"
+         "                    the notes name what only the 5 % keeps)\n"
          "  --infer           infer what the record cannot separate (K2 from S2, P1\n"
          "                    from K1, NU2 from N2, ...) by the equilibrium ratios\n"
          "  --trend           fit a linear trend as well\n"

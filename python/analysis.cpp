@@ -137,12 +137,14 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
   std::vector<size_t> fitted = list;
   std::vector<tide::Inference> inferred;
   tide::AnalysisResult a;
+  std::string toleranceNote;
   {
     py::gil_scoped_release unlocked;
     if (automatic || withInference) {
       const tide::Selection s = tide::selectConstituents(model, list, hours, R, withInference);
       fitted = s.chosen;
       inferred = s.inferred;
+      toleranceNote = tide::toleranceNote(model, s);
     }
     a = tide::analyseHeights(model, {t, n}, {y, n}, fitted, inferred, options);
   }
@@ -166,6 +168,7 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
   if (missing > 0)
     notes.append(std::to_string(missing) + " of " + std::to_string(n) +
                  " heights are NaN and are left out");
+  if (!toleranceNote.empty()) notes.append(pcString(toleranceNote));
   for (const std::string& note : a.notes) notes.append(pcString(note));
   py::dict statistics;
   statistics["samples"] = a.samples;

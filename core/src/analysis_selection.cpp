@@ -93,19 +93,25 @@ Selection selectConstituents(const ConstituentModel& model, std::span<const size
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     return rank[a] != rank[b] ? rank[a] > rank[b] : a < b;
   });
-  const double needed = rayleigh * 360.0;
+  const double asked = rayleigh * 360.0, needed = asked * (1 - kRayleighTolerance);
   Selection s;
   for (size_t c : order) {
-    bool separated = std::fabs(speed[c]) * durationHours >= needed;
+    // The smallest of |speed difference| * T over Z0 and the kept ones, against R * 360.
+    double least = std::fabs(speed[c]) * durationHours;
     std::optional<size_t> nearest;
     for (size_t k : s.chosen) {
-      if (std::fabs(speed[c] - speed[k]) * durationHours >= needed) continue;
-      separated = false;
+      const double apart = std::fabs(speed[c] - speed[k]) * durationHours;
+      least = std::min(least, apart);
+      if (apart >= needed) continue;
       if (!nearest || std::fabs(speed[c] - speed[k]) < std::fabs(speed[c] - speed[*nearest]))
         nearest = k;
     }
-    if (separated) {
+    if (least >= needed) {
       s.chosen.push_back(c);
+      if (least < asked) {
+        s.withinTolerance.push_back(c);
+        s.largestShortfall = std::max(s.largestShortfall, 1 - least / asked);
+      }
       continue;
     }
     const std::optional<double> own = mainAmplitude(model, c);
@@ -134,6 +140,17 @@ Selection selectConstituents(const ConstituentModel& model, std::span<const size
     throw std::invalid_argument(message);
   }
   return s;
+}
+
+std::string toleranceNote(const ConstituentModel& model, const Selection& selection) {
+  if (selection.withinTolerance.empty()) return "";
+  std::string names;
+  for (size_t c : selection.withinTolerance)
+    names += (names.empty() ? "" : ", ") + model.identity(c).name;
+  return names + " kept: the record is up to " + shortest(100 * selection.largestShortfall, 2) +
+         " % shorter than the Rayleigh criterion asks to separate " +
+         (selection.withinTolerance.size() == 1 ? "it" : "them") + " (" +
+         shortest(100 * kRayleighTolerance, 2) + " % allowed)";
 }
 
 }  // namespace tide

@@ -449,6 +449,50 @@ TEST(Analysis, BadInputIsRefusedInWords) {
   }
 }
 
+// A year's record with a few days lost to gaps still separates the constituents one cycle a
+// year apart (SA from Z0, S1 from K1, T2 and R2 from S2): the Rayleigh criterion is taken
+// within its stated tolerance, and the selection says which it kept so.
+TEST(Analysis, AYearShortByAFewDaysKeepsTheAnnualConstituentsWithinTheTolerance) {
+  const double year = 365.2422 * 24;  // one cycle of SA, hours
+  std::vector<size_t> candidates;
+  for (const char* name : {"M2", "S2", "K1", "O1", "SA", "S1", "T2", "R2"})
+    candidates.push_back(index(name));
+  auto chosen = [&](const Selection& s, const char* name) {
+    return std::find(s.chosen.begin(), s.chosen.end(), index(name)) != s.chosen.end();
+  };
+  struct Case {
+    double hours;
+    bool annual;
+  } cases[] = {
+      {year * 1.001, true},
+      {361 * 24, true},                                  // the record of the report
+      {year * (1 - kRayleighTolerance) * 1.0001, true},  // at the tolerance
+      {year * (1 - kRayleighTolerance) * 0.999, false},  // beyond it
+      {300 * 24, false},
+  };
+  for (const Case& c : cases) {
+    const Selection s = selectConstituents(model(), candidates, c.hours, 1.0, false);
+    for (const char* name : {"SA", "S1", "T2", "R2"})
+      EXPECT_EQ(chosen(s, name), c.annual) << name << " at " << c.hours / 24 << " days";
+    for (const char* name : {"M2", "S2", "K1", "O1"}) EXPECT_TRUE(chosen(s, name)) << name;
+    if (c.annual && c.hours < year) {  // (T2 and R2 need 0.005 % more than SA)
+      ASSERT_EQ(s.withinTolerance.size(), 4u) << c.hours / 24;
+      // The shortfall is the record's against a year: 1 - 361 / 365.24 = 1.16 %.
+      EXPECT_NEAR(s.largestShortfall, 1 - c.hours / year, 2e-3) << c.hours / 24;
+      const std::string note = toleranceNote(model(), s);
+      for (const char* part : {"SA", "S1", "T2", "R2", "5 % allowed"})
+        EXPECT_NE(note.find(part), std::string::npos) << part << ": " << note;
+    } else {
+      EXPECT_TRUE(s.withinTolerance.empty()) << c.hours / 24;
+      EXPECT_EQ(toleranceNote(model(), s), "");
+    }
+  }
+  // The tolerance is a fraction of what R asks: a factor of 1.1 still refuses S2 beside M2
+  // in 15 days (366 degrees apart where 0.95 * 1.1 * 360 = 376 are asked).
+  const Selection strict = selectConstituents(model(), candidates, 15 * 24, 1.1, false);
+  EXPECT_FALSE(chosen(strict, "S2"));
+}
+
 // An analysis that can fit no constituent is refused in words, not fitted as Z0 alone.
 TEST(Analysis, NoConstituentToFitIsRefusedInWords) {
   const std::vector<double> jd = {kStart, kStart + 1.0 / 24};

@@ -297,6 +297,35 @@ TEST(AnalyseCommand, AutoSelectionInferenceTextAndPlots) {
   }
 }
 
+// A year of hourly heights whose first and last two days are lost: 361 days, short of the
+// year that the Rayleigh criterion asks for SA beside Z0, S1 beside K1, T2 and R2 beside S2.
+// They are kept within the criterion's tolerance, and the notes say so.
+TEST(AnalyseCommand, AYearShortByAFewDaysKeepsTheAnnualConstituentsAndSaysSo) {
+  std::vector<KnownConstant> constants = kConstants;
+  constants.insert(constants.end(), {{"S1", 0.01, 30}, {"T2", 0.024, 75}, {"R2", 0.004, 90}});
+  const std::vector<double> t = hourly(365);
+  std::vector<double> h = predictedHeights(model(), constants, kZ0, "satellites", kLatitude, t);
+  for (size_t i = 0; i < h.size(); ++i)
+    if (t[i] < kJd2024 + 2 || t[i] > kJd2024 + 363) h[i] = NAN;
+  TempDir dir;
+  dir.write("year.csv", csvOf(t, h));
+  const RunResult r = analyse(dir, "--observations year.csv --latitude 47.6");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::vector<std::string>> by;
+  for (const auto& row : readCsv(r.out)) by[row[0]] = row;
+  for (const KnownConstant& k : constants) {
+    ASSERT_TRUE(by.count(k.name)) << k.name << "\n" << r.out;
+    EXPECT_NEAR(std::stod(by[k.name][2]), k.amplitude, 1e-4) << k.name;
+  }
+  const size_t note = r.err.find(
+      " kept: the record is up to 1.2 % shorter than the Rayleigh "
+      "criterion asks to separate them (5 % allowed)");
+  ASSERT_NE(note, std::string::npos) << r.err;
+  const std::string line = r.err.substr(r.err.rfind("note: ", note));
+  for (const char* name : {"SA", "S1", "T2", "R2"})
+    EXPECT_NE(line.substr(0, line.find('\n')).find(name), std::string::npos) << name << line;
+}
+
 // A numeric missing-value marker matches the rows that write the number otherwise: -999.0
 // rows are missing, not heights of -999 m.
 TEST(AnalyseCommand, ANumericMissingMarkerMatchesEverySpellingOfItsNumber) {

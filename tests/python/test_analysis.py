@@ -114,3 +114,18 @@ def test_the_station_is_one_that_helixor_predict_takes(helixor, nodal):
     station = helixor.Station(r["station"], strict=True)
     assert station.longitude is None
     assert np.max(np.abs(helixor.predict(station, t) + r["z0"] - h)) < 1e-8
+
+
+def test_a_year_short_by_a_few_days_keeps_sa_and_says_so(helixor):
+    # 361 days: SA is separated from Z0 within the Rayleigh criterion's 5 % tolerance.
+    t = START + np.arange(361 * 24 + 1) / 24
+    constants = {"M2": (1.2, 40.0), "K1": (0.35, 200.0), "SA": (0.08, 210.0)}
+    a = helixor.arguments_at(t, nodal="omit", constituents=",".join(constants))
+    h = np.full(t.shape, 2.5)
+    for i, name in enumerate(a["name"]):
+        H, g = constants[str(name)]
+        h += a["f"][:, i] * H * np.cos(np.radians(a["v0_plus_u"][:, i] - g))
+    r = helixor.analyse(t, h, latitude=47.6, nodal="omit")
+    at = by_name(r)
+    assert abs(r["amplitude"][at["SA"]] - 0.08) < 1e-4
+    assert any("SA" in n and "5 % allowed" in n for n in r["statistics"]["notes"])
