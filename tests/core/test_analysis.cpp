@@ -540,4 +540,18 @@ TEST(Analysis, TheCostFollowsTheSamplesNotTheSpan) {
     EXPECT_NEAR(angleDifference(p1[k], p2[k]), 0, 1e-9) << k;
     EXPECT_NEAR(f1[k], f2[k], 1e-12) << k;
   }
+  // Two dense fortnights a thousand years apart: each block's nodes are its own, the fit as
+  // good as from one fortnight.
+  std::vector<double> pair = hourly(15);
+  for (double t : hourly(15, kStart + 365250)) pair.push_back(t);
+  o.sampling = ArgumentSampling::interpolated;
+  for (size_t block : {size_t{100}, size_t{4096}}) {
+    o.blockRows = block;
+    const AnalysisResult two = analyseHeights(
+        model(), pair, predict(pair, cs, 0.5, NodalConvention::omit), indices(cs), {}, o);
+    for (size_t i = 0; i < cs.size(); ++i) {
+      EXPECT_NEAR(two.constituents[i].amplitude, cs[i].H, 1e-6) << cs[i].name << " " << block;
+      EXPECT_NEAR(angleDifference(two.constituents[i].phase, cs[i].g), 0, 1e-4) << cs[i].name;
+    }
+  }
 }

@@ -18,12 +18,13 @@ namespace tide {
 
 // How V0 + u and f reach each sample.
 enum class ArgumentSampling {
-  // argumentsAt (and the formulas) at nodes nodeStepDays apart over the record; between
-  // two nodes V0 + u is the constituent's speed times the time plus the part that is left
-  // (the slowly moving elements and u) taken linearly, f linearly. With a step of 1 day
-  // this differs from everySample by less than 1e-6 of the amplitude (tests/core). A sparse
-  // record, with more than four nodes a sample, is taken at every sample instead, so the
-  // cost follows the samples, not the span.
+  // argumentsAt (and the formulas) at nodes nodeStepDays apart; between two nodes V0 + u
+  // is the constituent's speed times the time plus the part that is left (the slowly
+  // moving elements and u) taken by a cubic through four nodes, f the same. With a step of
+  // 1 day this differs from everySample by less than 1e-6 of the amplitude (tests/core).
+  // Only the nodes around each block of samples are made, and a block that would need
+  // more than four nodes a sample (a sparse record) is taken at every sample instead, so
+  // time and memory follow the samples, not the span.
   interpolated,
   everySample,  // argumentsAt at every sample's instant (slow: for checks)
 };
