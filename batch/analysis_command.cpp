@@ -112,10 +112,6 @@ void readRequest(Request& r) {
     if (r.units != "m" && r.units != "ft")
       throw UsageError{"--units must be m or ft, not '" + r.units + "'"};
   }
-  if (r.format == Format::json && !v.count("--longitude"))
-    throw UsageError{
-        "--longitude is required for --format json: the station file gives the station's "
-        "position"};
   if (v.count("--longitude")) {
     double lon = 0;
     if (!numberOf(v["--longitude"], lon) || lon < -360 || lon > 360)
@@ -123,8 +119,9 @@ void readRequest(Request& r) {
                        "' is not a number of degrees from -360 to 360"};
   }
   r.plot = optional(v, "--plot");
-  if (!r.plot.empty() && !(r.plot.size() > 4 && r.plot.substr(r.plot.size() - 4) == ".png"))
-    throw UsageError{"--plot: '" + r.plot + "' is not a .png file name"};
+  std::string plotReason;
+  if (!r.plot.empty() && !(r.plot.size() > 4 && pc::checkPlotFileName(r.plot, plotReason)))
+    throw UsageError{"--plot: '" + r.plot + "' is not a .png or .svg file name"};
   // The station's name: --name, or the observations' file name without its folder and
   // extension.
   r.name = optional(v, "--name");
@@ -196,9 +193,15 @@ Fit analyse(const Request& r, const tide::ConstituentModel& model) {
   std::vector<size_t> fitted = list;
   std::vector<tide::Inference> inferred;
   if (r.constituents == "auto" || r.infer) {
-    const tide::Selection s = tide::selectConstituents(model, list, hours, r.rayleigh, r.infer);
-    fitted = s.chosen;
-    inferred = s.inferred;
+    try {
+      const tide::Selection s = tide::selectConstituents(model, list, hours, r.rayleigh, r.infer);
+      fitted = s.chosen;
+      inferred = s.inferred;
+      if (const std::string note = tide::toleranceNote(model, s); !note.empty())
+        fit.notes.push_back(note);
+    } catch (const std::invalid_argument& e) {
+      throw AnalysisFailure{r.observations + ": " + e.what()};
+    }
   }
   for (const tide::Inference& i : inferred)
     fit.notes.push_back(model.identity(i.constituent).name + " inferred from " +
@@ -359,8 +362,9 @@ std::vector<double> fittedHeights(const tide::ConstituentModel& model, const Fit
   return out;
 }
 
+// FILE-amplitudes beside FILE, in the same format (the extension as given).
 std::string amplitudePlotPath(const std::string& plot) {
-  return plot.substr(0, plot.size() - 4) + "-amplitudes.png";
+  return plot.substr(0, plot.size() - 4) + "-amplitudes" + plot.substr(plot.size() - 4);
 }
 
 // Both plots, placed beside the output once it is whole (false with the reason).
@@ -412,18 +416,20 @@ std::string analysisHelp(const std::string& p) {
          "                    or an offset, or naive (UTC unless --tz)\n"
          "  --height-column NAME  the heights' column (default height)\n"
          "  --tz ZONE         the IANA zone of naive times (default UTC)\n"
-         "  --missing VALUE   a height written so is missing (as NaN and an empty\n"
-         "                    field are); missing rows are counted and named\n"
+         "  --missing VALUE   a height written so (a number in any spelling) is\n"
+         "                    missing, as NaN and an empty field are; missing rows\n"
+         "                    are counted and named\n"
          "  --latitude DEG    the station's latitude (-90 to 90; not 0 for\n"
          "                    --nodal satellites)\n"
-         "  --longitude DEG   written into the station file\n"
+         "  --longitude DEG   written into the station file (none without it)\n"
          "  --name NAME       the station's name (default: the file's name)\n"
          "  --units m|ft      the heights' unit (default m)\n"
          "  --constituents auto|LIST  auto (the default): those of the data files\n"
          "                    and the library file that the record separates by the\n"
          "                    Rayleigh criterion; or names separated by commas\n"
          "  --rayleigh R      the Rayleigh factor (default 1): kept when the speeds\n"
-         "                    differ by at least R cycles over the record\n"
+         "                    differ by at least R cycles over the record (less 5 %:\n"
+         "                    the notes name what only the 5 % keeps)\n"
          "  --infer           infer what the record cannot separate (K2 from S2, P1\n"
          "                    from K1, NU2 from N2, ...) by the equilibrium ratios\n"
          "  --trend           fit a linear trend as well\n"
@@ -437,7 +443,7 @@ std::string analysisHelp(const std::string& p) {
          "                    to standard error)\n"
          "  --plot FILE.png   observed, fitted and residual heights over time; and\n"
          "                    FILE-amplitudes.png, the amplitudes by frequency with\n"
-         "                    their intervals\n"
+         "                    their intervals (FILE.svg: both as SVG)\n"
          "  --help            show this help and exit\n\n"
          "CSV columns: name,speed,amplitude,phase,amplitude_ci,phase_ci,\n"
          "amplitude_ci_coloured,phase_ci_coloured,snr. JSON: name, latitude,\n"

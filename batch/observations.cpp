@@ -72,10 +72,20 @@ Observations readObservationsText(std::string_view text, const std::string& sour
   bool header = false;
   size_t bad = 0;
   std::string badList;
+  // A marker that is a number stands for every spelling of that number (-999, -999.0,
+  // -9.99e2); any other marker for its text.
+  double markerValue = NAN;
+  const bool numericMarker = finiteNumber(options.missing, markerValue);
+  auto isMarker = [&](const std::string& h) {
+    if (options.missing.empty()) return false;
+    double value = NAN;
+    return numericMarker ? finiteNumber(h, value) && value == markerValue : h == options.missing;
+  };
   auto badRow = [&](size_t line, const std::string& why) {
     if (bad++ < kBadRowsListed) badList += "\n  line " + std::to_string(line) + ": " + why;
   };
-  size_t start = 0;
+  // A byte-order mark (UTF-8, as some spreadsheets write one) is not part of the header.
+  size_t start = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
   while (start <= text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string_view::npos) end = text.size();
@@ -117,7 +127,7 @@ Observations readObservationsText(std::string_view text, const std::string& sour
     }
     const std::string& h = fields[heightAt];
     double height = NAN;
-    if (h.empty() || isNan(h) || (!options.missing.empty() && h == options.missing)) {
+    if (h.empty() || isNan(h) || isMarker(h)) {
       ++out.missing;
       if (out.missingLines.size() < kBadRowsListed) out.missingLines.push_back(lineNumber);
     } else if (!finiteNumber(h, height)) {

@@ -22,8 +22,10 @@ class ObservationsError : public std::runtime_error {
 struct ObservationsOptions {
   std::string timeColumn = "time";
   std::string heightColumn = "height";
-  std::string missing;  // a height written so means no value (besides NaN and an empty field)
-  TimeZone zone;        // of the times written without an offset or Z
+  // A height written so means no value (besides NaN and an empty field); a marker that is a
+  // number matches every spelling of that number (-999 matches -999.0 and -9.99e2).
+  std::string missing;
+  TimeZone zone;  // of the times written without an offset or Z
 };
 
 struct Observations {
@@ -37,11 +39,11 @@ struct Observations {
 inline constexpr size_t kBadRowsListed = 5;
 
 // Given the CSV text (a header row naming the columns, then one row per sample; fields may
-// be quoted as RFC 4180 says; blank lines are ignored), `source` naming it in messages,
-// returns the record. Throws ObservationsError when a column is not in the header, when any
-// row lacks a field, has a time that cannot be read or a height that is not a number (all
-// such rows counted, the first kBadRowsListed listed with their line numbers and why),
-// when a time goes back (the line where it does), and when there is no row.
+// be quoted as RFC 4180 says; blank lines are ignored; a UTF-8 byte-order mark is skipped),
+// `source` naming it in messages, returns the record. Throws ObservationsError when a column is not
+// in the header, when any row lacks a field, has a time that cannot be read or a height that is not
+// a number (all such rows counted, the first kBadRowsListed listed with their line numbers and
+// why), when a time goes back (the line where it does), and when there is no row.
 Observations readObservationsText(std::string_view text, const std::string& source,
                                   const ObservationsOptions& options);
 

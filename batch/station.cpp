@@ -143,11 +143,17 @@ const json& listIn(const json& object, const char* key, const std::string& sourc
   return list;
 }
 
-void readPosition(const json& object, Station& station, const std::string& source, bool required) {
-  const auto lat = required ? std::optional(requiredNumber(object, "latitude", source, ""))
-                            : optionalNumber(object, "latitude", source, "");
-  const auto lon = required ? std::optional(requiredNumber(object, "longitude", source, ""))
-                            : optionalNumber(object, "longitude", source, "");
+// Which parts of the position a format requires.
+enum class Position { optional, latitude, both };
+
+void readPosition(const json& object, Station& station, const std::string& source,
+                  Position required) {
+  const auto lat = required != Position::optional
+                       ? std::optional(requiredNumber(object, "latitude", source, ""))
+                       : optionalNumber(object, "latitude", source, "");
+  const auto lon = required == Position::both
+                       ? std::optional(requiredNumber(object, "longitude", source, ""))
+                       : optionalNumber(object, "longitude", source, "");
   if (lat) checkRange(*lat, -90, 90, "latitude", source, "");
   if (lon) checkRange(*lon, -360, 360, "longitude", source, "");
   station.latitude = lat;
@@ -215,7 +221,8 @@ void readSuiteJson(const json& doc, Station& station, std::vector<RawConstituent
   station.format = StationFormat::suiteJson;
   station.name = requiredString(doc, "name", source, "");
   station.id = optionalString(doc, "id", source, "");
-  readPosition(doc, station, source, true);
+  // The latitude the nodal factors need; the longitude is the user's to give.
+  readPosition(doc, station, source, Position::latitude);
   station.timezone = optionalString(doc, "timezone", source, "");
   if (const auto units = optionalString(doc, "units", source, ""); !units.empty())
     station.unit = unitOf(units, source, "units");
@@ -244,7 +251,7 @@ void readServiceJson(const json& doc, Station& station, std::vector<RawConstitue
   station.unit = unitOf(units->get<std::string>(), source, "units");
   station.name = optionalString(doc, "name", source, "");
   station.id = optionalString(doc, "id", source, "");
-  readPosition(doc, station, source, false);
+  readPosition(doc, station, source, Position::optional);
   const json& list = listIn(doc, "HarmonicConstituents", source);
   for (size_t i = 0; i < list.size(); ++i) {
     const json& r = list[i];
@@ -274,7 +281,7 @@ void readDatabaseJson(const json& record, Station& station, std::vector<RawConst
   station.format = StationFormat::databaseJson;
   station.name = optionalString(record, "name", source, "");
   station.id = optionalString(record, "id", source, "");
-  readPosition(record, station, source, true);
+  readPosition(record, station, source, Position::both);
   station.timezone = optionalString(record, "timezone", source, "");
   readDatums(record, station, source);
   // The record's heights are about its own zero, MSL among its datums: that is Z0.
@@ -401,7 +408,6 @@ void readSuiteCsv(std::string_view text, Station& station, std::vector<RawConsti
   if (!columnsSeen) fail(source, "", "no column names name,amplitude,phase and no constituents");
   if (!haveName) fail(source, "", "no \"# name:\" header line");
   if (!latitude) fail(source, "", "no \"# latitude:\" header line");
-  if (!longitude) fail(source, "", "no \"# longitude:\" header line");
   if (local && !meridian)
     fail(source, "", "phase_reference is local but no \"# time_meridian:\" is given");
   if (!local && meridian && *meridian != 0)

@@ -137,12 +137,14 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
   std::vector<size_t> fitted = list;
   std::vector<tide::Inference> inferred;
   tide::AnalysisResult a;
+  std::string toleranceNote;
   {
     py::gil_scoped_release unlocked;
     if (automatic || withInference) {
       const tide::Selection s = tide::selectConstituents(model, list, hours, R, withInference);
       fitted = s.chosen;
       inferred = s.inferred;
+      toleranceNote = tide::toleranceNote(model, s);
     }
     a = tide::analyseHeights(model, {t, n}, {y, n}, fitted, inferred, options);
   }
@@ -166,6 +168,7 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
   if (missing > 0)
     notes.append(std::to_string(missing) + " of " + std::to_string(n) +
                  " heights are NaN and are left out");
+  if (!toleranceNote.empty()) notes.append(pcString(toleranceNote));
   for (const std::string& note : a.notes) notes.append(pcString(note));
   py::dict statistics;
   statistics["samples"] = a.samples;
@@ -233,7 +236,8 @@ void defineAnalysis(py::module_& m) {
         "times: instants (Julian days UT, datetimes, datetime64, ...) in order, any steps\n"
         "and gaps; heights: numbers of the same count, NaN for a missing one (left out and\n"
         "counted). constituents: \"auto\" (those of the data files and the library file that\n"
-        "the record separates by the Rayleigh criterion with factor `rayleigh`) or names;\n"
+        "the record separates by the Rayleigh criterion with factor `rayleigh`, less a 5 %\n"
+        "tolerance that the notes report; none separated is a ValueError) or names;\n"
         "infer=True infers what the record cannot separate from its neighbour by the\n"
         "equilibrium ratios. latitude: the station's, degrees (not 0 for \"satellites\").\n\n"
         "Returns a dict of arrays, one element per constituent: name, speed (degrees per\n"
@@ -244,8 +248,7 @@ void defineAnalysis(py::module_& m) {
         "variance_explained, residual_rms, residual_max, ...) and station: a plain dict in\n"
         "the station-file form of `helixor analyse --format json` (name, latitude,\n"
         "longitude where given, units, nodal, z0, constituents [{name, amplitude, phase,\n"
-        "...}], statistics), which helixor.Station takes for helixor.predict when it has\n"
-        "the longitude (a station file gives the station's position).\n"
+        "...}], statistics), which helixor.Station takes for helixor.predict.\n"
         "Raises ValueError for bad arguments and for a record that cannot be analysed.");
 }
 

@@ -123,7 +123,15 @@ class ExactArguments {
   std::vector<double> V0_, u_, f_, sf_, su_;
 };
 
-// The same, interpolated between nodes (ArgumentSampling::interpolated).
+// The nodes a sample of ArgumentSampling::interpolated may cost at most: the four of its
+// cubic.
+constexpr size_t kNodesPerSample = 4;
+
+// The same, interpolated between nodes (ArgumentSampling::interpolated). The nodes lie
+// step days apart from one step before the first instant, and each call computes those
+// around its own instants only: a call's cost follows its instants, not the record's span.
+// Where they would need more than kNodesPerSample nodes each (a sparse record), the
+// instants are taken exactly instead, which costs less.
 class Arguments {
  public:
   Arguments(const ConstituentModel& model, std::vector<size_t> list, const AnalysisOptions& options,
@@ -133,46 +141,38 @@ class Arguments {
         first_(firstJd),
         step_(options.nodeStepDays) {
     for (size_t c : list) speedPerDay_.push_back(model.identity(c).speed * 24.0);
-    if (!interpolated_) return;
-    const size_t w = exact_.width();
-    // Nodes from one step before the first instant to one step after the last: each interval
-    // between nodes 1 and intervals_ + 1 has a node on either side for the cubic.
-    intervals_ = std::max<size_t>(1, static_cast<size_t>(std::ceil((lastJd - firstJd) / step_)));
-    const size_t nodes = intervals_ + 3;
-    rest_.resize(nodes * w);
-    nodeF_.resize(nodes * w);
-    std::vector<double> jd;
-    for (size_t k0 = 0; k0 < nodes; k0 += 256) {
-      const size_t k1 = std::min(nodes, k0 + 256);
-      jd.clear();
-      for (size_t k = k0; k < k1; ++k) jd.push_back(nodeJd(k));
-      exact_.at(jd, rest_.data() + k0 * w, nodeF_.data() + k0 * w);
-    }
-    for (size_t k = 0; k < nodes; ++k)
-      for (size_t j = 0; j < w; ++j) {
-        double& r = rest_[k * w + j];
-        r -= speedPerDay_[j] * (nodeJd(k) - first_);
-        r = k == 0 ? std::remainder(r, 360.0)
-                   : rest_[(k - 1) * w + j] + std::remainder(r - rest_[(k - 1) * w + j], 360.0);
-      }
+    // Each interval between nodes 1 and intervals_ + 1 has a node on either side for the
+    // cubic (nodes 0 to intervals_ + 2).
+    intervals_ = std::max(1.0, std::ceil((lastJd - firstJd) / step_));
   }
 
   size_t width() const { return exact_.width(); }
 
   void at(std::span<const double> jd, double* phase, double* f) {
-    if (!interpolated_) return exact_.at(jd, phase, f);
+    if (jd.empty()) return;
+    if (!interpolated_ || width() == 0) return exact_.at(jd, phase, f);
+    // The nodes around these instants: from the one before the first interval to the one
+    // after the last.
+    double lowest = INFINITY, highest = -INFINITY;
+    for (double t : jd) {
+      lowest = std::min(lowest, intervalOf(t));
+      highest = std::max(highest, intervalOf(t));
+    }
+    if (highest - lowest + 4 > static_cast<double>(kNodesPerSample * jd.size() + 3))
+      return exact_.at(jd, phase, f);
+    useNodes(static_cast<size_t>(lowest), static_cast<size_t>(highest) + 3);
     const size_t w = width();
     for (size_t t = 0; t < jd.size(); ++t) {
       const double x = (jd[t] - first_) / step_;
-      const double kf = std::clamp(std::floor(x), 0.0, static_cast<double>(intervals_ - 1));
+      const double kf = intervalOf(jd[t]);
       const size_t k = static_cast<size_t>(kf) + 1;  // the node at or before jd[t]
       const double s = x - kf, days = jd[t] - first_;
       // Catmull-Rom weights of nodes k - 1, k, k + 1, k + 2 (a cubic exact for quadratics).
       const double s2 = s * s, s3 = s2 * s;
       const double c0 = 0.5 * (-s3 + 2 * s2 - s), c1 = 0.5 * (3 * s3 - 5 * s2 + 2);
       const double c2 = 0.5 * (-3 * s3 + 4 * s2 + s), c3 = 0.5 * (s3 - s2);
-      const double* r0 = &rest_[(k - 1) * w];
-      const double* f0 = &nodeF_[(k - 1) * w];
+      const double* r0 = &rest_[(k - 1 - from_) * w];
+      const double* f0 = &nodeF_[(k - 1 - from_) * w];
       for (size_t j = 0; j < w; ++j) {
         phase[t * w + j] = speedPerDay_[j] * days + c0 * r0[j] + c1 * r0[w + j] +
                            c2 * r0[2 * w + j] + c3 * r0[3 * w + j];
@@ -182,11 +182,44 @@ class Arguments {
   }
 
  private:
+  // The interval (0 to intervals_ - 1) whose cubic takes instant t.
+  double intervalOf(double t) const {
+    return std::clamp(std::floor((t - first_) / step_), 0.0, intervals_ - 1);
+  }
+  double nodeJd(size_t k) const { return first_ + (static_cast<double>(k) - 1.0) * step_; }
+
+  // Holds nodes `from` to `to` (inclusive): V0 + u less the speed times the time, unwrapped
+  // from node to node so that the cubic sees no jump of 360 degrees, and f.
+  void useNodes(size_t from, size_t to) {
+    if (haveNodes_ && from == from_ && to == to_) return;
+    const size_t w = width(), nodes = to - from + 1;
+    rest_.resize(nodes * w);
+    nodeF_.resize(nodes * w);
+    std::vector<double> jd;
+    for (size_t k0 = 0; k0 < nodes; k0 += 256) {
+      const size_t k1 = std::min(nodes, k0 + 256);
+      jd.clear();
+      for (size_t k = k0; k < k1; ++k) jd.push_back(nodeJd(from + k));
+      exact_.at(jd, rest_.data() + k0 * w, nodeF_.data() + k0 * w);
+    }
+    for (size_t k = 0; k < nodes; ++k)
+      for (size_t j = 0; j < w; ++j) {
+        double& r = rest_[k * w + j];
+        r -= speedPerDay_[j] * (nodeJd(from + k) - first_);
+        r = k == 0 ? std::remainder(r, 360.0)
+                   : rest_[(k - 1) * w + j] + std::remainder(r - rest_[(k - 1) * w + j], 360.0);
+      }
+    from_ = from;
+    to_ = to;
+    haveNodes_ = true;
+  }
+
   ExactArguments exact_;
   bool interpolated_;
   double first_, step_;
-  size_t intervals_ = 0;
-  double nodeJd(size_t k) const { return first_ + (static_cast<double>(k) - 1.0) * step_; }
+  double intervals_ = 1;
+  bool haveNodes_ = false;
+  size_t from_ = 0, to_ = 0;
   std::vector<double> speedPerDay_, rest_, nodeF_;
 };
 
@@ -272,7 +305,7 @@ void analysisArguments(const ConstituentModel& model, std::span<const double> ju
   const std::vector<size_t> list = columnList(model, constituents, {});
   if (phaseDegrees.size() != julianDays.size() * list.size() || f.size() != phaseDegrees.size())
     throw std::invalid_argument("analysisArguments: the arrays must hold times x constituents");
-  if (julianDays.empty()) return;
+  if (julianDays.empty() || list.empty()) return;
   for (double t : julianDays)
     if (!std::isfinite(t)) throw std::invalid_argument("a time is not finite");
   const auto [lo, hi] = std::minmax_element(julianDays.begin(), julianDays.end());
@@ -293,6 +326,8 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
   checkOptions(options);
   if (julianDays.size() != heights.size())
     throw std::invalid_argument("the times and the heights differ in number");
+  if (constituents.empty())
+    throw std::invalid_argument("no constituent to fit: the mean level alone is no analysis");
   const std::vector<size_t> list = columnList(model, constituents, inferences);
   const size_t nFit = constituents.size();
   const size_t base = options.trend ? 2 : 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,13 @@ constexpr CatalogueTerm kCatalogue[] = {
 std::optional<double> mainAmplitude(const ConstituentModel& model, size_t i) {
   if (i >= model.mains.size()) return std::nullopt;
   return catalogueAmplitude(model.identity(i).name);
+}
+
+// A number in words: at most `digits` significant digits, no trailing zeros.
+std::string shortest(double x, int digits = 6) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.*g", digits, x);
+  return text;
 }
 
 }  // namespace
@@ -85,19 +93,25 @@ Selection selectConstituents(const ConstituentModel& model, std::span<const size
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
     return rank[a] != rank[b] ? rank[a] > rank[b] : a < b;
   });
-  const double needed = rayleigh * 360.0;
+  const double asked = rayleigh * 360.0, needed = asked * (1 - kRayleighTolerance);
   Selection s;
   for (size_t c : order) {
-    bool separated = std::fabs(speed[c]) * durationHours >= needed;
+    // The smallest of |speed difference| * T over Z0 and the kept ones, against R * 360.
+    double least = std::fabs(speed[c]) * durationHours;
     std::optional<size_t> nearest;
     for (size_t k : s.chosen) {
-      if (std::fabs(speed[c] - speed[k]) * durationHours >= needed) continue;
-      separated = false;
+      const double apart = std::fabs(speed[c] - speed[k]) * durationHours;
+      least = std::min(least, apart);
+      if (apart >= needed) continue;
       if (!nearest || std::fabs(speed[c] - speed[k]) < std::fabs(speed[c] - speed[*nearest]))
         nearest = k;
     }
-    if (separated) {
+    if (least >= needed) {
       s.chosen.push_back(c);
+      if (least < asked) {
+        s.withinTolerance.push_back(c);
+        s.largestShortfall = std::max(s.largestShortfall, 1 - least / asked);
+      }
       continue;
     }
     const std::optional<double> own = mainAmplitude(model, c);
@@ -109,7 +123,34 @@ Selection selectConstituents(const ConstituentModel& model, std::span<const size
       s.refused.push_back(c);
     }
   }
+  if (s.chosen.empty()) {
+    const std::string length = shortest(durationHours);
+    std::string message = "a record of " + length + (length == "1" ? " hour" : " hours") +
+                          " separates no constituent by the Rayleigh criterion with factor " +
+                          shortest(rayleigh);
+    if (!order.empty()) {
+      // The fastest candidate comes nearest to being separated from Z0.
+      const size_t fastest = *std::max_element(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::fabs(speed[a]) < std::fabs(speed[b]);
+      });
+      if (speed[fastest] != 0)
+        message += ": the fastest, " + model.identity(fastest).name + ", needs " +
+                   shortest(needed / std::fabs(speed[fastest])) + " hours";
+    }
+    throw std::invalid_argument(message);
+  }
   return s;
+}
+
+std::string toleranceNote(const ConstituentModel& model, const Selection& selection) {
+  if (selection.withinTolerance.empty()) return "";
+  std::string names;
+  for (size_t c : selection.withinTolerance)
+    names += (names.empty() ? "" : ", ") + model.identity(c).name;
+  return names + " kept: the record is up to " + shortest(100 * selection.largestShortfall, 2) +
+         " % shorter than the Rayleigh criterion asks to separate " +
+         (selection.withinTolerance.size() == 1 ? "it" : "them") + " (" +
+         shortest(100 * kRayleighTolerance, 2) + " % allowed)";
 }
 
 }  // namespace tide

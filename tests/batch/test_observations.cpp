@@ -110,4 +110,55 @@ TEST(Observations, RefusesTimesGoingBackMissingColumnsAndEmptyRecords) {
             -999);
 }
 
+// A numeric marker is a number, whatever its spelling; a marker that is not a number is text.
+TEST(Observations, MissingMarkersCompareAsNumbers) {
+  struct Case {
+    const char* marker;
+    const char* height;
+    bool missing;
+  } cases[] = {
+      {"-999", "-999", true},     {"-999", "-999.0", true}, {"-999", "-9.99e2", true},
+      {"-999", "-999.000", true}, {"-999.0", "-999", true}, {"9999", "+9999", true},
+      {"-999", "-999.5", false},  {"-999", "-99.9", false}, {"NA", "NA", true},
+      {"99.99", "99.990", true},  {"-999", "999", false},
+  };
+  for (const Case& c : cases) {
+    ObservationsOptions o;
+    o.missing = c.marker;
+    const std::string text =
+        std::string("time,height\n2024-01-01T00:00Z,1\n2024-01-01T01:00Z,") + c.height + "\n";
+    const auto r = readObservationsText(text, "obs.csv", o);
+    ASSERT_EQ(r.heights.size(), 2u) << c.marker << " " << c.height;
+    EXPECT_EQ(r.missing, c.missing ? 1u : 0u) << c.marker << " " << c.height;
+    EXPECT_EQ(std::isnan(r.heights[1]), c.missing) << c.marker << " " << c.height;
+    if (!c.missing) {
+      EXPECT_EQ(r.heights[1], std::stod(c.height));
+    }
+  }
+  // A text marker is matched as written.
+  ObservationsOptions o;
+  o.missing = "NA";
+  EXPECT_NE(errorOf("time,height\n2024-01-01T00:00Z,na\n", o)
+                .find("height \"na\" is not a number nor the missing-value marker \"NA\""),
+            std::string::npos);
+}
+
+// A byte-order mark that an editor or a spreadsheet put before the header is not part of the
+// first column's name.
+TEST(Observations, AByteOrderMarkBeforeTheHeaderIsSkipped) {
+  for (const char* header : {"time,height", "\"time\",height", "height,time"}) {
+    const std::string text =
+        std::string("\xEF\xBB\xBF") + header +
+        (std::string(header).rfind("height", 0) == 0 ? "\n1.5,2024-01-01T00:00Z\n"
+                                                     : "\n2024-01-01T00:00Z,1.5\n");
+    const auto r = readObservationsText(text, "obs.csv", {});
+    ASSERT_EQ(r.heights.size(), 1u) << header;
+    EXPECT_EQ(r.heights[0], 1.5);
+    EXPECT_DOUBLE_EQ(r.julianDays[0], kJd2024);
+  }
+  // Only at the start: the same bytes elsewhere stay in the name.
+  EXPECT_NE(errorOf("time,\xEF\xBB\xBFheight\n2024-01-01T00:00Z,1\n").find("no column \"height\""),
+            std::string::npos);
+}
+
 }  // namespace

@@ -267,6 +267,25 @@ TEST(DatabaseStationFiles, KartverketsOwnNamesReportedAndRefusedWhenStrict) {
   }
 }
 
+// A position is optional beyond the latitude the nodal factors need: a suite station without
+// a longitude is read in both forms and holds none; one given is still checked.
+TEST(SuiteStationFiles, TheLongitudeIsOptional) {
+  for (const char* text :
+       {R"({"name": "X", "latitude": 50, "constituents": [{"name": "M2", "amplitude": 1,
+            "phase": 12}]})",
+        "# name: X\n# latitude: 50\nname,amplitude,phase\nM2,1,12\n"}) {
+    const Station s = readStationText(text, "x", model());
+    EXPECT_FALSE(s.longitude.has_value()) << text;
+    ASSERT_TRUE(s.latitude.has_value()) << text;
+    EXPECT_EQ(*s.latitude, 50);
+    ASSERT_EQ(s.constituents.size(), 1u);
+    EXPECT_EQ(s.constituents[0].amplitude, 1);
+  }
+  EXPECT_NE(messageOf(R"({"name": "X", "latitude": 50, "longitude": 400, "constituents": []})")
+                .find("longitude 400 is outside -360 to 360"),
+            std::string::npos);
+}
+
 TEST(BadStationFiles, ClearMessagesNamingTheRecordAndField) {
   const std::string head = R"({"name": "X", "latitude": 50, "longitude": 1, )";
   struct Case {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <Eigen/Dense>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -444,6 +445,113 @@ TEST(Analysis, BadInputIsRefusedInWords) {
       ADD_FAILURE() << c.what << ": no exception";
     } catch (const std::invalid_argument& e) {
       EXPECT_NE(std::string(e.what()).find(c.what), std::string::npos) << e.what();
+    }
+  }
+}
+
+// A year's record with a few days lost to gaps still separates the constituents one cycle a
+// year apart (SA from Z0, S1 from K1, T2 and R2 from S2): the Rayleigh criterion is taken
+// within its stated tolerance, and the selection says which it kept so.
+TEST(Analysis, AYearShortByAFewDaysKeepsTheAnnualConstituentsWithinTheTolerance) {
+  const double year = 365.2422 * 24;  // one cycle of SA, hours
+  std::vector<size_t> candidates;
+  for (const char* name : {"M2", "S2", "K1", "O1", "SA", "S1", "T2", "R2"})
+    candidates.push_back(index(name));
+  auto chosen = [&](const Selection& s, const char* name) {
+    return std::find(s.chosen.begin(), s.chosen.end(), index(name)) != s.chosen.end();
+  };
+  struct Case {
+    double hours;
+    bool annual;
+  } cases[] = {
+      {year * 1.001, true},
+      {361 * 24, true},                                  // the record of the report
+      {year * (1 - kRayleighTolerance) * 1.0001, true},  // at the tolerance
+      {year * (1 - kRayleighTolerance) * 0.999, false},  // beyond it
+      {300 * 24, false},
+  };
+  for (const Case& c : cases) {
+    const Selection s = selectConstituents(model(), candidates, c.hours, 1.0, false);
+    for (const char* name : {"SA", "S1", "T2", "R2"})
+      EXPECT_EQ(chosen(s, name), c.annual) << name << " at " << c.hours / 24 << " days";
+    for (const char* name : {"M2", "S2", "K1", "O1"}) EXPECT_TRUE(chosen(s, name)) << name;
+    if (c.annual && c.hours < year) {  // (T2 and R2 need 0.005 % more than SA)
+      ASSERT_EQ(s.withinTolerance.size(), 4u) << c.hours / 24;
+      // The shortfall is the record's against a year: 1 - 361 / 365.24 = 1.16 %.
+      EXPECT_NEAR(s.largestShortfall, 1 - c.hours / year, 2e-3) << c.hours / 24;
+      const std::string note = toleranceNote(model(), s);
+      for (const char* part : {"SA", "S1", "T2", "R2", "5 % allowed"})
+        EXPECT_NE(note.find(part), std::string::npos) << part << ": " << note;
+    } else {
+      EXPECT_TRUE(s.withinTolerance.empty()) << c.hours / 24;
+      EXPECT_EQ(toleranceNote(model(), s), "");
+    }
+  }
+  // The tolerance is a fraction of what R asks: a factor of 1.1 still refuses S2 beside M2
+  // in 15 days (366 degrees apart where 0.95 * 1.1 * 360 = 376 are asked).
+  const Selection strict = selectConstituents(model(), candidates, 15 * 24, 1.1, false);
+  EXPECT_FALSE(chosen(strict, "S2"));
+}
+
+// An analysis that can fit no constituent is refused in words, not fitted as Z0 alone.
+TEST(Analysis, NoConstituentToFitIsRefusedInWords) {
+  const std::vector<double> jd = {kStart, kStart + 1.0 / 24};
+  const std::vector<double> h = {1.0, 2.0};
+  try {
+    selectConstituents(model(), {}, 1.0, 1e9, false);
+    ADD_FAILURE() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    const std::string m = e.what();
+    EXPECT_NE(m.find("a record of 1 hour separates no constituent"), std::string::npos) << m;
+    EXPECT_NE(m.find("factor 1e+09"), std::string::npos) << m;
+  }
+  try {
+    analyseHeights(model(), jd, h, {}, {}, optionsFor(NodalConvention::omit));
+    ADD_FAILURE() << "no exception";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("no constituent to fit"), std::string::npos) << e.what();
+  }
+}
+
+// The cost follows the samples and the unknowns, not the span between the instants: ten
+// samples eight thousand years apart are fitted at once (three million daily nodes before),
+// and their arguments are the exact ones of every sample.
+TEST(Analysis, TheCostFollowsTheSamplesNotTheSpan) {
+  std::vector<double> jd;
+  for (int k = 0; k < 10; ++k) jd.push_back(kStart - 1461000 + k * 324000.37);
+  const std::vector<Constant> cs = {{"M2", 1.0, 40}, {"K1", 0.3, 200}};
+  const std::vector<double> h = predict(jd, cs, 0.5, NodalConvention::omit);
+  AnalysisOptions o = optionsFor(NodalConvention::omit);
+  const auto begin = std::chrono::steady_clock::now();
+  const AnalysisResult r = analyseHeights(model(), jd, h, indices(cs), {}, o);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  EXPECT_LT(seconds, 1.0);
+  ASSERT_EQ(r.constituents.size(), 2u);
+  for (size_t i = 0; i < cs.size(); ++i) {
+    EXPECT_NEAR(r.constituents[i].amplitude, cs[i].H, 1e-6) << cs[i].name;
+    EXPECT_NEAR(angleDifference(r.constituents[i].phase, cs[i].g), 0, 1e-4) << cs[i].name;
+  }
+  std::vector<double> p1(jd.size() * 2), f1(p1.size()), p2(p1.size()), f2(p1.size());
+  analysisArguments(model(), jd, indices(cs), o, p1, f1);
+  o.sampling = ArgumentSampling::everySample;
+  analysisArguments(model(), jd, indices(cs), o, p2, f2);
+  for (size_t k = 0; k < p1.size(); ++k) {
+    EXPECT_NEAR(angleDifference(p1[k], p2[k]), 0, 1e-9) << k;
+    EXPECT_NEAR(f1[k], f2[k], 1e-12) << k;
+  }
+  // Two dense fortnights a thousand years apart: each block's nodes are its own, the fit as
+  // good as from one fortnight.
+  std::vector<double> pair = hourly(15);
+  for (double t : hourly(15, kStart + 365250)) pair.push_back(t);
+  o.sampling = ArgumentSampling::interpolated;
+  for (size_t block : {size_t{100}, size_t{4096}}) {
+    o.blockRows = block;
+    const AnalysisResult two = analyseHeights(
+        model(), pair, predict(pair, cs, 0.5, NodalConvention::omit), indices(cs), {}, o);
+    for (size_t i = 0; i < cs.size(); ++i) {
+      EXPECT_NEAR(two.constituents[i].amplitude, cs[i].H, 1e-6) << cs[i].name << " " << block;
+      EXPECT_NEAR(angleDifference(two.constituents[i].phase, cs[i].g), 0, 1e-4) << cs[i].name;
     }
   }
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <string>
@@ -216,7 +218,7 @@ TEST(AnalyseCommand, BadRowsAreRefusedWithTheirLinesAndNothingWritten) {
       {"--observations bad.csv --latitude 45 --rayleigh -1", "--rayleigh", 64},
       {"--observations bad.csv --latitude 45 --tz Mars/Olympus", "--tz", 64},
       {"--observations bad.csv --latitude 45 --plot out.gif", "--plot", 64},
-      {"--observations bad.csv --latitude 45 --format json", "--longitude is required", 64},
+      {"--observations bad.csv --latitude 45 --plot out.png.txt", "not a .png or .svg file", 64},
   };
   for (const Case& c : cases) {
     const RunResult r = analyse(
@@ -232,8 +234,18 @@ TEST(AnalyseCommand, BadRowsAreRefusedWithTheirLinesAndNothingWritten) {
       analyse(dir, "--observations short.csv --latitude 45 --constituents M2,S2,N2");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.err.find("short.csv: "), std::string::npos) << r.err;
-  // JSON is a station file: it needs the station's position.
-  EXPECT_EQ(analyse(dir, "--observations short.csv --latitude 45 --format json").status, 64);
+  // A record that separates no constituent: refused in words, nothing written.
+  dir.write("two.csv", "time,height\n2024-01-01T00:00:00Z,1\n2024-01-01T01:00:00Z,2\n");
+  for (const char* format : {"csv", "json", "text"}) {
+    const RunResult none = analyse(dir, std::string("--observations two.csv --latitude 45 ") +
+                                            "--rayleigh 1e9 --output none.out --format " + format);
+    EXPECT_EQ(none.status, 1) << format;
+    EXPECT_NE(none.err.find("two.csv: a record of 1 hour separates no constituent by the Rayleigh "
+                            "criterion with factor 1e+09"),
+              std::string::npos)
+        << none.err;
+    EXPECT_FALSE(std::filesystem::exists(dir.file("none.out"))) << format;
+  }
 }
 
 TEST(AnalyseCommand, AutoSelectionInferenceTextAndPlots) {
@@ -282,6 +294,105 @@ TEST(AnalyseCommand, AutoSelectionInferenceTextAndPlots) {
       EXPECT_EQ(p.width, 1600) << png;
       EXPECT_EQ(p.height, 600) << png;
     }
+  }
+}
+
+// A year of hourly heights whose first and last two days are lost: 361 days, short of the
+// year that the Rayleigh criterion asks for SA beside Z0, S1 beside K1, T2 and R2 beside S2.
+// They are kept within the criterion's tolerance, and the notes say so.
+TEST(AnalyseCommand, AYearShortByAFewDaysKeepsTheAnnualConstituentsAndSaysSo) {
+  std::vector<KnownConstant> constants = kConstants;
+  constants.insert(constants.end(), {{"S1", 0.01, 30}, {"T2", 0.024, 75}, {"R2", 0.004, 90}});
+  const std::vector<double> t = hourly(365);
+  std::vector<double> h = predictedHeights(model(), constants, kZ0, "satellites", kLatitude, t);
+  for (size_t i = 0; i < h.size(); ++i)
+    if (t[i] < kJd2024 + 2 || t[i] > kJd2024 + 363) h[i] = NAN;
+  TempDir dir;
+  dir.write("year.csv", csvOf(t, h));
+  const RunResult r = analyse(dir, "--observations year.csv --latitude 47.6");
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::map<std::string, std::vector<std::string>> by;
+  for (const auto& row : readCsv(r.out)) by[row[0]] = row;
+  for (const KnownConstant& k : constants) {
+    ASSERT_TRUE(by.count(k.name)) << k.name << "\n" << r.out;
+    EXPECT_NEAR(std::stod(by[k.name][2]), k.amplitude, 1e-4) << k.name;
+  }
+  const size_t note = r.err.find(
+      " kept: the record is up to 1.2 % shorter than the Rayleigh "
+      "criterion asks to separate them (5 % allowed)");
+  ASSERT_NE(note, std::string::npos) << r.err;
+  const std::string line = r.err.substr(r.err.rfind("note: ", note));
+  for (const char* name : {"SA", "S1", "T2", "R2"})
+    EXPECT_NE(line.substr(0, line.find('\n')).find(name), std::string::npos) << name << line;
+}
+
+// A numeric missing-value marker matches the rows that write the number otherwise: -999.0
+// rows are missing, not heights of -999 m.
+TEST(AnalyseCommand, ANumericMissingMarkerMatchesEverySpellingOfItsNumber) {
+  const std::vector<double> t = hourly(30);
+  const std::vector<double> h = predictedHeights(model(), {{"M2", 1.04, 40}, {"K1", 0.3, 200}}, kZ0,
+                                                 "satellites", kLatitude, t);
+  std::string csv = "\xEF\xBB\xBFtime,height\n";  // and a byte-order mark before the header
+  for (size_t i = 0; i < t.size(); ++i)
+    csv += timeText(t[i]) + "," +
+           (i % 10 == 3 ? (i % 20 == 3 ? "-999.0" : "-999") : std::to_string(h[i])) + "\n";
+  TempDir dir;
+  dir.write("gauge.csv", csv);
+  const RunResult r =
+      analyse(dir, "--observations gauge.csv --latitude 47.6 --missing -999 --constituents M2,K1");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = readCsv(r.out);
+  ASSERT_EQ(rows.size(), 3u) << r.out;
+  EXPECT_EQ(rows[1][0], "M2");
+  EXPECT_NEAR(std::stod(rows[1][2]), 1.04, 1e-5);
+  EXPECT_NE(r.err.find("note: 72 of 721 rows have no height"), std::string::npos) << r.err;
+}
+
+// The station file holds the position the user gave: without --longitude it has none, and
+// the prediction takes it.
+TEST(AnalyseCommand, TheStationFileNeedsNoLongitude) {
+  const std::vector<double> t = hourly(30);
+  const std::vector<double> h = predictedHeights(model(), {{"M2", 1.2, 40}, {"K1", 0.3, 200}}, kZ0,
+                                                 "satellites", kLatitude, t);
+  TempDir dir;
+  dir.write("gauge.csv", csvOf(t, h));
+  const RunResult r = analyse(dir,
+                              "--observations gauge.csv --latitude 47.6 --constituents M2,K1 "
+                              "--format json --output station.json");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(readFile(dir.file("station.json")));
+  EXPECT_FALSE(j.contains("longitude"));
+  EXPECT_EQ(j["latitude"].get<double>(), 47.6);
+  const batch::Station s = batch::readStationFile(dir.file("station.json"), model());
+  EXPECT_FALSE(s.longitude.has_value());
+  const CommandResult p =
+      runCommand("cd " + dir.path() + " && " + kBin +
+                 "/helixor predict --station station.json --from 2024-01-01T00:00:00Z "
+                 "--to 2024-01-02T00:00:00Z --step 1h");
+  ASSERT_EQ(p.status, 0);
+  const auto rows = readCsv(p.out);
+  ASSERT_EQ(rows.size(), 26u);
+  for (size_t i = 1; i < rows.size(); ++i)
+    EXPECT_NEAR(std::stod(rows[i][1]) + s.z0, h[i - 1], 1e-5) << rows[i][0];
+}
+
+// --plot takes what the prediction's --plot takes: .png or .svg in any letter case; the
+// amplitudes go beside it in the same format.
+TEST(AnalyseCommand, PlotsAsPngOrSvgInAnyLetterCase) {
+  const std::vector<double> t = hourly(30);
+  const std::vector<double> h = predictedHeights(model(), {{"M2", 1.2, 40}, {"K1", 0.3, 200}}, kZ0,
+                                                 "satellites", kLatitude, t);
+  TempDir dir;
+  dir.write("gauge.csv", csvOf(t, h));
+  const RunResult svg = analyse(dir, "--observations gauge.csv --latitude 47.6 --plot fit.svg");
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  for (const char* file : {"fit.svg", "fit-amplitudes.svg"})
+    EXPECT_NE(readFile(dir.file(file)).find("<svg"), std::string::npos) << file;
+  if (haveFont()) {
+    const RunResult png = analyse(dir, "--observations gauge.csv --latitude 47.6 --plot FIT.PNG");
+    ASSERT_EQ(png.status, 0) << png.err;
+    for (const char* file : {"FIT.PNG", "FIT-amplitudes.PNG"})
+      EXPECT_EQ(decodePng(dir.file(file)).width, 1600) << file;
   }
 }
 

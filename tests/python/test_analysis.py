@@ -87,6 +87,9 @@ def test_the_module_and_the_batch_command_give_the_same_station(helixor, build_d
     (dict(rayleigh=0), "rayleigh"),
     (dict(trend=1), "trend"),
     (dict(times=START - np.arange(241) / 24), "time"),
+    # A record too short for any constituent by the criterion: refused, not fitted as Z0.
+    (dict(constituents="auto", rayleigh=1e9), "separates no constituent"),
+    (dict(constituents="M2,S2", infer=True, rayleigh=1e9), "separates no constituent"),
 ])
 def test_bad_arguments_raise_value_error(helixor, kwargs, message):
     t, h = record(helixor, "omit", days=10)
@@ -104,8 +107,25 @@ def test_the_station_is_one_that_helixor_predict_takes(helixor, nodal):
     station = helixor.Station(r["station"], strict=True)
     # The prediction's heights are about the mean level Z0 (no datum asked for).
     assert np.max(np.abs(helixor.predict(station, t) + r["z0"] - h)) < 1e-8
-    # The station file needs the station's position: without a longitude it is refused.
+    # A position is optional in a station file: without a longitude the station holds none
+    # and predicts the same heights.
     r = helixor.analyse(t, h, latitude=47.6, constituents=list(KNOWN), nodal=nodal)
     assert "longitude" not in r["station"]
-    with pytest.raises(ValueError, match="longitude"):
-        helixor.Station(r["station"])
+    station = helixor.Station(r["station"], strict=True)
+    assert station.longitude is None
+    assert np.max(np.abs(helixor.predict(station, t) + r["z0"] - h)) < 1e-8
+
+
+def test_a_year_short_by_a_few_days_keeps_sa_and_says_so(helixor):
+    # 361 days: SA is separated from Z0 within the Rayleigh criterion's 5 % tolerance.
+    t = START + np.arange(361 * 24 + 1) / 24
+    constants = {"M2": (1.2, 40.0), "K1": (0.35, 200.0), "SA": (0.08, 210.0)}
+    a = helixor.arguments_at(t, nodal="omit", constituents=",".join(constants))
+    h = np.full(t.shape, 2.5)
+    for i, name in enumerate(a["name"]):
+        H, g = constants[str(name)]
+        h += a["f"][:, i] * H * np.cos(np.radians(a["v0_plus_u"][:, i] - g))
+    r = helixor.analyse(t, h, latitude=47.6, nodal="omit")
+    at = by_name(r)
+    assert abs(r["amplitude"][at["SA"]] - 0.08) < 1e-4
+    assert any("SA" in n and "5 % allowed" in n for n in r["statistics"]["notes"])

@@ -18,10 +18,13 @@ namespace tide {
 
 // How V0 + u and f reach each sample.
 enum class ArgumentSampling {
-  // argumentsAt (and the formulas) at nodes nodeStepDays apart over the record; between
-  // two nodes V0 + u is the constituent's speed times the time plus the part that is left
-  // (the slowly moving elements and u) taken linearly, f linearly. With a step of 1 day
-  // this differs from everySample by less than 1e-6 of the amplitude (tests/core).
+  // argumentsAt (and the formulas) at nodes nodeStepDays apart; between two nodes V0 + u
+  // is the constituent's speed times the time plus the part that is left (the slowly
+  // moving elements and u) taken by a cubic through four nodes, f the same. With a step of
+  // 1 day this differs from everySample by less than 1e-6 of the amplitude (tests/core).
+  // Only the nodes around each block of samples are made, and a block that would need
+  // more than four nodes a sample (a sparse record) is taken at every sample instead, so
+  // time and memory follow the samples, not the span.
   interpolated,
   everySample,  // argumentsAt at every sample's instant (slow: for checks)
 };
@@ -105,11 +108,12 @@ struct AnalysisResult {
 // J' = (-b, a) / H^2 (radians), C the 2 x 2 covariance of (a, b).
 // Inferred constituents: H = ratio H_ref, g = g_ref + phaseDifference, intervals the
 // reference's scaled by ratio (amplitude) and the same (phase).
-// Throws std::invalid_argument for arrays of different lengths, a time that is not finite
-// or goes back, a constituent index out of range or twice, fewer finite samples than
-// unknowns plus one, a latitude the convention needs or refuses, bad options, and when the
-// constituents cannot be separated by this record (a singular design; the message names
-// the constituents of the column found dependent).
+// Throws std::invalid_argument for no constituent to fit, arrays of different lengths, a
+// time that is not finite or goes back, a constituent index out of range or twice, fewer
+// finite samples than unknowns plus one, a latitude the convention needs or refuses, bad
+// options, and when the constituents cannot be separated by this record (a singular
+// design; the message names the constituents of the column found dependent). Time and
+// memory follow the samples and the unknowns, whatever the span between the instants.
 AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const double> julianDays,
                               std::span<const double> heights, std::span<const size_t> constituents,
                               std::span<const Inference> inferences,
