@@ -20,6 +20,7 @@
 #include "lib/templates.h"
 #include "orbitron/node_menu.h"
 #include "platform/exit_status.h"
+#include "platform/last_resort.h"
 
 using lib::appendShortestNumber;
 using lib::applyTemplate;
@@ -319,6 +320,7 @@ std::string orbitronBatchHelp() {
 }
 
 int runOrbitronBatch(int argc, char** argv) {
+  pc::endUncaughtInWords(kProgram);
   BatchOutput output;
   try {
     const std::vector<std::string> known = {"--date", "--node", "--constituents", "--format",
@@ -348,20 +350,18 @@ int runOrbitronBatch(int argc, char** argv) {
     }
     std::string reason;
     if (!output.prepare(values.count("--output") ? values["--output"] : "", reason)) {
-      std::fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
+      batch::tell(kProgram, reason);
       return pc::kExitCouldNotStart;
     }
     const bool written = byDate ? output.commit(dateOutput(date, chosen, format), reason)
                                 : writeNodeOutput(output, range, chosen, format, reason);
     if (!written) {
-      std::fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
+      batch::tell(kProgram, reason);
       return pc::kExitCouldNotStart;
     }
     return pc::kExitNormal;
-  } catch (const UsageError& u) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
-                 u.message.c_str(), kProgram);
-    return pc::kExitUsage;
+  } catch (...) {
+    return batch::endOfRun(kProgram, std::current_exception());
   }
 }
 

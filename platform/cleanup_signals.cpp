@@ -22,9 +22,13 @@ constexpr int kGuardedSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
 char gCleanupPaths[kMaxCleanupFiles][PATH_MAX];
 volatile std::sig_atomic_t gCleanupUsed[kMaxCleanupFiles] = {};
 
-void onEndingSignal(int sig) {
+void unlinkRegistered() {
   for (int k = 0; k < kMaxCleanupFiles; ++k)
     if (gCleanupUsed[k]) ::unlink(gCleanupPaths[k]);
+}
+
+void onEndingSignal(int sig) {
+  unlinkRegistered();
   struct sigaction sa {};
   sa.sa_handler = SIG_DFL;
   sigemptyset(&sa.sa_mask);
@@ -117,6 +121,12 @@ void removeRegisteredTemporary(const std::string& path) {
   HoldEndingSignals hold;
   ::unlink(path.c_str());
   if (const int slot = slotOf(path); slot >= 0) gCleanupUsed[slot] = 0;
+}
+
+void removeRegisteredTemporaries() {
+  HoldEndingSignals hold;
+  unlinkRegistered();
+  for (int k = 0; k < kMaxCleanupFiles; ++k) gCleanupUsed[k] = 0;
 }
 
 }  // namespace pc
