@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "lib/terminal_text.h"
 #include "platform/input_file.h"
 
 namespace batch {
@@ -149,7 +150,8 @@ Observations readObservationsFile(const std::string& path, const ObservationsOpt
   std::string text;
   const pc::InputRead read = path == "-" ? pc::readStandardInput(kMaxObservationsBytes, text)
                                          : pc::readInputFile(path, kMaxObservationsBytes, text);
-  const std::string source = path == "-" ? "standard input" : path;
+  // A path holding a NUL is named with it escaped: a message is a C string.
+  const std::string source = path == "-" ? "standard input" : lib::escapedForTerminal(path);
   if (!read)
     throw ObservationsError(source + ": " + pc::inputFaultText(read, kMaxObservationsBytes));
   return readObservationsText(text, source, options);

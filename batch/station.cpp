@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "helixor/core/library_constituents.h"
+#include "lib/terminal_text.h"
 #include "platform/input_file.h"
 
 namespace batch {
@@ -520,7 +521,10 @@ Station readStationFile(const std::string& path, const tide::ConstituentModel& m
                         const StationReadOptions& options) {
   std::string text;
   const pc::InputRead read = pc::readInputFile(path, kMaxStationFileBytes, text);
-  if (!read) throw StationFileError(path + ": " + pc::inputFaultText(read, kMaxStationFileBytes));
+  // A path holding a NUL is named with it escaped: a message is a C string.
+  if (!read)
+    throw StationFileError(lib::escapedForTerminal(path) + ": " +
+                           pc::inputFaultText(read, kMaxStationFileBytes));
   return readStationText(text, path, model, options);
 }
 
