@@ -587,7 +587,8 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
 std::string commonHelp() {
   return "  --station FILE   the station's harmonic constants: the suite's JSON or CSV,\n"
          "                   a national service's harmonic-constituents JSON or an open\n"
-         "                   tide database's record (see the README)\n" +
+         "                   tide database's record (see the README); - reads standard\n"
+         "                   input\n" +
          dataOptionHelp(19) +
          "  --nodal NAME     f and u of the constituents: formulas (the standard\n"
          "                   formulas, as national services analyse the constants they\n"
@@ -602,6 +603,7 @@ std::string commonHelp() {
          "                   amplitude)\n"
          "  --format FORMAT  csv (default), json or text\n"
          "  --output FILE    write there instead of standard output, whole or not at all\n"
+         "                   (- is standard output)\n"
          "Exit status: 0 done, 1 a data file cannot be read, 2 the station file is\n"
          "refused (unreadable, no amplitudes, a constituent skipped under --strict),\n"
          "4 the output cannot be written, 64 bad command line.\n";

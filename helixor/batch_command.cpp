@@ -152,6 +152,7 @@ std::string commonOptionsHelp(const char* textIs, bool readsData) {
          "\n"
          "                  as the printer receives it, with LF line ends\n"
          "  --output FILE   write FILE, complete or not at all, not standard output\n"
+         "                  (- is standard output)\n"
          "  --today DATE    the date in the title line of the text (default: today)\n"
          "  --help          show this help and exit\n\n" +
          std::string(

@@ -80,6 +80,7 @@ const char* kHelp =
     "                        aliases too: LAM2, RHO, ...); default: all 37\n"
     "  --format FORMAT       csv (the default), json or text\n"
     "  --output FILE         write FILE, complete or not at all, not standard output\n"
+    "                        (- is standard output)\n"
     "  --help                show this help and exit\n\n"
     "CSV columns: number,name,f,u,speed,doodson with --date; n,number,name,f,u,\n"
     "speed,doodson with --node (n is N in degrees). speed in degrees per mean solar\n"
