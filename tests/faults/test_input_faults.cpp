@@ -104,6 +104,7 @@ TEST(InputFaults, OutOfMemoryIsSaidInWords) {
     const Ran r = script(dir, "ulimit -v " + std::to_string(kib) +
                                   "\n$B/helixor predict --station big.json "
                                   "--at 2024-01-01T00:00:00Z");
+    if (r.status == 127) continue;  // too little to start at all
     expectNoAbort(r);
     if (r.status == 0) continue;
     EXPECT_EQ(r.status, 1) << r.err;
@@ -117,6 +118,7 @@ TEST(InputFaults, OutOfMemoryIsSaidInWords) {
 
 // No file descriptor left to open a file is "too many open files", whichever file it was.
 TEST(InputFaults, TooManyOpenFilesIsSaidSo) {
+  if (kSanitized) GTEST_SKIP() << "a sanitizer's runtime opens files of its own at the start";
   TempDir dir;
   dir.write("m2.json", kM2);
   dir.write("in.txt", "2000/01/01,2000/12/31,50\n");
