@@ -23,8 +23,8 @@ inline constexpr size_t kMaxIntervalLineBytes = 4096;
 // around them (and without a CR ending the line). A line of fewer than two or more than
 // three fields, an empty field, a line longer than kMaxIntervalLineBytes, or a
 // lib::BatchUsageError thrown by each() ends the reading with a lib::BatchUsageError
-// "line N: ...". Returns 0 when in was read to its end, else the
-// errno of the read that failed (a directory, an I/O error).
+// "line N: ...". Returns 0 when in was read to its end, else the errno of the read that
+// failed (a directory, an I/O error).
 int forEachIntervalLine(std::FILE* in, const std::function<void(const IntervalLine&)>& each);
 
 }  // namespace batch

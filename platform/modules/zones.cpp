@@ -1,5 +1,7 @@
 // The time zones' module (zones.so): a zone's offsets from the system's tz database through
-// Howard Hinnant's date library, for batch/times.cpp.
+// Howard Hinnant's date library, for batch/times.cpp. A zone's file is checked before the
+// library reads it (a damaged one would stop the process there) and read when the zone is
+// looked up, so that a fault is told then.
 #include <date/tz.h>
 #include <fcntl.h>
 #include <sys/stat.h>
