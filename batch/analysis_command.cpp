@@ -71,7 +71,8 @@ struct Request {
   bool infer = false, trend = false;
   Format format = Format::csv;
   std::string dataDirectory;
-  std::string observations;
+  std::string observations;  // a path, or "-" for standard input
+  std::string source;        // what messages call it
   ObservationsOptions read;
   tide::NodalConvention nodal = tide::NodalConvention::satellites;
   double latitude = 0;
@@ -87,6 +88,7 @@ void readRequest(Request& r) {
     if (value.empty()) throw UsageError{name + " needs a value"};
   r.format = formatOf(v);
   r.observations = required(v, "--observations");
+  r.source = r.observations == "-" ? "standard input" : r.observations;
   r.nodal = conventionOf(optional(v, "--nodal"));
   const std::string latitude = required(v, "--latitude");
   if (r.nodal == tide::NodalConvention::satellites) {
@@ -126,8 +128,8 @@ void readRequest(Request& r) {
   // extension.
   r.name = optional(v, "--name");
   if (r.name.empty()) {
-    const size_t slash = r.observations.rfind('/');
-    r.name = r.observations.substr(slash == std::string::npos ? 0 : slash + 1);
+    const size_t slash = r.source.rfind('/');
+    r.name = r.source.substr(slash == std::string::npos ? 0 : slash + 1);
     const size_t dot = r.name.rfind('.');
     if (dot != std::string::npos && dot > 0) r.name.resize(dot);
   }
@@ -179,10 +181,10 @@ Fit analyse(const Request& r, const tide::ConstituentModel& model) {
       last = o.julianDays[i];
     }
   if (std::isnan(first))
-    throw AnalysisFailure{r.observations + ": no row has a height (" + std::to_string(o.missing) +
+    throw AnalysisFailure{r.source + ": no row has a height (" + std::to_string(o.missing) +
                           " missing)"};
   const double hours = (last - first) * 24;
-  if (!(hours > 0)) throw AnalysisFailure{r.observations + ": the record spans no time"};
+  if (!(hours > 0)) throw AnalysisFailure{r.source + ": the record spans no time"};
   if (o.missing > 0) {
     std::string lines;
     for (size_t l : o.missingLines) lines += (lines.empty() ? "" : ", ") + std::to_string(l);
@@ -214,7 +216,7 @@ Fit analyse(const Request& r, const tide::ConstituentModel& model) {
     fit.result =
         tide::analyseHeights(model, o.julianDays, o.heights, fitted, inferred, fit.options);
   } catch (const std::invalid_argument& e) {
-    throw AnalysisFailure{r.observations + ": " + e.what()};
+    throw AnalysisFailure{r.source + ": " + e.what()};
   }
   for (const std::string& n : fit.result.notes) fit.notes.push_back(n);
   return fit;
@@ -293,7 +295,7 @@ std::string fixed(double x, int decimals) {
 std::string textOutput(const Request& r, const tide::ConstituentModel& model, const Fit& fit) {
   const tide::AnalysisResult& a = fit.result;
   const std::string u = r.units;
-  std::string out = "Harmonic analysis of " + r.observations + "\n";
+  std::string out = "Harmonic analysis of " + r.source + "\n";
   out += "Station " + r.name + ", latitude " + shortestNumber(r.latitude) + ", nodal " +
          tide::nodalConventionKey(a.nodal) + "\n";
   out += "Record: " + timeOfJd(fit.record.julianDays.front()) + " to " +
@@ -412,6 +414,7 @@ std::string analysisHelp(const std::string& p) {
          "Options:\n"
          "  --observations FILE  CSV with a header row: a time and a height column;\n"
          "                    any sampling, gaps and uneven steps; times in order\n"
+         "                    (- reads standard input)\n"
          "  --time-column NAME  the times' column (default time): ISO 8601, with Z\n"
          "                    or an offset, or naive (UTC unless --tz)\n"
          "  --height-column NAME  the heights' column (default height)\n"
@@ -439,6 +442,7 @@ std::string analysisHelp(const std::string& p) {
          "  --format FORMAT   csv (the default), json (the station file the\n"
          "                    prediction reads) or text (a report)\n"
          "  --output FILE     write FILE, complete or not at all, not standard output\n"
+         "                    (- is standard output)\n"
          "                    (CSV: the notes, such as the rows without a height, go\n"
          "                    to standard error)\n"
          "  --plot FILE.png   observed, fitted and residual heights over time; and\n"
@@ -504,9 +508,11 @@ int runAnalysisCommand(int argc, char** argv, const std::string& programName) {
     r.dataDirectory = dataDirectoryOf(r.values);
     for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT", tide::kLibraryConstituentFile})
       output.readsDataFile(r.dataDirectory, name);
-    const size_t slash = r.observations.rfind('/');
-    output.readsDataFile(slash == std::string::npos ? "." : r.observations.substr(0, slash + 1),
-                         r.observations.substr(slash == std::string::npos ? 0 : slash + 1));
+    if (r.observations != "-") {
+      const size_t slash = r.observations.rfind('/');
+      output.readsDataFile(slash == std::string::npos ? "." : r.observations.substr(0, slash + 1),
+                           r.observations.substr(slash == std::string::npos ? 0 : slash + 1));
+    }
     std::string reason;
     if (!output.prepare(optional(r.values, "--output"), reason) ||
         (!r.plot.empty() && (!output.prepareAttachment(r.plot, reason) ||
@@ -533,23 +539,11 @@ int runAnalysisCommand(int argc, char** argv, const std::string& programName) {
     if (r.format == Format::csv)
       for (const std::string& note : fit.notes) tell(r.program, "note: " + note);
     return pc::kExitNormal;
-  } catch (const UsageError& u) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", r.program.c_str(),
-                 u.message.c_str(), r.program.c_str());
-    return pc::kExitUsage;
   } catch (const AnalysisFailure& e) {
     tell(r.program, e.message);
     return pc::kExitErrorReport;
-  } catch (const pc::RunTimeError& error) {
-    tell(r.program, pc::describeError(error));
-    return pc::kExitErrorReport;
-  } catch (const lib::DataHalt& halt) {
-    tell(r.program, "data halt" + (halt.source().empty() ? "" : " reading " + halt.source()) +
-                        ": " + halt.what());
-    return pc::kExitDataHalt;
-  } catch (const pc::StartupFailure& failure) {
-    tell(r.program, failure.what());
-    return pc::kExitCouldNotStart;
+  } catch (...) {
+    return batch::endOfRun(r.program, std::current_exception());
   }
 }
 

@@ -3,11 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <stdexcept>
 
 #include "batch/constituent_columns.h"
+#include "batch/times.h"
 #include "helixor/core/errors.h"
 #include "lib/data_halt.h"
+#include "lib/terminal_text.h"
 #include "platform/exit_status.h"
 #include "platform/install_paths.h"
 #include "platform/pc_error.h"
@@ -77,15 +80,16 @@ std::string dateOut(const tide::CalendarDate& date) {
 }
 
 void tell(const std::string& program, const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+  const std::string text = lib::escapedForTerminal(program + ": " + line) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 int endOfRun(const std::string& program, std::exception_ptr ended) {
   try {
     std::rethrow_exception(ended);
   } catch (const lib::BatchUsageError& u) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
-                 u.message.c_str(), program.c_str());
+    tell(program, u.message);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", program.c_str());
     return pc::kExitUsage;
   } catch (const NonFiniteValue& e) {
     tell(program, std::string("error 6 (overflow): ") + e.what());
@@ -94,12 +98,30 @@ int endOfRun(const std::string& program, std::exception_ptr ended) {
     tell(program, pc::describeError(error));
     return pc::kExitErrorReport;
   } catch (const lib::DataHalt& halt) {
-    tell(program, "data halt" + (halt.source().empty() ? "" : " reading " + halt.source()) + ": " +
-                      halt.what());
+    // The halt's text is the PC's (code page 437), its letters kept as they are.
+    const std::string line = program + ": data halt" +
+                             (halt.source().empty() ? "" : " reading " + halt.source()) + ": " +
+                             halt.what();
+    const std::string text = lib::escapedForTerminal(line, lib::TextBytes::pc) + "\n";
+    std::fwrite(text.data(), 1, text.size(), stderr);
     return pc::kExitDataHalt;
   } catch (const pc::StartupFailure& failure) {
     tell(program, failure.what());
     return pc::kExitCouldNotStart;
+  } catch (const TimeZoneUnreadable& e) {
+    tell(program, e.what());
+    return pc::kExitErrorReport;
+  } catch (const std::bad_alloc&) {
+    // Said without taking memory.
+    std::fprintf(stderr, "%s: out of memory: the run needs more than the system lets it have\n",
+                 program.c_str());
+    return pc::kExitErrorReport;
+  } catch (const std::exception& e) {
+    tell(program, std::string("internal error, the run is stopped: ") + e.what());
+    return pc::kExitErrorReport;
+  } catch (...) {
+    tell(program, "internal error, the run is stopped");
+    return pc::kExitErrorReport;
   }
 }
 

@@ -525,6 +525,7 @@ std::string commonHelp() {
          "                    the rows keep the data file's names and order (default:\n"
          "                    all)\n"
          "  --output FILE     write FILE, complete or not at all, not standard output\n"
+         "                    (- is standard output)\n"
          "  --help            show this help and exit\n";
 }
 

@@ -31,8 +31,11 @@ std::vector<std::string> fieldsOf(const std::string& line) {
 bool nextLine(std::FILE* in, std::string& text, int& error) {
   text.clear();
   errno = 0;
-  int c;
-  while ((c = std::getc(in)) != EOF && c != '\n') text += static_cast<char>(c);
+  int c = 0;
+  // A line longer than any interval line (a stream of zero bytes) is not read to its end.
+  while (text.size() <= kMaxIntervalLineBytes && (c = std::getc(in)) != EOF && c != '\n')
+    text += static_cast<char>(c);
+  if (text.size() > kMaxIntervalLineBytes) return true;
   if (c == EOF && std::ferror(in)) {
     error = errno != 0 ? errno : EIO;
     return false;
@@ -47,6 +50,10 @@ int forEachIntervalLine(std::FILE* in, const std::function<void(const IntervalLi
   int number = 0, error = 0;
   while (nextLine(in, text, error)) {
     ++number;
+    if (text.size() > kMaxIntervalLineBytes)
+      throw lib::BatchUsageError{"line " + std::to_string(number) + ": longer than " +
+                                 std::to_string(kMaxIntervalLineBytes) +
+                                 " bytes, not a line of an intervals file"};
     if (!text.empty() && text.back() == '\r') text.pop_back();
     const std::string content = trimmed(text);
     if (content.empty() || content[0] == '#') continue;

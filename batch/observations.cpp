@@ -3,9 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+
+#include "lib/terminal_text.h"
+#include "platform/input_file.h"
 
 namespace batch {
 
@@ -157,26 +157,14 @@ Observations readObservationsText(std::string_view text, const std::string& sour
 }
 
 Observations readObservationsFile(const std::string& path, const ObservationsOptions& options) {
-  std::error_code error;
-  if (std::filesystem::is_directory(path, error))
-    throw ObservationsError(path + ": is a directory, not a CSV file");
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw ObservationsError(path + ": cannot be opened");
-  // A regular file is read in one piece, its text held once whatever the record's length;
-  // anything else (a pipe) as a stream.
   std::string text;
-  const bool regular = std::filesystem::is_regular_file(path, error);
-  const auto size = regular ? std::filesystem::file_size(path, error) : 0;
-  if (regular && !error) {
-    text.resize(static_cast<size_t>(size));
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    if (static_cast<uintmax_t>(in.gcount()) != size)
-      throw ObservationsError(path + ": cannot be read");
-  } else {
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  if (in.bad()) throw ObservationsError(path + ": cannot be read");
-  return readObservationsText(text, path, options);
+  const pc::InputRead read = path == "-" ? pc::readStandardInput(kMaxObservationsBytes, text)
+                                         : pc::readInputFile(path, kMaxObservationsBytes, text);
+  // A path holding a NUL is named with it escaped: a message is a C string.
+  const std::string source = path == "-" ? "standard input" : lib::escapedForTerminal(path);
+  if (!read)
+    throw ObservationsError(source + ": " + pc::inputFaultText(read, kMaxObservationsBytes));
+  return readObservationsText(text, source, options);
 }
 
 }  // namespace batch

@@ -47,7 +47,10 @@ inline constexpr size_t kBadRowsListed = 5;
 Observations readObservationsText(std::string_view text, const std::string& source,
                                   const ObservationsOptions& options);
 
-// The same from a file; ObservationsError also when it cannot be read.
+// The same from a file ("-": standard input), at most kMaxObservationsBytes; ObservationsError
+// also when it cannot be read, and before reading it for a path that is not a regular file
+// of that size at most.
+inline constexpr size_t kMaxObservationsBytes = size_t{1} << 30;
 Observations readObservationsFile(const std::string& path, const ObservationsOptions& options);
 
 // The Julian day (UT) of an instant.

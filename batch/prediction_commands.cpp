@@ -72,6 +72,7 @@ struct Setup {
   std::string dataDirectory;
   tide::ConstituentModel model;
   Station station;
+  std::string stationSource;  // --station's file, or "standard input" for "-"
   tide::PredictionRequest request;
   std::string nodal;       // its name
   std::string reference;   // "MSL" or the datum's name
@@ -120,9 +121,13 @@ void readSetup(Setup& s, bool takesDatum) {
     lib::PcDataDirectory files(disk, s.dataDirectory);
     return tide::readLibraryConstituentModel(files);
   });
-  const std::string path = required(v, "--station");
+  const std::string given = required(v, "--station");
+  s.stationSource = given == "-" ? "standard input" : given;
+  const std::string& path = s.stationSource;
   try {
-    s.station = readStationFile(path, s.model, {.strict = s.strict, .serviceTimeMeridian = {}});
+    const StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}};
+    s.station = given == "-" ? readStationStandardInput(s.model, read)
+                             : readStationFile(given, s.model, read);
   } catch (const StationFileError& e) {
     throw StationRefused{e.what()};
   }
@@ -172,12 +177,12 @@ tide::TidePredictor predictorOf(const Setup& s, double startJd, double endJd) {
   } catch (const tide::LatitudeAtEquator& e) {
     throw UsageError{std::string("--nodal satellites at the station's latitude: ") + e.what()};
   } catch (const std::invalid_argument& e) {
-    throw StationRefused{s.values.at("--station") + ": " + e.what()};
+    throw StationRefused{s.stationSource + ": " + e.what()};
   }
 }
 
 std::string stationTitle(const Setup& s) {
-  return s.station.name.empty() ? (s.station.id.empty() ? s.values.at("--station") : s.station.id)
+  return s.station.name.empty() ? (s.station.id.empty() ? s.stationSource : s.station.id)
                                 : s.station.name;
 }
 
@@ -416,7 +421,7 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
     try {
       s.zone = TimeZone::named(s.station.timezone);
     } catch (const TimeError& e) {
-      throw StationRefused{v.at("--station") + ": its timezone: " + e.what()};
+      throw StationRefused{s.stationSource + ": its timezone: " + e.what()};
     }
   }
   const bool month = v.count("--month") > 0, year = v.count("--year") > 0;
@@ -585,7 +590,8 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
 std::string commonHelp() {
   return "  --station FILE   the station's harmonic constants: the suite's JSON or CSV,\n"
          "                   a national service's harmonic-constituents JSON or an open\n"
-         "                   tide database's record (see the README)\n" +
+         "                   tide database's record (see the README); - reads standard\n"
+         "                   input\n" +
          dataOptionHelp(19) +
          "  --nodal NAME     f and u of the constituents: formulas (the standard\n"
          "                   formulas, as national services analyse the constants they\n"
@@ -600,6 +606,7 @@ std::string commonHelp() {
          "                   amplitude)\n"
          "  --format FORMAT  csv (default), json or text\n"
          "  --output FILE    write there instead of standard output, whole or not at all\n"
+         "                   (- is standard output)\n"
          "Exit status: 0 done, 1 a data file cannot be read, 2 the station file is\n"
          "refused (unreadable, no amplitudes, a constituent skipped under --strict),\n"
          "4 the output cannot be written, 64 bad command line.\n";
@@ -711,10 +718,11 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
     for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"})
       output.readsDataFile(s.dataDirectory, name);
     output.readsDataFile(s.dataDirectory, tide::kLibraryConstituentFile);
-    const std::string station = s.values.at("--station");
-    const size_t slash = station.rfind('/');
-    output.readsDataFile(slash == std::string::npos ? "." : station.substr(0, slash + 1),
-                         station.substr(slash == std::string::npos ? 0 : slash + 1));
+    if (const std::string station = s.values.at("--station"); station != "-") {
+      const size_t slash = station.rfind('/');
+      output.readsDataFile(slash == std::string::npos ? "." : station.substr(0, slash + 1),
+                           station.substr(slash == std::string::npos ? 0 : slash + 1));
+    }
     std::string reason;
     if (!output.prepare(optional(s.values, "--output"), reason)) {
       tell(s.program, reason);

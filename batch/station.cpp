@@ -2,11 +2,12 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
 #include "helixor/core/library_constituents.h"
+#include "lib/terminal_text.h"
+#include "platform/input_file.h"
 
 namespace batch {
 
@@ -524,12 +525,22 @@ Station readStationText(std::string_view text, const std::string& source,
 
 Station readStationFile(const std::string& path, const tide::ConstituentModel& model,
                         const StationReadOptions& options) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw StationFileError(path + ": cannot be opened");
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) throw StationFileError(path + ": cannot be read");
-  return readStationText(text.str(), path, model, options);
+  std::string text;
+  const pc::InputRead read = pc::readInputFile(path, kMaxStationFileBytes, text);
+  // A path holding a NUL is named with it escaped: a message is a C string.
+  if (!read)
+    throw StationFileError(lib::escapedForTerminal(path) + ": " +
+                           pc::inputFaultText(read, kMaxStationFileBytes));
+  return readStationText(text, path, model, options);
+}
+
+Station readStationStandardInput(const tide::ConstituentModel& model,
+                                 const StationReadOptions& options) {
+  std::string text;
+  const pc::InputRead read = pc::readStandardInput(kMaxStationFileBytes, text);
+  if (!read)
+    throw StationFileError("standard input: " + pc::inputFaultText(read, kMaxStationFileBytes));
+  return readStationText(text, "standard input", model, options);
 }
 
 Station inMetres(Station station) {

@@ -91,9 +91,15 @@ double greenwichPhaseLag(double localPhase, double speed, double meridianEast);
 // CSV), each constituent's name looked up in the model (tide::findConstituent): a name it
 // lacks, or one whose file speed differs from the model's by more than 1e-4 degrees per
 // hour, is skipped and listed in Station::skipped (with strict, refused). Throws
-// StationFileError for a file that cannot be opened or read as a station file.
+// StationFileError for a file that cannot be opened or read as a station file, and before
+// reading it for a path that is not a regular file of at most kMaxStationFileBytes.
+inline constexpr size_t kMaxStationFileBytes = 4 * 1024 * 1024;
 Station readStationFile(const std::string& path, const tide::ConstituentModel& model,
                         const StationReadOptions& options = {});
+
+// The same from standard input (at most kMaxStationFileBytes), "standard input" in messages.
+Station readStationStandardInput(const tide::ConstituentModel& model,
+                                 const StationReadOptions& options = {});
 
 // The same from the file's text; `source` names it in messages.
 Station readStationText(std::string_view text, const std::string& source,

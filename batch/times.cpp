@@ -91,6 +91,7 @@ TimeZone TimeZone::named(std::string_view name) {
   if (name.empty() || name == "UTC") return zone;
   std::string error;
   zone.zone_ = zones().locate(std::string(name), error);
+  if (!zone.zone_ && !error.empty()) throw TimeZoneUnreadable(error);
   if (!zone.zone_) {
     throw TimeError("unknown time zone \"" + std::string(name) +
                     "\" (an IANA name such as Europe/London, America/New_York or UTC)");

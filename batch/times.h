@@ -17,6 +17,13 @@ class TimeError : public std::invalid_argument {
   using std::invalid_argument::invalid_argument;
 };
 
+// The system's tz database or a zone's file in it that cannot be read or is damaged: no
+// fault of the command line. The message names the file.
+class TimeZoneUnreadable : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 using Instant = std::chrono::sys_seconds;
 
 // UTC, or a zone of the system's tz database (/usr/share/zoneinfo) by its IANA name.
@@ -24,7 +31,8 @@ class TimeZone {
  public:
   TimeZone() = default;  // UTC
   // "UTC" (or an empty name) is UTC without the database; any other name is looked up
-  // there; throws TimeError for a name it lacks or when the zones module cannot be opened.
+  // there; throws TimeError for a name it lacks or when the zones module cannot be opened,
+  // TimeZoneUnreadable when the database or the zone's file cannot be read or is damaged.
   static TimeZone named(std::string_view name);
   bool isUtc() const { return zone_ == nullptr; }
   std::string name() const;

@@ -39,6 +39,8 @@
 #include "lib/printed_text.h"
 #include "lib/strict_date.h"
 #include "platform/exit_status.h"
+#include "platform/input_file.h"
+#include "platform/last_resort.h"
 #include "platform/pc_error.h"
 
 using lib::BatchOptions;
@@ -150,6 +152,7 @@ std::string commonOptionsHelp(const char* textIs, bool readsData) {
          "\n"
          "                  as the printer receives it, with LF line ends\n"
          "  --output FILE   write FILE, complete or not at all, not standard output\n"
+         "                  (- is standard output)\n"
          "  --today DATE    the date in the title line of the text (default: today)\n"
          "  --help          show this help and exit\n\n" +
          std::string(
@@ -640,6 +643,7 @@ std::string helixorBatchHelp(const BuildSettings& b) {
 }
 
 int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
+  pc::endUncaughtInWords((std::string(b.programName) + " " + argv[1]).c_str());
   if (batch::isPredictionCommand(argv[1]))
     return batch::runPredictionCommand(argc, argv, batch::caseBuildOf(b.satellites));
   if (batch::isAnalysisCommand(argv[1]))
@@ -693,6 +697,10 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
                              source.substr(slash == std::string::npos ? 0 : slash + 1));
         file.reset(std::fopen(source.c_str(), "rb"));
         if (!file) throw pc::RunTimeError(pc::fileOpenErrorNumber(errno), "reading " + source);
+        // Only a file is read: a device or FIFO could give lines without end.
+        if (const pc::InputRead kind = pc::regularFileCheck(file.get()); !kind)
+          throw pc::RunTimeError(pc::kPathFileAccessError,
+                                 "reading " + source + ": " + pc::inputFaultText(kind, 0));
       }
       if (!output.prepare(out == cmd.values.end() ? "" : out->second, reason)) {
         tell(program, reason);

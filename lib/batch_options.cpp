@@ -32,6 +32,9 @@ BatchOptions readBatchOptions(int argc, char** argv, int first,
     if (options.values.count(arg)) throw BatchUsageError{arg + " is given twice"};
     options.values[arg] = value;
   }
+  // "--output -" is standard output, as without --output.
+  if (auto it = options.values.find("--output"); it != options.values.end() && it->second == "-")
+    options.values.erase(it);
   return options;
 }
 

@@ -25,6 +25,7 @@ struct BatchOptions {
 // known (the message refusal(name) where refusal is given and says something, otherwise
 // "unknown argument 'NAME'"), for a name without its value ("NAME needs a value") and for
 // a name given twice ("NAME is given twice"). A value may be empty ("--output=").
+// "--output -" means standard output: it is left out of the values, as if not given.
 BatchOptions readBatchOptions(int argc, char** argv, int first,
                               const std::vector<std::string>& known,
                               const std::function<std::string(const std::string&)>& refusal = {});

@@ -20,6 +20,7 @@
 #include "lib/templates.h"
 #include "orbitron/node_menu.h"
 #include "platform/exit_status.h"
+#include "platform/last_resort.h"
 
 using lib::appendShortestNumber;
 using lib::applyTemplate;
@@ -79,6 +80,7 @@ const char* kHelp =
     "                        aliases too: LAM2, RHO, ...); default: all 37\n"
     "  --format FORMAT       csv (the default), json or text\n"
     "  --output FILE         write FILE, complete or not at all, not standard output\n"
+    "                        (- is standard output)\n"
     "  --help                show this help and exit\n\n"
     "CSV columns: number,name,f,u,speed,doodson with --date; n,number,name,f,u,\n"
     "speed,doodson with --node (n is N in degrees). speed in degrees per mean solar\n"
@@ -319,6 +321,7 @@ std::string orbitronBatchHelp() {
 }
 
 int runOrbitronBatch(int argc, char** argv) {
+  pc::endUncaughtInWords(kProgram);
   BatchOutput output;
   try {
     const std::vector<std::string> known = {"--date", "--node", "--constituents", "--format",
@@ -348,20 +351,18 @@ int runOrbitronBatch(int argc, char** argv) {
     }
     std::string reason;
     if (!output.prepare(values.count("--output") ? values["--output"] : "", reason)) {
-      std::fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
+      batch::tell(kProgram, reason);
       return pc::kExitCouldNotStart;
     }
     const bool written = byDate ? output.commit(dateOutput(date, chosen, format), reason)
                                 : writeNodeOutput(output, range, chosen, format, reason);
     if (!written) {
-      std::fprintf(stderr, "%s: %s\n", kProgram, reason.c_str());
+      batch::tell(kProgram, reason);
       return pc::kExitCouldNotStart;
     }
     return pc::kExitNormal;
-  } catch (const UsageError& u) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", kProgram,
-                 u.message.c_str(), kProgram);
-    return pc::kExitUsage;
+  } catch (...) {
+    return batch::endOfRun(kProgram, std::current_exception());
   }
 }
 

@@ -33,9 +33,13 @@ bool isFault(int sig) {
   return false;
 }
 
-void onEndingSignal(int sig, siginfo_t* info, void*) {
+void unlinkRegistered() {
   for (int k = 0; k < kMaxCleanupFiles; ++k)
     if (gCleanupUsed[k]) ::unlink(gCleanupPaths[k]);
+}
+
+void onEndingSignal(int sig, siginfo_t* info, void*) {
+  unlinkRegistered();
   if (isFault(sig) && info && info->si_code > 0 && gSaved) {
     // Raised by the kernel for the instruction that faulted: with the disposition found
     // (the default, or a sanitizer's report) back in place, it faults again on return.
@@ -147,6 +151,12 @@ void removeRegisteredTemporary(const std::string& path) {
   HoldEndingSignals hold;
   ::unlink(path.c_str());
   if (const int slot = slotOf(path); slot >= 0) gCleanupUsed[slot] = 0;
+}
+
+void removeRegisteredTemporaries() {
+  HoldEndingSignals hold;
+  unlinkRegistered();
+  for (int k = 0; k < kMaxCleanupFiles; ++k) gCleanupUsed[k] = 0;
 }
 
 }  // namespace pc

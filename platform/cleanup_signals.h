@@ -37,6 +37,8 @@ inline constexpr int kMaxCleanupFiles = 4;
 int renameRegisteredTemporary(const std::string& path, const std::string& target);
 // Removes the registered file and forgets it.
 void removeRegisteredTemporary(const std::string& path);
+// Removes every registered file, taking no memory: for a process about to end at once.
+void removeRegisteredTemporaries();
 
 // Holds off the signals that end a run from outside (all but the faults) for the guard's
 // life (a write that must be whole).

@@ -63,7 +63,9 @@ inline constexpr const char* kRenderAmplitudesSymbol = "suiteRenderAmplitudesV1"
 // libdate-tz only a run that reads or writes a zone's local time loads). A zone is an
 // opaque pointer that lives as long as the process.
 struct ZoneFunctions {
-  // The zone of an IANA name, or nullptr with the reason in error.
+  // The zone of an IANA name, its file read and checked; nullptr when the database has no
+  // such name (error left empty) or when its file cannot be read or is damaged (the reason
+  // in error, naming the file).
   const void* (*locate)(const std::string& name, std::string& error);
   std::string (*name)(const void* zone);
   // Seconds east of UTC in force at an instant (Unix seconds).

@@ -26,6 +26,8 @@ const char* errorMeaning(int number) {
       return "input past end of file";
     case kBadFileName:
       return "bad file name";
+    case kTooManyFiles:
+      return "too many open files";
     case kPermissionDenied:
       return "permission denied";
     case kDiskNotReady:
@@ -67,6 +69,9 @@ int fileOpenErrorNumber(int err) {
     case ENXIO:
     case ENOMEDIUM:
       return kDiskNotReady;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyFiles;
     default:
       return kDeviceIoError;
   }

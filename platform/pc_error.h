@@ -20,6 +20,7 @@ enum ErrorNumber : int {
   kDeviceIoError = 57,
   kInputPastEnd = 62,
   kBadFileName = 64,
+  kTooManyFiles = 67,
   kPermissionDenied = 70,
   kDiskNotReady = 71,
   kPathFileAccessError = 75,

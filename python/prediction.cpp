@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cmath>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -21,6 +20,7 @@
 #include "lib/core_errors.h"
 #include "lib/pc_data_files.h"
 #include "platform/disk.h"
+#include "platform/input_file.h"
 #include "python/blocks.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
@@ -111,15 +111,28 @@ PyStation readStation(py::handle path, py::handle strict, py::handle data) {
       !py::hasattr(path, "__fspath__"))
     throw py::value_error("path: a str, bytes or os.PathLike is needed");
   const std::string name = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
-  std::ifstream in(name, std::ios::binary);
-  if (!in) {
-    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, path.ptr());
-    throw py::error_already_set();
-  }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, path.ptr());
-    throw py::error_already_set();
+  std::string text;
+  const pc::InputRead read = pc::readInputFile(name, batch::kMaxStationFileBytes, text);
+  switch (read.fault) {
+    case pc::InputFault::none:
+      break;
+    case pc::InputFault::nulInName:
+      // As open() says it.
+      throw py::value_error("path: the file name holds a NUL character");
+    case pc::InputFault::cannotOpen:
+    case pc::InputFault::cannotRead:
+    case pc::InputFault::directory:
+      // FileNotFoundError, IsADirectoryError, PermissionError, ... with the path.
+      errno = read.fault == pc::InputFault::directory ? EISDIR : read.error;
+      PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, path.ptr());
+      throw py::error_already_set();
+    case pc::InputFault::notRegular:
+    case pc::InputFault::tooLarge: {
+      const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(
+          fileSystemString(name + ": " + pc::inputFaultText(read, batch::kMaxStationFileBytes)));
+      PyErr_SetObject(PyExc_OSError, error.ptr());
+      throw py::error_already_set();
+    }
   }
   return stationOfText(text, name, isStrict, data);
 }
@@ -521,8 +534,10 @@ harmonic-constituents JSON, or an open tide database's station record (also as
 model lacks are skipped with a SkippedConstituentWarning naming each with its amplitude;
 strict=True raises ValueError instead. Returns a helixor.Station.
 
-Raises OSError for a file that cannot be read, ValueError for one that is not a station
-file (the message names the file, the line or record and the field).)");
+Raises OSError for a file that cannot be read, or that is not a regular file of at most
+4 MiB (IsADirectoryError for a directory), ValueError for a path holding a NUL character
+and for a file that is not a station file (the message names the file, the line or record
+and the field).)");
 
   const char* common =
       "nodal: \"formulas\" (the standard formulas, the practice behind published constants),\n"

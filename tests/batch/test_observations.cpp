@@ -161,4 +161,22 @@ TEST(Observations, AByteOrderMarkBeforeTheHeaderIsSkipped) {
             std::string::npos);
 }
 
+TEST(Observations, WhatIsNoFileIsRefusedInWordsBeforeItIsRead) {
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {"/dev/zero", "/dev/zero: is not a regular file (a device, FIFO or socket)"},
+      {"/tmp", "/tmp: is a directory, not a file"},
+      {std::string("/tmp\0/obs.csv", 13), "/tmp\\x00/obs.csv: holds a NUL byte in its name"},
+  };
+  for (const auto& c : cases) {
+    try {
+      batch::readObservationsFile(c.path, {});
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const ObservationsError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
 }  // namespace

@@ -350,3 +350,29 @@ TEST(BadStationFiles, ClearMessagesNamingTheRecordAndField) {
     EXPECT_EQ(std::string(e.what()), "/nonexistent/station.json: cannot be opened");
   }
 }
+
+TEST(BadStationFiles, WhatIsNoFileIsRefusedInWordsBeforeItIsRead) {
+  testing_support::TempDir dir;
+  dir.write("m2.json",
+            R"({"name": "X", "latitude": 50, "longitude": 0, "constituents": [{"name": "M2", )"
+            R"("amplitude": 1, "phase": 0}]})");
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      // A directory is not an empty station file.
+      {dir.path(), dir.path() + ": is a directory, not a file"},
+      {"/dev/zero", "/dev/zero: is not a regular file (a device, FIFO or socket)"},
+      // The name up to the NUL is a station file: the whole name is none.
+      {dir.file("m2.json") + std::string(1, '\0') + ".bak",
+       dir.file("m2.json") + "\\x00.bak: holds a NUL byte in its name"},
+  };
+  for (const auto& c : cases) {
+    try {
+      readStationFile(c.path, model());
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const StationFileError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+  EXPECT_EQ(readStationFile(dir.file("m2.json"), model()).constituents.size(), 1u);
+}

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -170,6 +172,96 @@ TEST(BatchErrors, OutputFileIsWholeOrUntouched) {
   r = run(dir, "orbitron table --date 2000/01/01 >/dev/full");
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.err.find("cannot write standard output"), std::string::npos) << r.err;
+}
+
+// "-" is standard input for every input file and standard output for --output: the same
+// bytes as the file's, and as without --output.
+TEST(BatchStandardStreams, DashReadsStandardInputAndWritesStandardOutput) {
+  TempDir dir;
+  dir.write("m2.json",
+            R"({"name": "Testport", "latitude": 50, "longitude": -4, "constituents": [)"
+            R"({"name": "M2", "amplitude": 1.0, "phase": 0}, {"name": "S2", "amplitude": 0.3, )"
+            R"("phase": 40}]})");
+  std::string rows = "time,height\n";
+  for (int h = 0; h < 24 * 40; ++h) {
+    char row[64];
+    // M2 (28.9841042 degrees an hour) from 2024-01-01T00:00Z on.
+    std::snprintf(row, sizeof row, "2024-%02d-%02dT%02d:00:00Z,%.6f\n", 1 + h / 24 / 31,
+                  1 + h / 24 % 31, h % 24, std::cos(28.9841042 * h * 3.14159265358979 / 180));
+    rows += row;
+  }
+  dir.write("obs.csv", rows);
+  dir.write("in.txt", "2000/01/01,2000/12/31,50\n");
+  const struct {
+    std::string fromFile, fromStandardInput;
+  } cases[] = {
+      {"helixor predict --station m2.json --from 2024-01-01 --to 2024-01-02 --step 1h",
+       "helixor predict --station - --from 2024-01-01 --to 2024-01-02 --step 1h < m2.json"},
+      {"helixor tide-table --station m2.json --month 2024-02 --format text",
+       "helixor tide-table --station - --month 2024-02 --format text < m2.json"},
+      {"helixor analyse --observations obs.csv --latitude 50 --constituents M2",
+       "helixor analyse --observations - --latitude 50 --constituents M2 < obs.csv"},
+      {"helixor table --intervals in.txt", "helixor table --intervals - < in.txt"},
+      {"helixor predict --station m2.json --at 2024-01-01",
+       "helixor predict --station m2.json "
+       "--at 2024-01-01 --output -"},
+      {"helixor table" + kYear + " --latitude 50", "helixor table" + kYear +
+                                                       " --latitude 50 "
+                                                       "--output=-"},
+      {"orbitron table --date 2000/01/01", "orbitron table --date 2000/01/01 --output -"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fromStandardInput);
+    const RunResult file = run(dir, c.fromFile);
+    const RunResult input = run(dir, c.fromStandardInput);
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(input.status, 0) << input.err;
+    EXPECT_GT(file.out.size(), 20u);
+    EXPECT_EQ(input.out, file.out);
+  }
+  EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"err", "in.txt", "m2.json", "obs.csv"}))
+      << "no file named -";
+  // Standard input named as such in messages.
+  const RunResult bad = run(dir, "helixor predict --station - --at 2024-01-01 < in.txt");
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.rfind("helixor predict: standard input: ", 0), 0u) << bad.err;
+}
+
+// Names and fields of files quoted in messages keep their control characters from the
+// terminal: an escape sequence is shown as text, never acted on.
+TEST(BatchErrors, ControlCharactersOfFilesAreEscapedOnStandardError) {
+  TempDir dir;
+  const std::string esc = "\x1b[2J\x1b]0;owned\x07";  // clear the screen, set the title
+  const std::string shown = "\\x1b[2J\\x1b]0;owned\\x07";
+  dir.write("skip.json",
+            R"({"name": "Testport", "latitude": 50, "longitude": -4, "constituents": [)"
+            R"({"name": "M2", "amplitude": 1.0, "phase": 0}, {"name": "XQ\u001b[2J\u001b]0;)"
+            R"(owned\u0007", "amplitude": 0.1, "phase": 0}]})");
+  dir.write("units.csv", "# name: X\n# units: " + esc + "\n");
+  dir.write("obs.csv", "ti" + esc + ",height\n2024-01-01T00:00:00Z,1\n");
+  dir.write("in.txt", "2000/01/01," + esc + "\n");
+  const struct {
+    std::string command;
+    int status;
+    std::string said;
+  } cases[] = {
+      {"helixor predict --station skip.json --at 2024-01-01", 0, "skipped XQ" + shown + " ("},
+      {"helixor predict --station units.csv --at 2024-01-01", 2,
+       "units.csv: line 2: units \"" + shown + "\" are neither"},
+      {"helixor analyse --observations obs.csv --latitude 50", 1,
+       "the header names ti" + shown + ", height"},
+      {"helixor table --intervals in.txt --latitude 50", 64,
+       "the end date: '" + shown + "' is not a date"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const RunResult r = run(dir, c.command);
+    EXPECT_EQ(r.status, c.status) << r.err;
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    for (const char b : r.err)
+      EXPECT_FALSE((static_cast<unsigned char>(b) < 0x20 && b != '\n') || b == 0x7f)
+          << "a control character on standard error: " << r.err;
+  }
 }
 
 // A node table is written as its rows are made: far more rows than the address space could

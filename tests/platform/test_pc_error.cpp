@@ -1,6 +1,8 @@
 // The PC error numbers in words, and what the program was doing when one was raised.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "platform/pc_error.h"
 
 TEST(PcError, EveryNumberTheProgramsGiveHasItsWords) {
@@ -9,10 +11,18 @@ TEST(PcError, EveryNumberTheProgramsGiveHasItsWords) {
       {25, "device fault"},      {27, "out of paper: disk full"}, {53, "file not found"},
       {57, "device I/O error"},  {62, "input past end of file"},  {64, "bad file name"},
       {70, "permission denied"}, {71, "disk not ready"},          {75, "path/file access error"},
-      {76, "path not found"},
+      {76, "path not found"},    {67, "too many open files"},
   };
   for (const auto& [number, meaning] : words) EXPECT_STREQ(pc::errorMeaning(number), meaning);
   EXPECT_STREQ(pc::errorMeaning(99), "unknown error");
+}
+
+TEST(PcError, RunningOutOfFileDescriptorsIsTooManyFiles) {
+  // The process's (EMFILE) and the system's (ENFILE) limit: no device failed.
+  EXPECT_EQ(pc::fileOpenErrorNumber(EMFILE), pc::kTooManyFiles);
+  EXPECT_EQ(pc::fileOpenErrorNumber(ENFILE), pc::kTooManyFiles);
+  EXPECT_EQ(pc::describeError(pc::RunTimeError(pc::fileOpenErrorNumber(EMFILE), "reading x")),
+            "error 67 (too many open files) reading x");
 }
 
 TEST(PcError, TheInnermostStepSaysWhatWasBeingDone) {

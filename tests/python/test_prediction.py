@@ -5,6 +5,7 @@ prediction at times of a zone is the UTC one at the same instants."""
 
 import datetime
 import json
+import os
 import warnings
 import zoneinfo
 
@@ -49,6 +50,24 @@ def test_station_from_dict_and_file_warns_of_skipped(helixor, tmp_path):
         helixor.Station(RECORD, strict=True)
     with pytest.raises(FileNotFoundError):
         helixor.read_station(tmp_path / "missing.json")
+
+
+def test_read_station_refuses_what_is_no_station_file(helixor, tmp_path):
+    path = tmp_path / "station.json"
+    path.write_text(json.dumps(RECORD))
+    # A directory, as open() says it, not a failure of the C++ stream beneath.
+    with pytest.raises(IsADirectoryError) as caught:
+        helixor.read_station(tmp_path)
+    assert caught.value.filename == tmp_path
+    # Endless zeros are not read until memory runs out.
+    with pytest.raises(OSError, match="/dev/zero: is not a regular file"):
+        helixor.read_station("/dev/zero")
+    # The name up to the NUL is a station file; the whole name is none, as for open().
+    for name in (str(path) + "\0.bak", os.fsencode(path) + b"\0.bak"):
+        with pytest.raises(ValueError, match="NUL"):
+            helixor.read_station(name)
+        with pytest.raises(ValueError):
+            open(name)
 
 
 def test_bad_arguments_say_why(helixor):
