@@ -578,12 +578,14 @@ std::string yearlyHelp(const CaseBuild& b) {
   const std::string p = b.programName;
   return "Usage: " + p +
          " yearly [--data DIR] --from-year Y1 --to-year Y2 [OPTIONS]\n"
-         "The yearly tables: for each year, V0 + u at January 1, 0 h UT, and u and f\n"
-         "at the middle of the year (halfway between its and the next year's\n"
-         "January 1, 0 h), every element taken at those two instants. With --nodal\n"
-         "formulas the rows are the 37 standard constituents: u and f by their\n"
-         "closed formulas, V0 (at January 1) and the identity of the data files'\n"
-         "constituent of the same name.\n" +
+         "The yearly tables: for each year, v0_plus_u as the published yearly tables\n"
+         "give it, V0 at January 1, 0 h UT, plus u at the middle of the year (halfway\n"
+         "between its and the next year's January 1, 0 h), and u and f at the\n"
+         "middle, every element taken at those two instants. (Until this release\n"
+         "v0_plus_u was V0 + u both at January 1.) With --nodal formulas the rows are\n"
+         "the 37 standard constituents: u and f by their closed formulas, V0 (at\n"
+         "January 1) and the identity of the data files' constituent of the same\n"
+         "name.\n" +
          setHelp() +
          "Options:\n"
          "  --from-year Y1    the first year, 1 to 9999 (January 1 in the Julian\n"
@@ -657,7 +659,7 @@ std::string constituentCommandsHelp(const CaseBuild& b) {
          "      V0, u and f of every constituent at instants (or --from, --to, --step)\n  " +
          p +
          " yearly [--data DIR] --from-year Y1 --to-year Y2 [...]\n"
-         "      the yearly tables: V0 + u at January 1, u and f at mid-year\n  " +
+         "      the yearly tables: V0 at January 1 + u at mid-year, u and f at mid-year\n  " +
          p +
          " compare [--data DIR] --date DATE --latitude DEG [...]\n"
          "      f and u under the four conventions side by side\n"
