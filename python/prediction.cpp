@@ -522,7 +522,9 @@ model lacks are skipped with a SkippedConstituentWarning naming each with its am
 strict=True raises ValueError instead. Returns a helixor.Station.
 
 Raises OSError for a file that cannot be read, ValueError for one that is not a station
-file (the message names the file, the line or record and the field).)");
+file (the message names the file, the line or record and the field), and for a subordinate
+station (its offsets from its reference are not applied) or a current station (the
+prediction gives tide heights only).)");
 
   const char* common =
       "nodal: \"formulas\" (the standard formulas, the practice behind published constants),\n"

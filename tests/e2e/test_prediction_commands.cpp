@@ -23,6 +23,8 @@ namespace {
 const std::string kBin = SUITE_BINARY_DIR;
 const std::string kSource = SUITE_SOURCE_DIR;
 const std::string kNewYork = kSource + "/tests/fixtures/peer/stations/noaa_8518750.json";
+const std::string kSubordinate = kSource + "/tests/batch/fixtures/database_subordinate.json";
+const std::string kCurrent = kSource + "/tests/batch/fixtures/database_current.json";
 
 RunResult run(const TempDir& dir, const std::string& commandLine) {
   return runBuilt(dir, "helixor " + commandLine);
@@ -283,6 +285,15 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
       {"tide-table --station m2.json --month 2024-13", 64, "not a month"},
       {"tide-table --station m2.json --month 2024-03 --year 2024", 64, "give either"},
       {"datums --station m2.json --from-year 20x0", 64, "not a year"},
+      // A subordinate station is not its reference's tides, a current station not heights.
+      {"predict --station " + kSubordinate + " --step 1h" + range, 2, "subordinate station"},
+      {"extremes --station " + kSubordinate + range, 2, "does not apply"},
+      {"tide-table --station " + kSubordinate + " --month 2024-03", 2, "subordinate station"},
+      {"datums --station " + kSubordinate, 2, "subordinate station"},
+      {"predict --station " + kCurrent + " --step 1h" + range, 2, "current station"},
+      {"extremes --station " + kCurrent + range, 2, "does not predict currents"},
+      {"tide-table --station " + kCurrent + " --month 2024-03 --format text", 2, "current"},
+      {"datums --station " + kCurrent, 2, "current station"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

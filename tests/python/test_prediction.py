@@ -241,3 +241,17 @@ except KeyboardInterrupt:
     took = time.monotonic() - sent
     assert out == "interrupted\n", err
     assert took < 2, f"the call went on for {took:.1f} s after Ctrl-C"
+
+
+@pytest.mark.parametrize("fixture, reason", [
+    ("database_subordinate.json", r"subordinate station \(reference noaa/1612340; times -62 min"),
+    ("database_current.json", r"current station .*tide heights only"),
+])
+def test_subordinate_and_current_stations_are_refused(helixor, source_dir, fixture, reason):
+    # A subordinate station's constituents are its reference's: predicting them would give
+    # the reference's tides; a current station's are of a speed, not of heights.
+    path = source_dir / "tests" / "batch" / "fixtures" / fixture
+    with pytest.raises(ValueError, match=reason):
+        helixor.read_station(path)
+    with pytest.raises(ValueError, match=reason):
+        helixor.Station(json.loads(path.read_text()))
