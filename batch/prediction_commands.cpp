@@ -152,13 +152,15 @@ void readSetup(Setup& s, bool takesDatum) {
   s.datumHeight = s.station.z0;
   if (takesDatum && v.count("--datum")) {
     const std::string name = v.at("--datum");
+    const std::string names = levelNames(s.station);
+    const std::string given = names.empty() ? " (it gives none)" : " (it gives " + names + ")";
+    if (const auto why = notALevel(name))
+      throw UsageError{"--datum " + name + " is " + *why +
+                       ", not a level that heights can be given above: a datum of " + path +
+                       " is one of its levels" + given};
     auto it = s.station.datums.find(name);
-    if (it == s.station.datums.end()) {
-      std::string names;
-      for (const auto& [n, h] : s.station.datums) names += (names.empty() ? "" : ", ") + n;
-      throw UsageError{"--datum " + name + " is not a datum of " + path +
-                       (names.empty() ? " (it gives none)" : " (it gives " + names + ")")};
-    }
+    if (it == s.station.datums.end())
+      throw UsageError{"--datum " + name + " is not a datum of " + path + given};
     s.reference = name;
     s.datumHeight = it->second;
   }
@@ -611,8 +613,9 @@ std::string timesHelp() {
 
 std::string helpOf(const std::string& p, const std::string& command) {
   const std::string datum =
-      "  --datum NAME     heights above that datum of the station file (default: above\n"
-      "                   mean sea level, the file's Z0 taken off)\n";
+      "  --datum NAME     heights above that datum of the station file, a level (not an\n"
+      "                   interval or a range: HWI, LWI, GT, MN, DHQ, DLQ); default:\n"
+      "                   above mean sea level, the file's Z0 taken off\n";
   if (command == "predict")
     return "Usage: " + p + " --station FILE\n" + std::string("    ") +
            "(--from T1 --to T2 --step DUR | --at T[,...]) [options]\n" +

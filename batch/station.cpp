@@ -627,6 +627,29 @@ Station readStationFile(const std::string& path, const tide::ConstituentModel& m
   return readStationText(text.str(), path, model, options);
 }
 
+std::optional<std::string> notALevel(const std::string& datum) {
+  static const std::map<std::string, std::string> kNotLevels = {
+      {"HWI", "the mean high water interval, a time"},
+      {"LWI", "the mean low water interval, a time"},
+      {"GT", "the great diurnal range, a range"},
+      {"MN", "the mean range, a range"},
+      {"DHQ", "the mean diurnal high water inequality, a difference of two levels"},
+      {"DLQ", "the mean diurnal low water inequality, a difference of two levels"},
+  };
+  std::string upper = datum;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto it = kNotLevels.find(upper);
+  if (it == kNotLevels.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string levelNames(const Station& station) {
+  std::string names;
+  for (const auto& [name, height] : station.datums)
+    if (!notALevel(name)) names += (names.empty() ? "" : ", ") + name;
+  return names;
+}
+
 Station inMetres(Station station) {
   if (station.unit == HeightUnit::metres) return station;
   for (auto& c : station.constituents) c.amplitude *= kMetresPerFoot;

@@ -120,6 +120,15 @@ Station readStationText(std::string_view text, const std::string& source,
                         const tide::ConstituentModel& model,
                         const StationReadOptions& options = {});
 
+// What a datum's name stands for where it is no level that heights can be given above: the
+// intervals and ranges that station records list beside their datums ("HWI": "the mean
+// high water interval, a time"; also LWI, GT, MN, DHQ, DLQ), or nothing for a level. Such
+// a name is refused as a datum and may still be shown as a statistic.
+std::optional<std::string> notALevel(const std::string& datum);
+
+// The names of the station's datums that are levels, separated by ", ".
+std::string levelNames(const Station& station);
+
 // The station with its heights (amplitudes, Z0, datums) in metres.
 Station inMetres(Station station);
 

@@ -171,13 +171,14 @@ Convention conventionOf(const PyStation& s, py::handle nodal, py::handle pace) {
 double datumOffset(const PyStation& s, py::handle datum) {
   if (datum.is_none()) return 0;
   const std::string name = textArgument(datum, "datum", "a datum's name or None");
+  const std::string known = batch::levelNames(s.station);
+  const std::string given = known.empty() ? std::string("; it gives none") : "; it gives " + known;
+  if (const auto why = batch::notALevel(name))
+    throw py::value_error("datum: \"" + name + "\" is " + *why +
+                          ", not a level that heights can be given above" + given);
   const auto at = s.station.datums.find(name);
-  if (at == s.station.datums.end()) {
-    std::string known;
-    for (const auto& [k, v] : s.station.datums) known += (known.empty() ? "" : ", ") + k;
-    throw py::value_error("datum: the station gives no datum \"" + name + "\"" +
-                          (known.empty() ? std::string("; it gives none") : "; it gives " + known));
-  }
+  if (at == s.station.datums.end())
+    throw py::value_error("datum: the station gives no datum \"" + name + "\"" + given);
   return s.station.z0 - at->second;
 }
 

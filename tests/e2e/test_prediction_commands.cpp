@@ -23,6 +23,7 @@ namespace {
 const std::string kBin = SUITE_BINARY_DIR;
 const std::string kSource = SUITE_SOURCE_DIR;
 const std::string kNewYork = kSource + "/tests/fixtures/peer/stations/noaa_8518750.json";
+const std::string kHonolulu = kSource + "/tests/fixtures/peer/stations/noaa_1612340.json";
 const std::string kSubordinate = kSource + "/tests/batch/fixtures/database_subordinate.json";
 const std::string kCurrent = kSource + "/tests/batch/fixtures/database_current.json";
 
@@ -285,6 +286,14 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
       {"tide-table --station m2.json --month 2024-13", 64, "not a month"},
       {"tide-table --station m2.json --month 2024-03 --year 2024", 64, "give either"},
       {"datums --station m2.json --from-year 20x0", 64, "not a year"},
+      // Intervals and ranges the record lists beside its datums are no levels.
+      {"predict --station " + kHonolulu + " --step 1h --datum HWI" + range, 64,
+       "--datum HWI is the mean high water interval, a time, not a level"},
+      {"predict --station " + kHonolulu + " --step 1h --datum LWI" + range, 64, "not a level"},
+      {"extremes --station " + kHonolulu + " --datum GT" + range, 64, "GT is the great diurnal"},
+      {"extremes --station " + kHonolulu + " --datum MN" + range, 64, "not a level"},
+      {"tide-table --station " + kHonolulu + " --month 2024-03 --datum DHQ", 64, "not a level"},
+      {"tide-table --station " + kHonolulu + " --month 2024-03 --datum DLQ", 64, "not a level"},
       // A subordinate station is not its reference's tides, a current station not heights.
       {"predict --station " + kSubordinate + " --step 1h" + range, 2, "subordinate station"},
       {"extremes --station " + kSubordinate + range, 2, "does not apply"},

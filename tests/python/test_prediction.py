@@ -255,3 +255,20 @@ def test_subordinate_and_current_stations_are_refused(helixor, source_dir, fixtu
         helixor.read_station(path)
     with pytest.raises(ValueError, match=reason):
         helixor.Station(json.loads(path.read_text()))
+
+
+def test_intervals_and_ranges_are_no_datums(helixor, source_dir):
+    # The record lists HWI, LWI (times), GT, MN (ranges), DHQ, DLQ (differences) beside
+    # its levels: heights cannot be given above them.
+    s = helixor.read_station(source_dir / "tests" / "fixtures" / "peer" / "stations" /
+                             "noaa_1612340.json")
+    for name in ("HWI", "LWI", "GT", "MN", "DHQ", "DLQ"):
+        assert name in s.datums
+        for call in (lambda: helixor.predict(s, [2460000.5], datum=name),
+                     lambda: helixor.predict_grid(s, "2024/01/01", "2024/01/02", 60, datum=name),
+                     lambda: helixor.extremes(s, "2024/01/01", "2024/01/02", datum=name),
+                     lambda: helixor.datums(s, 2024, years=1, datum=name)):
+            with pytest.raises(ValueError, match=f"{name}.* not a level"):
+                call()
+    # A level is taken.
+    assert np.isfinite(helixor.predict(s, [2460000.5], datum="MLLW")).all()
