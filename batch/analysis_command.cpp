@@ -282,9 +282,7 @@ std::string csvOutput(const Fit& fit) {
 }
 
 std::string fixed(double x, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, x);
-  return text;
+  return fixedNumber(x, decimals);
 }
 
 std::string textOutput(const Request& r, const tide::ConstituentModel& model, const Fit& fit) {

@@ -36,6 +36,11 @@ std::string dataDirectoryOf(const std::map<std::string, std::string>& values);
 // default this run would take.
 std::string dataOptionHelp(size_t column);
 
+// A number of a text table: `decimals` after the point, right-aligned in `width` columns
+// (none: as long as it is). A value that rounds to zero is written without a sign ("0.00",
+// never "-0.00").
+std::string fixedNumber(double value, int decimals, int width = 0);
+
 // "YYYY/MM/DD" of a date of the calendar (tide::dateText).
 std::string dateOut(const tide::CalendarDate& date);
 

@@ -428,15 +428,15 @@ std::string compareText(const Request& r, double jd, const Identities& id,
   for (const CompareRow& row : rows) {
     std::snprintf(line, sizeof line, "%-6s", id.names[row.constituent].c_str());
     out += line;
-    for (const FactorPair& p : row.conventions) {
-      std::snprintf(line, sizeof line, "  %7.4f %8.3f ", p.f, p.u);
+    for (const FactorPair& p : row.conventions)
+      out += "  " + fixedNumber(p.f, 4, 7) + " " + fixedNumber(p.u, 3, 8) + " ";
+    if (row.formulas) {
+      out += "  " + fixedNumber(row.formulas->f, 4, 7) + " " + fixedNumber(row.formulas->u, 3, 8) +
+             " ";
+    } else {
+      std::snprintf(line, sizeof line, "  %7s %8s ", "-", "-");
       out += line;
     }
-    if (row.formulas)
-      std::snprintf(line, sizeof line, "  %7.4f %8.3f ", row.formulas->f, row.formulas->u);
-    else
-      std::snprintf(line, sizeof line, "  %7s %8s ", "-", "-");
-    out += line;
     out += "  " + row.flag;
     while (out.back() == ' ') out.pop_back();
     out += "\n";

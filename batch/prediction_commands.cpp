@@ -326,9 +326,7 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
       lib::appendShortestNumber(line, h);
       line += "}";
     } else {
-      char b[64];
-      std::snprintf(b, sizeof b, "  %9.3f\n", h);
-      line = time + b;
+      line = time + "  " + fixedNumber(h, 3, 9) + "\n";
     }
     first = false;
     out.put(line);
@@ -364,9 +362,7 @@ std::string extremeRow(const Setup& s, const tide::TideExtreme& e, bool& first) 
     lib::appendShortestNumber(line, e.height);
     line += std::string(",\"type\":\"") + type + "\"}";
   } else {
-    char b[64];
-    std::snprintf(b, sizeof b, "  %9.3f  %s\n", e.height, type);
-    line = time + b;
+    line = time + "  " + fixedNumber(e.height, 3, 9) + "  " + type + "\n";
   }
   first = false;
   return line;
@@ -401,6 +397,21 @@ int runExtremes(Setup& s, lib::BatchOutput& output) {
 }
 
 // --- tide-table ---------------------------------------------------------------------------
+
+// What the table's heading says of its zone's clocks in the year: daylight saving included
+// where the offset changes within the year, else the one offset ("UTC-10:00").
+std::string zoneNote(const TimeZone& zone, int year) {
+  if (zone.isUtc()) return "";
+  char b[32];
+  std::snprintf(b, sizeof b, "%04d-01-01T00:00:00Z", year);
+  const Instant first = parseTime(b);
+  const std::chrono::seconds offset = zone.offsetAt(first);
+  for (int day = 1; day <= 366; ++day)
+    if (zone.offsetAt(first + std::chrono::days(day)) != offset)
+      return " (local time, daylight saving included)";
+  const std::string local = formatInZone(first, zone);  // ...T..:..:..+HH:MM
+  return " (local time, UTC" + local.substr(19) + " all year, no daylight saving)";
+}
 
 int yearOf(const std::string& text, const std::string& option) {
   double y = 0;
@@ -455,8 +466,7 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
   }
   if (s.format == Format::text) {
     text = "Tide table: " + stationTitle(s) + "\nHeights in " + unit + " above " +
-           referenceText(s) + "; times in " + s.zone.name() +
-           (s.zone.isUtc() ? "" : " (local time, daylight saving included)") + "\n";
+           referenceText(s) + "; times in " + s.zone.name() + zoneNote(s.zone, y) + "\n";
   }
   std::string day, monthShown;
   static const char* kMonths[] = {"January",   "February", "March",    "April",
@@ -495,9 +505,7 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
       text += date + " ";
       day = date;
     }
-    char b[48];
-    std::snprintf(b, sizeof b, "  %s %s %6.2f", clock.c_str(), e.high ? "High" : "Low ", e.height);
-    text += b;
+    text += "  " + clock + (e.high ? " High " : " Low  ") + fixedNumber(e.height, 2, 6);
   }
   if (s.format == Format::json) {
     if (!day.empty()) j.endArray().endObject();
@@ -561,16 +569,13 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
     text = "Tidal datums of " + stationTitle(s) + " from the prediction of " + span + " (nodal " +
            s.nodal + ")\nHeights in " + unit +
            " above the station datum, the zero of the file's heights (mean sea level Z0 = " +
-           shortestNumber(s.station.z0) + " above it)\n\nDatum    Computed   Published\n";
+           fixedNumber(s.station.z0, 3) + " above it)\n\nDatum    Computed   Published\n";
     for (const auto& [name, value] : rows) {
       auto it = s.station.datums.find(name);
-      char line[80];
-      std::snprintf(line, sizeof line, "%-6s %10.3f", name, value);
-      text += line;
-      if (it != s.station.datums.end()) {
-        std::snprintf(line, sizeof line, "  %10.3f", it->second);
-        text += line;
-      }
+      char line[16];
+      std::snprintf(line, sizeof line, "%-6s ", name);
+      text += line + fixedNumber(value, 3, 10);
+      if (it != s.station.datums.end()) text += "  " + fixedNumber(it->second, 3, 10);
       text += "\n";
     }
   }

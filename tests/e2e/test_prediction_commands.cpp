@@ -213,6 +213,63 @@ TEST(DatumsCommand, PureM2StationAgainstItsAmplitudeAndPublishedDatums) {
   EXPECT_EQ(rows[1][2], "");  // MHHW: not published
 }
 
+// The text tables: a height that rounds to zero is written "0.000", never "-0.000"; Z0 in
+// the datums' heading to the table's decimals, not as the file's float; a zone's heading
+// says daylight saving only where its clocks change within the year.
+TEST(TextTables, ZeroWithoutASignZ0ToTheTablesDecimalsAndTheZonesClocks) {
+  TempDir dir;
+  // M2 of 0.1 mm: every height, high and low water and datum rounds to zero, half of them
+  // from below.
+  dir.write("tiny.json", stationJson("{\"name\": \"M2\", \"amplitude\": 0.0001, \"phase\": 0}", 0,
+                                     ", \"nodal\": \"omit\", \"timezone\": \"Europe/Paris\""));
+  const struct {
+    std::string args, zero;
+  } cases[] = {
+      {"predict --station tiny.json --from 2024-01-01 --to 2024-01-02 --step 1h", "0.000"},
+      {"extremes --station tiny.json --from 2024-01-01 --to 2024-01-03", "0.000"},
+      {"tide-table --station tiny.json --month 2024-01", "0.00"},
+      {"datums --station tiny.json --from-year 2000", "0.000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = run(dir, c.args + " --format text");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("-0.0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" " + c.zero), std::string::npos) << r.out;
+  }
+  // A Z0 the file gives as a float's decimal expansion.
+  dir.write("z0.json",
+            "{\"name\": \"Z\", \"latitude\": 21.3, \"longitude\": -157.9, \"z0\": "
+            "4.204999923706055, \"constituents\": [{\"name\": \"M2\", \"amplitude\": 0.2, "
+            "\"phase\": 0}]}");
+  const RunResult datums = run(dir, "datums --station z0.json --format text");
+  ASSERT_EQ(datums.status, 0) << datums.err;
+  EXPECT_NE(datums.out.find("(mean sea level Z0 = 4.205 above it)"), std::string::npos)
+      << datums.out;
+  EXPECT_EQ(datums.out.find("4.2049"), std::string::npos) << datums.out;
+  // Honolulu keeps UTC-10:00 all year; Paris changes its clocks, and says so in a July
+  // table too, whose month has one offset.
+  const struct {
+    std::string zone, month;
+    bool saving;
+  } zones[] = {{"Pacific/Honolulu", "2024-07", false},
+               {"Europe/Paris", "2024-07", true},
+               {"Europe/Paris", "2024-01", true},
+               {"Asia/Tokyo", "2024-03", false}};
+  for (const auto& z : zones) {
+    SCOPED_TRACE(z.zone + " " + z.month);
+    const RunResult t = run(
+        dir, "tide-table --station tiny.json --format text --month " + z.month + " --tz " + z.zone);
+    ASSERT_EQ(t.status, 0) << t.err;
+    const std::string heading = t.out.substr(0, t.out.find("\n\n"));
+    EXPECT_EQ(heading.find("daylight saving included") != std::string::npos, z.saving) << heading;
+    if (!z.saving) {
+      EXPECT_NE(heading.find(z.zone == "Asia/Tokyo" ? "UTC+09:00" : "UTC-10:00"), std::string::npos)
+          << heading;
+    }
+  }
+}
+
 TEST(PredictCommand, PlotIsAPictureOfTheAskedSize) {
   TempDir dir;
   const RunResult r = run(dir, "predict --station " + kNewYork +
