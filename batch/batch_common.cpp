@@ -103,6 +103,9 @@ int endOfRun(const std::string& program, std::exception_ptr ended) {
   } catch (const NonFiniteValue& e) {
     tell(program, std::string("error 6 (overflow): ") + e.what());
     return pc::kExitErrorReport;
+  } catch (const tide::NonFiniteHeight& e) {
+    tell(program, std::string("error 6 (overflow): ") + e.what());
+    return pc::kExitErrorReport;
   } catch (const pc::RunTimeError& error) {
     tell(program, pc::describeError(error));
     return pc::kExitErrorReport;

@@ -49,9 +49,10 @@ void tell(const std::string& program, const std::string& line);
 
 // How every batch command ends on a failure: given the exception that ended the run, says
 // it on standard error in the commands' words and returns the exit status: a usage error
-// (64, with the hint to --help), a value that would not be finite (1, "error 6
-// (overflow): ..."), a PC run-time error (1, in words), a data halt (2, "data halt reading
-// FILE: ..."), a start-up failure (4). Anything else is thrown on. For a catch (...) block.
+// (64, with the hint to --help), a value that would not be finite (NonFiniteValue or
+// tide::NonFiniteHeight: 1, "error 6 (overflow): ..."), a PC run-time error (1, in words), a data
+// halt (2, "data halt reading FILE: ..."), a start-up failure (4). Anything else is thrown on. For
+// a catch (...) block.
 int endOfRun(const std::string& program, std::exception_ptr ended);
 
 }  // namespace batch

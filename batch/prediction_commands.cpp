@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/batch_common.h"
+#include "batch/constituent_columns.h"
 #include "batch/station.h"
 #include "batch/times.h"
 #include "helixor/core/constituent_model.h"
@@ -316,6 +317,7 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
             referenceText(s) + ", times in " + s.zone.name() + " (nodal " + s.nodal + ")\n");
   auto row = [&](double jd, double h) {
     const std::string time = formatInZone(instantOfJd(jd), s.zone);
+    if (!std::isfinite(h)) requireFinite(h, "the height at " + time);
     std::string line;
     if (s.format == Format::csv) {
       line = time + ",";
@@ -604,9 +606,11 @@ std::string commonHelp() {
          "                   amplitude)\n"
          "  --format FORMAT  csv (default), json or text\n"
          "  --output FILE    write there instead of standard output, whole or not at all\n"
-         "Exit status: 0 done, 1 a data file cannot be read, 2 the station file is\n"
-         "refused (unreadable, no amplitudes, a constituent skipped under --strict),\n"
-         "4 the output cannot be written, 64 bad command line.\n";
+         "Exit status: 0 done, 1 a data file cannot be read or a result would not be\n"
+         "finite (error 6, overflow: nothing is written), 2 the station file is\n"
+         "refused (unreadable, no amplitudes, a constituent skipped under --strict,\n"
+         "a subordinate or current station), 4 the output cannot be written, 64 bad\n"
+         "command line.\n";
 }
 
 std::string timesHelp() {
@@ -618,9 +622,9 @@ std::string timesHelp() {
 
 std::string helpOf(const std::string& p, const std::string& command) {
   const std::string datum =
-      "  --datum NAME     heights above that datum of the station file, a level (not an\n"
-      "                   interval or a range: HWI, LWI, GT, MN, DHQ, DLQ); default:\n"
-      "                   above mean sea level, the file's Z0 taken off\n";
+      "  --datum NAME     heights above that datum of the station file, a level (not\n"
+      "                   an interval or a range: HWI, LWI, GT, MN, DHQ, DLQ);\n"
+      "                   default: above mean sea level, the file's Z0 taken off\n";
   if (command == "predict")
     return "Usage: " + p + " --station FILE\n" + std::string("    ") +
            "(--from T1 --to T2 --step DUR | --at T[,...]) [options]\n" +

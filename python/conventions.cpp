@@ -19,6 +19,7 @@
 #include "python/case.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
+#include "python/errors.h"
 #include "python/text.h"
 
 using tide::ConstituentModel;
@@ -115,10 +116,6 @@ const char* nodalName(SatelliteTreatment t) {
   return t == SatelliteTreatment::omit           ? "omit"
          : t == SatelliteTreatment::fixedFactors ? "fixed"
                                                  : "satellites";
-}
-
-void requireFinite(double value, const std::string& what) {
-  if (!std::isfinite(value)) throw py::value_error(what + " would not be a finite number");
 }
 
 int yearOf(py::handle value, const char* what) {

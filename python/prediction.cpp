@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -24,6 +25,7 @@
 #include "python/blocks.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
+#include "python/errors.h"
 #include "python/text.h"
 
 using tide::ConstituentModel;
@@ -206,6 +208,18 @@ TidePredictor predictorOf(const PyStation& s, const Convention& c, double startJ
   }
 }
 
+std::string shortestText(double v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return std::string(text, end);
+}
+
+// Heights that are not finite are never given.
+void requireFiniteHeights(const double* jd, const double* h, py::ssize_t n) {
+  for (py::ssize_t i = 0; i < n; ++i)
+    if (!std::isfinite(h[i])) requireFinite(h[i], "the height at JD " + shortestText(jd[i]));
+}
+
 // Thrown by a sink to end a computation when Ctrl-C has set a Python exception.
 struct Interrupted {};
 
@@ -283,6 +297,7 @@ py::array_t<double> heightsAt(const PyStation& s, py::handle times, py::handle n
   }
   if (offset != 0)
     for (py::ssize_t i = 0; i < n; ++i) h[i] += offset;
+  requireFiniteHeights(j, h, n);
   return heights;
 }
 
@@ -328,6 +343,7 @@ py::dict predictGrid(const PyStation& s, py::handle start, py::handle end, py::h
   gridHeights(p, grid, t, heights.mutable_data());
   if (offset != 0)
     for (int64_t i = 0; i < grid.count; ++i) heights.mutable_data()[i] += offset;
+  requireFiniteHeights(jd.data(), heights.data(), static_cast<py::ssize_t>(grid.count));
   py::dict r;
   r["jd"] = doublesOf(jd);
   r["time"] = instantsOf(jd);
@@ -368,6 +384,7 @@ py::dict extremesOf(const PyStation& s, py::handle start, py::handle end, py::ha
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }
+  requireFiniteHeights(jd.data(), height.data(), static_cast<py::ssize_t>(height.size()));
   py::dict r;
   r["jd"] = doublesOf(jd);
   r["time"] = instantsOf(jd);

@@ -270,6 +270,58 @@ TEST(TextTables, ZeroWithoutASignZ0ToTheTablesDecimalsAndTheZonesClocks) {
   }
 }
 
+// A result that is not finite is never written: every command ends as table, arguments and
+// compare do for such a value (status 1, "error 6 (overflow): ... not a finite number"),
+// with nothing written, instead of "inf", JSON's invalid nan, null or lost high waters.
+TEST(PredictionCommands, ResultsThatAreNotFiniteAreRefusedWithNothingWritten) {
+  TempDir dir;
+  // M2 and S2 of 1.5e308: at springs their sum passes the largest double.
+  dir.write("huge.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.5e308, \"phase\": 0},"
+                                     "{\"name\": \"S2\", \"amplitude\": 1.5e308, \"phase\": 0}",
+                                     0, ", \"nodal\": \"omit\""));
+  // M2 of 1e308 about a mean 1.5e308 above the station datum (and MLLW): the high waters
+  // above it overflow.
+  dir.write("high.json",
+            "{\"name\": \"High\", \"latitude\": 50, \"longitude\": 0, \"nodal\": \"omit\", "
+            "\"z0\": 1.5e308, \"datums\": {\"MLLW\": 0}, \"constituents\": [{\"name\": \"M2\", "
+            "\"amplitude\": 1e308, \"phase\": 0}]}");
+  // A level record: nothing to fit, so no SNR and no phase interval.
+  std::string flat = "time,height\n";
+  for (int h = 0; h < 24 * 40; ++h) {
+    char line[64];
+    std::snprintf(line, sizeof line, "2024-%02d-%02dT%02d:00:00Z,1.0\n", 1 + h / 24 / 31,
+                  1 + h / 24 % 31, h % 24);
+    flat += line;
+  }
+  dir.write("flat.csv", flat);
+  const std::string spring = " --from 2024-01-01 --to 2024-01-15";
+  const std::string cases[] = {
+      "predict --station huge.json --step 1h" + spring,
+      "predict --station huge.json --step 1h --format json" + spring,
+      "predict --station huge.json --step 1h --format text" + spring,
+      "predict --station huge.json --at 2024-01-06T22:00:00Z",
+      "extremes --station huge.json" + spring,
+      "extremes --station high.json --datum MLLW --format json" + spring,
+      "tide-table --station high.json --datum MLLW --month 2024-01 --format text",
+      "datums --station high.json",
+      "datums --station high.json --format json",
+      "analyse --observations flat.csv --latitude 50 --longitude 0 --constituents M2,S2 "
+      "--format json",
+      "analyse --observations flat.csv --latitude 50 --constituents M2,S2",
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    const RunResult r = run(dir, c + " --output out.txt");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("error 6 (overflow): "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not a finite number"), std::string::npos) << r.err;
+    EXPECT_FALSE(fileExists(dir.file("out.txt")));
+    const RunResult out = run(dir, c);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.out, "");
+  }
+}
+
 TEST(PredictCommand, PlotIsAPictureOfTheAskedSize) {
   TempDir dir;
   const RunResult r = run(dir, "predict --station " + kNewYork +

@@ -272,3 +272,27 @@ def test_intervals_and_ranges_are_no_datums(helixor, source_dir):
                 call()
     # A level is taken.
     assert np.isfinite(helixor.predict(s, [2460000.5], datum="MLLW")).all()
+
+
+def test_results_that_are_not_finite_raise(helixor):
+    # One rule with the batch commands: a result that would not be finite is never given.
+    huge = station(helixor, [{"name": "M2", "amplitude": 1.5e308, "phase": 0.0},
+                             {"name": "S2", "amplitude": 1.5e308, "phase": 0.0}])
+    high = helixor.Station({"name": "x", "latitude": 50.0, "longitude": 0.0, "z0": 1.5e308,
+                            "constituents": [{"name": "M2", "amplitude": 1e308, "phase": 0.0}]})
+    springs = helixor.julian_day("2024/01/01") + np.arange(0, 15, 1 / 24)
+    calls = [
+        (lambda: helixor.predict(huge, springs, nodal="omit"), "height at JD"),
+        (lambda: helixor.predict(huge, springs[:10].tolist() + [springs[142]], nodal="omit"),
+         "height at JD"),
+        (lambda: helixor.predict_grid(huge, "2024/01/01", "2024/01/15", 60, nodal="omit"),
+         "height at JD"),
+        (lambda: helixor.extremes(huge, "2024/01/01", "2024/01/03", nodal="omit"),
+         "sum of the amplitudes is inf"),
+        (lambda: helixor.datums(high, 2000, years=1, nodal="omit"), "high water .* is inf"),
+        (lambda: helixor.analyse(springs, np.ones(springs.size), latitude=50,
+                                 constituents="M2,S2"), "SNR of M2"),
+    ]
+    for call, reason in calls:
+        with pytest.raises(ValueError, match=reason):
+            call()
