@@ -357,6 +357,10 @@ TEST(UnpredictableStations, SubordinateAndCurrentStationsRefusedSayingWhy) {
       {head + R"("offsets": {"reference": "Honolulu", "time": {"high": 10}}, )" + dbM2,
        {"subordinate station (reference Honolulu; times +10 min at high water, ? at low water)"}},
       {head + R"("kind": "wind", )" + m2, {"kind", "\"wind\" is neither tide nor current"}},
+      {"# name: X\n# latitude: 50\n# longitude: 1\n# kind: current\nname,amplitude,phase\n",
+       {"bad.json: line 4: kind: a current station"}},
+      {"# name: X\n# latitude: 50\n# longitude: 1\n# type: subordinate\nname,amplitude,phase\n",
+       {"bad.json: line 4: offsets: a subordinate station"}},
       {head + R"("type": "secondary", )" + dbM2, {"type", "neither reference nor subordinate"}},
   };
   for (const Case& c : cases) {
