@@ -287,9 +287,7 @@ std::string csvOutput(const Fit& fit) {
 }
 
 std::string fixed(double x, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, x);
-  return text;
+  return fixedNumber(x, decimals);
 }
 
 std::string textOutput(const Request& r, const tide::ConstituentModel& model, const Fit& fit) {
@@ -455,8 +453,9 @@ std::string analysisHelp(const std::string& p) {
          "amplitude_ci, phase_ci, amplitude_ci_coloured, phase_ci_coloured, snr,\n"
          "inferred_from}], statistics {...}. Intervals are 95 % half-widths; phases\n"
          "are Greenwich phase lags in degrees, speeds in degrees per hour.\n"
-         "Exit status: 0 done, 1 the observations or a data file cannot be read or\n"
-         "the record cannot be analysed, 2 data halt, 4 the output or the plot cannot\n"
+         "Exit status: 0 done, 1 the observations or a data file cannot be read, the\n"
+         "record cannot be analysed or a result would not be finite (a level record\n"
+         "has no SNR), 2 data halt, 4 the output or the plot cannot\n"
          "be written, 64 bad command line. On an error the message goes to standard\n"
          "error and no output is written.\n";
 }
@@ -522,6 +521,7 @@ int runAnalysisCommand(int argc, char** argv, const std::string& programName) {
     }
     const tide::ConstituentModel model = modelOf(r.dataDirectory);
     const Fit fit = analyse(r, model);
+    requireFiniteFit(fit.result);
     const std::string bytes = r.format == Format::json  ? jsonOutput(r, model, fit)
                               : r.format == Format::csv ? csvOutput(fit)
                                                         : textOutput(r, model, fit);

@@ -75,6 +75,19 @@ std::string dataOptionHelp(size_t column) {
          (dir.empty() ? "required: " + whyNone : "default: the programs' data, " + dir) + "\n";
 }
 
+std::string fixedNumber(double value, int decimals, int width) {
+  char text[400];
+  std::snprintf(text, sizeof text, "%*.*f", width, decimals, value);
+  std::string out = text;
+  const size_t minus = out.find('-');
+  if (minus != std::string::npos && out.find_first_not_of("0.", minus + 1) == std::string::npos) {
+    // Rounded to zero: the sign says nothing of the number written.
+    out.erase(minus, 1);
+    if (static_cast<int>(out.size()) < width) out.insert(0, 1, ' ');
+  }
+  return out;
+}
+
 std::string dateOut(const tide::CalendarDate& date) {
   return tide::dateText(date);
 }
@@ -92,6 +105,9 @@ int endOfRun(const std::string& program, std::exception_ptr ended) {
     std::fprintf(stderr, "Try '%s --help' for more information.\n", program.c_str());
     return pc::kExitUsage;
   } catch (const NonFiniteValue& e) {
+    tell(program, std::string("error 6 (overflow): ") + e.what());
+    return pc::kExitErrorReport;
+  } catch (const tide::NonFiniteHeight& e) {
     tell(program, std::string("error 6 (overflow): ") + e.what());
     return pc::kExitErrorReport;
   } catch (const pc::RunTimeError& error) {

@@ -36,6 +36,11 @@ std::string dataDirectoryOf(const std::map<std::string, std::string>& values);
 // default this run would take.
 std::string dataOptionHelp(size_t column);
 
+// A number of a text table: `decimals` after the point, right-aligned in `width` columns
+// (none: as long as it is). A value that rounds to zero is written without a sign ("0.00",
+// never "-0.00").
+std::string fixedNumber(double value, int decimals, int width = 0);
+
 // "YYYY/MM/DD" of a date of the calendar (tide::dateText).
 std::string dateOut(const tide::CalendarDate& date);
 
@@ -45,11 +50,11 @@ void tell(const std::string& program, const std::string& line);
 
 // How every batch command ends on a failure: given the exception that ended the run, says
 // it on standard error in the commands' words and returns the exit status: a usage error
-// (64, with the hint to --help), a value that would not be finite (1, "error 6
-// (overflow): ..."), a PC run-time error (1, in words), a data halt (2, "data halt reading
-// FILE: ..."), a start-up failure (4), a time zone file that cannot be read (1), memory
-// running out (1, "out of memory: ..."), and any other exception (1, "internal error, the
-// run is stopped: ..."). For a catch (...) block.
+// (64, with the hint to --help), a value that would not be finite (NonFiniteValue or
+// tide::NonFiniteHeight: 1, "error 6 (overflow): ..."), a PC run-time error (1, in words), a
+// data halt (2, "data halt reading FILE: ..."), a start-up failure (4), a time zone file that
+// cannot be read (1), memory running out (1, "out of memory: ..."), and any other exception
+// (1, "internal error, the run is stopped: ..."). For a catch (...) block.
 int endOfRun(const std::string& program, std::exception_ptr ended);
 
 }  // namespace batch

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "helixor/core/analysis_numbers.h"
 #include "lib/batch_options.h"
 
 namespace batch {
@@ -141,6 +142,12 @@ tide::SatelliteTreatment treatmentOf(Nodal nodal) {
 void requireFinite(double value, const std::string& what) {
   if (!std::isfinite(value))
     throw NonFiniteValue{what + " is " + lib::shortestNumber(value) + ", not a finite number"};
+}
+
+void requireFiniteFit(const tide::AnalysisResult& fit) {
+  tide::forEachAnalysisNumber(fit, [](double value, const std::string& what) {
+    if (!std::isfinite(value)) requireFinite(value, what);
+  });
 }
 
 }  // namespace batch

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "helixor/core/analysis.h"
 #include "helixor/core/constituent_conventions.h"
 #include "helixor/core/constituent_model.h"
 #include "helixor/core/latitude_factors.h"
@@ -63,5 +64,8 @@ struct NonFiniteValue : std::runtime_error {
 };
 // Throws NonFiniteValue ("f of K1 at JD 2451727 is inf") unless value is finite.
 void requireFinite(double value, const std::string& what);
+// The same for every number of an analysis that its outputs give (tide::forEachAnalysisNumber,
+// analysis_numbers.h): "the SNR of M2 is nan, not a finite number".
+void requireFiniteFit(const tide::AnalysisResult& fit);
 
 }  // namespace batch

@@ -428,15 +428,15 @@ std::string compareText(const Request& r, double jd, const Identities& id,
   for (const CompareRow& row : rows) {
     std::snprintf(line, sizeof line, "%-6s", id.names[row.constituent].c_str());
     out += line;
-    for (const FactorPair& p : row.conventions) {
-      std::snprintf(line, sizeof line, "  %7.4f %8.3f ", p.f, p.u);
+    for (const FactorPair& p : row.conventions)
+      out += "  " + fixedNumber(p.f, 4, 7) + " " + fixedNumber(p.u, 3, 8) + " ";
+    if (row.formulas) {
+      out += "  " + fixedNumber(row.formulas->f, 4, 7) + " " + fixedNumber(row.formulas->u, 3, 8) +
+             " ";
+    } else {
+      std::snprintf(line, sizeof line, "  %7s %8s ", "-", "-");
       out += line;
     }
-    if (row.formulas)
-      std::snprintf(line, sizeof line, "  %7.4f %8.3f ", row.formulas->f, row.formulas->u);
-    else
-      std::snprintf(line, sizeof line, "  %7s %8s ", "-", "-");
-    out += line;
     out += "  " + row.flag;
     while (out.back() == ' ') out.pop_back();
     out += "\n";
@@ -579,12 +579,14 @@ std::string yearlyHelp(const CaseBuild& b) {
   const std::string p = b.programName;
   return "Usage: " + p +
          " yearly [--data DIR] --from-year Y1 --to-year Y2 [OPTIONS]\n"
-         "The yearly tables: for each year, V0 + u at January 1, 0 h UT, and u and f\n"
-         "at the middle of the year (halfway between its and the next year's\n"
-         "January 1, 0 h), every element taken at those two instants. With --nodal\n"
-         "formulas the rows are the 37 standard constituents: u and f by their\n"
-         "closed formulas, V0 (at January 1) and the identity of the data files'\n"
-         "constituent of the same name.\n" +
+         "The yearly tables: for each year, v0_plus_u as the published yearly tables\n"
+         "give it, V0 at January 1, 0 h UT, plus u at the middle of the year (halfway\n"
+         "between its and the next year's January 1, 0 h), and u and f at the\n"
+         "middle, every element taken at those two instants. (Until this release\n"
+         "v0_plus_u was V0 + u both at January 1.) With --nodal formulas the rows are\n"
+         "the 37 standard constituents: u and f by their closed formulas, V0 (at\n"
+         "January 1) and the identity of the data files' constituent of the same\n"
+         "name.\n" +
          setHelp() +
          "Options:\n"
          "  --from-year Y1    the first year, 1 to 9999 (January 1 in the Julian\n"
@@ -658,7 +660,7 @@ std::string constituentCommandsHelp(const CaseBuild& b) {
          "      V0, u and f of every constituent at instants (or --from, --to, --step)\n  " +
          p +
          " yearly [--data DIR] --from-year Y1 --to-year Y2 [...]\n"
-         "      the yearly tables: V0 + u at January 1, u and f at mid-year\n  " +
+         "      the yearly tables: V0 at January 1 + u at mid-year, u and f at mid-year\n  " +
          p +
          " compare [--data DIR] --date DATE --latitude DEG [...]\n"
          "      f and u under the four conventions side by side\n"

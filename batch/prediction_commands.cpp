@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "batch/batch_common.h"
+#include "batch/constituent_columns.h"
 #include "batch/station.h"
 #include "batch/times.h"
 #include "helixor/core/constituent_model.h"
@@ -157,13 +158,15 @@ void readSetup(Setup& s, bool takesDatum) {
   s.datumHeight = s.station.z0;
   if (takesDatum && v.count("--datum")) {
     const std::string name = v.at("--datum");
+    const std::string names = levelNames(s.station);
+    const std::string given = names.empty() ? " (it gives none)" : " (it gives " + names + ")";
+    if (const auto why = notALevel(name))
+      throw UsageError{"--datum " + name + " is " + *why +
+                       ", not a level that heights can be given above: a datum of " + path +
+                       " is one of its levels" + given};
     auto it = s.station.datums.find(name);
-    if (it == s.station.datums.end()) {
-      std::string names;
-      for (const auto& [n, h] : s.station.datums) names += (names.empty() ? "" : ", ") + n;
-      throw UsageError{"--datum " + name + " is not a datum of " + path +
-                       (names.empty() ? " (it gives none)" : " (it gives " + names + ")")};
-    }
+    if (it == s.station.datums.end())
+      throw UsageError{"--datum " + name + " is not a datum of " + path + given};
     s.reference = name;
     s.datumHeight = it->second;
   }
@@ -322,6 +325,7 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
             referenceText(s) + ", times in " + s.zone.name() + " (nodal " + s.nodal + ")\n");
   auto row = [&](double jd, double h) {
     const std::string time = formatInZone(instantOfJd(jd), s.zone);
+    if (!std::isfinite(h)) requireFinite(h, "the height at " + time);
     std::string line;
     if (s.format == Format::csv) {
       line = time + ",";
@@ -332,9 +336,7 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
       lib::appendShortestNumber(line, h);
       line += "}";
     } else {
-      char b[64];
-      std::snprintf(b, sizeof b, "  %9.3f\n", h);
-      line = time + b;
+      line = time + "  " + fixedNumber(h, 3, 9) + "\n";
     }
     first = false;
     out.put(line);
@@ -370,9 +372,7 @@ std::string extremeRow(const Setup& s, const tide::TideExtreme& e, bool& first) 
     lib::appendShortestNumber(line, e.height);
     line += std::string(",\"type\":\"") + type + "\"}";
   } else {
-    char b[64];
-    std::snprintf(b, sizeof b, "  %9.3f  %s\n", e.height, type);
-    line = time + b;
+    line = time + "  " + fixedNumber(e.height, 3, 9) + "  " + type + "\n";
   }
   first = false;
   return line;
@@ -407,6 +407,21 @@ int runExtremes(Setup& s, lib::BatchOutput& output) {
 }
 
 // --- tide-table ---------------------------------------------------------------------------
+
+// What the table's heading says of its zone's clocks in the year: daylight saving included
+// where the offset changes within the year, else the one offset ("UTC-10:00").
+std::string zoneNote(const TimeZone& zone, int year) {
+  if (zone.isUtc()) return "";
+  char b[32];
+  std::snprintf(b, sizeof b, "%04d-01-01T00:00:00Z", year);
+  const Instant first = parseTime(b);
+  const std::chrono::seconds offset = zone.offsetAt(first);
+  for (int day = 1; day <= 366; ++day)
+    if (zone.offsetAt(first + std::chrono::days(day)) != offset)
+      return " (local time, daylight saving included)";
+  const std::string local = formatInZone(first, zone);  // ...T..:..:..+HH:MM
+  return " (local time, UTC" + local.substr(19) + " all year, no daylight saving)";
+}
 
 int yearOf(const std::string& text, const std::string& option) {
   double y = 0;
@@ -461,8 +476,7 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
   }
   if (s.format == Format::text) {
     text = "Tide table: " + stationTitle(s) + "\nHeights in " + unit + " above " +
-           referenceText(s) + "; times in " + s.zone.name() +
-           (s.zone.isUtc() ? "" : " (local time, daylight saving included)") + "\n";
+           referenceText(s) + "; times in " + s.zone.name() + zoneNote(s.zone, y) + "\n";
   }
   std::string day, monthShown;
   static const char* kMonths[] = {"January",   "February", "March",    "April",
@@ -501,9 +515,7 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
       text += date + " ";
       day = date;
     }
-    char b[48];
-    std::snprintf(b, sizeof b, "  %s %s %6.2f", clock.c_str(), e.high ? "High" : "Low ", e.height);
-    text += b;
+    text += "  " + clock + (e.high ? " High " : " Low  ") + fixedNumber(e.height, 2, 6);
   }
   if (s.format == Format::json) {
     if (!day.empty()) j.endArray().endObject();
@@ -567,16 +579,13 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
     text = "Tidal datums of " + stationTitle(s) + " from the prediction of " + span + " (nodal " +
            s.nodal + ")\nHeights in " + unit +
            " above the station datum, the zero of the file's heights (mean sea level Z0 = " +
-           shortestNumber(s.station.z0) + " above it)\n\nDatum    Computed   Published\n";
+           fixedNumber(s.station.z0, 3) + " above it)\n\nDatum    Computed   Published\n";
     for (const auto& [name, value] : rows) {
       auto it = s.station.datums.find(name);
-      char line[80];
-      std::snprintf(line, sizeof line, "%-6s %10.3f", name, value);
-      text += line;
-      if (it != s.station.datums.end()) {
-        std::snprintf(line, sizeof line, "  %10.3f", it->second);
-        text += line;
-      }
+      char line[16];
+      std::snprintf(line, sizeof line, "%-6s ", name);
+      text += line + fixedNumber(value, 3, 10);
+      if (it != s.station.datums.end()) text += "  " + fixedNumber(it->second, 3, 10);
       text += "\n";
     }
   }
@@ -607,9 +616,11 @@ std::string commonHelp() {
          "  --format FORMAT  csv (default), json or text\n"
          "  --output FILE    write there instead of standard output, whole or not at all\n"
          "                   (- is standard output)\n"
-         "Exit status: 0 done, 1 a data file cannot be read, 2 the station file is\n"
-         "refused (unreadable, no amplitudes, a constituent skipped under --strict),\n"
-         "4 the output cannot be written, 64 bad command line.\n";
+         "Exit status: 0 done, 1 a data file cannot be read or a result would not be\n"
+         "finite (error 6, overflow: nothing is written), 2 the station file is\n"
+         "refused (unreadable, no amplitudes, a constituent skipped under --strict,\n"
+         "a subordinate or current station), 4 the output cannot be written, 64 bad\n"
+         "command line.\n";
 }
 
 std::string timesHelp() {
@@ -621,8 +632,9 @@ std::string timesHelp() {
 
 std::string helpOf(const std::string& p, const std::string& command) {
   const std::string datum =
-      "  --datum NAME     heights above that datum of the station file (default: above\n"
-      "                   mean sea level, the file's Z0 taken off)\n";
+      "  --datum NAME     heights above that datum of the station file, a level (not\n"
+      "                   an interval or a range: HWI, LWI, GT, MN, DHQ, DLQ);\n"
+      "                   default: above mean sea level, the file's Z0 taken off\n";
   if (command == "predict")
     return "Usage: " + p + " --station FILE\n" + std::string("    ") +
            "(--from T1 --to T2 --step DUR | --at T[,...]) [options]\n" +

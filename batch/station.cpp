@@ -171,6 +171,105 @@ void readDatums(const json& object, Station& station, const std::string& source)
   }
 }
 
+std::optional<double> numberAt(const json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const json* v = member(object, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get<double>();
+}
+
+std::string stringAt(const json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const json* v = member(object, key);
+  return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+std::string minutesText(double minutes) {
+  std::ostringstream s;
+  s << (minutes > 0 ? "+" : "") << minutes << " min";
+  return s.str();
+}
+
+// Refuses what the prediction cannot stand for, saying what the record is.
+void refuseUnpredictable(const Station& station, const std::string& source) {
+  if (station.kind == StationKind::current)
+    fail(source, "kind",
+         "a current station (its constants are of a tidal current's speed" +
+             (station.currentUnits.empty() ? std::string() : ", in " + station.currentUnits) +
+             ", along its flood and ebb directions): the suite predicts tide heights only and "
+             "does not predict currents yet");
+  if (!station.offsets) return;
+  const StationOffsets& o = station.offsets.value();
+  std::string what;
+  if (!o.reference.empty()) what += "reference " + o.reference;
+  auto add = [&](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
+  if (o.highTime || o.lowTime)
+    add("times " + (o.highTime ? minutesText(*o.highTime) : std::string("?")) + " at high water, " +
+        (o.lowTime ? minutesText(*o.lowTime) : std::string("?")) + " at low water");
+  if (o.highHeight || o.lowHeight) {
+    std::ostringstream h;
+    const bool ratio = o.heightType.empty() || o.heightType == "ratio";
+    auto one = [&](const std::optional<double>& v) {
+      if (!v) return std::string("?");
+      std::ostringstream t;
+      t << (ratio ? "x" : (*v > 0 ? "+" : "")) << *v;
+      return t.str();
+    };
+    h << "heights " << one(o.highHeight) << " at high water, " << one(o.lowHeight)
+      << " at low water";
+    if (!ratio) h << " (" << o.heightType << ")";
+    add(h.str());
+  }
+  fail(source, "offsets",
+       "a subordinate station" + (what.empty() ? std::string() : " (" + what + ")") +
+           ": the suite does not apply a subordinate station's offsets yet, and its "
+           "constituents alone would give its reference station's tides; predict the "
+           "reference station instead");
+}
+
+// What the record is ("kind": tide or current), whether it is a subordinate station
+// ("type", "offsets") and its offsets as far as it gives them.
+void readKindAndTypeFields(const json& record, Station& station, const std::string& source) {
+  const std::string kind = optionalString(record, "kind", source, "");
+  if (kind == "current") {
+    station.kind = StationKind::current;
+    station.currentUnits = stringAt(record, "units");
+  } else if (!kind.empty() && kind != "tide") {
+    fail(source, "kind", "\"" + kind + "\" is neither tide nor current");
+  }
+  const std::string type = optionalString(record, "type", source, "");
+  if (!type.empty() && type != "reference" && type != "subordinate")
+    fail(source, "type", "\"" + type + "\" is neither reference nor subordinate");
+  const json* offsets = member(record, "offsets");
+  if (type != "subordinate" && (!offsets || (offsets->is_object() && offsets->empty()))) return;
+  StationOffsets o;
+  if (offsets) {
+    o.reference = stringAt(*offsets, "reference");
+    if (o.reference.empty()) {
+      const json* ref = offsets->is_object() ? member(*offsets, "reference") : nullptr;
+      if (ref && ref->is_object())
+        o.reference = !stringAt(*ref, "id").empty() ? stringAt(*ref, "id") : stringAt(*ref, "name");
+    }
+    if (const json* time = offsets->is_object() ? member(*offsets, "time") : nullptr) {
+      o.highTime = numberAt(*time, "high");
+      o.lowTime = numberAt(*time, "low");
+    }
+    if (const json* height = offsets->is_object() ? member(*offsets, "height") : nullptr) {
+      o.highHeight = numberAt(*height, "high");
+      o.lowHeight = numberAt(*height, "low");
+      o.heightType = stringAt(*height, "type");
+    }
+  }
+  station.offsets = o;
+}
+
+// The record's kind and type, refused (before its units and constituents are read) where
+// the prediction cannot stand for it.
+void readKindAndType(const json& record, Station& station, const std::string& source) {
+  readKindAndTypeFields(record, station, source);
+  refuseUnpredictable(station, source);
+}
+
 json parsedJson(std::string_view text, const std::string& source) {
   try {
     return json::parse(text.begin(), text.end());
@@ -222,6 +321,7 @@ void readSuiteJson(const json& doc, Station& station, std::vector<RawConstituent
   station.format = StationFormat::suiteJson;
   station.name = requiredString(doc, "name", source, "");
   station.id = optionalString(doc, "id", source, "");
+  readKindAndType(doc, station, source);
   // The latitude the nodal factors need; the longitude is the user's to give.
   readPosition(doc, station, source, Position::latitude);
   station.timezone = optionalString(doc, "timezone", source, "");
@@ -282,6 +382,7 @@ void readDatabaseJson(const json& record, Station& station, std::vector<RawConst
   station.format = StationFormat::databaseJson;
   station.name = optionalString(record, "name", source, "");
   station.id = optionalString(record, "id", source, "");
+  readKindAndType(record, station, source);
   readPosition(record, station, source, Position::both);
   station.timezone = optionalString(record, "timezone", source, "");
   readDatums(record, station, source);
@@ -371,11 +472,13 @@ void readSuiteCsv(std::string_view text, Station& station, std::vector<RawConsti
         checkRange(*meridian, -180, 180, "time_meridian", source, where);
       } else if (key.rfind("datum ", 0) == 0 && !trimmed(key.substr(6)).empty()) {
         station.datums[trimmed(key.substr(6))] = csvField(value, "datum", source, where);
+      } else if (key == "kind" || key == "type") {
+        readKindAndType(json{{key, value}}, station, source + ": " + where);
       } else {
         fail(source, where,
              "unknown header key \"" + key +
                  "\" (name, id, latitude, longitude, timezone, units, nodal, z0, "
-                 "phase_reference, time_meridian, datum NAME)");
+                 "phase_reference, time_meridian, datum NAME, kind, type)");
       }
       continue;
     }
@@ -541,6 +644,29 @@ Station readStationStandardInput(const tide::ConstituentModel& model,
   if (!read)
     throw StationFileError("standard input: " + pc::inputFaultText(read, kMaxStationFileBytes));
   return readStationText(text, "standard input", model, options);
+}
+
+std::optional<std::string> notALevel(const std::string& datum) {
+  static const std::map<std::string, std::string> kNotLevels = {
+      {"HWI", "the mean high water interval, a time"},
+      {"LWI", "the mean low water interval, a time"},
+      {"GT", "the great diurnal range, a range"},
+      {"MN", "the mean range, a range"},
+      {"DHQ", "the mean diurnal high water inequality, a difference of two levels"},
+      {"DLQ", "the mean diurnal low water inequality, a difference of two levels"},
+  };
+  std::string upper = datum;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto it = kNotLevels.find(upper);
+  if (it == kNotLevels.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string levelNames(const Station& station) {
+  std::string names;
+  for (const auto& [name, height] : station.datums)
+    if (!notALevel(name)) names += (names.empty() ? "" : ", ") + name;
+  return names;
 }
 
 Station inMetres(Station station) {

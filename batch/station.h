@@ -40,6 +40,19 @@ struct StationConstituent {
   std::optional<double> speed;  // degrees per mean solar hour, where the file gives one
 };
 
+// What a station's record predicts: the tide's height, or a tidal current (a speed along
+// its flood and ebb directions about a mean flow).
+enum class StationKind { tide, current };
+
+// A subordinate station's offsets from its reference station, as the record gives them
+// (the fields it leaves out unset). Read and kept; the prediction does not apply them yet.
+struct StationOffsets {
+  std::string reference;                        // the reference station's id or name
+  std::optional<double> highTime, lowTime;      // minutes added to the reference's times
+  std::optional<double> highHeight, lowHeight;  // a ratio or a height, as heightType says
+  std::string heightType;                       // "ratio", "fixed" or as the record says
+};
+
 // A constituent of the file that the prediction goes on without, and why.
 struct SkippedConstituent {
   std::string name;  // as written
@@ -62,6 +75,10 @@ struct Station {
   std::vector<StationConstituent> constituents;
   std::vector<SkippedConstituent> skipped;
   StationFormat format = StationFormat::suiteJson;
+  StationKind kind = StationKind::tide;
+  // A subordinate station's offsets; absent for a reference station.
+  std::optional<StationOffsets> offsets;
+  std::string currentUnits;  // a current station's speed unit as the record names it
 };
 
 struct StationReadOptions {
@@ -91,8 +108,11 @@ double greenwichPhaseLag(double localPhase, double speed, double meridianEast);
 // CSV), each constituent's name looked up in the model (tide::findConstituent): a name it
 // lacks, or one whose file speed differs from the model's by more than 1e-4 degrees per
 // hour, is skipped and listed in Station::skipped (with strict, refused). Throws
-// StationFileError for a file that cannot be opened or read as a station file, and before
-// reading it for a path that is not a regular file of at most kMaxStationFileBytes.
+// StationFileError for a file that cannot be opened or read as a station file, before
+// reading it for a path that is not a regular file of at most kMaxStationFileBytes, and for
+// a station the prediction cannot stand for: a subordinate station (type "subordinate", or
+// offsets from a reference station), whose offsets it does not apply, and a current
+// station (kind "current"), whose constants are of a current's speed, not of heights.
 inline constexpr size_t kMaxStationFileBytes = 4 * 1024 * 1024;
 Station readStationFile(const std::string& path, const tide::ConstituentModel& model,
                         const StationReadOptions& options = {});
@@ -105,6 +125,15 @@ Station readStationStandardInput(const tide::ConstituentModel& model,
 Station readStationText(std::string_view text, const std::string& source,
                         const tide::ConstituentModel& model,
                         const StationReadOptions& options = {});
+
+// What a datum's name stands for where it is no level that heights can be given above: the
+// intervals and ranges that station records list beside their datums ("HWI": "the mean
+// high water interval, a time"; also LWI, GT, MN, DHQ, DLQ), or nothing for a level. Such
+// a name is refused as a datum and may still be shown as a statistic.
+std::optional<std::string> notALevel(const std::string& datum);
+
+// The names of the station's datums that are levels, separated by ", ".
+std::string levelNames(const Station& station);
 
 // The station with its heights (amplitudes, Z0, datums) in metres.
 Station inMetres(Station station);

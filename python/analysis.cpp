@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "helixor/core/analysis.h"
+#include "helixor/core/analysis_numbers.h"
 #include "helixor/core/analysis_selection.h"
 #include "helixor/core/library_constituents.h"
 #include "lib/core_errors.h"
@@ -17,6 +18,7 @@
 #include "python/conventions.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
+#include "python/errors.h"
 #include "python/text.h"
 
 namespace py = pybind11;
@@ -148,6 +150,7 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
     }
     a = tide::analyseHeights(model, {t, n}, {y, n}, fitted, inferred, options);
   }
+  tide::forEachAnalysisNumber(a, requireFinite);  // as the command refuses them
   py::list names, from, notes, stationConstituents;
   for (const tide::ConstituentFit& c : a.constituents) {
     names.append(pcString(c.name));

@@ -19,6 +19,7 @@
 #include "python/case.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
+#include "python/errors.h"
 #include "python/text.h"
 
 using tide::ConstituentModel;
@@ -115,10 +116,6 @@ const char* nodalName(SatelliteTreatment t) {
   return t == SatelliteTreatment::omit           ? "omit"
          : t == SatelliteTreatment::fixedFactors ? "fixed"
                                                  : "satellites";
-}
-
-void requireFinite(double value, const std::string& what) {
-  if (!std::isfinite(value)) throw py::value_error(what + " would not be a finite number");
 }
 
 int yearOf(py::handle value, const char* what) {
@@ -362,9 +359,10 @@ helixor.DataHalt for the data files.)");
         R"(yearly(from_year, to_year, nodal=None, latitude=None, constituents=None, data=None)
 --
 
-The yearly tables, as `helixor yearly` gives them: for each year V0 + u at January 1,
-0 h UT, and u and f at the middle of the year (halfway between its and the next year's
-January 1, 0 h), every element taken at those two instants.
+The yearly tables, as `helixor yearly` gives them: for each year V0 + u as the published
+yearly tables give it, V0 at January 1, 0 h UT, plus u at the middle of the year (halfway
+between its and the next year's January 1, 0 h), and u and f at the middle, every
+element taken at those two instants.
 
 from_year, to_year: ints, 1 to 9999 (January 1 in the Julian calendar before 1583).
 nodal: "satellites" (the default; with latitude), "omit", "fixed", or "formulas": the

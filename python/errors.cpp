@@ -1,5 +1,8 @@
 #include "python/errors.h"
 
+#include <cmath>
+
+#include "helixor/core/errors.h"
 #include "lib/data_halt.h"
 #include "platform/pc_error.h"
 #include "python/text.h"
@@ -48,8 +51,14 @@ void registerExceptions(py::module_& m) {
       raise(dataHalt, fileSystemString(head + ": ") + pcString(e.what()), py::none());
     } catch (const pc::RunTimeError& e) {
       raise(dataFileError, fileSystemString(pc::describeError(e)), py::int_(e.number()));
+    } catch (const tide::NonFiniteHeight& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
     }
   });
+}
+
+void requireFinite(double value, const std::string& what) {
+  if (!std::isfinite(value)) throw py::value_error(what + " would not be a finite number");
 }
 
 }  // namespace pyhelixor

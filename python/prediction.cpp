@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -24,6 +25,7 @@
 #include "python/blocks.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
+#include "python/errors.h"
 #include "python/text.h"
 
 using tide::ConstituentModel;
@@ -179,26 +181,34 @@ Convention conventionOf(const PyStation& s, py::handle nodal, py::handle pace) {
   return c;
 }
 
+// The height above the station datum of `datum`, a name among the station's levels.
+double datumHeight(const PyStation& s, py::handle datum) {
+  const std::string name = textArgument(datum, "datum", "a datum's name or None");
+  const std::string known = batch::levelNames(s.station);
+  const std::string given = known.empty() ? std::string("; it gives none") : "; it gives " + known;
+  if (const auto why = batch::notALevel(name))
+    throw py::value_error("datum: \"" + name + "\" is " + *why +
+                          ", not a level that heights can be given above" + given);
+  const auto at = s.station.datums.find(name);
+  if (at == s.station.datums.end())
+    throw py::value_error("datum: the station gives no datum \"" + name + "\"" + given);
+  return at->second;
+}
+
 // What is added to heights about the mean level to make them heights above `datum`: None
 // for none (heights about MSL); a datum's name among the station's datums.
 double datumOffset(const PyStation& s, py::handle datum) {
   if (datum.is_none()) return 0;
-  const std::string name = textArgument(datum, "datum", "a datum's name or None");
-  const auto at = s.station.datums.find(name);
-  if (at == s.station.datums.end()) {
-    std::string known;
-    for (const auto& [k, v] : s.station.datums) known += (known.empty() ? "" : ", ") + k;
-    throw py::value_error("datum: the station gives no datum \"" + name + "\"" +
-                          (known.empty() ? std::string("; it gives none") : "; it gives " + known));
-  }
-  return s.station.z0 - at->second;
+  return s.station.z0 - datumHeight(s, datum);
 }
 
-TidePredictor predictorOf(const PyStation& s, const Convention& c, double startJd, double endJd) {
+// The predictor of the heights about the mean level, plus Z0.
+TidePredictor predictorOf(const PyStation& s, const Convention& c, double startJd, double endJd,
+                          double Z0 = 0) {
   tide::PredictionRequest request;
   for (const batch::StationConstituent& k : s.station.constituents)
     request.constituents.push_back({k.index, k.amplitude, k.phase});
-  request.Z0 = 0;
+  request.Z0 = Z0;
   request.latitude = s.station.latitude.value_or(0);
   request.convention = c.nodal;
   request.pace = c.pace;
@@ -209,6 +219,18 @@ TidePredictor predictorOf(const PyStation& s, const Convention& c, double startJ
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }
+}
+
+std::string shortestText(double v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return std::string(text, end);
+}
+
+// Heights that are not finite are never given.
+void requireFiniteHeights(const double* jd, const double* h, py::ssize_t n) {
+  for (py::ssize_t i = 0; i < n; ++i)
+    if (!std::isfinite(h[i])) requireFinite(h[i], "the height at JD " + shortestText(jd[i]));
 }
 
 // Thrown by a sink to end a computation when Ctrl-C has set a Python exception.
@@ -288,6 +310,7 @@ py::array_t<double> heightsAt(const PyStation& s, py::handle times, py::handle n
   }
   if (offset != 0)
     for (py::ssize_t i = 0; i < n; ++i) h[i] += offset;
+  requireFiniteHeights(j, h, n);
   return heights;
 }
 
@@ -333,6 +356,7 @@ py::dict predictGrid(const PyStation& s, py::handle start, py::handle end, py::h
   gridHeights(p, grid, t, heights.mutable_data());
   if (offset != 0)
     for (int64_t i = 0; i < grid.count; ++i) heights.mutable_data()[i] += offset;
+  requireFiniteHeights(jd.data(), heights.data(), static_cast<py::ssize_t>(grid.count));
   py::dict r;
   r["jd"] = doublesOf(jd);
   r["time"] = instantsOf(jd);
@@ -373,6 +397,7 @@ py::dict extremesOf(const PyStation& s, py::handle start, py::handle end, py::ha
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }
+  requireFiniteHeights(jd.data(), height.data(), static_cast<py::ssize_t>(height.size()));
   py::dict r;
   r["jd"] = doublesOf(jd);
   r["time"] = instantsOf(jd);
@@ -404,10 +429,12 @@ py::dict datumsOf(const PyStation& s, py::handle fromYear, py::handle years, py:
   if (!(options.meanStepHours >= 1.0 / 60) || !(options.meanStepHours <= 24))
     throw py::value_error("mean_step_hours: from a minute (1/60) to 24 hours is needed");
   const Convention c = conventionOf(s, nodal, py::str("every"));
-  const double offset = datumOffset(s, datum);
+  // Above the station datum (as `helixor datums`), or above the datum asked for: the
+  // heights of the same predictor as the command's, Z0 in it.
+  const double base = datum.is_none() ? 0 : datumHeight(s, datum);
   const double a = tide::julianDay({first, 1, 1}, tide::Calendar::gregorian);
   const double b = tide::julianDay({first + count, 1, 1}, tide::Calendar::gregorian);
-  const TidePredictor p = predictorOf(s, c, a, b);
+  const TidePredictor p = predictorOf(s, c, a, b, s.station.z0 - base);
   tide::TideDatums d;
   try {
     py::gil_scoped_release unlocked;
@@ -419,18 +446,18 @@ py::dict datumsOf(const PyStation& s, py::handle fromYear, py::handle years, py:
   const std::pair<const char*, double> values[] = {
       {"MHHW", d.MHHW}, {"MHW", d.MHW},   {"MTL", d.MTL}, {"DTL", d.DTL}, {"MSL", d.MSL},
       {"MLW", d.MLW},   {"MLLW", d.MLLW}, {"HAT", d.HAT}, {"LAT", d.LAT}};
-  for (const auto& [k, v] : values) r[k] = v + offset;
+  for (const auto& [k, v] : values) r[k] = v;
   r["highs"] = d.highs;
   r["lows"] = d.lows;
   r["tidal_days"] = d.tidalDays;
   r["start_jd"] = a;
   r["end_jd"] = b;
   // The station's own datums of these nine, on the same reference (above the datum asked
-  // for, or about the mean level), for comparison.
+  // for, or above the station datum), for comparison.
   py::dict published;
   for (const auto& [k, v] : values)
     if (const auto at = s.station.datums.find(k); at != s.station.datums.end())
-      published[k] = at->second - s.station.z0 + offset;
+      published[k] = at->second - base;
   r["published"] = published;
   return r;
 }
@@ -535,9 +562,10 @@ model lacks are skipped with a SkippedConstituentWarning naming each with its am
 strict=True raises ValueError instead. Returns a helixor.Station.
 
 Raises OSError for a file that cannot be read, or that is not a regular file of at most
-4 MiB (IsADirectoryError for a directory), ValueError for a path holding a NUL character
-and for a file that is not a station file (the message names the file, the line or record
-and the field).)");
+4 MiB (IsADirectoryError for a directory), ValueError for a path holding a NUL character,
+for a file that is not a station file (the message names the file, the line or record
+and the field), and for a subordinate station (its offsets from its reference are not
+applied) or a current station (the prediction gives tide heights only).)");
 
   const char* common =
       "nodal: \"formulas\" (the standard formulas, the practice behind published constants),\n"
@@ -622,21 +650,23 @@ Returns a dict: "jd" (Julian days UT), "time" (datetime64[ms]), "height" and "ty
       [](const PyStation& s, py::handle fromYear, py::handle years, py::handle nodal,
          py::handle datum,
          py::handle meanStep) { return datumsOf(s, fromYear, years, nodal, datum, meanStep); },
-      py::arg("station"), py::arg("from_year"), py::arg("years") = 19,
+      py::arg("station"), py::arg("from_year") = 2000, py::arg("years") = 19,
       py::arg("nodal") = py::none(), py::arg("datum") = py::none(),
       py::arg("mean_step_hours") = 1.0,
-      R"(datums(station, from_year, years=19, nodal=None, datum=None, mean_step_hours=1.0)
+      R"(datums(station, from_year=2000, years=19, nodal=None, datum=None, mean_step_hours=1.0)
 --
 
 Tidal datums from a prediction of `years` years from January 1, 0 h UTC, of from_year
-(19 years cover the 18.61-year nodal cycle): MHW and MLW the means of every high and low
+(19 years cover the 18.61-year nodal cycle), as `helixor datums` gives them: MHW and MLW the means of every high and low
 water, MHHW and MLLW of each tidal day's (24.8412 h from the start) highest high and
 lowest low water, MTL = (MHW + MLW) / 2, DTL = (MHHW + MLLW) / 2, MSL the mean of the
 heights every mean_step_hours, HAT and LAT the highest and lowest water of the span;
-u and f at every time. nodal, datum: as for predict().
+u and f at every time. nodal: as for predict(). datum: None for heights above the station
+datum, the zero of the file's heights (mean sea level is the station's z0 above it), as
+the command gives them; or the name of one of the station's datums to give them above.
 
-Returns a dict of those nine heights (station's units, about mean sea level or above the
-datum), "highs", "lows", "tidal_days", "start_jd", "end_jd", and "published": those of
+Returns a dict of those nine heights (station's units, above the station datum or above
+the datum asked for), "highs", "lows", "tidal_days", "start_jd", "end_jd", and "published": those of
 the nine that the station file gives, on the same reference. Raises ValueError for a bad argument.)");
 }
 

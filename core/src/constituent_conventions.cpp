@@ -87,26 +87,24 @@ YearlyTable yearlyTable(const ConstituentModel& model, int firstYear, int lastYe
     jds.push_back(table.middleJd.back());
   }
   table.years.resize(table.startJd.size());
-  std::vector<double> startV0(model.size()), startU(model.size());
+  std::vector<double> startV0(model.size());
   forEachInstant(
       model, jds, formulas ? SatelliteTreatment::omit : treatment, factors,
       [&](size_t t, auto V0, auto u, auto f) {
         std::vector<YearlyValue>& year = table.years[t / 2];
         if (t % 2 == 0) {
           std::copy(V0.begin(), V0.end(), startV0.begin());
-          std::copy(u.begin(), u.end(), startU.begin());
           return;
         }
         if (!formulas) {
           for (size_t c : rows)
-            year.push_back({c, turnDegrees(startV0[c] + startU[c]), signedDegrees(u[c]), f[c]});
+            year.push_back({c, turnDegrees(startV0[c] + u[c]), signedDegrees(u[c]), f[c]});
           return;
         }
-        const StandardFactors atStart = standardFactorsAt(jds[t - 1]);
         const StandardFactors atMiddle = standardFactorsAt(jds[t]);
         for (size_t k = 0; k < rows.size(); ++k) {
           const size_t s = static_cast<size_t>(standard[k]);
-          year.push_back({rows[k], turnDegrees(startV0[rows[k]] + atStart[s].u),
+          year.push_back({rows[k], turnDegrees(startV0[rows[k]] + atMiddle[s].u),
                           signedDegrees(atMiddle[s].u), atMiddle[s].f});
         }
       });

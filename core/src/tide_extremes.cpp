@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <complex>
 #include <deque>
 #include <limits>
 #include <stdexcept>
+#include <string>
 #include <utility>
+
+#include "helixor/core/errors.h"
 
 namespace tide {
 
@@ -361,6 +365,17 @@ double defaultGrid(const TidePredictor& p, double threshold) {
   return grid;
 }
 
+std::string shortest(double v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return std::string(text, end);
+}
+
+[[noreturn]] void nonFiniteRate(double jd, double rate) {
+  throw NonFiniteHeight("extremes: the rate dh/dt at JD " + shortest(jd) + " is " + shortest(rate) +
+                        ", not a finite number");
+}
+
 }  // namespace
 
 void findExtremes(const TidePredictor& p, double startJd, double endJd, const ExtremeSink& sink,
@@ -368,6 +383,9 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
   if (!(endJd >= startJd)) throw std::invalid_argument("extremes: the end lies before the start");
   const double threshold =
       options.rippleHeight < 0 ? 1e-4 * 2 * p.amplitudeSum() : options.rippleHeight;
+  if (!std::isfinite(p.amplitudeSum()))
+    throw NonFiniteHeight("extremes: the sum of the amplitudes is " + shortest(p.amplitudeSum()) +
+                          ", not a finite number");
   const double grid = options.gridHours == 0 ? defaultGrid(p, threshold) : options.gridHours;
   if (!(grid > 0) || !std::isfinite(grid))
     throw std::invalid_argument("extremes: the grid must be positive");
@@ -377,6 +395,10 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
   std::deque<TideExtreme> pending;  // the ripple rule's look-back
   auto accept = [&](const TideExtreme& e) {
     if (!(e.jd > startJd && e.jd < endJd)) return;
+    if (!std::isfinite(e.height))
+      throw NonFiniteHeight("extremes: the height of the " + std::string(e.high ? "high" : "low") +
+                            " water at JD " + shortest(e.jd) + " is " + shortest(e.height) +
+                            ", not a finite number");
     if (!pending.empty() && std::fabs(pending.back().height - e.height) < threshold) {
       pending.pop_back();
       return;
@@ -404,12 +426,15 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
       have = true;
       prevJd = jd[0];
       prevRate = rate[0];
+      if (!std::isfinite(prevRate)) nonFiniteRate(prevJd, prevRate);
       k = 1;
     }
     // The block's rates are read in place: only a change of sign leaves the scan.
     double last = prevRate;
     for (; k < jd.size(); ++k) {
       const double r = rate[k];
+      // A rate that is not finite would hide the turning points about it.
+      if (!std::isfinite(r)) nonFiniteRate(jd[k], r);
       if ((last >= 0) != (r >= 0))
         accept(refine(series, cache, startJd, index + static_cast<int64_t>(k) - 1,
                       k == 0 ? prevJd : jd[k - 1], last, r, grid));
@@ -508,6 +533,13 @@ TideDatums computeDatums(const TidePredictor& p, double startJd, double endJd,
       options.extremes.threads);
   d.heights = static_cast<long>(g.count);
   d.MSL = (sum + carry) / static_cast<double>(g.count);
+  const std::pair<const char*, double> all[] = {{"MHHW", d.MHHW}, {"MHW", d.MHW}, {"MTL", d.MTL},
+                                                {"DTL", d.DTL},   {"MSL", d.MSL}, {"MLW", d.MLW},
+                                                {"MLLW", d.MLLW}, {"HAT", d.HAT}, {"LAT", d.LAT}};
+  for (const auto& [name, value] : all)
+    if (!std::isfinite(value))
+      throw NonFiniteHeight(std::string("datums: ") + name + " is " + shortest(value) +
+                            ", not a finite number");
   return d;
 }
 

@@ -152,7 +152,7 @@ def extremes(
 ) -> dict[str, Any]: ...
 def datums(
     station: Station,
-    from_year: int,
+    from_year: int = 2000,
     years: int = 19,
     nodal: PredictionNodal | None = None,
     datum: str | None = None,

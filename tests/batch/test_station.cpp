@@ -376,3 +376,49 @@ TEST(BadStationFiles, WhatIsNoFileIsRefusedInWordsBeforeItIsRead) {
   }
   EXPECT_EQ(readStationFile(dir.file("m2.json"), model()).constituents.size(), 1u);
 }
+
+// A station the prediction cannot stand for is refused in words, never predicted as
+// something else: a subordinate station (its constituents are its reference's, its offsets
+// not applied) and a current station (its constants are of a speed, not of heights). What
+// the record says of them is read and kept.
+TEST(UnpredictableStations, SubordinateAndCurrentStationsRefusedSayingWhy) {
+  const std::string head = R"({"name": "X", "latitude": 50, "longitude": 1, )";
+  const std::string m2 = R"("constituents": [{"name": "M2", "amplitude": 1, "phase": 1}]})";
+  const std::string dbM2 =
+      R"("harmonic_constituents": [{"name": "M2", "amplitude": 1, "phase": 1}]})";
+  struct Case {
+    std::string text;
+    std::vector<std::string> said;  // each in the message
+  };
+  const Case cases[] = {
+      {testing_support::readFile(kFixtures + "database_subordinate.json"),
+       {"bad.json", "subordinate station", "reference noaa/1612340", "-62 min at high water",
+        "-125 min at low water", "x0.8 at high water", "does not apply", "offsets"}},
+      {testing_support::readFile(kFixtures + "database_current.json"),
+       {"bad.json", "current station", "knots", "tide heights only", "does not predict currents"}},
+      // The same in the suite's own file, a current's units refused as a current's.
+      {head + R"("kind": "current", "units": "kn", )" + m2, {"current station", "kn"}},
+      {head + R"("type": "subordinate", )" + m2, {"subordinate station", "does not apply"}},
+      {head + R"("offsets": {"reference": "Honolulu", "time": {"high": 10}}, )" + dbM2,
+       {"subordinate station (reference Honolulu; times +10 min at high water, ? at low water)"}},
+      {head + R"("kind": "wind", )" + m2, {"kind", "\"wind\" is neither tide nor current"}},
+      {"# name: X\n# latitude: 50\n# longitude: 1\n# kind: current\nname,amplitude,phase\n",
+       {"bad.json: line 4: kind: a current station"}},
+      {"# name: X\n# latitude: 50\n# longitude: 1\n# type: subordinate\nname,amplitude,phase\n",
+       {"bad.json: line 4: offsets: a subordinate station"}},
+      {head + R"("type": "secondary", )" + dbM2, {"type", "neither reference nor subordinate"}},
+  };
+  for (const Case& c : cases) {
+    const std::string m = messageOf(c.text);
+    for (const auto& s : c.said) EXPECT_NE(m.find(s), std::string::npos) << c.text << "\n" << m;
+  }
+  // A reference station of either form, with its kind and type said, is read.
+  for (const std::string& text :
+       {head + R"("kind": "tide", "type": "reference", "offsets": null, )" + m2,
+        head + R"("kind": "tide", "type": "reference", )" + dbM2}) {
+    const Station s = readStationText(text, "good.json", model());
+    EXPECT_EQ(s.kind, StationKind::tide);
+    EXPECT_FALSE(s.offsets);
+    EXPECT_EQ(s.constituents.size(), 1u);
+  }
+}

@@ -18,6 +18,7 @@
 #include "helixor/core/angles.h"
 #include "helixor/core/arguments_at.h"
 #include "helixor/core/calendar.h"
+#include "helixor/core/errors.h"
 #include "helixor/core/latitude_factors.h"
 #include "helixor/core/library_constituents.h"
 #include "helixor/core/nodal_convention.h"
@@ -701,4 +702,32 @@ TEST(Datums, OfAMixedStationAgreeWithABruteForceSeries) {
   // A mixed tide: the higher highs stand clearly above the mean high.
   EXPECT_GT(d.MHHW - d.MHW, 0.05);
   EXPECT_LT(d.MLLW - d.MLW, -0.05);
+}
+
+// Heights too large for a double: the extremes and datums say so instead of losing the
+// turning points (a sum that overflows hides them) or giving an infinite datum.
+TEST(Extremes, HeightsThatOverflowAreRefusedNotLost) {
+  const double end = kStart + 3;
+  // M2 and S2 of 1.5e308 each: their sum does not fit a double.
+  const TidePredictor both(model(),
+                           station({{"M2", 1.5e308, 0}, {"S2", 1.5e308, 0}}, NodalConvention::omit),
+                           kStart, end);
+  EXPECT_THROW(extremes(both, kStart, end), NonFiniteHeight);
+  // M2 of 1e308 about a Z0 of 1.5e308: the rates are finite, the high waters are not.
+  const TidePredictor high(
+      model(), station({{"M2", 1e308, 0}}, NodalConvention::omit, FactorPace::everyTime, 1.5e308),
+      kStart, end);
+  try {
+    extremes(high, kStart, end);
+    FAIL() << "the high waters are infinite";
+  } catch (const NonFiniteHeight& e) {
+    EXPECT_NE(std::string(e.what()).find("high water"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(computeDatums(high, kStart, kStart + 30), NonFiniteHeight);
+  // Under the largest double the same curve is kept: every extreme, none infinite.
+  const TidePredictor large(
+      model(), station({{"M2", 1e307, 0}}, NodalConvention::omit, FactorPace::everyTime, 1e307),
+      kStart, end);
+  const std::vector<TideExtreme> all = extremes(large, kStart, end);
+  EXPECT_NEAR(static_cast<double>(all.size()), 3 * 24 / 12.42 * 2, 1.5);
 }

@@ -84,7 +84,7 @@ double newYear(int y) {
 
 }  // namespace
 
-TEST(YearlyTables, EachYearIsTheInstantPathAtJanuaryFirstAndMidYear) {
+TEST(YearlyTables, EachYearIsTheInstantPathVZeroAtJanuaryFirstUAndFAtMidYear) {
   const tide::ConstituentModel model = shippedModel();
   struct Case {
     std::string program, options;
@@ -116,12 +116,62 @@ TEST(YearlyTables, EachYearIsTheInstantPathAtJanuaryFirstAndMidYear) {
         const tide::ConstituentIdentity id = model.identity(k);
         ASSERT_EQ(row[0], std::to_string(year));
         ASSERT_EQ(row[1], id.name);
-        EXPECT_EQ(std::stod(row[2]), inTurn(a.V0[k] + a.u[k])) << id.name << " " << year;
+        // The published tables' V0 + u: V0 of January 1 and u of the middle of the year.
+        EXPECT_EQ(std::stod(row[2]), inTurn(a.V0[k] + a.u[n + k])) << id.name << " " << year;
         EXPECT_EQ(std::stod(row[3]), signedAngle(a.u[n + k])) << id.name << " " << year;
         EXPECT_EQ(std::stod(row[4]), a.f[n + k]) << id.name << " " << year;
         EXPECT_EQ(std::stod(row[5]), id.speed);
         EXPECT_EQ(row[6], id.doodson);
       }
+    }
+  }
+}
+
+// The published tables' V0 + u is the V0 of the year's interval case (January 1 to the
+// next, V0 at its start) plus the u the row gives for the middle of the year: what is left
+// of V0 + u once the row's own u is taken off is the interval case's V0, under every
+// convention. (V0 + u of January 1 alone differs from it by up to 23.6 degrees for L2.)
+TEST(YearlyTables, VZeroPlusUIsTheIntervalCasesVZeroPlusTheRowsMidYearU) {
+  const tide::ConstituentModel files = shippedModel(false);
+  struct Case {
+    std::string options;
+    tide::SatelliteTreatment treatment;
+    std::optional<tide::Latitude> latitude;
+  };
+  using T = tide::SatelliteTreatment;
+  const Case cases[] = {
+      {" --nodal formulas", T::omit, {}},
+      {" --nodal satellites --latitude 45", T::latitudeFactors, tide::Latitude{45}},
+      {" --nodal omit", T::omit, {}},
+      {" --nodal fixed", T::fixedFactors, {}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    TempDir dir;
+    const RunResult r = run(dir, "helixor yearly --data " + kData +
+                                     " --from-year 1999 --to-year 2025 --format json" + c.options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    for (const int year : {1999, 2006, 2015, 2025}) {
+      const nlohmann::json& y = j["years"][static_cast<size_t>(year - 1999)];
+      ASSERT_EQ(y["year"], year);
+      const tide::CaseResult interval =
+          tide::computeCase({.interval = tide::caseInterval({year, 1, 1}, {year + 1, 1, 1},
+                                                            tide::IntervalEnd::exclusive),
+                             .treatment = c.treatment,
+                             .latitude = c.latitude},
+                            files);
+      EXPECT_EQ(y["start_jd"].get<double>(), interval.request.interval.startJd);
+      EXPECT_EQ(y["middle_jd"].get<double>(), interval.request.interval.middleJd);
+      size_t compared = 0;
+      for (const nlohmann::json& row : y["constituents"]) {
+        for (const tide::ConstituentRow& k : interval.rows) {
+          if (k.name != row["name"]) continue;
+          const double left = row["v0_plus_u"].get<double>() - row["u"].get<double>();
+          EXPECT_NEAR(signedAngle(left - k.V0), 0, 1e-9) << k.name << " " << year;
+          ++compared;
+        }
+      }
+      EXPECT_GE(compared, 37u);
     }
   }
 }
@@ -141,7 +191,7 @@ TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
     SCOPED_TRACE(atStart[s].name);
     ASSERT_EQ(rows[s + 1][1], atStart[s].name);
     const size_t k = indexOf(model, atStart[s].name);
-    EXPECT_EQ(std::stod(rows[s + 1][2]), inTurn(a.V0[k] + atStart[s].u));
+    EXPECT_EQ(std::stod(rows[s + 1][2]), inTurn(a.V0[k] + atMiddle[s].u));
     EXPECT_EQ(std::stod(rows[s + 1][3]), signedAngle(atMiddle[s].u));
     EXPECT_EQ(std::stod(rows[s + 1][4]), atMiddle[s].f);
   }

@@ -23,6 +23,9 @@ namespace {
 const std::string kBin = SUITE_BINARY_DIR;
 const std::string kSource = SUITE_SOURCE_DIR;
 const std::string kNewYork = kSource + "/tests/fixtures/peer/stations/noaa_8518750.json";
+const std::string kHonolulu = kSource + "/tests/fixtures/peer/stations/noaa_1612340.json";
+const std::string kSubordinate = kSource + "/tests/batch/fixtures/database_subordinate.json";
+const std::string kCurrent = kSource + "/tests/batch/fixtures/database_current.json";
 
 RunResult run(const TempDir& dir, const std::string& commandLine) {
   return runBuilt(dir, "helixor " + commandLine);
@@ -210,6 +213,115 @@ TEST(DatumsCommand, PureM2StationAgainstItsAmplitudeAndPublishedDatums) {
   EXPECT_EQ(rows[1][2], "");  // MHHW: not published
 }
 
+// The text tables: a height that rounds to zero is written "0.000", never "-0.000"; Z0 in
+// the datums' heading to the table's decimals, not as the file's float; a zone's heading
+// says daylight saving only where its clocks change within the year.
+TEST(TextTables, ZeroWithoutASignZ0ToTheTablesDecimalsAndTheZonesClocks) {
+  TempDir dir;
+  // M2 of 0.1 mm: every height, high and low water and datum rounds to zero, half of them
+  // from below.
+  dir.write("tiny.json", stationJson("{\"name\": \"M2\", \"amplitude\": 0.0001, \"phase\": 0}", 0,
+                                     ", \"nodal\": \"omit\", \"timezone\": \"Europe/Paris\""));
+  const struct {
+    std::string args, zero;
+  } cases[] = {
+      {"predict --station tiny.json --from 2024-01-01 --to 2024-01-02 --step 1h", "0.000"},
+      {"extremes --station tiny.json --from 2024-01-01 --to 2024-01-03", "0.000"},
+      {"tide-table --station tiny.json --month 2024-01", "0.00"},
+      {"datums --station tiny.json --from-year 2000", "0.000"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = run(dir, c.args + " --format text");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("-0.0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" " + c.zero), std::string::npos) << r.out;
+  }
+  // A Z0 the file gives as a float's decimal expansion.
+  dir.write("z0.json",
+            "{\"name\": \"Z\", \"latitude\": 21.3, \"longitude\": -157.9, \"z0\": "
+            "4.204999923706055, \"constituents\": [{\"name\": \"M2\", \"amplitude\": 0.2, "
+            "\"phase\": 0}]}");
+  const RunResult datums = run(dir, "datums --station z0.json --format text");
+  ASSERT_EQ(datums.status, 0) << datums.err;
+  EXPECT_NE(datums.out.find("(mean sea level Z0 = 4.205 above it)"), std::string::npos)
+      << datums.out;
+  EXPECT_EQ(datums.out.find("4.2049"), std::string::npos) << datums.out;
+  // Honolulu keeps UTC-10:00 all year; Paris changes its clocks, and says so in a July
+  // table too, whose month has one offset.
+  const struct {
+    std::string zone, month;
+    bool saving;
+  } zones[] = {{"Pacific/Honolulu", "2024-07", false},
+               {"Europe/Paris", "2024-07", true},
+               {"Europe/Paris", "2024-01", true},
+               {"Asia/Tokyo", "2024-03", false}};
+  for (const auto& z : zones) {
+    SCOPED_TRACE(z.zone + " " + z.month);
+    const RunResult t = run(
+        dir, "tide-table --station tiny.json --format text --month " + z.month + " --tz " + z.zone);
+    ASSERT_EQ(t.status, 0) << t.err;
+    const std::string heading = t.out.substr(0, t.out.find("\n\n"));
+    EXPECT_EQ(heading.find("daylight saving included") != std::string::npos, z.saving) << heading;
+    if (!z.saving) {
+      EXPECT_NE(heading.find(z.zone == "Asia/Tokyo" ? "UTC+09:00" : "UTC-10:00"), std::string::npos)
+          << heading;
+    }
+  }
+}
+
+// A result that is not finite is never written: every command ends as table, arguments and
+// compare do for such a value (status 1, "error 6 (overflow): ... not a finite number"),
+// with nothing written, instead of "inf", JSON's invalid nan, null or lost high waters.
+TEST(PredictionCommands, ResultsThatAreNotFiniteAreRefusedWithNothingWritten) {
+  TempDir dir;
+  // M2 and S2 of 1.5e308: at springs their sum passes the largest double.
+  dir.write("huge.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.5e308, \"phase\": 0},"
+                                     "{\"name\": \"S2\", \"amplitude\": 1.5e308, \"phase\": 0}",
+                                     0, ", \"nodal\": \"omit\""));
+  // M2 of 1e308 about a mean 1.5e308 above the station datum (and MLLW): the high waters
+  // above it overflow.
+  dir.write("high.json",
+            "{\"name\": \"High\", \"latitude\": 50, \"longitude\": 0, \"nodal\": \"omit\", "
+            "\"z0\": 1.5e308, \"datums\": {\"MLLW\": 0}, \"constituents\": [{\"name\": \"M2\", "
+            "\"amplitude\": 1e308, \"phase\": 0}]}");
+  // A level record: nothing to fit, so no SNR and no phase interval.
+  std::string flat = "time,height\n";
+  for (int h = 0; h < 24 * 40; ++h) {
+    char line[64];
+    std::snprintf(line, sizeof line, "2024-%02d-%02dT%02d:00:00Z,1.0\n", 1 + h / 24 / 31,
+                  1 + h / 24 % 31, h % 24);
+    flat += line;
+  }
+  dir.write("flat.csv", flat);
+  const std::string spring = " --from 2024-01-01 --to 2024-01-15";
+  const std::string cases[] = {
+      "predict --station huge.json --step 1h" + spring,
+      "predict --station huge.json --step 1h --format json" + spring,
+      "predict --station huge.json --step 1h --format text" + spring,
+      "predict --station huge.json --at 2024-01-06T22:00:00Z",
+      "extremes --station huge.json" + spring,
+      "extremes --station high.json --datum MLLW --format json" + spring,
+      "tide-table --station high.json --datum MLLW --month 2024-01 --format text",
+      "datums --station high.json",
+      "datums --station high.json --format json",
+      "analyse --observations flat.csv --latitude 50 --longitude 0 --constituents M2,S2 "
+      "--format json",
+      "analyse --observations flat.csv --latitude 50 --constituents M2,S2",
+  };
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c);
+    const RunResult r = run(dir, c + " --output out.txt");
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_NE(r.err.find("error 6 (overflow): "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not a finite number"), std::string::npos) << r.err;
+    EXPECT_FALSE(fileExists(dir.file("out.txt")));
+    const RunResult out = run(dir, c);
+    EXPECT_EQ(out.status, 1);
+    EXPECT_EQ(out.out, "");
+  }
+}
+
 TEST(PredictCommand, PlotIsAPictureOfTheAskedSize) {
   TempDir dir;
   const RunResult r = run(dir, "predict --station " + kNewYork +
@@ -283,6 +395,23 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
       {"tide-table --station m2.json --month 2024-13", 64, "not a month"},
       {"tide-table --station m2.json --month 2024-03 --year 2024", 64, "give either"},
       {"datums --station m2.json --from-year 20x0", 64, "not a year"},
+      // Intervals and ranges the record lists beside its datums are no levels.
+      {"predict --station " + kHonolulu + " --step 1h --datum HWI" + range, 64,
+       "--datum HWI is the mean high water interval, a time, not a level"},
+      {"predict --station " + kHonolulu + " --step 1h --datum LWI" + range, 64, "not a level"},
+      {"extremes --station " + kHonolulu + " --datum GT" + range, 64, "GT is the great diurnal"},
+      {"extremes --station " + kHonolulu + " --datum MN" + range, 64, "not a level"},
+      {"tide-table --station " + kHonolulu + " --month 2024-03 --datum DHQ", 64, "not a level"},
+      {"tide-table --station " + kHonolulu + " --month 2024-03 --datum DLQ", 64, "not a level"},
+      // A subordinate station is not its reference's tides, a current station not heights.
+      {"predict --station " + kSubordinate + " --step 1h" + range, 2, "subordinate station"},
+      {"extremes --station " + kSubordinate + range, 2, "does not apply"},
+      {"tide-table --station " + kSubordinate + " --month 2024-03", 2, "subordinate station"},
+      {"datums --station " + kSubordinate, 2, "subordinate station"},
+      {"predict --station " + kCurrent + " --step 1h" + range, 2, "current station"},
+      {"extremes --station " + kCurrent + range, 2, "does not predict currents"},
+      {"tide-table --station " + kCurrent + " --month 2024-03 --format text", 2, "current"},
+      {"datums --station " + kCurrent, 2, "current station"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -7,6 +7,7 @@ import io
 import json
 import random
 import subprocess
+import warnings
 
 import numpy as np
 import pytest
@@ -203,3 +204,31 @@ def test_data_file_messages_are_the_batch_commands(helixor, build_dir, source_di
         helixor.arguments("2000/01/01", "2000/12/31", latitude=50, data=data)
     assert isinstance(caught.value, helixor.DataHalt) == (done.returncode == 2)
     assert "helixor table: " + str(caught.value) == done.stderr.rstrip("\n")
+
+
+@pytest.mark.parametrize("fixture, args, kw", [
+    ("noaa_1612340.json", [], {}),  # Honolulu: MSL 1.412 above the station datum
+    ("ticon_brest_822_fra_uhslc_fd.json", ["--from-year", "2010", "--nodal", "satellites"],
+     dict(from_year=2010, nodal="satellites")),
+])
+def test_datums_equal_helixor_datums(helixor, build_dir, source_dir, fixture, args, kw):
+    # The same call gives the same numbers: above the station datum, from 2000 by default.
+    path = source_dir / "tests" / "fixtures" / "peer" / "stations" / fixture
+    out = json.loads(batch(build_dir, "helixor", "datums", "--station", str(path),
+                           "--format", "json", *args))
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", helixor.SkippedConstituentWarning)
+        s = helixor.read_station(path)
+    got = helixor.datums(s, **kw)
+    assert out["reference"] == "station datum" and s.z0 == out["z0"] != 0
+    assert got["start_jd"] == helixor.julian_day(f"{out['from_year']}/01/01")
+    for row in out["datums"]:
+        assert got[row["name"]] == row["computed"], row["name"]
+        if row["published"] is not None:
+            assert got["published"][row["name"]] == row["published"], row["name"]
+    # Above one of its datums: the same heights less that datum's height.
+    mllw = s.datums["MLLW"]
+    above = helixor.datums(s, datum="MLLW", **kw)
+    for row in out["datums"]:
+        assert abs(above[row["name"]] - (row["computed"] - mllw)) < 1e-12, row["name"]
+    assert above["published"]["MLLW"] == 0

@@ -260,3 +260,58 @@ except KeyboardInterrupt:
     took = time.monotonic() - sent
     assert out == "interrupted\n", err
     assert took < 2, f"the call went on for {took:.1f} s after Ctrl-C"
+
+
+@pytest.mark.parametrize("fixture, reason", [
+    ("database_subordinate.json", r"subordinate station \(reference noaa/1612340; times -62 min"),
+    ("database_current.json", r"current station .*tide heights only"),
+])
+def test_subordinate_and_current_stations_are_refused(helixor, source_dir, fixture, reason):
+    # A subordinate station's constituents are its reference's: predicting them would give
+    # the reference's tides; a current station's are of a speed, not of heights.
+    path = source_dir / "tests" / "batch" / "fixtures" / fixture
+    with pytest.raises(ValueError, match=reason):
+        helixor.read_station(path)
+    with pytest.raises(ValueError, match=reason):
+        helixor.Station(json.loads(path.read_text()))
+
+
+def test_intervals_and_ranges_are_no_datums(helixor, source_dir):
+    # The record lists HWI, LWI (times), GT, MN (ranges), DHQ, DLQ (differences) beside
+    # its levels: heights cannot be given above them.
+    s = helixor.read_station(source_dir / "tests" / "fixtures" / "peer" / "stations" /
+                             "noaa_1612340.json")
+    for name in ("HWI", "LWI", "GT", "MN", "DHQ", "DLQ"):
+        assert name in s.datums
+        for call in (lambda: helixor.predict(s, [2460000.5], datum=name),
+                     lambda: helixor.predict_grid(s, "2024/01/01", "2024/01/02", 60, datum=name),
+                     lambda: helixor.extremes(s, "2024/01/01", "2024/01/02", datum=name),
+                     lambda: helixor.datums(s, 2024, years=1, datum=name)):
+            with pytest.raises(ValueError, match=f"{name}.* not a level"):
+                call()
+    # A level is taken.
+    assert np.isfinite(helixor.predict(s, [2460000.5], datum="MLLW")).all()
+
+
+def test_results_that_are_not_finite_raise(helixor):
+    # One rule with the batch commands: a result that would not be finite is never given.
+    huge = station(helixor, [{"name": "M2", "amplitude": 1.5e308, "phase": 0.0},
+                             {"name": "S2", "amplitude": 1.5e308, "phase": 0.0}])
+    high = helixor.Station({"name": "x", "latitude": 50.0, "longitude": 0.0, "z0": 1.5e308,
+                            "constituents": [{"name": "M2", "amplitude": 1e308, "phase": 0.0}]})
+    springs = helixor.julian_day("2024/01/01") + np.arange(0, 15, 1 / 24)
+    calls = [
+        (lambda: helixor.predict(huge, springs, nodal="omit"), "height at JD"),
+        (lambda: helixor.predict(huge, springs[:10].tolist() + [springs[142]], nodal="omit"),
+         "height at JD"),
+        (lambda: helixor.predict_grid(huge, "2024/01/01", "2024/01/15", 60, nodal="omit"),
+         "height at JD"),
+        (lambda: helixor.extremes(huge, "2024/01/01", "2024/01/03", nodal="omit"),
+         "sum of the amplitudes is inf"),
+        (lambda: helixor.datums(high, 2000, years=1, nodal="omit"), "high water .* is inf"),
+        (lambda: helixor.analyse(springs, np.ones(springs.size), latitude=50,
+                                 constituents="M2,S2"), "SNR of M2"),
+    ]
+    for call, reason in calls:
+        with pytest.raises(ValueError, match=reason):
+            call()

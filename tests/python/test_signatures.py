@@ -3,6 +3,7 @@ function, and the type stub beside the compiled module, naming the same paramete
 
 import ast
 import inspect
+import math
 import pathlib
 import re
 
@@ -50,7 +51,9 @@ def test_signature_names_are_the_keywords_taken(helixor, tmp_path):
     station_file.write_text(str(record).replace("'", '"'))
     calls = {
         "julian_day": dict(when="2000/01/01"),
-        "analyse": dict(times=[2451545.0 + k / 24 for k in range(400)], heights=[0.0] * 400,
+        "analyse": dict(times=[2451545.0 + k / 24 for k in range(400)],
+                        # A tide and a ripple: a fit with a residual, its intervals finite.
+                        heights=[math.cos(0.5 * k) + 0.01 * (k % 3) for k in range(400)],
                         latitude=45, constituents="M2", nodal="omit", trend=False, infer=False,
                         rayleigh=1.0, name="X", longitude=None, data=None),
         "elements": dict(start="2000/01/01", end="2000/01/02", satellites="omit", nodal="omit"),

@@ -30,8 +30,8 @@ std::string dataFileName(std::string_view spelling);
 // 0 h of January 1 of the year (civil calendar); of 10000 the end of the library's range.
 double newYearJulianDay(int year);
 
-// One row of a yearly table: V0 + u at January 1 (in [0, 360)), u (in (-180, 180]) and f
-// at the middle of the year.
+// One row of a yearly table: V0 at January 1 plus u at the middle of the year (in [0, 360)),
+// u (in (-180, 180]) and f at the middle of the year.
 struct YearlyValue {
   size_t constituent = 0;  // index in the model
   double sum = 0, u = 0, f = 1;
@@ -41,12 +41,15 @@ struct YearlyTable {
   std::vector<std::vector<YearlyValue>> years;  // each year's rows, in the order asked
 };
 
-// The yearly tables of firstYear to lastYear (1 to 9999): for each year V0 + u at 0 h of
-// January 1 and u and f at the middle (the mean of that and the next January 1), every
-// element at those instants (argumentsAt), for the model's constituents `rows`. With
-// `standard` (as long as rows; the index 0 to 36 of each row's standard constituent) u and
-// f come from the standard formulas at those instants (standardFactorsAt) and V0 from the
-// model; treatment and factors are then not read. Values are not checked for finiteness.
+// The yearly tables of firstYear to lastYear (1 to 9999): for each year V0 at 0 h of
+// January 1, u and f at the middle (the mean of that and the next January 1), and V0 + u
+// of the two, as the published yearly tables give them (Schureman, Manual of Harmonic
+// Analysis and Prediction of Tides, 1958: V0 + u at the beginning of each year with u of
+// its middle, and f of its middle); every element at those instants (argumentsAt), for
+// the model's constituents `rows`. With `standard` (as long as rows; the index 0 to 36 of
+// each row's standard constituent) u and f come from the standard formulas at the middle
+// (standardFactorsAt) and V0 from the model; treatment and factors are then not read.
+// Values are not checked for finiteness.
 YearlyTable yearlyTable(const ConstituentModel& model, int firstYear, int lastYear,
                         std::span<const size_t> rows, SatelliteTreatment treatment,
                         const LatitudeFactors& factors, std::span<const int> standard = {});

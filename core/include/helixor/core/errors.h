@@ -67,4 +67,11 @@ class NonFiniteCase : public std::domain_error {
   using std::domain_error::domain_error;
 };
 
+// A predicted height or rate that is not finite: the amplitudes or Z0 are too large for a
+// double to hold their sum. what() says which and where; nothing computed from it is given.
+class NonFiniteHeight : public std::domain_error {
+ public:
+  using std::domain_error::domain_error;
+};
+
 }  // namespace tide
