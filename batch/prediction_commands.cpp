@@ -159,14 +159,14 @@ void readSetup(Setup& s, bool takesDatum) {
   if (takesDatum && v.count("--datum")) {
     const std::string name = v.at("--datum");
     const std::string names = levelNames(s.station);
-    const std::string given = names.empty() ? " (it gives none)" : " (it gives " + names + ")";
+    const std::string levels = names.empty() ? " (it gives none)" : " (it gives " + names + ")";
     if (const auto why = notALevel(name))
       throw UsageError{"--datum " + name + " is " + *why +
                        ", not a level that heights can be given above: a datum of " + path +
-                       " is one of its levels" + given};
+                       " is one of its levels" + levels};
     auto it = s.station.datums.find(name);
     if (it == s.station.datums.end())
-      throw UsageError{"--datum " + name + " is not a datum of " + path + given};
+      throw UsageError{"--datum " + name + " is not a datum of " + path + levels};
     s.reference = name;
     s.datumHeight = it->second;
   }
