@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "helixor/core/calendar.h"
 #include "platform/pc_error.h"
 
 namespace lib {
@@ -27,6 +28,12 @@ bool existingDate(int year, int month, int day, const std::string& calendar, Dat
                                                : month < 1 || month > 12
                                                    ? "no month " + std::to_string(month)
                                                    : "no day " + std::to_string(day));
+    return false;
+  }
+  // Under the calendar rule (not told a calendar) the ten days the reform left out are no
+  // date; told the Julian calendar (an interval's end in its start's), they are its own.
+  if ((calendar != "GRG" && calendar != "JUL") && tide::inCalendarReformGap({year, month, day})) {
+    reason = tide::kCalendarReformGap;
     return false;
   }
   DateRecord d;
