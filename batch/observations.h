@@ -48,9 +48,4 @@ Observations readObservationsText(std::string_view text, const std::string& sour
 // The same from a file; ObservationsError also when it cannot be read.
 Observations readObservationsFile(const std::string& path, const ObservationsOptions& options);
 
-// The Julian day (UT) of an instant.
-inline double julianDayOf(Instant instant) {
-  return static_cast<double>(instant.time_since_epoch().count()) / 86400.0 + 2440587.5;
-}
-
 }  // namespace batch
