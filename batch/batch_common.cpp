@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
+#include <string_view>
 
 #include "batch/constituent_columns.h"
 #include "helixor/core/errors.h"
@@ -76,16 +77,36 @@ std::string dateOut(const tide::CalendarDate& date) {
   return tide::dateText(date);
 }
 
+// A message for the terminal: control characters that came in with a file's text or an
+// argument (a NUL, ESC) written as \xNN, so that none is cut off or acts on the terminal;
+// the line breaks of a message of several lines kept.
+static std::string printable(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u < 0x20 && c != '\n' && c != '\t') || u == 0x7f) {
+      char b[8];
+      std::snprintf(b, sizeof b, "\\x%02X", u);
+      out += b;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 void tell(const std::string& program, const std::string& line) {
-  std::fprintf(stderr, "%s: %s\n", program.c_str(), line.c_str());
+  const std::string text = program + ": " + printable(line) + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
 }
 
 int endOfRun(const std::string& program, std::exception_ptr ended) {
   try {
     std::rethrow_exception(ended);
   } catch (const lib::BatchUsageError& u) {
-    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.c_str(),
-                 u.message.c_str(), program.c_str());
+    tell(program, u.message);
+    std::fprintf(stderr, "Try '%s --help' for more information.\n", program.c_str());
     return pc::kExitUsage;
   } catch (const NonFiniteValue& e) {
     tell(program, std::string("error 6 (overflow): ") + e.what());

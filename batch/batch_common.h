@@ -39,7 +39,8 @@ std::string dataOptionHelp(size_t column);
 // "YYYY/MM/DD" of a date of the calendar (tide::dateText).
 std::string dateOut(const tide::CalendarDate& date);
 
-// "PROGRAM: LINE" on standard error.
+// "PROGRAM: LINE" on standard error, LINE whole, its control characters other than line
+// breaks and tabs (a NUL or an ESC from a file) written as \xNN.
 void tell(const std::string& program, const std::string& line);
 
 // How every batch command ends on a failure: given the exception that ended the run, says

@@ -19,6 +19,7 @@
 #include "python/case.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
+#include "python/numbers.h"
 #include "python/text.h"
 
 using tide::ConstituentModel;
@@ -122,10 +123,10 @@ void requireFinite(double value, const std::string& what) {
 }
 
 int yearOf(py::handle value, const char* what) {
-  if (PyBool_Check(value.ptr()) || !PyLong_Check(value.ptr()))
+  const std::optional<long long> whole = wholeNumberOf(value);
+  if (!whole)
     throw py::value_error(std::string(what) + ": a year from 1 to 9999 (an int) is needed");
-  const long long y = PyLong_AsLongLong(value.ptr());
-  if (PyErr_Occurred()) PyErr_Clear();
+  const long long y = *whole;
   if (y < 1 || y > 9999)
     throw py::value_error(std::string(what) + ": " + py::repr(value).cast<std::string>() +
                           " is not a year from 1 to 9999");
