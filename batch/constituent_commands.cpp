@@ -62,10 +62,17 @@ Format machineFormatOf(const Values& v, bool text) {
   return f;
 }
 
-// An instant of the command line (tide::readTimeText): a date (0 h UT) or an ISO 8601 time
-// with Z or an offset, the date in the civil calendar; its Julian day, in the years 1 to
-// 9999.
+// An instant of the command line: a date (0 h UT, lib::parseStrictDate) or an ISO 8601
+// time with Z or an offset (tide::readTimeText), the date in the civil calendar; its Julian
+// day, in the years 1 to 9999.
 double instantOf(const std::string& text, const std::string& option) {
+  // A date alone as the table's dates are read (2000/1/1 too), in the same calendar.
+  if (text.find_first_of("T ") == std::string::npos) {
+    lib::DateRecord date;
+    std::string reason;
+    if (!lib::parseStrictDate(text, "XXX", date, reason)) throw UsageError{option + ": " + reason};
+    return date.jd;
+  }
   double jd = 0;
   try {
     const tide::TimeText t = tide::readTimeText(text);

@@ -23,8 +23,7 @@ bool digitsOf(std::string_view piece, size_t minDigits, size_t maxDigits, int& v
 bool existingDate(int year, int month, int day, const std::string& calendar, DateRecord& date,
                   std::string& reason) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
-    reason = std::string("is not a date: ") + (year < 1      ? "years run from 1"
-                                               : year > 9999 ? "years run to 9999"
+    reason = std::string("is not a date: ") + (year < 1 || year > 9999 ? "years run from 1 to 9999"
                                                : month < 1 || month > 12
                                                    ? "no month " + std::to_string(month)
                                                    : "no day " + std::to_string(day));

@@ -85,9 +85,11 @@ DateRecord recordOfText(const std::string& text, const std::string& calendar, co
   return d;
 }
 
-// An instant written as text as the batch commands take it (tide::readTimeText): a date
-// (0 h UT) or an ISO 8601 time, with Z, an offset, or neither (UTC, as a naive datetime).
+// An instant written as text as the batch commands take it: a date (0 h UT, as a date
+// text) or an ISO 8601 time (tide::readTimeText), with Z, an offset, or neither (UTC, as a
+// naive datetime).
 double textJulianDay(const std::string& text, const char* what) {
+  if (text.find_first_of("T ") == std::string::npos) return recordOfText(text, "XXX", what).jd;
   try {
     return tide::julianDayOfTimeText(tide::readTimeText(text));
   } catch (const std::invalid_argument& e) {

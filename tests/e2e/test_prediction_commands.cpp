@@ -124,9 +124,9 @@ TEST(PredictCommand, ReadsItsTimesAsArgumentsReadsThem) {
     const struct {
       const char* text;
       const char* message;
-    } bad[] = {{"1582-10-10", "1582/10/10 does not exist in the civil calendar"},
+    } bad[] = {{"1582-10-10", "does not exist in the civil calendar"},
                {"1582/10/05", "does not exist in the civil calendar"},
-               {"0000-01-01", "outside the years 1 to 9999"},
+               {"0000-01-01", "1 to 9999"},
                {"0001-01-01T00:00:00+01:00", "must lie in the years 1 to 9999"}};
     for (const auto& b : bad) {
       SCOPED_TRACE(std::string(command) + b.text);

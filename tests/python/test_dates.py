@@ -17,6 +17,7 @@ UTC = dt.timezone.utc
         ("2000/01/01", 2451544.5),
         ("2000-01-01", 2451544.5),
         ("2000/02/29", 2451603.5),
+        ("2000/1/1", 2451544.5),  # a date text as the batch commands' dates take it
         (dt.date(2000, 1, 1), 2451544.5),
         (dt.datetime(2000, 1, 1, 12), 2451545.0),
         (dt.datetime(2000, 1, 1, 12, tzinfo=UTC), 2451545.0),
