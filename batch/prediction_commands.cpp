@@ -622,10 +622,12 @@ std::string commonHelp() {
 }
 
 std::string timesHelp() {
-  return "Times: ISO 8601 (2024-03-09T12:00:00Z, 2024-03-09T12:00+01:00, 2024-03-09T12:00\n"
-         "in --tz) or a date (2024-03-09, 2024/03/09: midnight in --tz). Durations: 30s,\n"
-         "6m, 1h, 1d, 1h30m. --tz ZONE: an IANA name (Europe/Paris), daylight saving\n"
-         "included; times out are ISO 8601 with the zone's offset (default UTC).\n";
+  return "Times: ISO 8601 (2024-03-09T12:00:00Z, 2024-03-09T12:00:00.5+01:00,\n"
+         "2024-03-09T12:00 in --tz) or a date (2024-03-09, 2024/03/09: midnight in --tz),\n"
+         "years 1 to 9999, dates in the Julian calendar before 1582-10-15.\n"
+         "Durations: 30s, 6m, 1h, 1d, 1h30m. --tz ZONE: an IANA name (Europe/Paris),\n"
+         "daylight saving included; times out are ISO 8601 with the zone's offset\n"
+         "(default UTC).\n";
 }
 
 std::string helpOf(const std::string& p, const std::string& command) {
