@@ -51,7 +51,8 @@ void jsonIdentity(lib::JsonWriter& j, const tide::StandardIdentity& id) {
   jsonColumns(j, id.speed, id.doodson, id.k);
 }
 
-std::vector<std::string> constituentList(const std::string& list) {
+std::vector<std::string> constituentList(const std::string& list, const std::string& option,
+                                         const std::string& item) {
   std::vector<std::string> names;
   size_t start = 0;
   for (;;) {
@@ -61,7 +62,8 @@ std::vector<std::string> constituentList(const std::string& list) {
     const size_t first = name.find_first_not_of(' ');
     name = first == std::string::npos ? ""
                                       : name.substr(first, name.find_last_not_of(' ') - first + 1);
-    if (name.empty()) throw lib::BatchUsageError{"--constituents: an empty name in '" + list + "'"};
+    if (name.empty())
+      throw lib::BatchUsageError{option + ": an empty " + item + " in '" + list + "'"};
     names.push_back(name);
     if (comma == std::string::npos) break;
     start = comma + 1;

@@ -35,9 +35,12 @@ void jsonIdentity(lib::JsonWriter& j, const tide::ConstituentRow& row);
 std::string csvIdentity(const tide::StandardIdentity& id);
 void jsonIdentity(lib::JsonWriter& j, const tide::StandardIdentity& id);
 
-// The names of a --constituents list: split at commas, blanks around each dropped. Throws
-// lib::BatchUsageError for an empty name.
-std::vector<std::string> constituentList(const std::string& list);
+// The items of a list of the command line (--constituents' names, --at's times): split at
+// commas, blanks around each dropped. Throws lib::BatchUsageError for an empty item, naming
+// the option and what its items are ("--constituents: an empty name in 'M2,,S2'").
+std::vector<std::string> constituentList(const std::string& list,
+                                         const std::string& option = "--constituents",
+                                         const std::string& item = "name");
 
 // The data file's name a user's spelling stands for (the core's rule).
 using tide::dataFileName;

@@ -18,6 +18,7 @@
 #include "helixor/core/constituent_model.h"
 #include "helixor/core/library_constituents.h"
 #include "helixor/core/standard_constituents.h"
+#include "helixor/core/time_text.h"
 #include "lib/batch_options.h"
 #include "lib/batch_output.h"
 #include "lib/core_errors.h"
@@ -61,47 +62,30 @@ Format machineFormatOf(const Values& v, bool text) {
   return f;
 }
 
-// Two digits at text[at], in 0 to most.
-bool twoDigits(const std::string& text, size_t at, int most, int& value) {
-  if (at + 2 > text.size() || !std::isdigit(static_cast<unsigned char>(text[at])) ||
-      !std::isdigit(static_cast<unsigned char>(text[at + 1])))
-    return false;
-  value = (text[at] - '0') * 10 + (text[at + 1] - '0');
-  return value <= most;
-}
-
-// An instant of the command line: a date (0 h UT) or YYYY-MM-DDThh:mm[:ss[.fff]]Z, the
-// date in the civil calendar; its Julian day.
+// An instant of the command line: a date (0 h UT, lib::parseStrictDate) or an ISO 8601
+// time with Z or an offset (tide::readTimeText), the date in the civil calendar; its Julian
+// day, in the years 1 to 9999.
 double instantOf(const std::string& text, const std::string& option) {
-  const size_t t = text.find('T');
-  lib::DateRecord date;
-  std::string reason;
-  if (!lib::parseStrictDate(text.substr(0, t), "XXX", date, reason))
-    throw UsageError{option + ": " + reason};
-  if (t == std::string::npos) return date.jd;
-  const std::string clock = text.substr(t + 1);
-  const std::string form = option + ": '" + text +
-                           "' is not a time YYYY-MM-DDThh:mm[:ss[.fff]]Z (UTC, with the Z; hours "
-                           "0 to 23, minutes and seconds 0 to 59)";
-  int hours = 0, minutes = 0, seconds = 0;
-  if (!twoDigits(clock, 0, 23, hours) || clock.size() < 4 || clock[2] != ':' ||
-      !twoDigits(clock, 3, 59, minutes) || clock.back() != 'Z')
-    throw UsageError{form};
-  double fraction = 0;
-  size_t at = 5;
-  if (clock[at] == ':') {
-    if (!twoDigits(clock, at + 1, 59, seconds)) throw UsageError{form};
-    at += 3;
-    if (clock[at] == '.') {
-      const std::string digits = clock.substr(at, clock.size() - 1 - at);
-      if (digits.size() < 2 || digits.find_first_not_of("0123456789", 1) != std::string::npos ||
-          !numberOf("0" + digits, fraction))
-        throw UsageError{form};
-      at = clock.size() - 1;
-    }
+  // A date alone as the table's dates are read (2000/1/1 too), in the same calendar.
+  if (text.find_first_of("T ") == std::string::npos) {
+    lib::DateRecord date;
+    std::string reason;
+    if (!lib::parseStrictDate(text, "XXX", date, reason)) throw UsageError{option + ": " + reason};
+    return date.jd;
   }
-  if (at != clock.size() - 1) throw UsageError{form};
-  return date.jd + ((hours * 60 + minutes) * 60 + seconds + fraction) / 86400;
+  double jd = 0;
+  try {
+    const tide::TimeText t = tide::readTimeText(text);
+    if (t.hasClock && !t.offsetSeconds)
+      throw UsageError{option + ": '" + text +
+                       "' has no zone: give the time in UTC with the Z (2000-01-01T12:00Z) or "
+                       "with its offset (2000-01-01T13:00+01:00)"};
+    jd = tide::julianDayOfTimeText(t);
+    tide::checkJulianDayRange(jd, "'" + text + "'");
+  } catch (const std::invalid_argument& e) {
+    throw UsageError{option + ": " + e.what()};
+  }
+  return jd;
 }
 
 // A duration NUMBER followed by s, m, h or d, in days; positive.
@@ -257,7 +241,7 @@ std::vector<double> instantsOf(const Values& v) {
   if (at == range) throw UsageError{"give either --at or --from, --to and --step"};
   std::vector<double> jds;
   if (at) {
-    for (const std::string& t : constituentList(required(v, "--at")))
+    for (const std::string& t : constituentList(required(v, "--at"), "--at", "time"))
       jds.push_back(instantOf(t, "--at"));
     return jds;
   }
@@ -560,8 +544,10 @@ std::string argumentsHelp(const CaseBuild& b) {
          "Options:\n"
          "  --at TIMES        instants separated by commas; a TIME is a date\n"
          "                    YYYY/MM/DD or YYYY-MM-DD (0 h UT) or\n"
-         "                    YYYY-MM-DDThh:mm[:ss[.fff]]Z (UTC); dates in the Julian\n"
-         "                    calendar before 1582-10-15\n"
+         "                    YYYY-MM-DDThh:mm[:ss[.fff]] with Z (UTC) or an\n"
+         "                    offset (+01:00); dates in the Julian\n"
+         "                    calendar before 1582-10-15 (10-05 to 10-14 do not\n"
+         "                    exist), years 1 to 9999\n"
          "  --from, --to      the first and the last instant of a range (TIME)\n"
          "  --step DUR        the range's step: a number and s, m, h or d (30m, 1h,\n"
          "                    1d); at most 1,000,000 rows, a row being one\n"
@@ -613,7 +599,7 @@ std::string compareHelp(const CaseBuild& b) {
          "by more than 0.01 in f (f), by more than 1 degree in u (u), or both (f+u).\n\n"
          "Options:\n"
          "  --date TIME       the instant: YYYY/MM/DD (0 h UT) or\n"
-         "                    YYYY-MM-DDThh:mm[:ss[.fff]]Z\n"
+         "                    YYYY-MM-DDThh:mm[:ss[.fff]]Z (or an offset)\n"
          "  --latitude DEG    station latitude, -90 to 90 degrees, not 0\n" +
          commonHelp() +
          "  --format FORMAT   csv (the default), json, or text: a table to read\n\n"

@@ -53,9 +53,4 @@ Observations readObservationsText(std::string_view text, const std::string& sour
 inline constexpr size_t kMaxObservationsBytes = size_t{1} << 30;
 Observations readObservationsFile(const std::string& path, const ObservationsOptions& options);
 
-// The Julian day (UT) of an instant.
-inline double julianDayOf(Instant instant) {
-  return static_cast<double>(instant.time_since_epoch().count()) / 86400.0 + 2440587.5;
-}
-
 }  // namespace batch

@@ -14,6 +14,7 @@
 #include "batch/constituent_columns.h"
 #include "batch/station.h"
 #include "batch/times.h"
+#include "helixor/core/calendar.h"
 #include "helixor/core/constituent_model.h"
 #include "helixor/core/errors.h"
 #include "helixor/core/library_constituents.h"
@@ -42,12 +43,20 @@ using Values = std::map<std::string, std::string>;
 constexpr double kMaxPlotPoints = 2'000'000;
 constexpr double kUnixEpochJd = 2440587.5;
 
-double julianDayOf(Instant t) {
-  return static_cast<double>(t.time_since_epoch().count()) / 86400.0 + kUnixEpochJd;
-}
-// The instant to the nearest second.
+// The instant to the nearest second: the times of high and low waters.
 Instant instantOfJd(double jd) {
   return Instant(std::chrono::seconds(std::llround((jd - kUnixEpochJd) * 86400.0)));
+}
+
+// The span of a prediction in the years 1 to 9999, the library's range, checked before
+// anything is computed; `what` names it in the message.
+void checkSpan(double startJd, double endJd, const std::string& what) {
+  try {
+    tide::checkJulianDayRange(startJd, what);
+    tide::checkJulianDayRange(endJd, what);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError{e.what()};
+  }
 }
 
 std::string optional(const Values& v, const std::string& option) {
@@ -288,6 +297,7 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
     }
     startJd = *std::min_element(jds.begin(), jds.end());
     endJd = *std::max_element(jds.begin(), jds.end());
+    checkSpan(startJd, endJd, "--at: every instant");
   } else {
     const Instant t1 = timeOption(v, "--from", s.zone), t2 = timeOption(v, "--to", s.zone);
     std::chrono::seconds step;
@@ -302,6 +312,7 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
     grid.count = (t2 - t1) / step + 1;
     startJd = grid.startJd;
     endJd = julianDayOf(t2);
+    checkSpan(startJd, endJd, "--from and --to");
   }
   const std::string plotPath = optional(v, "--plot");
   const PlotSize size = plotSizeOf(v);
@@ -324,7 +335,7 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
     out.put(stationTitle(s) + ": heights in " + heightUnitName(s.station.unit) + " above " +
             referenceText(s) + ", times in " + s.zone.name() + " (nodal " + s.nodal + ")\n");
   auto row = [&](double jd, double h) {
-    const std::string time = formatInZone(instantOfJd(jd), s.zone);
+    const std::string time = formatInZone(instantOfJulianDay(jd), s.zone);
     if (!std::isfinite(h)) requireFinite(h, "the height at " + time);
     std::string line;
     if (s.format == Format::csv) {
@@ -383,6 +394,7 @@ int runExtremes(Setup& s, lib::BatchOutput& output) {
   const Instant t1 = timeOption(v, "--from", s.zone), t2 = timeOption(v, "--to", s.zone);
   if (t2 < t1) throw UsageError{"--to is before --from"};
   const double startJd = julianDayOf(t1), endJd = julianDayOf(t2);
+  checkSpan(startJd, endJd, "--from and --to");
   const tide::TidePredictor p = predictorOf(s, startJd, endJd);
   std::string reason;
   if (!output.begin(reason)) throw pc::StartupFailure(reason);
@@ -425,8 +437,8 @@ std::string zoneNote(const TimeZone& zone, int year) {
 
 int yearOf(const std::string& text, const std::string& option) {
   double y = 0;
-  if (!numberOf(text, y) || y != std::floor(y) || y < 1000 || y > 9999)
-    throw UsageError{option + ": '" + text + "' is not a year from 1000 to 9999"};
+  if (!numberOf(text, y) || y != std::floor(y) || y < 1 || y > 9999)
+    throw UsageError{option + ": '" + text + "' is not a year from 1 to 9999"};
   return static_cast<int>(y);
 }
 
@@ -454,14 +466,19 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
   } else {
     y = yearOf(v.at("--year"), "--year");
   }
+  // Midnight of the zone on the first of a month (13: January of the next year).
   auto firstOf = [&](int yy, int mm) {
-    if (mm > 12) yy += 1, mm -= 12;
+    const double jd = tide::monthStartJulianDay(yy, mm);
     char b[48];
-    std::snprintf(b, sizeof b, "%04d-%02d-01", yy, mm);
-    return parseTime(b, s.zone);  // midnight of the zone
+    std::snprintf(b, sizeof b, "%04d-%02d-01", mm > 12 ? yy + 1 : yy, mm > 12 ? 1 : mm);
+    const std::chrono::sys_seconds reading{
+        std::chrono::seconds(std::llround((jd - kUnixEpochJd) * 86400))};
+    return s.zone.instantOf(reading, b);
   };
   const Instant t1 = firstOf(y, m0), t2 = firstOf(y, m0 + months);
   const double startJd = julianDayOf(t1), endJd = julianDayOf(t2);
+  checkSpan(startJd, endJd,
+            std::string(month ? "--month" : "--year") + ": the table in " + s.zone.name());
   const tide::TidePredictor p = predictorOf(s, startJd, endJd);
   // At most a year, about 1,400 high and low waters: held to group them by day.
   const std::vector<tide::TideExtreme> all = tide::extremes(p, startJd, endJd);
@@ -533,11 +550,13 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
 int runDatums(Setup& s, lib::BatchOutput& output) {
   const Values& v = s.values;
   const int first = v.count("--from-year") ? yearOf(v.at("--from-year"), "--from-year") : 2000;
-  char b[32];
-  std::snprintf(b, sizeof b, "%04d-01-01T00:00:00Z", first);
-  const double startJd = julianDayOf(parseTime(b));
-  std::snprintf(b, sizeof b, "%04d-01-01T00:00:00Z", first + 19);
-  const double endJd = julianDayOf(parseTime(b));
+  tide::YearSpan span19;
+  try {
+    span19 = tide::yearSpan(first, 19);
+  } catch (const std::invalid_argument& e) {
+    throw UsageError{std::string("--from-year: ") + e.what()};
+  }
+  const double startJd = span19.startJd, endJd = span19.endJd;
   // Heights above the station datum, the zero of the published datums.
   s.request.Z0 = s.station.z0;
   const tide::TidePredictor p = predictorOf(s, startJd, endJd);
@@ -624,10 +643,12 @@ std::string commonHelp() {
 }
 
 std::string timesHelp() {
-  return "Times: ISO 8601 (2024-03-09T12:00:00Z, 2024-03-09T12:00+01:00, 2024-03-09T12:00\n"
-         "in --tz) or a date (2024-03-09, 2024/03/09: midnight in --tz). Durations: 30s,\n"
-         "6m, 1h, 1d, 1h30m. --tz ZONE: an IANA name (Europe/Paris), daylight saving\n"
-         "included; times out are ISO 8601 with the zone's offset (default UTC).\n";
+  return "Times: ISO 8601 (2024-03-09T12:00:00Z, 2024-03-09T12:00:00.5+01:00,\n"
+         "2024-03-09T12:00 in --tz) or a date (2024-03-09, 2024/03/09: midnight in --tz),\n"
+         "years 1 to 9999, dates in the Julian calendar before 1582-10-15.\n"
+         "Durations: 30s, 6m, 1h, 1d, 1h30m. --tz ZONE: an IANA name (Europe/Paris),\n"
+         "daylight saving included; times out are ISO 8601 with the zone's offset\n"
+         "(default UTC).\n";
 }
 
 std::string helpOf(const std::string& p, const std::string& command) {
@@ -669,7 +690,7 @@ std::string helpOf(const std::string& p, const std::string& command) {
          "19 years (the 18.6-year nodal cycle covered), streamed, beside the station\n"
          "file's published datums. All are heights above the station datum, the zero\n"
          "the file's heights are given from (its mean sea level is Z0 above it).\n\n" +
-         commonHelp() + "  --from-year YEAR the first of the 19 years (default 2000)\n";
+         commonHelp() + "  --from-year YEAR the first of the 19 years, 1 to 9981 (default 2000)\n";
 }
 
 }  // namespace

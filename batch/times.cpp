@@ -2,9 +2,11 @@
 
 #include <date/date.h>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 
+#include "helixor/core/time_text.h"
 #include "platform/module_interface.h"
 #include "platform/modules.h"
 #include "platform/pc_error.h"
@@ -19,51 +21,20 @@ using std::chrono::seconds;
   throw TimeError("\"" + std::string(text) + "\" " + why);
 }
 
-// A cursor over the text that reads fixed-width digit fields.
-struct Reader {
-  std::string_view text;
-  size_t at = 0;
-  bool done() const { return at == text.size(); }
-  char peek() const { return done() ? '\0' : text[at]; }
-  bool take(char c) {
-    if (peek() != c) return false;
-    ++at;
-    return true;
-  }
-  std::optional<int> digits(size_t n) {
-    if (text.size() - at < n) return std::nullopt;
-    int v = 0;
-    for (size_t i = 0; i < n; ++i) {
-      const char c = text[at + i];
-      if (c < '0' || c > '9') return std::nullopt;
-      v = v * 10 + (c - '0');
-    }
-    at += n;
-    return v;
-  }
-};
-
-constexpr const char* kForms =
-    "is not a time (2024-03-09T12:00:00Z, 2024-03-09T12:00+01:00, 2024-03-09T12:00 in the "
-    "zone, 2024-03-09 or 2024/03/09)";
-
 std::string twoDigits(long v) {
   char b[24];
   std::snprintf(b, sizeof b, "%02ld", v);
   return b;
 }
 
-// "2024-03-09T12:00:00" of a clock reading (seconds since 1970-01-01T00:00 of the clock).
-std::string clockText(std::chrono::sys_seconds reading) {
+constexpr double kUnixEpochJd = 2440587.5;
+
+// "2024-03-09T12:00:00" of a clock reading (seconds since 1970-01-01T00:00 of the clock, in
+// the civil calendar), the fraction of a second only when there is one.
+std::string clockText(Instant reading) {
   const auto day = date::floor<date::days>(reading);
-  const date::year_month_day ymd{day};
-  const date::hh_mm_ss<seconds> t{reading - day};
-  char b[96];
-  std::snprintf(b, sizeof b, "%04d-%02u-%02uT%02ld:%02ld:%02ld", static_cast<int>(ymd.year()),
-                static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()),
-                static_cast<long>(t.hours().count()), static_cast<long>(t.minutes().count()),
-                static_cast<long>(t.seconds().count()));
-  return b;
+  const double dayJd = static_cast<double>(day.time_since_epoch().count()) + kUnixEpochJd;
+  return tide::clockTextOf(dayJd, (reading - day).count());
 }
 
 std::string offsetText(seconds offset) {
@@ -105,7 +76,8 @@ std::string TimeZone::name() const {
 
 seconds TimeZone::offsetAt(Instant instant) const {
   if (!zone_) return seconds(0);
-  return seconds(zones().offsetAt(zone_, instant.time_since_epoch().count()));
+  const auto whole = std::chrono::floor<seconds>(instant);
+  return seconds(zones().offsetAt(zone_, whole.time_since_epoch().count()));
 }
 
 Instant TimeZone::instantOf(std::chrono::sys_seconds local, std::string_view text) const {
@@ -127,58 +99,33 @@ Instant TimeZone::instantOf(std::chrono::sys_seconds local, std::string_view tex
 }
 
 Instant parseTime(std::string_view text, const TimeZone& zone) {
-  Reader r{text};
-  const auto year = r.digits(4);
-  if (!year) refuse(text, kForms);
-  const char separator = r.peek();
-  if (separator != '-' && separator != '/') refuse(text, kForms);
-  r.take(separator);
-  const auto month = r.digits(2);
-  if (!month || !r.take(separator)) refuse(text, kForms);
-  const auto day = r.digits(2);
-  if (!day) refuse(text, kForms);
-  const date::year_month_day ymd{date::year(*year), date::month(static_cast<unsigned>(*month)),
-                                 date::day(static_cast<unsigned>(*day))};
-  if (!ymd.ok()) refuse(text, "is not a date of the calendar");
-  seconds clock(0);
-  std::optional<seconds> offset;
-  if (!r.done()) {
-    if (separator == '/' || !(r.take('T') || r.take(' '))) refuse(text, kForms);
-    const auto hour = r.digits(2);
-    if (!hour || !r.take(':')) refuse(text, kForms);
-    const auto minute = r.digits(2);
-    if (!minute) refuse(text, kForms);
-    int second = 0;
-    if (r.take(':')) {
-      const auto s = r.digits(2);
-      if (!s) refuse(text, kForms);
-      second = *s;
-      if (r.peek() == '.' || r.peek() == ',') refuse(text, "has a fraction of a second");
-    }
-    if (*hour > 23 || *minute > 59 || second > 59) refuse(text, "is not a time of the day");
-    clock = seconds(*hour * 3600 + *minute * 60 + second);
-    if (r.take('Z') || r.take('z')) {
-      offset = seconds(0);
-    } else if (r.peek() == '+' || r.peek() == '-') {
-      const int sign = r.peek() == '-' ? -1 : 1;
-      r.at++;
-      const auto oh = r.digits(2);
-      if (!oh) refuse(text, kForms);
-      int om = 0;
-      if (!r.done()) {
-        r.take(':');
-        const auto m = r.digits(2);
-        if (!m) refuse(text, kForms);
-        om = *m;
-      }
-      if (*oh > 23 || om > 59) refuse(text, "has an offset out of range");
-      offset = seconds(sign * (*oh * 3600 + om * 60));
-    }
-    if (!r.done()) refuse(text, kForms);
+  tide::TimeText t;
+  try {
+    t = tide::readTimeText(text);
+  } catch (const std::invalid_argument& e) {
+    throw TimeError(e.what());
   }
-  const std::chrono::sys_seconds reading{date::sys_days(ymd).time_since_epoch() + clock};
-  if (offset) return Instant(reading.time_since_epoch() - *offset);
-  return zone.instantOf(reading, text);
+  using std::chrono::microseconds;
+  // The day's 0 h is a whole number of days from 1970-01-01: exact in a double.
+  const auto day = std::chrono::sys_days(date::days(std::llround(t.dayJd - kUnixEpochJd)));
+  const seconds whole(t.microsecondOfDay / 1'000'000);
+  const microseconds fraction(t.microsecondOfDay % 1'000'000);
+  const std::chrono::sys_seconds reading{day + whole};
+  if (t.offsetSeconds) return Instant(reading - seconds(*t.offsetSeconds)) + fraction;
+  return zone.instantOf(reading, text) + fraction;
+}
+
+double julianDayOf(Instant instant) {
+  const auto whole = std::chrono::floor<seconds>(instant);
+  const auto fraction = instant - whole;
+  const double jd = static_cast<double>(whole.time_since_epoch().count()) / 86400.0 + kUnixEpochJd;
+  return fraction.count() == 0 ? jd : jd + static_cast<double>(fraction.count()) / 86400e6;
+}
+
+Instant instantOfJulianDay(double jd) {
+  // To the millisecond: a Julian day of seven digits holds no finer time (1e-10 day).
+  const auto ms = std::chrono::milliseconds(std::llround((jd - kUnixEpochJd) * 86400e3));
+  return Instant(ms);
 }
 
 std::chrono::seconds parseDuration(std::string_view text) {

@@ -24,7 +24,8 @@ class TimeZoneUnreadable : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-using Instant = std::chrono::sys_seconds;
+// To the microsecond, as times are read (tide::readTimeText).
+using Instant = std::chrono::sys_time<std::chrono::microseconds>;
 
 // UTC, or a zone of the system's tz database (/usr/share/zoneinfo) by its IANA name.
 class TimeZone {
@@ -49,17 +50,25 @@ class TimeZone {
   const void* zone_ = nullptr;  // the zones module's
 };
 
-// Reads an instant: "2024-03-09T12:00:00Z", with an offset ("+01:00", "-0500", "+01"),
-// naive ("2024-03-09T12:00:00", "2024-03-09T12:00", a blank for the T) in `zone`, a date
-// alone ("2024-03-09" or "2024/03/09", midnight in `zone`). Seconds are whole; throws
-// TimeError for any other text or a field out of range (month 13, 24:01, February 30).
+// Reads an instant: "2024-03-09T12:00:00Z", with a fraction of a second
+// ("2024-03-09T12:00:00.250Z"), with an offset ("+01:00", "-0500", "+01"), naive
+// ("2024-03-09T12:00:00", "2024-03-09T12:00", a blank for the T) in `zone`, a date alone
+// ("2024-03-09" or "2024/03/09", midnight in `zone`); the date in the civil calendar (Julian
+// before 1582-10-15), years 1 to 9999 (tide::readTimeText). Throws TimeError for any other
+// text, a field out of range (month 13, 24:01, February 30) or a date the calendar does
+// not have (1582-10-10).
 Instant parseTime(std::string_view text, const TimeZone& zone = {});
+
+// The Julian day (UT) of an instant, and the instant of a Julian day (to the microsecond).
+double julianDayOf(Instant instant);
+Instant instantOfJulianDay(double jd);
 
 // Reads a positive duration: a whole number and a unit, s, m, h or d ("30s", "6m", "1h",
 // "1d"), or several in falling order ("1h30m"); throws TimeError otherwise.
 std::chrono::seconds parseDuration(std::string_view text);
 
-// "2024-03-09T12:00:00Z".
+// "2024-03-09T12:00:00Z" (a fraction of a second only when there is one), the date in the
+// civil calendar.
 std::string formatUtc(Instant instant);
 // The instant as the zone's clocks read it with its offset, "2024-03-09T07:00:00-05:00";
 // in UTC, formatUtc's text.

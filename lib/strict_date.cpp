@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "helixor/core/calendar.h"
 #include "platform/pc_error.h"
 
 namespace lib {
@@ -22,11 +23,16 @@ bool digitsOf(std::string_view piece, size_t minDigits, size_t maxDigits, int& v
 bool existingDate(int year, int month, int day, const std::string& calendar, DateRecord& date,
                   std::string& reason) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
-    reason = std::string("is not a date: ") + (year < 1      ? "years run from 1"
-                                               : year > 9999 ? "years run to 9999"
+    reason = std::string("is not a date: ") + (year < 1 || year > 9999 ? "years run from 1 to 9999"
                                                : month < 1 || month > 12
                                                    ? "no month " + std::to_string(month)
                                                    : "no day " + std::to_string(day));
+    return false;
+  }
+  // Under the calendar rule (not told a calendar) the ten days the reform left out are no
+  // date; told the Julian calendar (an interval's end in its start's), they are its own.
+  if ((calendar != "GRG" && calendar != "JUL") && tide::inCalendarReformGap({year, month, day})) {
+    reason = tide::kCalendarReformGap;
     return false;
   }
   DateRecord d;

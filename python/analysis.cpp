@@ -19,6 +19,7 @@
 #include "python/data_directory.h"
 #include "python/dates.h"
 #include "python/errors.h"
+#include "python/numbers.h"
 #include "python/text.h"
 
 namespace py = pybind11;
@@ -48,10 +49,9 @@ tide::NodalConvention conventionOf(py::handle nodal) {
 }
 
 double degreesOf(py::handle value, const char* what, double limit) {
-  if (value.is_none() || PyBool_Check(value.ptr()) ||
-      !(PyFloat_Check(value.ptr()) || PyLong_Check(value.ptr())))
-    throw py::value_error(std::string(what) + ": a number of degrees is needed");
-  const double v = value.cast<double>();
+  const std::optional<double> number = realNumberOf(value);
+  if (!number) throw py::value_error(std::string(what) + ": a number of degrees is needed");
+  const double v = *number;
   if (!std::isfinite(v) || v < -limit || v > limit)
     throw py::value_error(std::string(what) + ": " + py::repr(value).cast<std::string>() +
                           " is not in -" + std::to_string(static_cast<int>(limit)) + " to " +
@@ -91,10 +91,7 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
   if (options.nodal == tide::NodalConvention::satellites) options.latitudeDegrees = lat;
   options.trend = flagOf(trend, "trend");
   const bool withInference = flagOf(infer, "infer");
-  if (PyBool_Check(rayleigh.ptr()) ||
-      !(PyFloat_Check(rayleigh.ptr()) || PyLong_Check(rayleigh.ptr())))
-    throw py::value_error("rayleigh: a positive number is needed");
-  const double R = rayleigh.cast<double>();
+  const double R = realNumberOf(rayleigh).value_or(NAN);
   if (!(R > 0) || !std::isfinite(R)) throw py::value_error("rayleigh: a positive number is needed");
   const std::string station = name.is_none() ? "analysis" : utf8Of(name, "name");
   std::optional<double> lon;

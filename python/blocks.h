@@ -7,21 +7,21 @@
 #include <algorithm>
 #include <atomic>
 #include <exception>
+#include <optional>
 #include <thread>
 #include <vector>
+
+#include "python/numbers.h"
 
 namespace pyhelixor {
 
 // The number of threads of a sweep: None for the machine's (at most 16), else 1 to 256.
 inline unsigned threadCount(pybind11::handle threads) {
   if (threads.is_none()) return std::max(1u, std::min(std::thread::hardware_concurrency(), 16u));
-  if (PyBool_Check(threads.ptr()) || !PyLong_Check(threads.ptr()))
+  const std::optional<long long> t = wholeNumberOf(threads);
+  if (!t || *t < 1 || *t > 256)
     throw pybind11::value_error("threads: a whole number from 1 to 256 or None is needed");
-  long long t = PyLong_AsLongLong(threads.ptr());
-  if (PyErr_Occurred()) PyErr_Clear();
-  if (t < 1 || t > 256)
-    throw pybind11::value_error("threads: a whole number from 1 to 256 or None is needed");
-  return static_cast<unsigned>(t);
+  return static_cast<unsigned>(*t);
 }
 
 // Runs body(first, last) over [0, n) in blocks of at most 65,536 values on up to `threads`

@@ -20,6 +20,7 @@
 #include "python/data_directory.h"
 #include "python/dates.h"
 #include "python/errors.h"
+#include "python/numbers.h"
 #include "python/text.h"
 
 using tide::ConstituentModel;
@@ -119,10 +120,10 @@ const char* nodalName(SatelliteTreatment t) {
 }
 
 int yearOf(py::handle value, const char* what) {
-  if (PyBool_Check(value.ptr()) || !PyLong_Check(value.ptr()))
+  const std::optional<long long> whole = wholeNumberOf(value);
+  if (!whole)
     throw py::value_error(std::string(what) + ": a year from 1 to 9999 (an int) is needed");
-  const long long y = PyLong_AsLongLong(value.ptr());
-  if (PyErr_Occurred()) PyErr_Clear();
+  const long long y = *whole;
   if (y < 1 || y > 9999)
     throw py::value_error(std::string(what) + ": " + py::repr(value).cast<std::string>() +
                           " is not a year from 1 to 9999");

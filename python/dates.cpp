@@ -4,8 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 #include <string_view>
 
+#include "helixor/core/time_text.h"
 #include "lib/strict_date.h"
 #include "platform/pc_error.h"
 #include "python/text.h"
@@ -81,6 +83,18 @@ DateRecord recordOfText(const std::string& text, const std::string& calendar, co
   std::string reason;
   if (!parseStrictDate(text, calendar, d, reason)) refuse(what, reason);
   return d;
+}
+
+// An instant written as text as the batch commands take it: a date (0 h UT, as a date
+// text) or an ISO 8601 time (tide::readTimeText), with Z, an offset, or neither (UTC, as a
+// naive datetime).
+double textJulianDay(const std::string& text, const char* what) {
+  if (text.find_first_of("T ") == std::string::npos) return recordOfText(text, "XXX", what).jd;
+  try {
+    return tide::julianDayOfTimeText(tide::readTimeText(text));
+  } catch (const std::invalid_argument& e) {
+    refuse(what, e.what());
+  }
 }
 
 // An instant of the years 1 to 9999, or ValueError naming the range.
@@ -277,7 +291,8 @@ DateRecord calendarDate(py::handle value, const char* what, const std::string& c
 
 double julianDay(py::handle value, const char* what) {
   if (value.is_none()) refuse(what, "a date or a Julian day is needed, not None");
-  if (py::isinstance<py::str>(value)) return recordOfText(utf8Of(value, what), "XXX", what).jd;
+  if (py::isinstance<py::str>(value))
+    return inRange(textJulianDay(utf8Of(value, what), what), what);
   py::module_ dt = datetimeModule();
   if (py::isinstance(value, dt.attr("datetime"))) {
     py::object utc = inUtc(value, what);

@@ -22,7 +22,9 @@ namespace pyhelixor {
 lib::DateRecord calendarDate(pybind11::handle value, const char* what,
                              const std::string& calendarOfStart = "");
 
-// One instant as a Julian day (UT): dates at 0 h, datetimes with their time of day. Outside
+// One instant as a Julian day (UT): dates at 0 h, datetimes with their time of day, text as
+// the batch commands read it (a date, or an ISO 8601 time with a fraction of a second, Z or
+// an offset; without one, UTC). Outside
 // the years 1 to 9999 of the batch commands' dates (0 h of 0001/01/01 in the Julian
 // calendar, JD 1721423.5, to the end of 9999/12/31, JD 5373484.5) it raises ValueError.
 double julianDay(pybind11::handle value, const char* what);

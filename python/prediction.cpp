@@ -26,6 +26,7 @@
 #include "python/data_directory.h"
 #include "python/dates.h"
 #include "python/errors.h"
+#include "python/numbers.h"
 #include "python/text.h"
 
 using tide::ConstituentModel;
@@ -334,9 +335,7 @@ py::dict predictGrid(const PyStation& s, py::handle start, py::handle end, py::h
                      py::handle nodal, py::handle pace, py::handle datum, py::handle threads) {
   const double a = julianDay(start, "start"), b = julianDay(end, "end");
   requireSpan(a, b);
-  if (PyBool_Check(step.ptr()) || !(PyFloat_Check(step.ptr()) || PyLong_Check(step.ptr())))
-    throw py::value_error("step_minutes: a number of minutes above 0 is needed");
-  const double minutes = step.cast<double>();
+  const double minutes = realNumberOf(step).value_or(NAN);
   if (!(minutes > 0) || !std::isfinite(minutes))
     throw py::value_error("step_minutes: a number of minutes above 0 is needed");
   const double points = std::floor((b - a) * 1440.0 / minutes + 1e-9) + 1;
@@ -372,9 +371,7 @@ py::dict extremesOf(const PyStation& s, py::handle start, py::handle end, py::ha
   const double offset = datumOffset(s, datum);
   tide::ExtremeOptions options;
   if (!ripple.is_none()) {
-    if (PyBool_Check(ripple.ptr()) || !(PyFloat_Check(ripple.ptr()) || PyLong_Check(ripple.ptr())))
-      throw py::value_error("ripple: a height of 0 or more (station's units) or None is needed");
-    options.rippleHeight = ripple.cast<double>();
+    options.rippleHeight = realNumberOf(ripple).value_or(NAN);
     if (!(options.rippleHeight >= 0) || !std::isfinite(options.rippleHeight))
       throw py::value_error("ripple: a height of 0 or more (station's units) or None is needed");
   }
@@ -409,31 +406,32 @@ py::dict extremesOf(const PyStation& s, py::handle start, py::handle end, py::ha
 int wholeNumber(py::handle value, const char* what, long long lo, long long hi) {
   const std::string need = std::string(what) + ": a whole number from " + std::to_string(lo) +
                            " to " + std::to_string(hi) + " is needed";
-  if (PyBool_Check(value.ptr()) || !PyLong_Check(value.ptr())) throw py::value_error(need);
-  const long long v = PyLong_AsLongLong(value.ptr());
-  if (PyErr_Occurred()) PyErr_Clear();
-  if (v < lo || v > hi) throw py::value_error(need);
-  return static_cast<int>(v);
+  const std::optional<long long> v = wholeNumberOf(value);
+  if (!v || *v < lo || *v > hi) throw py::value_error(need);
+  return static_cast<int>(*v);
 }
 
 py::dict datumsOf(const PyStation& s, py::handle fromYear, py::handle years, py::handle nodal,
                   py::handle datum, py::handle meanStep) {
-  const int first = wholeNumber(fromYear, "from_year", 1583, 9900);
+  const int first = wholeNumber(fromYear, "from_year", 1, 9999);
   const int count = wholeNumber(years, "years", 1, 99);
-  if (first + count > 9999) throw py::value_error("years: the span would pass the year 9999");
+  tide::YearSpan span;
+  try {
+    span = tide::yearSpan(first, count);  // the batch command's span, checked as it checks it
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(std::string("from_year: ") + e.what());
+  }
   tide::DatumOptions options;
-  if (PyBool_Check(meanStep.ptr()) ||
-      !(PyFloat_Check(meanStep.ptr()) || PyLong_Check(meanStep.ptr())))
-    throw py::value_error("mean_step_hours: a number of hours above 0 is needed");
-  options.meanStepHours = meanStep.cast<double>();
+  const std::optional<double> hours = realNumberOf(meanStep);
+  if (!hours) throw py::value_error("mean_step_hours: a number of hours above 0 is needed");
+  options.meanStepHours = *hours;
   if (!(options.meanStepHours >= 1.0 / 60) || !(options.meanStepHours <= 24))
     throw py::value_error("mean_step_hours: from a minute (1/60) to 24 hours is needed");
   const Convention c = conventionOf(s, nodal, py::str("every"));
   // Above the station datum (as `helixor datums`), or above the datum asked for: the
   // heights of the same predictor as the command's, Z0 in it.
   const double base = datum.is_none() ? 0 : datumHeight(s, datum);
-  const double a = tide::julianDay({first, 1, 1}, tide::Calendar::gregorian);
-  const double b = tide::julianDay({first + count, 1, 1}, tide::Calendar::gregorian);
+  const double a = span.startJd, b = span.endJd;
   const TidePredictor p = predictorOf(s, c, a, b, s.station.z0 - base);
   tide::TideDatums d;
   try {
@@ -656,8 +654,10 @@ Returns a dict: "jd" (Julian days UT), "time" (datetime64[ms]), "height" and "ty
       R"(datums(station, from_year=2000, years=19, nodal=None, datum=None, mean_step_hours=1.0)
 --
 
-Tidal datums from a prediction of `years` years from January 1, 0 h UTC, of from_year
-(19 years cover the 18.61-year nodal cycle), as `helixor datums` gives them: MHW and MLW the means of every high and low
+Tidal datums from a prediction of `years` years (1 to 99) from January 1, 0 h UTC, of
+from_year (19 years cover the 18.61-year nodal cycle), the span in the years 1 to 9999 as
+for `helixor datums` (January 1 in the Julian calendar before 1583), as `helixor datums`
+gives them: MHW and MLW the means of every high and low
 water, MHHW and MLLW of each tidal day's (24.8412 h from the start) highest high and
 lowest low water, MTL = (MHW + MLW) / 2, DTL = (MHHW + MLLW) / 2, MSL the mean of the
 heights every mean_step_hours, HAT and LAT the highest and lowest water of the span;

@@ -103,7 +103,33 @@ double julianDay(const CalendarDate& date, Calendar calendar) {
   if (back.year != date.year || back.month != date.month || back.day != date.day)
     throw std::invalid_argument(text + " does not exist in the " +
                                 (julian ? "Julian" : "Gregorian") + " calendar");
+  if (calendar == Calendar::civil && inCalendarReformGap(date))
+    throw std::invalid_argument(text + " " + kCalendarReformGap);
   return jd;
+}
+
+bool inCalendarReformGap(const CalendarDate& d) {
+  return d.year == 1582 && d.month == 10 && d.day >= 5 && d.day <= 14;
+}
+
+double monthStartJulianDay(int year, int month) {
+  if (year < 1 || year > 9999 || month < 1 || month > 13)
+    throw std::invalid_argument("the month " + std::to_string(month) + " of " +
+                                std::to_string(year) + " is not one of the years 1 to 9999");
+  if (month == 13) return year == 9999 ? kEndJulianDay : julianDay({year + 1, 1, 1});
+  return julianDay({year, month, 1});
+}
+
+YearSpan yearSpan(int firstYear, int years) {
+  if (years < 1) throw std::invalid_argument("a span of at least one year is needed");
+  if (firstYear < 1 || firstYear > 10000 - years)
+    throw std::invalid_argument("a span of " + std::to_string(years) +
+                                (years == 1 ? " year" : " years") + " from " +
+                                std::to_string(firstYear) +
+                                " does not lie in the years 1 to 9999 (its first year runs from "
+                                "1 to " +
+                                std::to_string(10000 - years) + ")");
+  return {monthStartJulianDay(firstYear, 1), monthStartJulianDay(firstYear + years - 1, 13)};
 }
 
 void checkJulianDayRange(double jd, const std::string& what) {

@@ -71,7 +71,7 @@ std::string dataFileName(std::string_view spelling) {
 }
 
 double newYearJulianDay(int year) {
-  return year > 9999 ? kEndJulianDay : julianDay({year, 1, 1});
+  return year > 9999 ? monthStartJulianDay(9999, 13) : monthStartJulianDay(year, 1);
 }
 
 YearlyTable yearlyTable(const ConstituentModel& model, int firstYear, int lastYear,

@@ -1,5 +1,6 @@
-// Times in and out: ISO 8601 and YYYY/MM/DD read in UTC, with offsets and in zones of the
-// tz database across their daylight-saving changes; durations; ISO 8601 written back.
+// Times in and out: ISO 8601 and YYYY/MM/DD read in UTC, with offsets and fractions of a
+// second, in the civil calendar and in zones of the tz database across their
+// daylight-saving changes; durations; ISO 8601 written back.
 // The instants are seconds since 1970-01-01T00:00Z computed apart (calendar.timegm).
 #include <gtest/gtest.h>
 
@@ -47,6 +48,66 @@ TEST(ParseTime, TheFormsOfAnInstant) {
       {"2024/03/09", &newYork, 1709942400 + 5 * 3600},
   };
   for (const Case& c : cases) EXPECT_EQ(parseTime(c.text, *c.zone), at(c.unix)) << c.text;
+}
+
+// A fraction of a second (what most programs write, 2027-01-01T00:00:00.000Z) and an offset
+// with it; any number of digits, rounded to the microsecond.
+TEST(ParseTime, FractionsOfASecondWithZOrAnOffset) {
+  using std::chrono::microseconds;
+  const TimeZone newYork = TimeZone::named("America/New_York");
+  struct Case {
+    const char* text;
+    const TimeZone* zone;
+    long long unix;
+    long long micro;
+  };
+  const TimeZone utc;
+  const Case cases[] = {
+      {"2027-01-01T00:00:00.000Z", &utc, 1798761600, 0},
+      {"2027-01-01T01:00:00.000+01:00", &utc, 1798761600, 0},
+      {"2024-03-09T12:00:00.250Z", &utc, 1709985600, 250000},
+      {"2024-03-09T12:00:00,25Z", &utc, 1709985600, 250000},
+      {"2024-03-09T13:00:00.5+01:00", &utc, 1709985600, 500000},
+      {"2024-03-09T07:00:00.5-0500", &utc, 1709985600, 500000},
+      {"2024-03-09T07:00:00.000001", &newYork, 1709985600, 1},
+      {"2024-03-09T12:00:00.1234565Z", &utc, 1709985600, 123457},
+      {"2024-03-09T11:59:59.9999996Z", &utc, 1709985600, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(parseTime(c.text, *c.zone), at(c.unix) + microseconds(c.micro)) << c.text;
+  EXPECT_EQ(formatUtc(at(1709985600) + microseconds(250000)), "2024-03-09T12:00:00.25Z");
+  EXPECT_EQ(formatUtc(at(1709985600)), "2024-03-09T12:00:00Z");
+  EXPECT_EQ(julianDayOf(at(1709985600) + microseconds(500000)), 2460379.0 + 0.5 / 86400);
+}
+
+// One calendar for every date: Julian before 1582-10-15 (the instants are the proleptic
+// Gregorian dates the Julian ones fall on: 1582-10-04 on 10-14, 1500-01-01 on 01-10,
+// 0001-01-03 on 0001-01-01), written back in it; the ten days the reform left out, year 0
+// and year 10000 are refused.
+TEST(ParseTime, DatesOfTheCivilCalendarInAndOut) {
+  struct Case {
+    const char* text;
+    long long unix;
+  };
+  const Case cases[] = {
+      {"1582-10-15", -12219292800},        {"1582-10-04", -12219379200},
+      {"1500-01-01T00:00Z", -14830992000}, {"1500/01/01", -14830992000},
+      {"0001-01-03", -62135596800},        {"9999-12-31T23:59:59Z", 253402300799},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(parseTime(c.text), at(c.unix)) << c.text;
+    const std::string out = formatUtc(at(c.unix));
+    EXPECT_EQ(parseTime(out), at(c.unix)) << out;
+  }
+  EXPECT_EQ(formatUtc(at(-14830992000)), "1500-01-01T00:00:00Z");
+  EXPECT_EQ(formatUtc(at(-12219379200)), "1582-10-04T00:00:00Z");
+  EXPECT_EQ(formatInZone(at(-14830992000), TimeZone::named("UTC")), "1500-01-01T00:00:00Z");
+  for (const char* text : {"1582-10-05", "1582-10-10T12:00Z", "1582/10/14"})
+    EXPECT_NE(messageOf(text).find("does not exist in the civil calendar"), std::string::npos)
+        << messageOf(text);
+  for (const char* text : {"0000-01-01", "0000-12-31T23:00-01:00"})
+    EXPECT_NE(messageOf(text).find("outside the years 1 to 9999"), std::string::npos)
+        << messageOf(text);
 }
 
 // The local clock readings either side of the changes of 2024 and the instants they are:
@@ -130,7 +191,8 @@ TEST(ParseTime, BadTimesAndZones) {
   const char* bad[] = {"2024-02-30",
                        "2024-13-01",
                        "2024-03-09T24:00",
-                       "2024-03-09T12:00:00.5Z",
+                       "2024-03-09T12:00:00.Z",
+                       "2024-03-09T12:00.5Z",
                        "tomorrow",
                        "2024/03/09T12:00",
                        "2024-03-09T12",

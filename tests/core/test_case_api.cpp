@@ -50,7 +50,52 @@ TEST(Calendar, EveryDayRoundTripsAndImpossibleDatesAreRefused) {
   EXPECT_EQ(julianDay({2000, 2, 29}), 2451603.5);
   // The Julian 1900 February 29 is the Gregorian March 13.
   EXPECT_EQ(julianDay({1900, 2, 29}, Calendar::julian), 2415091.5);
-  EXPECT_EQ(julianDay({1582, 10, 10}), 2299165.5);  // a Julian date under the civil rule
+  // The ten days the reform left out are no date of the civil calendar (told the Julian
+  // calendar, 1582/10/10 is its own, the Gregorian 1582/10/20); the days either side are.
+  EXPECT_EQ(julianDay({1582, 10, 10}, Calendar::julian), 2299165.5);
+  EXPECT_EQ(julianDay({1582, 10, 10}, Calendar::gregorian), 2299155.5);
+  for (int day = 5; day <= 14; ++day) {
+    const CalendarDate d{1582, 10, day};
+    try {
+      julianDay(d);
+      ADD_FAILURE() << dateText(d) << " read";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("does not exist in the civil calendar"),
+                std::string::npos)
+          << e.what();
+    }
+  }
+  EXPECT_EQ(julianDay({1582, 10, 4}) + 1, julianDay({1582, 10, 15}));
+}
+
+// Months and spans of whole years of the civil calendar, within the years 1 to 9999: the
+// Julian days of their first days, Julian before 1582 October 15 and Gregorian after.
+TEST(Calendar, MonthStartsAndYearSpansStayInTheRange) {
+  EXPECT_EQ(monthStartJulianDay(1, 1), kFirstJulianDay);
+  EXPECT_EQ(monthStartJulianDay(9999, 13), kEndJulianDay);
+  EXPECT_EQ(monthStartJulianDay(2023, 13), julianDay({2024, 1, 1}));
+  EXPECT_EQ(monthStartJulianDay(1582, 11) - monthStartJulianDay(1582, 10), 21);  // 31 less 10
+  EXPECT_EQ(monthStartJulianDay(1500, 3) - monthStartJulianDay(1500, 2), 29);    // Julian leap
+  for (auto [year, month] : {std::pair{0, 1}, {10000, 1}, {2000, 0}, {2000, 14}})
+    EXPECT_THROW(monthStartJulianDay(year, month), std::invalid_argument) << year << "-" << month;
+  // 19 years: 6940 days and the 4 or 5 leap days among them.
+  const YearSpan s = yearSpan(2000, 19);
+  EXPECT_EQ(s.startJd, 2451544.5);
+  EXPECT_EQ(s.endJd - s.startJd, 19 * 365 + 5);
+  EXPECT_EQ(yearSpan(9981, 19).endJd, kEndJulianDay);
+  EXPECT_EQ(yearSpan(1, 19).startJd, kFirstJulianDay);
+  // The span of 1582 is ten days short.
+  EXPECT_EQ(yearSpan(1582, 1).endJd - yearSpan(1582, 1).startJd, 355);
+  for (auto [first, years] : {std::pair{9982, 19}, {9990, 19}, {0, 19}, {2000, 0}, {9999, 2}}) {
+    try {
+      yearSpan(first, years);
+      ADD_FAILURE() << first << " + " << years;
+    } catch (const std::invalid_argument& e) {
+      if (years > 0) {
+        EXPECT_NE(std::string(e.what()).find("the years 1 to 9999"), std::string::npos) << e.what();
+      }
+    }
+  }
 }
 
 TEST(CaseInterval, EndRulesAndLimits) {

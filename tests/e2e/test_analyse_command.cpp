@@ -135,6 +135,67 @@ TEST(AnalyseCommand, RoundTripOfThePredictionUnderEveryConvention) {
   }
 }
 
+// Times as most programs write them, with a fraction of a second, with Z or an offset: the
+// same record whatever the form, and a fraction kept, not rounded off (half a second is
+// 0.004 degrees of M2).
+TEST(AnalyseCommand, TimesWithFractionsOfASecondAndOffsetsAreRead) {
+  const std::vector<double> t = hourly(60);
+  const std::vector<double> h =
+      predictedHeights(model(), kConstants, kZ0, "formulas", kLatitude, t);
+  auto withoutZ = [](double jd) {
+    const std::string text = timeText(jd);
+    return text.substr(0, text.size() - 1);
+  };
+  std::string forms[3] = {"time,height\n", "time,height\n", "time,height\n"};
+  char height[48];
+  for (size_t i = 0; i < t.size(); ++i) {
+    std::snprintf(height, sizeof height, ",%.9f\n", h[i]);
+    forms[0] += timeText(t[i]) + height;
+    forms[1] += withoutZ(t[i]) + ".000Z" + height;
+    forms[2] += withoutZ(t[i] + 1.0 / 24) + ".000+01:00" + height;
+  }
+  const std::string options = " --latitude " + std::to_string(kLatitude) +
+                              " --nodal formulas --constituents M2,S2,N2,K1,O1";
+  std::string outputs[3];
+  for (int k = 0; k < 3; ++k) {
+    TempDir dir;
+    dir.write("gauge.csv", forms[k]);
+    const RunResult r = analyse(dir, "--observations gauge.csv" + options);
+    ASSERT_EQ(r.status, 0) << k << ": " << r.err;
+    outputs[k] = r.out;
+  }
+  EXPECT_EQ(outputs[1], outputs[0]);
+  EXPECT_EQ(outputs[2], outputs[0]);
+  // Heights at half a second past each hour, so written: the constants come back.
+  std::vector<double> late;
+  for (double x : t) late.push_back(x + 0.5 / 86400);
+  const std::vector<KnownConstant> known = {kConstants[0], kConstants[1], kConstants[2],
+                                            kConstants[4], kConstants[5]};  // M2 S2 N2 K1 O1
+  const std::vector<double> hl = predictedHeights(model(), known, kZ0, "formulas", kLatitude, late);
+  std::string csv = "time,height\n";
+  for (size_t i = 0; i < late.size(); ++i) {
+    std::snprintf(height, sizeof height, ",%.9f\n", hl[i]);
+    csv += withoutZ(t[i]) + ".5Z" + height;
+  }
+  TempDir dir;
+  dir.write("gauge.csv", csv);
+  const RunResult r = analyse(
+      dir,
+      "--observations gauge.csv --longitude -122.3 --output station.json --format json" + options);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const batch::Station s = batch::readStationFile(dir.file("station.json"), model(),
+                                                  batch::StationReadOptions{true, {}});
+  ASSERT_EQ(s.constituents.size(), known.size());
+  for (const KnownConstant& k : known) {
+    const auto c =
+        std::find_if(s.constituents.begin(), s.constituents.end(),
+                     [&](const batch::StationConstituent& x) { return x.name == k.name; });
+    ASSERT_NE(c, s.constituents.end()) << k.name;
+    EXPECT_NEAR(c->amplitude, k.amplitude, 1e-6) << k.name;
+    EXPECT_LE(angleApart(c->phase, k.phase), 1e-4) << k.name;
+  }
+}
+
 TEST(AnalyseCommand, GapsAndUnevenStepsGiveTheCompleteRecordsConstantsWithinTheirIntervals) {
   std::mt19937 random(20240101);
   std::normal_distribution<double> noise(0, 0.05);

@@ -187,6 +187,13 @@ TEST(TableIntervals, RefusalsWithLineNumbersAndNothingWritten) {
       {"helixor-omit", "2000/01/01\n", "", 64, "line 1: '2000/01/01' is not FROM,TO"},
       {"helixor", good + "2000/01/01,2000/02/01,50,7\n", "", 64, "line 4: '2000/01/01,2000"},
       {"helixor", good + "2000/01/01,,50\n", "", 64, "line 4: '2000/01/01,,50' has an empty field"},
+      // A NUL or an ESC in a line: the message whole, the byte written so that it is seen.
+      {"helixor", good + std::string("2000/01/01,2000/01/1\0x5,50\n", 27), "", 64,
+       "line 4: the end date: '2000/01/1\\x00x5' is not a date YYYY/MM/DD"},
+      {"helixor", good + "2000/01/01,2000/02/01,5\x1b[2J\n", "", 64,
+       "line 4: the latitude: '5\\x1b[2J' is not a number"},
+      {"helixor", good + "1582/10/10,1582/10/12,50\n", "", 64,
+       "line 4: the start date: '1582/10/10' does not exist in the civil calendar"},
       {"helixor", good + "2000/01/01,2000/02/01,1e-300\n", "", 1,
        "error 6 (overflow) computing the case: V0, u and f of 2Q1 are not finite: the latitude "
        "1e-300 is too close to the equator"},

@@ -79,6 +79,111 @@ TEST(PredictCommand, OneConstituentIsTheCosineOfTheSuitesArguments) {
   }
 }
 
+// The Julian day of 0 h of a date by Meeus's formula (Astronomical Algorithms, 7.1), in
+// the Julian calendar before 1582 October 15 and the Gregorian from then on.
+double meeusJulianDay(int y, int m, int d) {
+  const bool gregorian = y > 1582 || (y == 1582 && (m > 10 || (m == 10 && d >= 15)));
+  if (m <= 2) y -= 1, m += 12;
+  const int a = y / 100;
+  const int b = gregorian ? 2 - a + a / 4 : 0;
+  return std::floor(365.25 * (y + 4716)) + std::floor(30.6001 * (m + 1)) + d + b - 1524.5;
+}
+
+// The same text is the same instant in predict and in arguments: dates before the reform in
+// the Julian calendar in both, a fraction of a second and an offset kept; the dates the
+// calendar lacks and year 0 refused by both.
+TEST(PredictCommand, ReadsItsTimesAsArgumentsReadsThem) {
+  TempDir dir;
+  dir.write("m2.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.2, \"phase\": 40}", 0.7));
+  const struct {
+    const char* text;
+    double jd;
+    const char* written;  // by predict
+  } times[] = {
+      {"1500/01/01", meeusJulianDay(1500, 1, 1), "1500-01-01T00:00:00Z"},
+      {"1582-10-04T12:00:00Z", meeusJulianDay(1582, 10, 4) + 0.5, "1582-10-04T12:00:00Z"},
+      {"1582-10-15", meeusJulianDay(1582, 10, 15), "1582-10-15T00:00:00Z"},
+      {"0800-02-29", meeusJulianDay(800, 2, 29), "0800-02-29T00:00:00Z"},
+      {"2027-01-01T00:00:00.000Z", meeusJulianDay(2027, 1, 1), "2027-01-01T00:00:00Z"},
+      {"2027-01-01T01:30:00.500+01:00", meeusJulianDay(2027, 1, 1) + (1800.5 / 86400),
+       "2027-01-01T00:30:00.5Z"},
+  };
+  std::string at;
+  for (const auto& t : times) at += std::string(at.empty() ? "" : ",") + t.text;
+  const auto args = csvOf(dir, "arguments --constituents M2 --nodal omit --at " + at);
+  ASSERT_EQ(args.size(), std::size(times) + 1);
+  for (size_t i = 0; i < std::size(times); ++i) {
+    SCOPED_TRACE(times[i].text);
+    // One instant a run: the prediction's own span is that instant.
+    const auto heights =
+        csvOf(dir, "predict --station m2.json --nodal omit --at " + std::string(times[i].text));
+    ASSERT_EQ(heights.size(), 2u);
+    EXPECT_NEAR(std::stod(args[i + 1][1]), times[i].jd, 1e-9);
+    EXPECT_EQ(heights[1][0], times[i].written);
+    const double v0u = std::stod(args[i + 1][5]), f = std::stod(args[i + 1][6]);
+    EXPECT_NEAR(std::stod(heights[1][1]), f * 1.2 * std::cos((v0u - 40) * kPi / 180), 1e-6);
+  }
+  for (const char* command : {"predict --station m2.json --at ", "arguments --nodal omit --at "}) {
+    const struct {
+      const char* text;
+      const char* message;
+    } bad[] = {{"1582-10-10", "does not exist in the civil calendar"},
+               {"1582/10/05", "does not exist in the civil calendar"},
+               {"0000-01-01", "1 to 9999"},
+               {"0001-01-01T00:00:00+01:00", "must lie in the years 1 to 9999"}};
+    for (const auto& b : bad) {
+      SCOPED_TRACE(std::string(command) + b.text);
+      const RunResult r = run(dir, command + std::string(b.text));
+      EXPECT_EQ(r.status, 64);
+      EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+      EXPECT_EQ(r.out, "");
+    }
+  }
+}
+
+// The years 1 to 9999, the whole span checked before anything is computed: the last
+// month and the last 19 years are tables, one more is refused in words (not a failure to
+// read a time of the year 10000).
+TEST(PredictionCommands, SpansToTheEndOfTheYear9999AndNoFurther) {
+  TempDir dir;
+  dir.write("m2.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.0, \"phase\": 0}"));
+  const auto month = csvOf(dir, "tide-table --station m2.json --month 9999-12");
+  ASSERT_GT(month.size(), 100u);  // about four a day
+  EXPECT_EQ(month[1][0].substr(0, 7), "9999-12");
+  EXPECT_EQ(month.back()[0], "9999-12-31");
+  const auto first = csvOf(dir, "tide-table --station m2.json --month 0001-01");
+  ASSERT_GT(first.size(), 100u);
+  EXPECT_EQ(first[1][0].substr(0, 7), "0001-01");
+  const struct {
+    std::string args;
+    std::string message;
+  } bad[] = {
+      {"datums --station m2.json --from-year 9990", "--from-year: a span of 19 years from 9990"},
+      {"datums --station m2.json --from-year 9982", "its first year runs from 1 to 9981"},
+      {"datums --station m2.json --from-year 0", "not a year from 1 to 9999"},
+      {"tide-table --station m2.json --month 9999-12 --tz America/New_York",
+       "must lie in the years 1 to 9999"},
+      {"tide-table --station m2.json --month 0001-01 --tz Europe/Paris",
+       "must lie in the years 1 to 9999"},
+      {"tide-table --station m2.json --year 10000", "not a year from 1 to 9999"},
+      {"extremes --station m2.json --from 9999-12-31 --to 9999-12-31T23:00-02:00",
+       "must lie in the years 1 to 9999"},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.args);
+    const RunResult r = run(dir, b.args + " --output out.csv");
+    EXPECT_EQ(r.status, 64);
+    EXPECT_NE(r.err.find(b.message), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("is not a time"), std::string::npos) << r.err;
+    EXPECT_FALSE(fileExists(dir.file("out.csv")));
+  }
+  // The last first year of datums is a table of the 19 years 9981 to 9999.
+  const RunResult last = run(dir, "datums --station m2.json --from-year 9981 --format json");
+  ASSERT_EQ(last.status, 0) << last.err;
+  const nlohmann::json j = nlohmann::json::parse(last.out);
+  EXPECT_EQ(j["to_year"], 9999);
+}
+
 TEST(PredictCommand, ZoneTimesAreTheUtcOnesShiftedAcrossDaylightSaving) {
   TempDir dir;
   // New York's clocks go forward on 2024-03-10 at 02:00 local (07:00 UTC).

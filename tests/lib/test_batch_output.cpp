@@ -30,6 +30,11 @@ TEST(StrictDate, RealDatesOnlyInTheirCalendar) {
       {"1582/10/04", "XXX", true, 2299159.5, ""},  // last Julian day
       {"1500/02/29", "XXX", true, 2268991.5, ""},  // a Julian leap year
       {"1900/02/29", "JUL", true, 2415091.5, ""},  // ... and in the start date's calendar
+      // The days the reform left out exist in neither under the rule, but an interval's
+      // end read in its start's Julian calendar has them.
+      {"1582/10/05", "XXX", false, 0, "does not exist in the civil calendar"},
+      {"1582-10-14", "XXX", false, 0, "does not exist in the civil calendar"},
+      {"1582/10/10", "JUL", true, 2299165.5, ""},
       {"1900/02/29", "XXX", false, 0, "does not exist in the Gregorian calendar"},
       {"2001/02/29", "XXX", false, 0, "does not exist in the Gregorian calendar"},
       {"2001/04/31", "XXX", false, 0, "does not exist"},

@@ -17,6 +17,7 @@ UTC = dt.timezone.utc
         ("2000/01/01", 2451544.5),
         ("2000-01-01", 2451544.5),
         ("2000/02/29", 2451603.5),
+        ("2000/1/1", 2451544.5),  # a date text as the batch commands' dates take it
         (dt.date(2000, 1, 1), 2451544.5),
         (dt.datetime(2000, 1, 1, 12), 2451545.0),
         (dt.datetime(2000, 1, 1, 12, tzinfo=UTC), 2451545.0),
@@ -219,3 +220,41 @@ def test_sequences_of_one_kind_are_read_item_by_item(helixor):
     numbers = [2451545, 2451545.25, np.float32(2451545.0), np.int64(2451546)]
     assert helixor.julian_day(numbers).tolist() == [2451545.0, 2451545.25, 2451545.0, 2451546.0]
     assert helixor.julian_day(((2451545.5, 2451546.5),)).shape == (1, 2)
+
+
+# Instants given as text are read as the batch commands read them: ISO 8601 with a fraction
+# of a second, Z or an offset (without one, UTC, as a naive datetime), in the same calendar.
+@pytest.mark.parametrize(
+    "text, same_as",
+    [
+        ("2027-01-01T00:00:00.000Z", dt.datetime(2027, 1, 1, tzinfo=UTC)),
+        ("2024-03-09T12:00:00Z", dt.datetime(2024, 3, 9, 12, tzinfo=UTC)),
+        ("2024-03-09T13:00:00.250+01:00", dt.datetime(2024, 3, 9, 12, 0, 0, 250000, tzinfo=UTC)),
+        ("2024-03-09T07:00-0500", dt.datetime(2024, 3, 9, 12, tzinfo=UTC)),
+        ("2024-03-09 12:00:00.5", dt.datetime(2024, 3, 9, 12, 0, 0, 500000)),
+        ("2024-03-09T12:00", dt.datetime(2024, 3, 9, 12)),
+    ],
+)
+def test_iso_text_instants(helixor, text, same_as):
+    assert float(helixor.julian_day(text)) == float(helixor.julian_day(same_as))
+    assert helixor.julian_day([text, text]).tolist() == [float(helixor.julian_day(same_as))] * 2
+
+
+def test_iso_text_in_the_civil_calendar_as_the_commands_read_it(helixor, build_dir):
+    # Julian before 1582 October 15: 1500-01-01 is the day the Gregorian calendar calls
+    # 1500-01-10, as `helixor arguments` reads the same text.
+    text = "1500-01-01T06:00:00Z"
+    jd = dt.date(1500, 1, 10).toordinal() + 1721424.5 + 0.25
+    assert float(helixor.julian_day(text)) == jd
+    done = subprocess.run([str(build_dir / "helixor"), "arguments", "--nodal", "omit",
+                           "--constituents", "M2", "--at", text], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert float(done.stdout.splitlines()[1].split(",")[1]) == jd
+    for bad, why in [("1582-10-10", "does not exist in the civil calendar"),
+                     ("1582/10/05", "does not exist in the civil calendar"),
+                     ("0000-01-01T00:00Z", "outside the years 1 to 9999"),
+                     ("0001-01-01T00:00+01:00", "outside the years 1 to 9999"),
+                     ("2024-03-09T24:00Z", "not a time of the day"),
+                     ("2024-03-09T12:00:00.Z", "not a date or a time")]:
+        with pytest.raises(ValueError, match=why):
+            helixor.julian_day(bad)

@@ -6,6 +6,7 @@ prediction at times of a zone is the UTC one at the same instants."""
 import datetime
 import json
 import os
+import subprocess
 import warnings
 import zoneinfo
 
@@ -315,3 +316,60 @@ def test_results_that_are_not_finite_raise(helixor):
     for call, reason in calls:
         with pytest.raises(ValueError, match=reason):
             call()
+
+
+def test_numpy_scalars_are_taken_as_the_numbers_they_hold(helixor):
+    # What an array's element gives (numpy.float32, numpy.int64) is a number like Python's:
+    # each call gives what the same call with Python's numbers gives.
+    s = station(helixor, [{"name": "M2", "amplitude": 1.0, "phase": 0.0},
+                          {"name": "K1", "amplitude": 0.4, "phase": 70.0}])
+    t = helixor.julian_day("2024-01-01") + np.arange(0, 40, 1 / 24)
+    h = helixor.predict(s, t)
+    pairs = [
+        (lambda x: helixor.predict_grid(s, "2024/01/01", "2024/01/02", x)["height"],
+         np.float32(30), 30.0),
+        (lambda x: helixor.predict(s, t[:50], threads=x), np.int64(2), 2),
+        (lambda x: helixor.extremes(s, "2024/01/01", "2024/01/03", ripple=x)["height"],
+         np.float32(0.5), 0.5),
+        (lambda x: helixor.datums(s, x, years=x - 2023)["MSL"], np.int64(2024), 2024),
+        (lambda x: helixor.datums(s, 2024, years=1, mean_step_hours=x)["MSL"], np.float32(2), 2.0),
+        (lambda x: helixor.yearly(x, x, nodal="omit")["v0_plus_u"], np.int32(2025), 2025),
+        (lambda x: helixor.analyse(t, h, latitude=x, nodal="formulas",
+                                   constituents="M2,K1")["amplitude"], np.float32(50), 50.0),
+        (lambda x: helixor.analyse(t, h, latitude=50.0, rayleigh=x, nodal="formulas")["name"],
+         np.float32(1), 1.0),
+    ]
+    for call, numpy_value, python_value in pairs:
+        assert np.array_equal(call(numpy_value), call(python_value)), numpy_value
+    # Truth values are still no numbers, NumPy's neither.
+    for call, value in [(lambda x: helixor.predict(s, t[:5], threads=x), np.bool_(True)),
+                        (lambda x: helixor.datums(s, x), np.bool_(True)),
+                        (lambda x: helixor.yearly(x, 2025), True)]:
+        with pytest.raises(ValueError):
+            call(value)
+
+
+def test_datums_take_the_commands_range_of_years(helixor, build_dir, tmp_path):
+    # The span of the years 1 to 9999, in the civil calendar (January 1 in the Julian
+    # calendar before 1583), as `helixor datums` takes it.
+    s = station(helixor, [{"name": "M2", "amplitude": 1.0, "phase": 0.0}])
+    early = helixor.datums(s, 1000, years=1)
+    assert early["start_jd"] == 2086307.5  # 1000-01-01 of the Julian calendar
+    assert early["end_jd"] - early["start_jd"] == 366  # a Julian leap year
+    last = helixor.datums(s, 9981, years=19)
+    assert last["end_jd"] == 5373484.5
+    with pytest.raises(ValueError, match="first year runs from 1 to 9981"):
+        helixor.datums(s, 9982)
+    with pytest.raises(ValueError, match="first year runs from 1 to 9998"):
+        helixor.datums(s, 9999, years=2)
+    # The command computes the same heights over the same years.
+    path = tmp_path / "m2.json"
+    path.write_text(json.dumps({"name": "x", "latitude": 50.0, "longitude": 0.0,
+                                "constituents": [{"name": "M2", "amplitude": 1.0, "phase": 0.0}]}))
+    done = subprocess.run([str(build_dir / "helixor"), "datums", "--station", str(path),
+                           "--from-year", "1000", "--format", "json"], capture_output=True,
+                          text=True)
+    assert done.returncode == 0, done.stderr
+    command = {d["name"]: d["computed"] for d in json.loads(done.stdout)["datums"]}
+    module = helixor.datums(s, 1000, years=19, nodal="formulas")
+    assert abs(command["MHW"] - module["MHW"]) < 1e-12

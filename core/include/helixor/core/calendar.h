@@ -51,9 +51,31 @@ inline bool isJulianCalendarDay(double jd) {
 
 // The Julian day of 0 h of a date of the calendar, for years 1 to 9999 (the range of every
 // interface of the library). Throws std::invalid_argument, in words, for a date the
-// calendar does not have ("2001/02/29 does not exist in the Gregorian calendar") or a year
-// outside the range.
+// calendar does not have ("2001/02/29 does not exist in the Gregorian calendar", and in the
+// civil calendar the ten days of 1582 October 5 to 14) or a year outside the range.
 double julianDay(const CalendarDate& date, Calendar calendar = Calendar::civil);
+
+// The dates the civil calendar does not have: 1582 October 5 to 14, the days the Gregorian
+// reform left out (the Julian October 4 is followed by the Gregorian October 15).
+bool inCalendarReformGap(const CalendarDate& date);
+// Why such a date is refused, in words that follow the date.
+inline constexpr const char* kCalendarReformGap =
+    "does not exist in the civil calendar (its Julian 1582/10/04 is followed by its Gregorian "
+    "1582/10/15)";
+
+// The Julian day of 0 h of the first day of a month of the civil calendar: month 1 to 12 of
+// the years 1 to 9999, or 13 (January of the next year; that of 9999 is kEndJulianDay, the
+// end of 9999/12/31). Throws std::invalid_argument outside.
+double monthStartJulianDay(int year, int month);
+
+// The span of `years` whole years from January 1, 0 h, of firstYear (civil calendar) to
+// January 1 of firstYear + years. Throws std::invalid_argument, in words, unless years is
+// at least 1 and the whole span lies in the years 1 to 9999.
+struct YearSpan {
+  double startJd = 0;
+  double endJd = 0;
+};
+YearSpan yearSpan(int firstYear, int years);
 
 // The first and last Julian days (0 h of 0001/01/01 and the end of 9999/12/31, civil
 // calendar) of the library's range of dates.
