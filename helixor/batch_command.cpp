@@ -631,15 +631,15 @@ bool isHelixorBatchCommand(const char* firstArgument) {
 
 std::string helixorBatchHelp(const BuildSettings& b) {
   const std::string p = b.programName;
-  return "\nBatch commands (no dialogue; CSV, JSON or text on standard output):\n  " + p +
+  return "Commands (no dialogue; CSV, JSON or text on standard output):\n" +
+         batch::predictionCommandsHelp(batch::caseBuildOf(b.satellites)) +
+         batch::analysisCommandHelp(b.programName) + "  " + p +
          " table [--data DIR] --from DATE --to DATE" + (takesLatitude(b) ? " --latitude DEG" : "") +
          " [...]\n      the arguments table of one interval\n  " + p +
          " elements --from DATE --to DATE [...]\n      its elements record\n"
          "See '" +
          p + " table --help' and '" + p + " elements --help'.\n" +
-         batch::constituentCommandsHelp(batch::caseBuildOf(b.satellites)) +
-         batch::predictionCommandsHelp(batch::caseBuildOf(b.satellites)) +
-         batch::analysisCommandHelp(b.programName);
+         batch::constituentCommandsHelp(batch::caseBuildOf(b.satellites));
 }
 
 int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {

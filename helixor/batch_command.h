@@ -17,7 +17,8 @@ bool isHelixorBatchCommand(const char* firstArgument);
 // 64 bad command line.
 int runHelixorBatch(int argc, char** argv, const BuildSettings& build);
 
-// The lines --help of the program adds about the batch commands.
+// The batch commands as --help of the program lists them: the tide's first (prediction, tide
+// tables, analysis), then the arguments'.
 std::string helixorBatchHelp(const BuildSettings& build);
 
 }  // namespace helixor

@@ -314,7 +314,7 @@ bool isOrbitronBatchCommand(const char* firstArgument) {
 }
 
 std::string orbitronBatchHelp() {
-  return "\nBatch command (no dialogue; CSV, JSON or text on standard output):\n"
+  return "Command (no dialogue; CSV, JSON or text on standard output):\n"
          "  orbitron table --date DATE | --node FROM:TO:STEP [--constituents LIST] [...]\n"
          "      f and u of the standard constituents as numbers\n"
          "See 'orbitron table --help'.\n";

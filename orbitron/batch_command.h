@@ -14,7 +14,7 @@ bool isOrbitronBatchCommand(const char* firstArgument);
 // written, 64 bad command line.
 int runOrbitronBatch(int argc, char** argv);
 
-// The lines --help of the program adds about the batch command.
+// The batch command as --help of the program lists it.
 std::string orbitronBatchHelp();
 
 }  // namespace orbitron

@@ -24,7 +24,15 @@ namespace {
 constexpr const char* kVersion = SUITE_VERSION;
 
 void printHelp(const ProgramInfo& info) {
-  std::printf("Usage: %s [OPTIONS]\n%s\n\n", info.name.c_str(), info.summary.c_str());
+  const char* name = info.name.c_str();
+  if (info.commandsHelp.empty()) {
+    std::printf("Usage: %s [OPTIONS]\n%s\n\n", name, info.summary.c_str());
+  } else {
+    std::printf("Usage: %s COMMAND [OPTIONS]\n       %s [OPTIONS]\n%s\n\n%s\n", name, name,
+                info.summary.c_str(), info.commandsHelp.c_str());
+    std::printf("Without a command, %s runs the PC program's dialogue:\n%s\n", name,
+                info.dialogueSummary.c_str());
+  }
   std::printf(
       "Runs full screen in the terminal when standard input and output are terminals;\n"
       "otherwise, or with --script, keys are read from standard input and the screen\n"
@@ -53,9 +61,10 @@ void printHelp(const ProgramInfo& info) {
       "  --today YYYY/MM/DD   use this date instead of the system date\n"
       "  --help               show this help and exit\n"
       "  --version            show the version and exit\n\n"
-      "Exit status:\n"
+      "Exit status%s:\n"
       "  0    normal end\n"
-      "  1    ended by the error report (its meaning in words on standard error)\n");
+      "  1    ended by the error report (its meaning in words on standard error)\n",
+      info.commandsHelp.empty() ? "" : " of the dialogue (a command's --help gives its own)");
   if (info.haltsOnData) std::printf("  2    data halt: a data file contradicts itself\n");
   std::printf("  3    scripted input ran out\n");
   if (info.usesPrinter)

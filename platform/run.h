@@ -16,12 +16,16 @@ inline constexpr const char* kDefaultPrinterFile = "LPT1.PRN";
 
 struct ProgramInfo {
   std::string name;     // executable name, e.g. "helixor"
-  std::string summary;  // one line for --help
+  std::string summary;  // what the program does, first in --help
+  // The commands the program runs without the dialogue, listed in --help before the
+  // dialogue's options, and then what the dialogue does (the program without a command).
+  std::string commandsHelp{};
+  std::string dialogueSummary{};
   bool usesPrinter = true;
   bool savesPlots = false;
   bool haltsOnData = false;    // reads data files that can stop it (exit status 2)
   bool drawsGraphics = false;  // shows the 30-row graphics screen once it plots
-  std::string moreHelp;        // further text at the end of --help (e.g. batch commands)
+  std::string moreHelp{};      // further text at the end of --help (e.g. batch commands)
 };
 
 struct RunOptions {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -484,32 +485,30 @@ void quinticPlanes(const double* __restrict c, size_t I, double x, double* __res
                    double* __restrict Fi, double* __restrict dFr, double* __restrict dFi) {
   // As pacedFactors, element by element: eight at a time (one AVX-512 vector, two of AVX2),
   // then four, then the rest.
-  const auto at = [&](size_t plane, size_t i) -> const Doubles8& {
-    return *reinterpret_cast<const Doubles8*>(c + plane * I + i);
+  // Vectors moved in and out by copies: the planes hold doubles at any address, and
+  // references or a deduced T lose the typedef's alignment (clang then emits aligned moves).
+  const auto at = [&]<class V>(V& v, size_t plane, size_t i) {
+    std::memcpy(&v, c + plane * I + i, sizeof v);
   };
-  const auto out = [](double* p, size_t i) -> Doubles8& {
-    return *reinterpret_cast<Doubles8*>(p + i);
-  };
+  const auto out = [](double* p, size_t i, const auto& v) { std::memcpy(p + i, &v, sizeof v); };
   constexpr double kPerHour = 1.0 / (24.0 * kNodeDays);
   size_t i = 0;
   for (; i + 8 <= I; i += 8) {
     for (size_t part = 0; part < 2; ++part) {
-      Doubles8 a[6], value, rate;
-      for (size_t m = 0; m < 6; ++m) a[m] = at(2 * m + part, i);
+      alignas(64) Doubles8 a[6], value, rate;
+      for (size_t m = 0; m < 6; ++m) at(a[m], 2 * m + part, i);
       segmentValue(a, x, value, rate);
-      out(part == 0 ? Fr : Fi, i) = value;
-      if (dFr != nullptr) out(part == 0 ? dFr : dFi, i) = rate * kPerHour;
+      out(part == 0 ? Fr : Fi, i, value);
+      if (dFr != nullptr) out(part == 0 ? dFr : dFi, i, Doubles8(rate * kPerHour));
     }
   }
   for (; i + 4 <= I; i += 4) {
     for (size_t part = 0; part < 2; ++part) {
-      Doubles4 a[6], value, rate;
-      for (size_t m = 0; m < 6; ++m)
-        a[m] = *reinterpret_cast<const Doubles4*>(c + (2 * m + part) * I + i);
+      alignas(32) Doubles4 a[6], value, rate;
+      for (size_t m = 0; m < 6; ++m) at(a[m], 2 * m + part, i);
       segmentValue(a, x, value, rate);
-      *reinterpret_cast<Doubles4*>((part == 0 ? Fr : Fi) + i) = value;
-      if (dFr != nullptr)
-        *reinterpret_cast<Doubles4*>((part == 0 ? dFr : dFi) + i) = rate * kPerHour;
+      out(part == 0 ? Fr : Fi, i, value);
+      if (dFr != nullptr) out(part == 0 ? dFr : dFi, i, Doubles4(rate * kPerHour));
     }
   }
   for (; i < I; ++i) {

@@ -14,10 +14,14 @@ int main(int argc, char** argv) {
   pc::ProgramInfo info{
       .name = "helixor-omit",
       .summary =
-          "Astronomical arguments V0, u and node factors f of the tidal constituents,\n"
-          "with the latitude-dependent satellites left out.",
-      .haltsOnData = true,
-      .moreHelp = helixorBatchHelp(kHelixorOmit)};
+          "Tide predictions, tide tables, high and low waters and datums of a station from\n"
+          "its harmonic constants; harmonic analysis of a record of heights; the\n"
+          "astronomical arguments V0, u and node factors f of the tidal constituents.",
+      .commandsHelp = helixorBatchHelp(kHelixorOmit),
+      .dialogueSummary =
+          "V0, u, V0 + u and f of every constituent of the data files for a date interval,\n"
+          "with the latitude-dependent satellites left out.\n",
+      .haltsOnData = true};
   return pc::runProgram(argc, argv, info, [](pc::Machine& machine, const pc::RunOptions&) {
     return runHelixor(machine, kHelixorOmit);
   });

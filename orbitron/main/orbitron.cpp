@@ -14,14 +14,19 @@ using orbitron::runOrbitronBatch;
 
 int main(int argc, char** argv) {
   if (argc > 1 && isOrbitronBatchCommand(argv[1])) return runOrbitronBatch(argc, argv);
-  pc::ProgramInfo info{.name = "orbitron",
-                       .summary =
-                           "Node factor f and nodal correction u of 37 standard tidal "
-                           "constituents,\nplotted over a revolution of the lunar node.",
-                       .usesPrinter = false,
-                       .savesPlots = true,
-                       .drawsGraphics = true,
-                       .moreHelp = orbitronBatchHelp()};
+  pc::ProgramInfo info{
+      .name = "orbitron",
+      .summary =
+          "Node factors f and nodal corrections u of 37 standard tidal constituents by\n"
+          "their formulas, as numbers or plotted over a revolution of the lunar node.\n"
+          "Tide predictions, tide tables and harmonic analysis: see helixor --help.",
+      .commandsHelp = orbitronBatchHelp(),
+      .dialogueSummary =
+          "a constituent's node vector f (cos u, sin u) plotted over every longitude\n"
+          "of the lunar node, on the PC's graphics screen.\n",
+      .usesPrinter = false,
+      .savesPlots = true,
+      .drawsGraphics = true};
   std::vector<std::string> plotProblems;
   return pc::runProgram(
       argc, argv, info,

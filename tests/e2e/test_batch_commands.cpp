@@ -301,6 +301,27 @@ TEST(OrbitronNodeTable, LargerThanItsMemoryAndStillWholeOrAbsent) {
   EXPECT_EQ(left, (std::vector<std::string>{"err", "table.csv"})) << "no temporary file left";
 }
 
+// What a newcomer reads first: the summary before the first blank line says what the suite
+// does for a user (tide predictions, tide tables, analysis), and the commands that do it are
+// listed before the PC dialogue's options.
+TEST(BatchHelp, ProgramHelpLeadsWithTheTideCommands) {
+  TempDir dir;
+  for (const std::string program : {"helixor", "helixor-omit", "helixor-plain", "orbitron"}) {
+    SCOPED_TRACE(program);
+    const RunResult r = run(dir, program + " --help");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: " + program + " COMMAND [OPTIONS]\n", 0), 0u) << r.out;
+    const std::string summary = r.out.substr(0, r.out.find("\n\n"));
+    for (const char* topic : {"Tide predictions", "tide tables", "analysis"})
+      EXPECT_NE(summary.find(topic), std::string::npos) << topic << " in:\n" << summary;
+    const size_t dialogue = r.out.find("--script");
+    ASSERT_NE(dialogue, std::string::npos);
+    const std::string first = program == "orbitron" ? "orbitron table" : program + " predict";
+    EXPECT_LT(r.out.find(first), dialogue) << r.out;
+    EXPECT_LT(r.out.find("runs the PC program's dialogue"), dialogue) << r.out;
+  }
+}
+
 TEST(BatchHelp, ProgramsAndCommandsListTheirOptions) {
   TempDir dir;
   struct Case {

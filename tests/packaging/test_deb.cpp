@@ -1,6 +1,7 @@
 // The Debian package made by CPack: its dependencies found by dpkg-shlibdeps, its files
 // under /usr, and a scripted case of each program run from the unpacked package on the
-// data in its usr/share/helixor/data, giving what the built program gives.
+// data in usr/share/helixor/data of the package it depends on, giving what the built
+// program gives.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -25,6 +26,8 @@ TEST(DebianPackage, UnpacksAndRunsFromUsr) {
   arch.pop_back();
   const std::string package =
       work.file(std::string("pkg/helixor_") + SUITE_VERSION + "_" + arch + ".deb");
+  const std::string dataPackage =
+      work.file(std::string("pkg/helixor-data_") + SUITE_VERSION + "_all.deb");
 
   std::string depends = run("dpkg-deb -f " + package + " Depends").out;
   for (const char* library :
@@ -40,9 +43,16 @@ TEST(DebianPackage, UnpacksAndRunsFromUsr) {
             .out;
     EXPECT_EQ(report.find("E: "), std::string::npos) << report;
     EXPECT_EQ(report.find("W: "), std::string::npos) << report;
+    report =
+        testing_support::runCommand("lintian --tag-display-limit 0 " + dataPackage + " 2>/dev/null")
+            .out;
+    EXPECT_EQ(report.find("E: "), std::string::npos) << report;
+    EXPECT_EQ(report.find("W: "), std::string::npos) << report;
   }
 
+  // Installed as apt installs it: with the data package it depends on.
   ASSERT_EQ(run("dpkg -x " + package + " " + work.file("root")).status, 0);
+  ASSERT_EQ(run("dpkg -x " + dataPackage + " " + work.file("root")).status, 0);
   const std::string usr = work.file("root/usr");
   for (const char* program : kPrograms) {
     SCOPED_TRACE(program);
@@ -77,21 +87,34 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
     std::string name;
     std::vector<std::string> files;  // under usr/
     std::vector<std::string> depends, notDepends;
+    bool anyArchitecture = false;  // Architecture: all
   };
+  // The data (read by the programs, the module and any program built on the library) in a
+  // package of its own that the others depend on.
+  const std::string data = "helixor-data (= " + std::string(SUITE_VERSION) + ")";
   std::vector<Package> packages = {
       {"helixor",
-       {"bin/helixor", "bin/orbitron", "share/helixor/data/TIDE3X.DAT",
-        "share/man/man1/helixor.1.gz", "share/applications/helixor.desktop",
-        "share/icons/hicolor/scalable/apps/helixor.svg", "share/doc/helixor/README.md",
-        "share/doc/helixor/docs/window-plot-k1.png", "share/doc/helixor/data/README.md",
-        "lib/helixor/modules/plots.so", "lib/helixor/modules/pictures.so",
-        "lib/helixor/modules/zones.so"},
-       {"libc6", "libcairo2", "console-setup-linux", "libdate-tz", "tzdata"},
+       {"bin/helixor", "bin/orbitron", "share/man/man1/helixor.1.gz",
+        "share/applications/helixor.desktop", "share/icons/hicolor/scalable/apps/helixor.svg",
+        "share/doc/helixor/README.md", "share/doc/helixor/docs/window-plot-k1.png",
+        "share/doc/helixor/docs/library.md", "share/doc/helixor/data/README.md",
+        "share/doc/helixor/examples/CMakeLists.txt",
+        "share/doc/helixor/examples/month_of_arguments.cpp",
+        "share/doc/helixor/examples/m2_node_sweep.cpp",
+        "share/doc/helixor/examples/python_example.py", "lib/helixor/modules/plots.so",
+        "lib/helixor/modules/pictures.so", "lib/helixor/modules/zones.so"},
+       {data, "libc6", "libcairo2", "console-setup-linux", "libdate-tz", "tzdata"},
        {"sdl", "numpy", "python"}},
+      {"helixor-data",
+       {"share/helixor/data/TIDE3X.DAT", "share/helixor/data/TIDE3Y.DAT",
+        "share/helixor/data/constituents-library.txt", "share/helixor/stations/brest.json"},
+       {},
+       {"lib", "helixor"},
+       true},
       {"python3-helixor", {}, {"helixor (= ", "python3-numpy", "python3 (>= "}, {"sdl"}},
       {"helixor-dev",
        {"include/helixor/core/case.h", "include/helixor/core/detail/lunar_steps.h"},
-       {},
+       {data},
        {"sdl", "numpy"}},
   };
   if (SUITE_WINDOW_PACKAGE)
@@ -99,10 +122,18 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
   std::string all;
   for (const Package& p : packages) {
     SCOPED_TRACE(p.name);
-    const std::string deb = work.file("pkg/" + p.name + "_" + SUITE_VERSION + "_" + arch + ".deb");
+    const std::string deb = work.file("pkg/" + p.name + "_" + SUITE_VERSION + "_" +
+                                      (p.anyArchitecture ? "all" : arch) + ".deb");
+    EXPECT_EQ(run("dpkg-deb -f " + deb + " Architecture").out,
+              (p.anyArchitecture ? std::string("all") : arch) + "\n");
     EXPECT_EQ(run("dpkg-deb -f " + deb + " Package Version").out,
               "Package: " + p.name + "\nVersion: " + SUITE_VERSION + "\n");
     EXPECT_NE(run("dpkg-deb -I " + deb).out.find(" Description: "), std::string::npos);
+    // The synopsis says what the package does for a user first.
+    const std::string synopsis = run("dpkg-deb -f " + deb + " Description | head -1").out;
+    if (p.name != "helixor-data") {
+      EXPECT_EQ(synopsis.rfind("tide prediction", 0), 0u) << synopsis;
+    }
     std::string depends = run("dpkg-deb -f " + deb + " Depends").out;
     for (const std::string& d : p.depends) EXPECT_NE(depends.find(d), std::string::npos) << depends;
     std::string lower = depends;

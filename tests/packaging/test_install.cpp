@@ -6,6 +6,10 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "packaging.h"
 
@@ -166,4 +170,53 @@ TEST_F(Installed, BatchCommandsReadTheInstalledDataWithoutData) {
                   .out.find("default: the programs' data, " + data + "\n"),
               std::string::npos);
   }
+}
+
+// The installed guide stands on its own: every file the README links to is installed beside
+// it, and its prediction examples run from the prefix on the sample station file installed
+// with the data (the README names it under /usr, where the Debian package puts it), giving
+// the tide table the README shows.
+TEST_F(Installed, TheReadmesLinksAndStationExamplesWorkFromThePrefix) {
+  ASSERT_EQ(install_->status, 0) << install_->out;
+  const std::string readme = readFile(at("share/doc/helixor/README.md"));
+  ASSERT_FALSE(readme.empty());
+  static const std::regex link(R"(\]\(([^)#:]+)(#[^)]*)?\))");
+  int links = 0;
+  for (std::sregex_iterator it(readme.begin(), readme.end(), link), end; it != end; ++it) {
+    EXPECT_TRUE(isFile(at("share/doc/helixor/" + (*it)[1].str()))) << (*it)[1];
+    ++links;
+  }
+  EXPECT_GE(links, 3);
+
+  std::vector<std::string> lines;
+  std::istringstream in(readme);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  int examples = 0;
+  for (size_t k = 0; k < lines.size(); ++k) {
+    const std::string& line = lines[k];
+    if (line.rfind("    helixor ", 0) != 0 || line.find(" --station ") == std::string::npos)
+      continue;
+    SCOPED_TRACE(line);
+    std::string command = line.substr(4);
+    EXPECT_NE(command.find(" --station /usr/share/helixor/stations/"), std::string::npos);
+    for (size_t pos = command.find("/usr/"); pos != std::string::npos;
+         pos = command.find("/usr/", pos + 1))
+      command.replace(pos, 5, prefix_->path() + "/");
+    TempDir elsewhere;
+    testing_support::CommandResult r =
+        testing_support::runCommand("cd " + elsewhere.path() + " && " + at("bin/") + command);
+    EXPECT_EQ(r.status, 0) << r.out;
+    ++examples;
+    // The lines shown after a tide table's command are lines of its output.
+    if (command.find(" tide-table ") == std::string::npos) continue;
+    int shown = 0;
+    for (size_t j = k + 1; j < lines.size() && (lines[j].empty() || lines[j].rfind("    ", 0) == 0);
+         ++j) {
+      if (lines[j].empty()) continue;
+      EXPECT_NE(r.out.find(lines[j].substr(4) + "\n"), std::string::npos) << lines[j];
+      ++shown;
+    }
+    EXPECT_GE(shown, 4);
+  }
+  EXPECT_GE(examples, 2);
 }

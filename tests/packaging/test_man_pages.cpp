@@ -68,6 +68,24 @@ TEST(ManPages, GroffFindsNothingToWarnAbout) {
   }
 }
 
+// The pages' NAME lines (what whatis and apropos show) and helixor's description lead with
+// what the suite does for a user: predictions, tide tables, analysis.
+TEST(ManPages, NameLinesLeadWithTheTideWork) {
+  if (!packaging_test::have("groff")) GTEST_SKIP() << "groff is not installed";
+  // A section's text with every run of blanks and line ends as one blank.
+  const auto words = [](const std::string& page, const std::string& from, const std::string& to) {
+    return std::regex_replace(section(rendered(page), from, to), std::regex("\\s+"), " ");
+  };
+  const std::string name = words("helixor.1", "NAME", "SYNOPSIS");
+  EXPECT_NE(name.find("tide predictions, tide tables and harmonic analysis"), std::string::npos)
+      << name;
+  const std::string description = words("helixor.1", "DESCRIPTION", "THE DIALOGUE");
+  EXPECT_LT(description.find("predicts the tide"), description.find("PC console program"))
+      << description;
+  const std::string orbitron = words("orbitron.1", "NAME", "SYNOPSIS");
+  EXPECT_NE(orbitron.find("as numbers"), std::string::npos) << orbitron;
+}
+
 TEST(ManPages, OptionsAndExitStatusesAreThoseOfHelp) {
   if (!packaging_test::have("groff")) GTEST_SKIP() << "groff is not installed";
   for (const Page& page : kPages) {
@@ -78,7 +96,7 @@ TEST(ManPages, OptionsAndExitStatusesAreThoseOfHelp) {
     for (const std::string& program : page.programs) {
       const std::string h = help(program);
       helpOptions.merge(packaging_test::longOptions(helpWithSubcommands(program)));
-      helpStatuses.merge(exitStatuses(h.substr(h.find("Exit status:"))));
+      helpStatuses.merge(exitStatuses(h.substr(h.find("Exit status"))));
     }
     EXPECT_EQ(packaging_test::longOptions(text), helpOptions);
     EXPECT_EQ(exitStatuses(section(text, "EXIT STATUS", "ERRORS")), helpStatuses);

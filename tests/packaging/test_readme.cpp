@@ -2,7 +2,9 @@
 // the README shows, and the orbitron example saves its plot.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "packaging.h"
@@ -80,4 +82,67 @@ TEST(Readme, OrbitronExampleSavesItsPlot) {
       testing_support::runCommand("cd " + dir.path() + " && " + command);
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_FALSE(readFile(dir.file("plots/plot-001-M2.png")).empty());
+}
+
+// The quick start's tide table runs as it stands, from the source tree.
+TEST(Readme, QuickStartTideTableRuns) {
+  const std::vector<std::string> lines = readmeLines();
+  size_t next = 0;
+  std::string command = exampleLine(lines, "build/helixor tide-table --station ", next);
+  ASSERT_FALSE(command.empty());
+  replaceAll(command, "build/", kBuild + "/");
+  testing_support::CommandResult r =
+      testing_support::runCommand("cd " + kSource + " && " + command);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Tide table: Brest\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n2024-03-31 "), std::string::npos) << r.out;
+}
+
+namespace {
+
+// The Debian packages a set-up script installs: its packages=(...) list.
+std::vector<std::string> packagesOf(const std::string& script) {
+  const std::string text = readFile(kSource + "/.ci/" + script);
+  std::vector<std::string> names;
+  const size_t open = text.find("packages=(");
+  if (open == std::string::npos) return names;
+  std::istringstream list(text.substr(open + 10, text.find(')', open) - open - 10));
+  for (std::string name; list >> name;) names.push_back(name);
+  return names;
+}
+
+bool contains(const std::vector<std::string>& names, const std::string& name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+}  // namespace
+
+// The README's set-up installs what a user needs to build and run the suite, and no more;
+// the tests' tools come with the test command, which installs both. Every package named is
+// one that Debian has.
+TEST(Readme, SetUpSplitsTheBuildsPackagesFromTheTestsTools) {
+  const std::vector<std::string> build = packagesOf("install-deps");
+  const std::vector<std::string> tests = packagesOf("install-test-deps");
+  for (const char* needed : {"g++", "cmake", "libncurses-dev", "pybind11-dev", "tzdata",
+                             "console-setup-linux", "dpkg-dev"})
+    EXPECT_TRUE(contains(build, needed)) << needed;
+  for (const char* tool : {"libgtest-dev", "python3-pytest", "tmux", "lintian", "xvfb",
+                           "clang-format", "libbenchmark-dev"}) {
+    EXPECT_FALSE(contains(build, tool)) << tool << " is a tool of the tests";
+    EXPECT_TRUE(contains(tests, tool)) << tool;
+  }
+  const std::string run = readFile(kSource + "/.ci/run");
+  EXPECT_NE(run.find("\nbash .ci/install-deps\n"), std::string::npos);
+  EXPECT_NE(run.find("\nbash .ci/install-test-deps\n"), std::string::npos);
+  // Without the tests' tools the build is configured without its tests.
+  const std::vector<std::string> lines = readmeLines();
+  size_t next = 0;
+  const std::string setUp = exampleLine(lines, "bash .ci/install-deps && ", next);
+  EXPECT_NE(setUp.find("cmake -S . -B build -DBUILD_TESTING=OFF"), std::string::npos) << setUp;
+  if (!packaging_test::have("apt-cache")) return;
+  std::string all;
+  for (const std::vector<std::string>* names : {&build, &tests})
+    for (const std::string& name : *names) all += " " + name;
+  EXPECT_EQ(packaging_test::run("apt-cache show --no-all-versions" + all + " >/dev/null").status, 0)
+      << all;
 }

@@ -64,6 +64,29 @@ TEST(RunOptions, AcceptedOptionsAndTheirValues) {
   EXPECT_EQ(plots.options.today->day, 29);
 }
 
+// A program with commands shows them first, then what it does without one, then the
+// dialogue's options.
+TEST(RunOptions, HelpListsTheCommandsBeforeTheDialogue) {
+  const pc::ProgramInfo withCommands{.name = "helixor",
+                                     .summary = "Tides.",
+                                     .commandsHelp = "Commands:\n  helixor predict\n",
+                                     .dialogueSummary = "The arguments of a case.\n"};
+  Parsed p = parse(withCommands, {"--help"});
+  EXPECT_EQ(p.end, 0);
+  EXPECT_EQ(p.out.rfind("Usage: helixor COMMAND [OPTIONS]\n"
+                        "       helixor [OPTIONS]\n"
+                        "Tides.\n\n"
+                        "Commands:\n  helixor predict\n\n"
+                        "Without a command, helixor runs the PC program's dialogue:\n"
+                        "The arguments of a case.\n\n"
+                        "Runs full screen",
+                        0),
+            0u)
+      << p.out;
+  EXPECT_NE(p.out.find("Exit status of the dialogue"), std::string::npos);
+  EXPECT_EQ(parse(kArgumentProgram, {"--help"}).out.find("COMMAND"), std::string::npos);
+}
+
 TEST(RunOptions, HelpAndVersionEndTheRunNormally) {
   for (const char* help : {"--help", "-h"}) {
     Parsed p = parse(kArgumentProgram, {"--script", help});

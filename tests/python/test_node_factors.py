@@ -2,9 +2,13 @@
 
 import datetime as dt
 import os
+import pathlib
+import shutil
 import signal
+import stat
 import subprocess
 import sys
+import tempfile
 import threading
 import time
 
@@ -175,18 +179,56 @@ def _capped_address_space():
     resource.setrlimit(resource.RLIMIT_AS, (1 << 30, 1 << 30))
 
 
+UNPRIVILEGED = 65534  # nobody
+
+
 def _capped_processes():
     import resource
     if os.geteuid() == 0:
-        os.setgid(65534)
-        os.setuid(65534)
+        os.setgid(UNPRIVILEGED)
+        os.setuid(UNPRIVILEGED)
     resource.setrlimit(resource.RLIMIT_NPROC, (30, 30))
+
+
+def _searchable_by_all(folder):
+    """Whether every folder from the root down to folder lets any user pass (o+x)."""
+    folder = pathlib.Path(folder).resolve()
+    return all(os.stat(p).st_mode & stat.S_IXOTH for p in [folder, *folder.parents])
+
+
+def _package_for_everyone(python_path):
+    """The package copied into a new folder that any user can read, for a child that runs
+    as nobody: the build tree may lie in a folder only its owner can enter (a checkout under
+    /root, a private temporary folder). Returns that folder, or None where this machine has
+    no place that all can read."""
+    for base in dict.fromkeys([tempfile.gettempdir(), "/tmp", "/var/tmp", "/dev/shm"]):
+        if not os.path.isdir(base) or not _searchable_by_all(base):
+            continue
+        where = pathlib.Path(tempfile.mkdtemp(dir=base, prefix="helixor-nobody-"))
+        shutil.copytree(pathlib.Path(python_path) / "helixor", where / "helixor", symlinks=False)
+        for p in [where, *where.rglob("*")]:
+            p.chmod(p.stat().st_mode | stat.S_IROTH | (stat.S_IXOTH if p.is_dir() else 0))
+        return where
+    return None
 
 
 @pytest.mark.parametrize("cap", [_capped_address_space, _capped_processes])
 def test_refused_threads_give_the_same_values_on_fewer(helixor, python_path, cap):
     if cap is _capped_address_space and "asan" in os.environ.get("LD_PRELOAD", ""):
         pytest.skip("AddressSanitizer needs more address space than the limit leaves")
+    if cap is not _capped_processes or os.geteuid() != 0:
+        _run_with_threads_refused(python_path, cap, cwd=None)
+        return
+    copy = _package_for_everyone(python_path)
+    if copy is None:
+        pytest.skip("no folder on this machine that the user nobody can read, to run it as")
+    try:  # in the copy's folder too: the test's own may be closed to nobody
+        _run_with_threads_refused(str(copy), cap, cwd=copy)
+    finally:
+        shutil.rmtree(copy, ignore_errors=True)
+
+
+def _run_with_threads_refused(python_path, cap, cwd):
     code = """
 import threading, numpy as np, helixor
 made, hold = [], threading.Event()
@@ -210,7 +252,7 @@ print((many["f"] == one["f"]).all() and (many["u"] == one["u"]).all()
 """
     env = dict(os.environ, PYTHONPATH=python_path)
     done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
-                          preexec_fn=cap, timeout=300)
+                          preexec_fn=cap, timeout=300, cwd=cwd)
     assert done.returncode == 0, done.stderr
     allowed, same = done.stdout.splitlines()
     assert int(allowed.split(":")[1]) < 255, "the limit did not refuse threads: " + allowed

@@ -1,0 +1,22 @@
+// Shared by the harnesses of the prediction's inputs: the constituent model of the shipped
+// data (its two data files and the library's further constituents), read once.
+#pragma once
+
+#include "helixor/core/constituent_model.h"
+#include "helixor/core/library_constituents.h"
+#include "lib/core_errors.h"
+#include "lib/pc_data_files.h"
+#include "platform/disk.h"
+
+namespace fuzzing {
+
+inline const tide::ConstituentModel& libraryModel() {
+  static const tide::ConstituentModel model = lib::inPcTerms([] {
+    pc::HostDisk disk;
+    lib::PcDataDirectory files(disk, SUITE_SOURCE_DIR "/data");
+    return tide::readLibraryConstituentModel(files);
+  });
+  return model;
+}
+
+}  // namespace fuzzing
