@@ -54,8 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!writableYear(t)) return 0;
   // Written with its offset, in UTC and in the zone, the instant reads back as it is.
   if (batch::parseTime(batch::formatUtc(t)) != t) __builtin_trap();
-  if (offset.count() % 60 == 0 && batch::parseTime(batch::formatInZone(t, zone), zone) != t)
-    __builtin_trap();
+  if (batch::parseTime(batch::formatInZone(t, zone), zone) != t) __builtin_trap();
   // Without its offset, the zone's clock reading is that instant, or is refused as a
   // reading the clocks skip or show twice.
   std::string local = batch::formatInZone(t, zone);

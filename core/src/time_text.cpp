@@ -91,14 +91,17 @@ TimeText readTimeText(std::string_view text) {
     } else if (r.peek() == '+' || r.peek() == '-') {
       const int sign = r.peek() == '-' ? -1 : 1;
       r.at++;
-      int oh = 0, om = 0;
+      int oh = 0, om = 0, os = 0;
       if (!r.digits(2, oh)) refuse(text, kForms);
       if (!r.done()) {
-        r.take(':');
+        const bool colon = r.take(':');
         if (!r.digits(2, om)) refuse(text, kForms);
+        // Seconds, as a zone's local mean time before standard time is written
+        // (+00:09:21, Paris until 1911).
+        if (colon && r.take(':') && !r.digits(2, os)) refuse(text, kForms);
       }
-      if (oh > 23 || om > 59) refuse(text, "has an offset out of range");
-      t.offsetSeconds = sign * (oh * 3600 + om * 60);
+      if (oh > 23 || om > 59 || os > 59) refuse(text, "has an offset out of range");
+      t.offsetSeconds = sign * (oh * 3600 + om * 60 + os);
     }
     if (!r.done()) refuse(text, kForms);
   }

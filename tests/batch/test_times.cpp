@@ -78,6 +78,14 @@ TEST(ParseTime, FractionsOfASecondWithZOrAnOffset) {
   EXPECT_EQ(formatUtc(at(1709985600) + microseconds(250000)), "2024-03-09T12:00:00.25Z");
   EXPECT_EQ(formatUtc(at(1709985600)), "2024-03-09T12:00:00Z");
   EXPECT_EQ(julianDayOf(at(1709985600) + microseconds(500000)), 2460379.0 + 0.5 / 86400);
+  // An offset of local mean time, with its seconds, is read back as it is written: Paris
+  // kept 0:09:21 ahead of UT until 1911.
+  const TimeZone paris = TimeZone::named("Europe/Paris");
+  const Instant lmt = parseTime("1890-01-01T00:00:00Z");
+  EXPECT_EQ(formatInZone(lmt, paris), "1890-01-01T00:09:21+00:09:21");
+  EXPECT_EQ(parseTime(formatInZone(lmt, paris)), lmt);
+  EXPECT_EQ(parseTime("1890-01-01T00:00:00-00:09:21"), lmt + std::chrono::seconds(561));
+  EXPECT_THROW(parseTime("1890-01-01T00:00:00+00:09:60"), TimeError);
 }
 
 // One calendar for every date: Julian before 1582-10-15 (the instants are the proleptic
