@@ -6,8 +6,8 @@
 #include <map>
 #include <string>
 
-#include "helixor/core/calendar.h"
-#include "helixor/core/case.h"
+#include "helixor/core/constituents/case.h"
+#include "helixor/core/time/calendar.h"
 #include "lib/batch_options.h"
 
 namespace batch {

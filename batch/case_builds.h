@@ -4,8 +4,8 @@
 // build settings, the batch commands and the module all take these values from here.
 #pragma once
 
-#include "helixor/core/case.h"
-#include "helixor/core/latitude_factors.h"
+#include "helixor/core/constituents/case.h"
+#include "helixor/core/nodal/latitude_factors.h"
 #include "lib/dateprcs.h"
 
 namespace batch {

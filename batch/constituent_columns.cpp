@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "helixor/core/analysis_numbers.h"
+#include "helixor/core/analysis/analysis_numbers.h"
 #include "lib/batch_options.h"
 
 namespace batch {

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "helixor/core/analysis.h"
-#include "helixor/core/constituent_conventions.h"
-#include "helixor/core/constituent_model.h"
-#include "helixor/core/latitude_factors.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/analysis/analysis.h"
+#include "helixor/core/constituents/constituent_model.h"
+#include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/constituent_conventions.h"
+#include "helixor/core/nodal/latitude_factors.h"
 #include "lib/batch_output.h"
 
 namespace batch {

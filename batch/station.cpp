@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "helixor/core/library_constituents.h"
+#include "helixor/core/constituents/library_constituents.h"
 #include "lib/terminal_text.h"
 #include "platform/input_file.h"
 

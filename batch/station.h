@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "helixor/core/constituent_model.h"
+#include "helixor/core/constituents/constituent_model.h"
 
 namespace batch {
 

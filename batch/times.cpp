@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <optional>
 
-#include "helixor/core/time_text.h"
+#include "helixor/core/time/time_text.h"
 #include "platform/module_interface.h"
 #include "platform/modules.h"
 #include "platform/pc_error.h"

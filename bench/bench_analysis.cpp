@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "helixor/core/analysis.h"
-#include "helixor/core/analysis_selection.h"
-#include "helixor/core/library_constituents.h"
+#include "helixor/core/analysis/analysis.h"
+#include "helixor/core/analysis/analysis_selection.h"
+#include "helixor/core/constituents/library_constituents.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "helixor/arguments_table.h"
-#include "helixor/core/lunar_quantities.h"
-#include "helixor/core/mean_elements.h"
+#include "helixor/core/astro/lunar_quantities.h"
+#include "helixor/core/astro/mean_elements.h"
 #include "platform/scripted_backend.h"
 
 using namespace lib;

@@ -2,10 +2,10 @@
 // lunar quantities), and one node-vector plot at 0.01-degree steps of the node.
 #include <benchmark/benchmark.h>
 
-#include "helixor/core/angles.h"
-#include "helixor/core/lunar_quantities.h"
-#include "helixor/core/mean_elements.h"
-#include "helixor/core/nodeprcs.h"
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/astro/lunar_quantities.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/nodal/nodeprcs.h"
 
 using namespace tide;
 

@@ -18,11 +18,11 @@
 
 #include "helixor/arguments_table.h"
 #include "helixor/build_settings.h"
-#include "helixor/core/angles.h"
-#include "helixor/core/latitude_factors.h"
-#include "helixor/core/lunar_quantities.h"
-#include "helixor/core/mean_elements.h"
-#include "helixor/core/tide_file_layout.h"
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/astro/lunar_quantities.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/constituents/tide_file_layout.h"
+#include "helixor/core/nodal/latitude_factors.h"
 #include "platform/scripted_backend.h"
 
 using namespace lib;

@@ -6,8 +6,8 @@
 // (bench/table_process.sh does this and divides by the number of calls).
 #include <benchmark/benchmark.h>
 
-#include "helixor/core/constituent_passes.h"
-#include "helixor/core/elements_at.h"
+#include "helixor/core/astro/elements_at.h"
+#include "helixor/core/constituents/constituent_passes.h"
 
 using namespace tide;
 

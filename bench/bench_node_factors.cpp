@@ -17,12 +17,12 @@
 #include <cstring>
 #include <vector>
 
-#include "helixor/core/angles.h"
-#include "helixor/core/degrees.h"
-#include "helixor/core/detail/lunar_steps.h"
-#include "helixor/core/elements_at.h"
-#include "helixor/core/mean_elements.h"
-#include "helixor/core/nodeprcs.h"
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/astro/degrees.h"
+#include "helixor/core/astro/detail/lunar_steps.h"
+#include "helixor/core/astro/elements_at.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/nodal/nodeprcs.h"
 
 using namespace tide;
 

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "helixor/core/angles.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/constituents/standard_constituents.h"
 #include "tests/support/explorer_fixtures.h"
 
 using namespace tide;

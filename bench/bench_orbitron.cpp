@@ -6,8 +6,8 @@
 
 #include <sstream>
 
-#include "helixor/core/mean_elements.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/constituents/standard_constituents.h"
 #include "orbitron/node_plot.h"
 #include "platform/machine.h"
 #include "platform/png_writer.h"

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "floor_kernel.h"
-#include "helixor/core/calendar.h"
-#include "helixor/core/prediction.h"
-#include "helixor/core/tide_extremes.h"
+#include "helixor/core/events/tide_extremes.h"
+#include "helixor/core/prediction/prediction.h"
+#include "helixor/core/time/calendar.h"
 
 using namespace tide;
 

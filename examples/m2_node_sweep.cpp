@@ -3,7 +3,7 @@
 // element at the epoch 2000.0.
 //
 //   m2_node_sweep [STEP]
-#include <helixor/core/standard_constituents.h>
+#include <helixor/core/constituents/standard_constituents.h>
 
 #include <cstdio>
 #include <cstdlib>

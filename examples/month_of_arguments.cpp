@@ -3,8 +3,8 @@
 // middle, the latitude factors of the given latitude.
 //
 //   month_of_arguments DATA_DIR YEAR MONTH [LATITUDE]
-#include <helixor/core/calendar.h>
-#include <helixor/core/case.h>
+#include <helixor/core/constituents/case.h>
+#include <helixor/core/time/calendar.h>
 
 #include <cstdio>
 #include <cstdlib>

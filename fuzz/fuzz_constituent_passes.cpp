@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "fuzz_support.h"
+#include "helixor/core/constituents/main_constituents.h"
+#include "helixor/core/constituents/shallow_water.h"
+#include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/latitude_factors.h"
-#include "helixor/core/main_constituents.h"
-#include "helixor/core/shallow_water.h"
-#include "helixor/core/tide_file_reader.h"
+#include "helixor/core/nodal/latitude_factors.h"
 
 using namespace tide;
 

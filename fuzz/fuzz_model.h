@@ -2,8 +2,8 @@
 // data (its two data files and the library's further constituents), read once.
 #pragma once
 
-#include "helixor/core/constituent_model.h"
-#include "helixor/core/library_constituents.h"
+#include "helixor/core/constituents/constituent_model.h"
+#include "helixor/core/constituents/library_constituents.h"
 #include "lib/core_errors.h"
 #include "lib/pc_data_files.h"
 #include "platform/disk.h"

@@ -16,8 +16,8 @@
 #include "fuzz_model.h"
 #include "fuzz_support.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/prediction.h"
-#include "helixor/core/tide_extremes.h"
+#include "helixor/core/events/tide_extremes.h"
+#include "helixor/core/prediction/prediction.h"
 
 namespace {
 

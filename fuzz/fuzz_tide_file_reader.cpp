@@ -1,6 +1,6 @@
 // The data-file reader on any bytes: records, columns, the end mark, through the disk.
+#include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/tide_file_reader.h"
 #include "lib/pc_data_files.h"
 #include "platform/disk.h"
 

@@ -1,7 +1,7 @@
 #include "helixor/arguments_table.h"
 
-#include "helixor/core/main_constituents.h"
-#include "helixor/core/shallow_water.h"
+#include "helixor/core/constituents/main_constituents.h"
+#include "helixor/core/constituents/shallow_water.h"
 #include "helixor/table_output.h"
 #include "lib/core_errors.h"
 #include "lib/pc_data_files.h"

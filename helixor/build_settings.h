@@ -4,7 +4,7 @@
 #pragma once
 
 #include "batch/case_builds.h"
-#include "helixor/core/latitude_factors.h"
+#include "helixor/core/nodal/latitude_factors.h"
 #include "lib/dateprcs.h"
 
 namespace helixor {

@@ -1,8 +1,8 @@
 #include "helixor/driver.h"
 
 #include "helixor/arguments_table.h"
-#include "helixor/core/lunar_quantities.h"
-#include "helixor/core/mean_elements.h"
+#include "helixor/core/astro/lunar_quantities.h"
+#include "helixor/core/astro/mean_elements.h"
 #include "helixor/elements_report.h"
 #include "helixor/helixor_state.h"
 #include "lib/data_halt.h"

@@ -1,6 +1,6 @@
 #include "helixor/elements_report.h"
 
-#include "helixor/core/degrees.h"
+#include "helixor/core/astro/degrees.h"
 
 using lib::askYesNo;
 using lib::Channel;

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "helixor/core/elements.h"
+#include "helixor/core/astro/elements.h"
 #include "lib/console.h"
 #include "lib/date_interval.h"
 

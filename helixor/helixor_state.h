@@ -5,10 +5,10 @@
 #include <string>
 
 #include "helixor/build_settings.h"
-#include "helixor/core/constituent_table.h"
-#include "helixor/core/elements.h"
-#include "helixor/core/main_constituents.h"
-#include "helixor/core/mean_elements.h"
+#include "helixor/core/astro/elements.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/constituents/constituent_table.h"
+#include "helixor/core/constituents/main_constituents.h"
 #include "lib/console.h"
 #include "lib/date_interval.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "helixor/core/number_text.h"
+#include "helixor/core/constituents/number_text.h"
 #include "platform/keys.h"
 #include "platform/pc_error.h"
 

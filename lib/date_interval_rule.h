@@ -3,7 +3,7 @@
 // inclusive interval moved to the end of its day, the span checked. No console.
 #pragma once
 
-#include "helixor/core/case.h"
+#include "helixor/core/constituents/case.h"
 #include "lib/dateprcs.h"
 
 namespace lib {

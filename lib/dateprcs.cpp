@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "helixor/core/calendar.h"
-#include "helixor/core/number_text.h"
+#include "helixor/core/constituents/number_text.h"
+#include "helixor/core/time/calendar.h"
 #include "lib/int16.h"
 #include "platform/pc_error.h"
 

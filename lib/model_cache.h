@@ -9,7 +9,7 @@
 #include <mutex>
 #include <string>
 
-#include "helixor/core/constituent_model.h"
+#include "helixor/core/constituents/constituent_model.h"
 #include "platform/disk.h"
 #include "platform/file_identity.h"
 

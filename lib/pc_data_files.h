@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "helixor/core/tide_file_reader.h"
+#include "helixor/core/constituents/tide_file_reader.h"
 #include "platform/disk.h"
 
 namespace lib {

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "helixor/core/calendar.h"
+#include "helixor/core/time/calendar.h"
 #include "platform/pc_error.h"
 
 namespace lib {

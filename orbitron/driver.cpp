@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "helixor/core/calendar.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/time/calendar.h"
 #include "lib/error_report.h"
 #include "lib/progress_message.h"
 #include "orbitron/node_plot_loop.h"

@@ -1,6 +1,6 @@
 #include "orbitron/node_menu.h"
 
-#include "helixor/core/number_text.h"
+#include "helixor/core/constituents/number_text.h"
 #include "lib/int16.h"
 
 using lib::Channel;

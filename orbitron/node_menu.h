@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "helixor/core/nodeprcs.h"
+#include "helixor/core/nodal/nodeprcs.h"
 #include "lib/console.h"
 
 namespace orbitron {

@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "helixor/core/angles.h"
-#include "helixor/core/detail/node_sweep.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/detail/node_sweep.h"
 #include "lib/int16.h"
 
 using lib::Channel;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "helixor/core/elements.h"
-#include "helixor/core/nodeprcs.h"
+#include "helixor/core/astro/elements.h"
+#include "helixor/core/nodal/nodeprcs.h"
 #include "lib/console.h"
 
 namespace orbitron {

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "helixor/core/elements.h"
-#include "helixor/core/mean_elements.h"
-#include "helixor/core/nodeprcs.h"
+#include "helixor/core/astro/elements.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/nodal/nodeprcs.h"
 #include "lib/console.h"
 #include "orbitron/plot_files.h"
 

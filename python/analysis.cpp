@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "helixor/core/analysis.h"
-#include "helixor/core/analysis_numbers.h"
-#include "helixor/core/analysis_selection.h"
-#include "helixor/core/library_constituents.h"
+#include "helixor/core/analysis/analysis.h"
+#include "helixor/core/analysis/analysis_numbers.h"
+#include "helixor/core/analysis/analysis_selection.h"
+#include "helixor/core/constituents/library_constituents.h"
 #include "lib/core_errors.h"
 #include "lib/pc_data_files.h"
 #include "platform/disk.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "batch/case_builds.h"
-#include "helixor/core/constituent_model.h"
+#include "helixor/core/constituents/constituent_model.h"
 
 namespace pyhelixor {
 

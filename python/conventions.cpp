@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "helixor/core/arguments_at.h"
-#include "helixor/core/case.h"
-#include "helixor/core/constituent_conventions.h"
-#include "helixor/core/library_constituents.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/constituents/arguments_at.h"
+#include "helixor/core/constituents/case.h"
+#include "helixor/core/constituents/library_constituents.h"
+#include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/constituent_conventions.h"
 #include "lib/core_errors.h"
 #include "lib/pc_data_files.h"
 #include "platform/disk.h"

@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "helixor/core/time_text.h"
+#include "helixor/core/time/time_text.h"
 #include "lib/strict_date.h"
 #include "platform/pc_error.h"
 #include "python/text.h"

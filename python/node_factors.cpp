@@ -11,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "helixor/core/constituent_conventions.h"
-#include "helixor/core/elements_at.h"
-#include "helixor/core/nodeprcs.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/astro/elements_at.h"
+#include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/constituent_conventions.h"
+#include "helixor/core/nodal/nodeprcs.h"
 #include "python/blocks.h"
 #include "python/conventions.h"
 #include "python/dates.h"

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "batch/station.h"
-#include "helixor/core/calendar.h"
+#include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/library_constituents.h"
-#include "helixor/core/prediction.h"
-#include "helixor/core/tide_extremes.h"
+#include "helixor/core/events/tide_extremes.h"
+#include "helixor/core/prediction/prediction.h"
+#include "helixor/core/time/calendar.h"
 #include "lib/core_errors.h"
 #include "lib/pc_data_files.h"
 #include "platform/disk.h"

@@ -2,10 +2,10 @@
 // convert them, and the elements of orbitron's node sweep.
 #pragma once
 
-#include "helixor/core/degrees.h"
-#include "helixor/core/elements.h"
-#include "helixor/core/mean_elements.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/astro/degrees.h"
+#include "helixor/core/astro/elements.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/constituents/standard_constituents.h"
 
 namespace pyhelixor {
 

@@ -3,9 +3,9 @@
 // and a case computed from a model. Internal to the core.
 #pragma once
 
-#include "helixor/core/constituent_model.h"
-#include "helixor/core/elements.h"
-#include "helixor/core/latitude_factors.h"
+#include "helixor/core/astro/elements.h"
+#include "helixor/core/constituents/constituent_model.h"
+#include "helixor/core/nodal/latitude_factors.h"
 
 namespace tide {
 

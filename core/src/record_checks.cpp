@@ -1,8 +1,8 @@
 #include "record_checks.h"
 
+#include "helixor/core/constituents/tide_file_layout.h"
+#include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/tide_file_layout.h"
-#include "helixor/core/tide_file_reader.h"
 
 namespace tide::detail {
 

@@ -10,7 +10,7 @@
 #include <set>
 
 #include "batch/station.h"
-#include "helixor/core/library_constituents.h"
+#include "helixor/core/constituents/library_constituents.h"
 #include "tests/support/files.h"
 
 using namespace batch;

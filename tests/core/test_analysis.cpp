@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "helixor/core/analysis.h"
-#include "helixor/core/analysis_selection.h"
-#include "helixor/core/arguments_at.h"
-#include "helixor/core/constituent_names.h"
-#include "helixor/core/library_constituents.h"
-#include "helixor/core/nodeprcs.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/analysis/analysis.h"
+#include "helixor/core/analysis/analysis_selection.h"
+#include "helixor/core/constituents/arguments_at.h"
+#include "helixor/core/constituents/constituent_names.h"
+#include "helixor/core/constituents/library_constituents.h"
+#include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/nodeprcs.h"
 
 using namespace tide;
 

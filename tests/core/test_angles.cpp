@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "helixor/core/angles.h"
+#include "helixor/core/astro/angles.h"
 
 using namespace tide::trig;
 

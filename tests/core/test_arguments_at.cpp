@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "helixor/core/arguments_at.h"
-#include "helixor/core/constituent_passes.h"
-#include "helixor/core/elements_at.h"
-#include "helixor/core/mean_elements.h"
+#include "helixor/core/astro/elements_at.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/constituents/arguments_at.h"
+#include "helixor/core/constituents/constituent_passes.h"
 
 using namespace tide;
 

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "helixor/core/calendar.h"
-#include "helixor/core/case.h"
-#include "helixor/core/constituent_passes.h"
-#include "helixor/core/degrees.h"
-#include "helixor/core/elements_at.h"
+#include "helixor/core/astro/degrees.h"
+#include "helixor/core/astro/elements_at.h"
+#include "helixor/core/constituents/case.h"
+#include "helixor/core/constituents/constituent_passes.h"
+#include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/time/calendar.h"
 
 using namespace tide;
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "../support/iho_list.h"
-#include "helixor/core/arguments_at.h"
-#include "helixor/core/compound_names.h"
-#include "helixor/core/constituent_table.h"
+#include "helixor/core/constituents/arguments_at.h"
+#include "helixor/core/constituents/compound_names.h"
+#include "helixor/core/constituents/constituent_table.h"
 
 using namespace tide;
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "../support/iho_list.h"
-#include "helixor/core/constituent_model.h"
-#include "helixor/core/constituent_names.h"
+#include "helixor/core/constituents/constituent_model.h"
+#include "helixor/core/constituents/constituent_names.h"
+#include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/standard_constituents.h"
 
 using namespace tide;
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "../support/files.h"
+#include "helixor/core/constituents/main_constituents.h"
+#include "helixor/core/constituents/shallow_water.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/main_constituents.h"
-#include "helixor/core/shallow_water.h"
 
 using namespace tide;
 

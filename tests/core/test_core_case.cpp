@@ -7,11 +7,11 @@
 #include <cmath>
 #include <string>
 
-#include "helixor/core/constituent_passes.h"
-#include "helixor/core/elements_at.h"
+#include "helixor/core/astro/elements_at.h"
+#include "helixor/core/constituents/constituent_passes.h"
+#include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/nodeprcs.h"
-#include "helixor/core/tide_file_reader.h"
+#include "helixor/core/nodal/nodeprcs.h"
 
 using namespace tide;
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "../support/iho_list.h"
-#include "helixor/core/arguments_at.h"
-#include "helixor/core/compound_names.h"
-#include "helixor/core/constituent_names.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/constituents/arguments_at.h"
+#include "helixor/core/constituents/compound_names.h"
+#include "helixor/core/constituents/constituent_names.h"
+#include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/library_constituents.h"
-#include "helixor/core/mean_elements.h"
 
 using namespace tide;
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "../support/elements_fixture.h"
-#include "helixor/core/angles.h"
-#include "helixor/core/lunar_quantities.h"
-#include "helixor/core/mean_elements.h"
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/astro/lunar_quantities.h"
+#include "helixor/core/astro/mean_elements.h"
 
 using namespace tide;
 

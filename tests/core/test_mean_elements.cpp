@@ -5,9 +5,9 @@
 #include <array>
 #include <cmath>
 
-#include "helixor/core/angles.h"
-#include "helixor/core/lunar_quantities.h"
-#include "helixor/core/mean_elements.h"
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/astro/lunar_quantities.h"
+#include "helixor/core/astro/mean_elements.h"
 
 using namespace tide;
 

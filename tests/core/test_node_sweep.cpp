@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "../support/elements_fixture.h"
-#include "helixor/core/detail/node_sweep.h"
-#include "helixor/core/nodeprcs.h"
+#include "helixor/core/nodal/detail/node_sweep.h"
+#include "helixor/core/nodal/nodeprcs.h"
 
 using namespace tide;
 

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "../support/elements_fixture.h"
-#include "helixor/core/angles.h"
-#include "helixor/core/degrees.h"
-#include "helixor/core/elements_at.h"
-#include "helixor/core/lunar_quantities.h"
-#include "helixor/core/mean_elements.h"
-#include "helixor/core/nodeprcs.h"
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/astro/degrees.h"
+#include "helixor/core/astro/elements_at.h"
+#include "helixor/core/astro/lunar_quantities.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/nodal/nodeprcs.h"
 
 using namespace tide;
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "helixor/core/number_text.h"
+#include "helixor/core/constituents/number_text.h"
 
 using namespace tide;
 

@@ -15,17 +15,17 @@
 #include <string>
 #include <vector>
 
-#include "helixor/core/angles.h"
-#include "helixor/core/arguments_at.h"
-#include "helixor/core/calendar.h"
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/constituents/arguments_at.h"
+#include "helixor/core/constituents/library_constituents.h"
+#include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/latitude_factors.h"
-#include "helixor/core/library_constituents.h"
-#include "helixor/core/nodal_convention.h"
-#include "helixor/core/prediction.h"
-#include "helixor/core/prediction_kernel.h"
-#include "helixor/core/standard_constituents.h"
-#include "helixor/core/tide_extremes.h"
+#include "helixor/core/events/tide_extremes.h"
+#include "helixor/core/nodal/latitude_factors.h"
+#include "helixor/core/nodal/nodal_convention.h"
+#include "helixor/core/prediction/detail/prediction_kernel.h"
+#include "helixor/core/prediction/prediction.h"
+#include "helixor/core/time/calendar.h"
 
 using namespace tide;
 

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "../support/files.h"
+#include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/tide_file_reader.h"
 
 using testing_support::TempDir;
 

@@ -2,8 +2,8 @@
 
 #include <stdexcept>
 
-#include "helixor/core/library_constituents.h"
-#include "helixor/core/prediction.h"
+#include "helixor/core/constituents/library_constituents.h"
+#include "helixor/core/prediction/prediction.h"
 
 namespace testing_support {
 

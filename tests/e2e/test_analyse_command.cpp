@@ -18,8 +18,8 @@
 #include "../support/png_file.h"
 #include "batch/station.h"
 #include "batch/times.h"
-#include "helixor/core/constituent_model.h"
-#include "helixor/core/library_constituents.h"
+#include "helixor/core/constituents/constituent_model.h"
+#include "helixor/core/constituents/library_constituents.h"
 #include "predicted_series.h"
 
 using namespace testing_support;

@@ -12,12 +12,12 @@
 #include "../support/csv_reader.h"
 #include "../support/e2e.h"
 #include "../support/session.h"
-#include "helixor/core/arguments_at.h"
-#include "helixor/core/calendar.h"
-#include "helixor/core/case.h"
-#include "helixor/core/constituent_model.h"
-#include "helixor/core/library_constituents.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/constituents/arguments_at.h"
+#include "helixor/core/constituents/case.h"
+#include "helixor/core/constituents/constituent_model.h"
+#include "helixor/core/constituents/library_constituents.h"
+#include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/time/calendar.h"
 
 using namespace testing_support;
 

@@ -12,9 +12,9 @@
 
 #include "../support/session.h"
 #include "helixor/build_settings.h"
+#include "helixor/core/constituents/shallow_water.h"
+#include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
-#include "helixor/core/shallow_water.h"
-#include "helixor/core/tide_file_reader.h"
 #include "helixor/driver.h"
 #include "lib/console.h"
 #include "lib/data_halt.h"

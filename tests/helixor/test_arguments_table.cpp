@@ -9,7 +9,7 @@
 
 #include "../support/session.h"
 #include "helixor/arguments_table.h"
-#include "helixor/core/mean_elements.h"
+#include "helixor/core/astro/mean_elements.h"
 #include "helixor/driver.h"
 #include "lib/data_halt.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../support/session.h"
-#include "helixor/core/lunar_quantities.h"
-#include "helixor/core/mean_elements.h"
+#include "helixor/core/astro/lunar_quantities.h"
+#include "helixor/core/astro/mean_elements.h"
 #include "helixor/elements_report.h"
 
 using namespace lib;

@@ -11,9 +11,9 @@
 #include "../support/csv_reader.h"
 #include "../support/explorer_fixtures.h"
 #include "../support/session.h"
-#include "helixor/core/angles.h"
-#include "helixor/core/constituent_model.h"
-#include "helixor/core/elements_at.h"
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/astro/elements_at.h"
+#include "helixor/core/constituents/constituent_model.h"
 #include "orbitron/batch_command.h"
 
 using namespace tide;

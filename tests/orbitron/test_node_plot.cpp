@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "../support/explorer_fixtures.h"
-#include "helixor/core/mean_elements.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/constituents/standard_constituents.h"
 #include "orbitron/node_plot.h"
 #include "platform/machine.h"
 #include "platform/pc_error.h"

@@ -15,8 +15,8 @@ fail() { echo "installed core: $*" >&2; exit 1; }
 prefix=$work/prefix
 cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 include=$prefix/include
-[ -f "$include/helixor/core/case.h" ] || fail "no include/helixor/core/case.h"
-[ -f "$include/helixor/core/detail/lunar_steps.h" ] || fail "no include/helixor/core/detail/"
+[ -f "$include/helixor/core/constituents/case.h" ] || fail "no include/helixor/core/constituents/case.h"
+[ -f "$include/helixor/core/astro/detail/lunar_steps.h" ] || fail "no include/helixor/core/astro/detail/"
 
 # Nothing of the PC or the programs in the installed headers.
 if grep -rnE '#[[:space:]]*include[[:space:]]*["<](platform|lib|batch|orbitron|python)/' "$include" ||

@@ -113,7 +113,8 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
        true},
       {"python3-helixor", {}, {"helixor (= ", "python3-numpy", "python3 (>= "}, {"sdl"}},
       {"helixor-dev",
-       {"include/helixor/core/case.h", "include/helixor/core/detail/lunar_steps.h"},
+       {"include/helixor/core/constituents/case.h",
+        "include/helixor/core/astro/detail/lunar_steps.h"},
        {data},
        {"sdl", "numpy"}},
   };

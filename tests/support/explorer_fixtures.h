@@ -4,9 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "helixor/core/mean_elements.h"
-#include "helixor/core/nodeprcs.h"
-#include "helixor/core/standard_constituents.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/nodeprcs.h"
 #include "lib/console.h"
 #include "orbitron/node_plot.h"
 #include "platform/machine.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "helixor/core/constituent_model.h"
+#include "helixor/core/constituents/constituent_model.h"
 
 namespace testing_support {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "../support/text.h"
-#include "helixor/core/elements.h"
+#include "helixor/core/astro/elements.h"
 
 namespace shipped {
 

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "helixor/core/constituent_names.h"
+#include "helixor/core/constituents/constituent_names.h"
 #include "shipped_data.h"
 #include "tools/tide_data/alias_table.h"
 

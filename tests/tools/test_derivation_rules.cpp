@@ -6,8 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "helixor/core/main_constituents.h"
-#include "helixor/core/number_text.h"
+#include "helixor/core/constituents/main_constituents.h"
+#include "helixor/core/constituents/number_text.h"
 #include "tools/tide_data/catalogue.h"
 #include "tools/tide_data/constituent_groups.h"
 #include "tools/tide_data/latitude_functions.h"

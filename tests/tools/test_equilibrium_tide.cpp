@@ -8,9 +8,9 @@
 #include <limits>
 #include <map>
 
-#include "helixor/core/main_constituents.h"
-#include "helixor/core/number_text.h"
-#include "helixor/core/tide_file_layout.h"
+#include "helixor/core/constituents/main_constituents.h"
+#include "helixor/core/constituents/number_text.h"
+#include "helixor/core/constituents/tide_file_layout.h"
 #include "shipped_data.h"
 #include "tools/tide_data/constituent_groups.h"
 

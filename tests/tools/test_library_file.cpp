@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "helixor/core/main_constituents.h"
+#include "helixor/core/constituents/main_constituents.h"
 #include "shipped_data.h"
 #include "tools/tide_data/library_file.h"
 

@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "helixor/core/lunar_quantities.h"
-#include "helixor/core/main_constituents.h"
-#include "helixor/core/mean_elements.h"
-#include "helixor/core/nodeprcs.h"
+#include "helixor/core/astro/lunar_quantities.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "helixor/core/constituents/main_constituents.h"
+#include "helixor/core/nodal/nodeprcs.h"
 #include "shipped_data.h"
 
 using namespace tide;

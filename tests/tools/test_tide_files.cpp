@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 
-#include "helixor/core/main_constituents.h"
-#include "helixor/core/shallow_water.h"
+#include "helixor/core/constituents/main_constituents.h"
+#include "helixor/core/constituents/shallow_water.h"
 #include "shipped_data.h"
 #include "tools/tide_data/catalogue.h"
 #include "tools/tide_data/tide_files.h"

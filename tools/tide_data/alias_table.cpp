@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "helixor/core/constituent_names.h"
+#include "helixor/core/constituents/constituent_names.h"
 
 std::string aliasTableMarkdown() {
   struct Row {

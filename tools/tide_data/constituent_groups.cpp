@@ -4,7 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "helixor/core/main_constituents.h"
+#include "helixor/core/constituents/main_constituents.h"
 #include "tools/tide_data/latitude_functions.h"
 
 using tide::LatitudeFactors;

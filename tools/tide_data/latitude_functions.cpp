@@ -3,7 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "helixor/core/angles.h"
+#include "helixor/core/astro/angles.h"
 
 namespace {
 

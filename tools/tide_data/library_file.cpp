@@ -3,7 +3,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "helixor/core/constituent_names.h"
+#include "helixor/core/constituents/constituent_names.h"
 #include "tools/tide_data/tide_file_writer.h"
 
 namespace {
@@ -24,7 +24,7 @@ constexpr const char* kHeader =
     "# tools/make_tide_files from cte1973.txt and tools/constituents-library.txt "
     "(data/README.md).\n"
     "# Main constituents in the columns of TIDE3X.DAT; compounds as NAME = FORMULA, the formula\n"
-    "# being the one the name forms (helixor/core/compound_names.h).\n";
+    "# being the one the name forms (helixor/core/constituents/compound_names.h).\n";
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "helixor/core/compound_names.h"
+#include "helixor/core/constituents/compound_names.h"
 #include "tools/tide_data/tide_files.h"
 
 struct LibraryFile {

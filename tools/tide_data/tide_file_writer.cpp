@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "helixor/core/number_text.h"
-#include "helixor/core/tide_file_layout.h"
+#include "helixor/core/constituents/number_text.h"
+#include "helixor/core/constituents/tide_file_layout.h"
 
 using tide::leadingNumber;
 

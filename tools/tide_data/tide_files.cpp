@@ -5,7 +5,7 @@
 #include <set>
 #include <stdexcept>
 
-#include "helixor/core/constituent_table.h"
+#include "helixor/core/constituents/constituent_table.h"
 #include "tools/tide_data/tide_file_writer.h"
 
 using tide::ConstituentTable;

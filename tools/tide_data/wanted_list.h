@@ -27,7 +27,8 @@ struct WantedShallow {
   int line = 0;
 };
 
-// A compound constituent given by its name alone, formed from it (helixor/core/compound_names.h).
+// A compound constituent given by its name alone, formed from it
+// (helixor/core/constituents/compound_names.h).
 struct WantedByName {
   std::string name;
   int line = 0;

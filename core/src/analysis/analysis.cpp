@@ -1,0 +1,598 @@
+#include "helixor/core/analysis/analysis.h"
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+
+#include "helixor/core/constituents/arguments_at.h"
+#include "helixor/core/constituents/case.h"
+#include "helixor/core/constituents/constituent_names.h"
+#include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/nodeprcs.h"
+
+namespace tide {
+
+namespace {
+
+constexpr double kDegree = std::numbers::pi / 180.0;
+constexpr double kZ95 = 1.959963984540054;  // the normal distribution's 97.5 % point
+constexpr int kBands = 9;
+constexpr size_t kBandFrequencies = 32;
+
+// Where the f and u of one column constituent come from under the formulas.
+struct FormulaSource {
+  std::vector<std::pair<int, double>> terms;  // (standard number, coefficient); empty: f=1, u=0
+};
+
+// V0 + u and f of a list of constituents at any instants, as the convention gives them.
+class ExactArguments {
+ public:
+  ExactArguments(const ConstituentModel& model, std::vector<size_t> list,
+                 const AnalysisOptions& options, std::vector<std::string>& notes)
+      : model_(model), list_(std::move(list)), nodal_(options.nodal) {
+    switch (nodal_) {
+      case NodalConvention::satellites:
+        if (!options.latitudeDegrees)
+          throw std::invalid_argument("the satellites convention needs the station's latitude");
+        treatment_ = SatelliteTreatment::latitudeFactors;
+        factors_ = factorsOf(treatment_, Latitude{*options.latitudeDegrees});
+        break;
+      case NodalConvention::omit:
+        treatment_ = SatelliteTreatment::omit;
+        break;
+      case NodalConvention::fixed:
+        treatment_ = SatelliteTreatment::fixedFactors;
+        factors_ = fixedLatitudeFactors();
+        break;
+      case NodalConvention::formulas:
+        treatment_ = SatelliteTreatment::omit;
+        setUpFormulas(notes);
+        break;
+    }
+  }
+
+  size_t width() const { return list_.size(); }
+
+  // phase and f: jd.size() * width() each, row by row.
+  void at(std::span<const double> jd, double* phase, double* f) {
+    const size_t m = model_.size(), w = width();
+    V0_.resize(jd.size() * m);
+    u_.resize(jd.size() * m);
+    f_.resize(jd.size() * m);
+    argumentsAt(model_, jd, treatment_, factors_, {V0_, u_, f_});
+    if (nodal_ == NodalConvention::formulas && !numbers_.empty()) {
+      sf_.resize(jd.size() * numbers_.size());
+      su_.resize(jd.size() * numbers_.size());
+      standardFactorsAtInstants(jd, numbers_, sf_.data(), su_.data());
+    }
+    for (size_t t = 0; t < jd.size(); ++t)
+      for (size_t j = 0; j < w; ++j) {
+        const size_t c = list_[j];
+        double uj = u_[t * m + c], fj = f_[t * m + c];
+        if (nodal_ == NodalConvention::formulas) {
+          uj = 0;
+          fj = 1;
+          for (auto [slot, coefficient] : formulaTerms_[j]) {
+            uj += coefficient * su_[t * numbers_.size() + slot];
+            fj *= std::pow(sf_[t * numbers_.size() + slot], std::fabs(coefficient));
+          }
+        }
+        phase[t * w + j] = V0_[t * m + c] + uj;
+        f[t * w + j] = fj;
+      }
+  }
+
+ private:
+  void setUpFormulas(std::vector<std::string>& notes) {
+    auto slotOf = [&](int number) {
+      auto it = std::find(numbers_.begin(), numbers_.end(), number);
+      if (it != numbers_.end()) return static_cast<size_t>(it - numbers_.begin());
+      numbers_.push_back(number);
+      return numbers_.size() - 1;
+    };
+    std::string plain;
+    for (size_t c : list_) {
+      std::vector<std::pair<size_t, double>> terms;
+      bool partial = false;
+      for (const auto& [number, coefficient] : formulaTerms(model_, c)) {
+        if (number == 0) {
+          partial = true;  // a component without a formula: f = 1, u = 0
+          continue;
+        }
+        terms.push_back({slotOf(number), coefficient});
+      }
+      if (terms.empty() || partial) plain += (plain.empty() ? "" : ", ") + model_.identity(c).name;
+      formulaTerms_.push_back(std::move(terms));
+    }
+    if (!plain.empty())
+      notes.push_back("formulas: no standard formula for " + plain +
+                      " (or for a component of it), taken with f = 1, u = 0");
+  }
+
+  const ConstituentModel& model_;
+  std::vector<size_t> list_;
+  NodalConvention nodal_;
+  SatelliteTreatment treatment_ = SatelliteTreatment::omit;
+  LatitudeFactors factors_{};
+  std::vector<int> numbers_;
+  std::vector<std::vector<std::pair<size_t, double>>> formulaTerms_;
+  std::vector<double> V0_, u_, f_, sf_, su_;
+};
+
+// The nodes a sample of ArgumentSampling::interpolated may cost at most: the four of its
+// cubic.
+constexpr size_t kNodesPerSample = 4;
+
+// The same, interpolated between nodes (ArgumentSampling::interpolated). The nodes lie
+// step days apart from one step before the first instant, and each call computes those
+// around its own instants only: a call's cost follows its instants, not the record's span.
+// Where they would need more than kNodesPerSample nodes each (a sparse record), the
+// instants are taken exactly instead, which costs less.
+class Arguments {
+ public:
+  Arguments(const ConstituentModel& model, std::vector<size_t> list, const AnalysisOptions& options,
+            double firstJd, double lastJd, std::vector<std::string>& notes)
+      : exact_(model, list, options, notes),
+        interpolated_(options.sampling == ArgumentSampling::interpolated),
+        first_(firstJd),
+        step_(options.nodeStepDays) {
+    for (size_t c : list) speedPerDay_.push_back(model.identity(c).speed * 24.0);
+    // Each interval between nodes 1 and intervals_ + 1 has a node on either side for the
+    // cubic (nodes 0 to intervals_ + 2).
+    intervals_ = std::max(1.0, std::ceil((lastJd - firstJd) / step_));
+  }
+
+  size_t width() const { return exact_.width(); }
+
+  void at(std::span<const double> jd, double* phase, double* f) {
+    if (jd.empty()) return;
+    if (!interpolated_ || width() == 0) return exact_.at(jd, phase, f);
+    // The nodes around these instants: from the one before the first interval to the one
+    // after the last.
+    double lowest = INFINITY, highest = -INFINITY;
+    for (double t : jd) {
+      lowest = std::min(lowest, intervalOf(t));
+      highest = std::max(highest, intervalOf(t));
+    }
+    if (highest - lowest + 4 > static_cast<double>(kNodesPerSample * jd.size() + 3))
+      return exact_.at(jd, phase, f);
+    useNodes(static_cast<size_t>(lowest), static_cast<size_t>(highest) + 3);
+    const size_t w = width();
+    for (size_t t = 0; t < jd.size(); ++t) {
+      const double x = (jd[t] - first_) / step_;
+      const double kf = intervalOf(jd[t]);
+      const size_t k = static_cast<size_t>(kf) + 1;  // the node at or before jd[t]
+      const double s = x - kf, days = jd[t] - first_;
+      // Catmull-Rom weights of nodes k - 1, k, k + 1, k + 2 (a cubic exact for quadratics).
+      const double s2 = s * s, s3 = s2 * s;
+      const double c0 = 0.5 * (-s3 + 2 * s2 - s), c1 = 0.5 * (3 * s3 - 5 * s2 + 2);
+      const double c2 = 0.5 * (-3 * s3 + 4 * s2 + s), c3 = 0.5 * (s3 - s2);
+      const double* r0 = &rest_[(k - 1 - from_) * w];
+      const double* f0 = &nodeF_[(k - 1 - from_) * w];
+      for (size_t j = 0; j < w; ++j) {
+        phase[t * w + j] = speedPerDay_[j] * days + c0 * r0[j] + c1 * r0[w + j] +
+                           c2 * r0[2 * w + j] + c3 * r0[3 * w + j];
+        f[t * w + j] = c0 * f0[j] + c1 * f0[w + j] + c2 * f0[2 * w + j] + c3 * f0[3 * w + j];
+      }
+    }
+  }
+
+ private:
+  // The interval (0 to intervals_ - 1) whose cubic takes instant t.
+  double intervalOf(double t) const {
+    return std::clamp(std::floor((t - first_) / step_), 0.0, intervals_ - 1);
+  }
+  double nodeJd(size_t k) const { return first_ + (static_cast<double>(k) - 1.0) * step_; }
+
+  // Holds nodes `from` to `to` (inclusive): V0 + u less the speed times the time, unwrapped
+  // from node to node so that the cubic sees no jump of 360 degrees, and f.
+  void useNodes(size_t from, size_t to) {
+    if (haveNodes_ && from == from_ && to == to_) return;
+    const size_t w = width(), nodes = to - from + 1;
+    rest_.resize(nodes * w);
+    nodeF_.resize(nodes * w);
+    std::vector<double> jd;
+    for (size_t k0 = 0; k0 < nodes; k0 += 256) {
+      const size_t k1 = std::min(nodes, k0 + 256);
+      jd.clear();
+      for (size_t k = k0; k < k1; ++k) jd.push_back(nodeJd(from + k));
+      exact_.at(jd, rest_.data() + k0 * w, nodeF_.data() + k0 * w);
+    }
+    for (size_t k = 0; k < nodes; ++k)
+      for (size_t j = 0; j < w; ++j) {
+        double& r = rest_[k * w + j];
+        r -= speedPerDay_[j] * (nodeJd(from + k) - first_);
+        r = k == 0 ? std::remainder(r, 360.0)
+                   : rest_[(k - 1) * w + j] + std::remainder(r - rest_[(k - 1) * w + j], 360.0);
+      }
+    from_ = from;
+    to_ = to;
+    haveNodes_ = true;
+  }
+
+  ExactArguments exact_;
+  bool interpolated_;
+  double first_, step_;
+  double intervals_ = 1;
+  bool haveNodes_ = false;
+  size_t from_ = 0, to_ = 0;
+  std::vector<double> speedPerDay_, rest_, nodeF_;
+};
+
+// exp(i A) for the angles A of one column in sample order (radians): from a reference
+// B = A_0 + step k carried by rotation (z = exp(i B)), times exp(i (A - B)) by its series
+// while |A - B| < 0.1 (error below 1e-14); otherwise directly, the reference restarting
+// there. For evenly spaced samples this costs a few multiplications instead of a sine and
+// a cosine.
+class Rotor {
+ public:
+  void start(double angle, double step) {
+    start_ = angle;
+    step_ = step;
+    rotation_ = std::polar(1.0, step);
+    z_ = std::polar(1.0, angle);
+    k_ = 0;
+    first_ = true;
+  }
+  std::complex<double> next(double angle) {
+    if (!first_) {
+      z_ *= rotation_;
+      ++k_;
+    }
+    first_ = false;
+    const double d = angle - (start_ + step_ * static_cast<double>(k_));
+    if (std::fabs(d) < 0.1) {
+      const double d2 = d * d;
+      const double c = 1 + d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 / 40320)));
+      const double sn = d * (1 + d2 * (-1.0 / 6 + d2 * (1.0 / 120 - d2 / 5040)));
+      return z_ * std::complex<double>(c, sn);
+    }
+    start_ = angle;
+    k_ = 0;
+    z_ = {std::cos(angle), std::sin(angle)};
+    return z_;
+  }
+
+ private:
+  double start_ = 0, step_ = 0;
+  std::complex<double> rotation_{1, 0}, z_{1, 0};
+  size_t k_ = 0;
+  bool first_ = true;
+};
+
+void checkOptions(const AnalysisOptions& o) {
+  if (!(o.nodeStepDays > 0 && o.nodeStepDays <= 30))
+    throw std::invalid_argument("the node step must lie in (0, 30] days");
+  if (o.blockRows < 1) throw std::invalid_argument("the block must hold at least one row");
+}
+
+// The constituents whose V0 + u the design reads: the fitted ones, then the inferred.
+std::vector<size_t> columnList(const ConstituentModel& model, std::span<const size_t> fitted,
+                               std::span<const Inference> inferences) {
+  std::vector<size_t> list;
+  auto add = [&](size_t c) {
+    if (c >= model.size()) throw std::invalid_argument("a constituent index is out of range");
+    if (std::find(list.begin(), list.end(), c) != list.end())
+      throw std::invalid_argument("constituent " + model.identity(c).name + " is given twice");
+    list.push_back(c);
+  };
+  for (size_t c : fitted) add(c);
+  for (const Inference& i : inferences) {
+    add(i.constituent);
+    if (std::find(fitted.begin(), fitted.end(), i.reference) == fitted.end())
+      throw std::invalid_argument(model.identity(i.constituent).name +
+                                  " is inferred from a constituent that is not fitted");
+    if (!std::isfinite(i.ratio) || !std::isfinite(i.phaseDifference))
+      throw std::invalid_argument("an inference's ratio and phase difference must be finite");
+  }
+  return list;
+}
+
+int bandOf(double speedDegreesPerHour) {
+  return std::clamp(static_cast<int>(std::lround(speedDegreesPerHour / 15.0)), 0, kBands - 1);
+}
+
+}  // namespace
+
+void analysisArguments(const ConstituentModel& model, std::span<const double> julianDays,
+                       std::span<const size_t> constituents, const AnalysisOptions& options,
+                       std::span<double> phaseDegrees, std::span<double> f) {
+  checkOptions(options);
+  const std::vector<size_t> list = columnList(model, constituents, {});
+  if (phaseDegrees.size() != julianDays.size() * list.size() || f.size() != phaseDegrees.size())
+    throw std::invalid_argument("analysisArguments: the arrays must hold times x constituents");
+  if (julianDays.empty() || list.empty()) return;
+  for (double t : julianDays)
+    if (!std::isfinite(t)) throw std::invalid_argument("a time is not finite");
+  const auto [lo, hi] = std::minmax_element(julianDays.begin(), julianDays.end());
+  std::vector<std::string> notes;
+  Arguments args(model, list, options, *lo, *hi, notes);
+  const size_t block = 4096;
+  for (size_t t0 = 0; t0 < julianDays.size(); t0 += block) {
+    const size_t n = std::min(block, julianDays.size() - t0);
+    args.at(julianDays.subspan(t0, n), phaseDegrees.data() + t0 * list.size(),
+            f.data() + t0 * list.size());
+  }
+}
+
+AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const double> julianDays,
+                              std::span<const double> heights, std::span<const size_t> constituents,
+                              std::span<const Inference> inferences,
+                              const AnalysisOptions& options) {
+  checkOptions(options);
+  if (julianDays.size() != heights.size())
+    throw std::invalid_argument("the times and the heights differ in number");
+  if (constituents.empty())
+    throw std::invalid_argument("no constituent to fit: the mean level alone is no analysis");
+  const std::vector<size_t> list = columnList(model, constituents, inferences);
+  const size_t nFit = constituents.size();
+  const size_t base = options.trend ? 2 : 1;
+  const size_t p = base + 2 * nFit;
+
+  // The samples used: finite heights; times finite and nondecreasing.
+  size_t n = 0;
+  double firstJd = 0, lastJd = 0, previous = -INFINITY;
+  for (size_t i = 0; i < julianDays.size(); ++i) {
+    if (!std::isfinite(julianDays[i])) throw std::invalid_argument("a time is not finite");
+    if (julianDays[i] < previous) throw std::invalid_argument("the times go back");
+    previous = julianDays[i];
+    if (std::isnan(heights[i])) continue;
+    if (!std::isfinite(heights[i])) throw std::invalid_argument("a height is infinite");
+    if (n++ == 0) firstJd = julianDays[i];
+    lastJd = julianDays[i];
+  }
+  if (n < p + 1)
+    throw std::invalid_argument("the record has " + std::to_string(n) +
+                                " usable heights, fewer than the unknowns plus one (" +
+                                std::to_string(p + 1) + ")");
+
+  AnalysisResult result;
+  result.nodal = options.nodal;
+  result.samples = n;
+  result.unknowns = p;
+  result.middleJd = (firstJd + lastJd) / 2;
+  result.durationHours = (lastJd - firstJd) * 24.0;
+  Arguments args(model, list, options, firstJd, lastJd, result.notes);
+  const size_t w = list.size();
+
+  // For each inferred column constituent, the fitted column it adds to.
+  std::vector<size_t> target(w);
+  for (size_t j = 0; j < nFit; ++j) target[j] = j;
+  for (size_t k = 0; k < inferences.size(); ++k)
+    target[nFit + k] = static_cast<size_t>(
+        std::find(constituents.begin(), constituents.end(), inferences[k].reference) -
+        constituents.begin());
+  const double yOrigin = [&] {
+    for (size_t i = 0; i < heights.size(); ++i)
+      if (!std::isnan(heights[i])) return heights[i];
+    return 0.0;
+  }();
+
+  // Forms the rows of the usable samples from index `from` on, at most `rows`, into X (and
+  // y - yOrigin into y); returns the next index and the count.
+  const size_t blockRows = std::max<size_t>(options.blockRows, 1);
+  std::vector<double> jd, phase, f;
+  std::vector<size_t> used;
+  std::vector<double> speedRad, cosA(w), sinA(w);
+  std::vector<Rotor> rotors(w);
+  for (size_t c : list) speedRad.push_back(model.identity(c).speed * kDegree);
+  std::vector<double> inferenceCos, inferenceSin;
+  for (const Inference& i : inferences) {
+    inferenceCos.push_back(std::cos(-i.phaseDifference * kDegree));
+    inferenceSin.push_back(std::sin(-i.phaseDifference * kDegree));
+  }
+  auto formRows = [&](size_t from, auto&& X, auto&& y, size_t& count) {
+    jd.clear();
+    used.clear();
+    size_t i = from;
+    for (; i < heights.size() && jd.size() < blockRows; ++i)
+      if (!std::isnan(heights[i])) {
+        jd.push_back(julianDays[i]);
+        used.push_back(i);
+      }
+    count = jd.size();
+    phase.resize(count * w);
+    f.resize(count * w);
+    args.at(jd, phase.data(), f.data());
+    const double nominal = count > 1 ? (jd[1] - jd[0]) * 24.0 : 0.0;
+    for (size_t j = 0; j < w; ++j) rotors[j].start(phase[j] * kDegree, speedRad[j] * nominal);
+    for (size_t r = 0; r < count; ++r) {
+      const Eigen::Index row = static_cast<Eigen::Index>(r);
+      for (size_t j = 0; j < w; ++j) {
+        const std::complex<double> e = rotors[j].next(phase[r * w + j] * kDegree);
+        cosA[j] = e.real();
+        sinA[j] = e.imag();
+      }
+      X(row, 0) = 1.0;
+      if (options.trend) X(row, 1) = (jd[r] - result.middleJd) / 365.25;
+      for (size_t j = 0; j < nFit; ++j) {
+        X(row, static_cast<Eigen::Index>(base + 2 * j)) = f[r * w + j] * cosA[j];
+        X(row, static_cast<Eigen::Index>(base + 2 * j + 1)) = f[r * w + j] * sinA[j];
+      }
+      for (size_t k = 0; k < inferences.size(); ++k) {
+        const size_t j = nFit + k;
+        const double amp = inferences[k].ratio * f[r * w + j];
+        const double cd = inferenceCos[k], sd = inferenceSin[k];  // of -phaseDifference
+        X(row, static_cast<Eigen::Index>(base + 2 * target[j])) +=
+            amp * (cosA[j] * cd - sinA[j] * sd);
+        X(row, static_cast<Eigen::Index>(base + 2 * target[j] + 1)) +=
+            amp * (sinA[j] * cd + cosA[j] * sd);
+      }
+      y(row) = heights[used[r]] - yOrigin;
+    }
+    return i;
+  };
+
+  // Pass 1: the sequential QR of [X y]; the top (p + 1) x (p + 1) rows of work carry the
+  // triangle [R, Q^T y; 0, sqrt(RSS)] from block to block.
+  const Eigen::Index P = static_cast<Eigen::Index>(p);
+  Eigen::MatrixXd work = Eigen::MatrixXd::Zero(P + 1 + static_cast<Eigen::Index>(blockRows), P + 1);
+  for (size_t i = 0; i < heights.size();) {
+    size_t count = 0;
+    auto rows = work.bottomRows(static_cast<Eigen::Index>(blockRows));
+    i = formRows(i, rows.leftCols(P), rows.col(P), count);
+    if (count == 0) break;
+    const Eigen::Index used_rows = P + 1 + static_cast<Eigen::Index>(count);
+    Eigen::Ref<Eigen::MatrixXd> active = work.topRows(used_rows);
+    Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(active);
+    work.topRows(P + 1).triangularView<Eigen::StrictlyLower>().setZero();
+  }
+  const Eigen::MatrixXd R = work.topLeftCorner(P, P).triangularView<Eigen::Upper>();
+  const Eigen::VectorXd qty = work.col(P).head(P);
+  const double rss = work(P, P) * work(P, P);
+
+  Eigen::ColPivHouseholderQR<Eigen::MatrixXd> check(R);
+  check.setThreshold(1e-10);
+  if (check.rank() < P) {
+    const Eigen::Index column = check.colsPermutation().indices()(check.rank());
+    const size_t col = static_cast<size_t>(column);
+    const std::string what = col == 0     ? std::string("Z0")
+                             : col < base ? std::string("the trend")
+                                          : model.identity(constituents[(col - base) / 2]).name;
+    throw std::invalid_argument("the record cannot separate the constituents: the column of " +
+                                what + " depends on the others");
+  }
+  const Eigen::VectorXd x = R.triangularView<Eigen::Upper>().solve(qty);
+  const Eigen::MatrixXd Rinv =
+      R.triangularView<Eigen::Upper>().solve(Eigen::MatrixXd::Identity(P, P));
+  const Eigen::MatrixXd C = Rinv * Rinv.transpose();
+  const double s2 = rss / static_cast<double>(n - p);
+
+  // The periodogram's frequencies (cycles per day) in each band that holds a constituent.
+  const double T = lastJd - firstJd;
+  const double nyquist = 0.5 * static_cast<double>(n - 1) / std::max(T, 1e-12);
+  std::vector<double> fittedCpd;
+  for (size_t c : list) fittedCpd.push_back(model.identity(c).speed / 15.0);
+  std::vector<int> bandWanted(kBands, 0);
+  for (size_t c : list) bandWanted[static_cast<size_t>(bandOf(model.identity(c).speed))] = 1;
+  std::vector<double> freq;
+  std::vector<int> freqBand;
+  const double df = T > 0 ? 1.0 / T : INFINITY;
+  for (int b = 0; b < kBands && std::isfinite(df); ++b) {
+    if (!bandWanted[static_cast<size_t>(b)]) continue;
+    const double lo = b == 0 ? df : b - 0.5, hi = std::min(b + 0.5, nyquist);
+    std::vector<double> grid;
+    for (double v = lo; v < hi && grid.size() < 1000000; v += df) {
+      bool clear = true;
+      for (double c : fittedCpd) clear = clear && std::fabs(v - c) >= df;
+      if (clear) grid.push_back(v);
+    }
+    const size_t take = std::min(grid.size(), kBandFrequencies);
+    for (size_t k = 0; k < take; ++k) {
+      freq.push_back(grid[k * grid.size() / take]);
+      freqBand.push_back(b);
+    }
+  }
+
+  // Pass 2: the residual, its statistics and its periodogram sums.
+  double sumR2 = 0, maxR = 0, sumY = 0, sumY2 = 0;
+  const size_t nf = freq.size();
+  std::vector<std::complex<double>> sums(nf);
+  std::vector<Rotor> waves(nf);
+  Eigen::MatrixXd X(static_cast<Eigen::Index>(blockRows), P);
+  Eigen::VectorXd y(static_cast<Eigen::Index>(blockRows));
+  for (size_t i = 0; i < heights.size();) {
+    size_t count = 0;
+    i = formRows(i, X, y, count);
+    if (count == 0) break;
+    const Eigen::Index rows = static_cast<Eigen::Index>(count);
+    const Eigen::VectorXd r = y.head(rows) - X.topRows(rows) * x;
+    const double nominal = count > 1 ? jd[1] - jd[0] : 0.0;
+    for (size_t k = 0; k < nf; ++k)
+      waves[k].start(-2 * std::numbers::pi * freq[k] * (jd[0] - firstJd),
+                     -2 * std::numbers::pi * freq[k] * nominal);
+    for (Eigen::Index t = 0; t < rows; ++t) {
+      const double rt = r(t);
+      sumR2 += rt * rt;
+      maxR = std::max(maxR, std::fabs(rt));
+      sumY += y(t);
+      sumY2 += y(t) * y(t);
+      const double days = jd[static_cast<size_t>(t)] - firstJd;
+      for (size_t k = 0; k < nf; ++k)
+        sums[k] += rt * waves[k].next(-2 * std::numbers::pi * freq[k] * days);
+    }
+  }
+  const double nd = static_cast<double>(n);
+  std::vector<double> bandSum(kBands, 0), bandCount(kBands, 0);
+  for (size_t k = 0; k < nf; ++k) {
+    bandSum[static_cast<size_t>(freqBand[k])] += std::norm(sums[k]) / nd;
+    bandCount[static_cast<size_t>(freqBand[k])] += 1;
+  }
+  result.bandPowerRatio.assign(kBands, 0.0);
+  for (int b = 0; b < kBands; ++b)
+    if (bandCount[static_cast<size_t>(b)] > 0 && s2 > 0)
+      result.bandPowerRatio[static_cast<size_t>(b)] =
+          bandSum[static_cast<size_t>(b)] / bandCount[static_cast<size_t>(b)] / s2;
+
+  result.residualRms = std::sqrt(sumR2 / nd);
+  result.residualMax = maxR;
+  result.residualSigma = std::sqrt(s2);
+  const double varY = sumY2 / nd - (sumY / nd) * (sumY / nd);
+  result.varianceExplained = varY > 0 ? 1.0 - (sumR2 / nd) / varY : 0.0;
+  result.z0 = x(0) + yOrigin;
+  result.z0Ci = kZ95 * std::sqrt(s2 * C(0, 0));
+  if (options.trend) {
+    result.trend = x(1);
+    result.trendCi = kZ95 * std::sqrt(s2 * C(1, 1));
+  }
+
+  for (size_t j = 0; j < nFit; ++j) {
+    const Eigen::Index ia = static_cast<Eigen::Index>(base + 2 * j), ib = ia + 1;
+    const ConstituentIdentity id = model.identity(constituents[j]);
+    ConstituentFit c;
+    c.constituent = constituents[j];
+    c.name = id.name;
+    c.speed = id.speed;
+    c.a = x(ia);
+    c.b = x(ib);
+    c.amplitude = std::hypot(c.a, c.b);
+    c.phase = std::atan2(c.b, c.a) / kDegree;
+    if (c.phase < 0) c.phase += 360.0;
+    if (c.phase >= 360.0) c.phase -= 360.0;
+    const double H = c.amplitude;
+    const double caa = C(ia, ia), cbb = C(ib, ib), cab = C(ia, ib);
+    double varH = 0, varG = 0;
+    if (H > 0) {
+      varH = s2 * (c.a * c.a * caa + 2 * c.a * c.b * cab + c.b * c.b * cbb) / (H * H);
+      varG = s2 * (c.b * c.b * caa - 2 * c.a * c.b * cab + c.a * c.a * cbb) / (H * H * H * H);
+    } else {
+      varH = s2 * std::max(caa, cbb);
+      varG = std::numbers::pi * std::numbers::pi;
+    }
+    c.band = bandOf(id.speed);
+    const double ratio = result.bandPowerRatio[static_cast<size_t>(c.band)];
+    const double colour = ratio > 0 ? ratio : 1.0;
+    c.amplitudeCi = kZ95 * std::sqrt(varH);
+    c.phaseCi = std::min(180.0, kZ95 * std::sqrt(varG) / kDegree);
+    c.amplitudeCiColoured = kZ95 * std::sqrt(varH * colour);
+    c.phaseCiColoured = std::min(180.0, kZ95 * std::sqrt(varG * colour) / kDegree);
+    c.snr = varH > 0 ? H * H / varH : INFINITY;
+    result.constituents.push_back(c);
+  }
+  for (size_t k = 0; k < inferences.size(); ++k) {
+    const Inference& inf = inferences[k];
+    const ConstituentFit& ref = result.constituents[target[nFit + k]];
+    const ConstituentIdentity id = model.identity(inf.constituent);
+    ConstituentFit c = ref;
+    c.constituent = inf.constituent;
+    c.name = id.name;
+    c.speed = id.speed;
+    c.amplitude = inf.ratio * ref.amplitude;
+    c.phase = std::fmod(ref.phase + inf.phaseDifference, 360.0);
+    if (c.phase < 0) c.phase += 360.0;
+    c.a = c.amplitude * std::cos(c.phase * kDegree);
+    c.b = c.amplitude * std::sin(c.phase * kDegree);
+    c.amplitudeCi = inf.ratio * ref.amplitudeCi;
+    c.amplitudeCiColoured = inf.ratio * ref.amplitudeCiColoured;
+    c.band = bandOf(id.speed);
+    c.inferredFrom = inf.reference;
+    result.constituents.push_back(c);
+  }
+  return result;
+}
+
+}  // namespace tide

@@ -1,0 +1,91 @@
+#include "helixor/core/constituents/arguments_at.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/astro/mean_elements.h"
+#include "model_arguments.h"
+
+namespace tide {
+
+namespace {
+
+using tide::trig::kDegreesPerRadian;
+using tide::trig::kTwoPi;
+
+double markedRatio(const SatelliteTerm& t, const LatitudeFactors& factors,
+                   SatelliteTreatment treatment) {
+  if (t.mark == 0) return t.ratio;
+  switch (treatment) {
+    case SatelliteTreatment::latitudeFactors:
+      return t.ratio * (t.mark == 1 ? factors.R1 : factors.R2);
+    case SatelliteTreatment::omit:
+      return 0;
+    case SatelliteTreatment::fixedFactors:
+      return t.ratio * (t.mark == 1 ? kFixedR1 : kFixedR2);
+  }
+  return t.ratio;
+}
+
+}  // namespace
+
+void argumentsOfElements(const ConstituentModel& model, const ElementsRecord& e, double tau,
+                         SatelliteTreatment treatment, const LatitudeFactors& factors, double* V0,
+                         double* u, double* f) {
+  for (size_t i = 0; i < model.mains.size(); ++i) {
+    const MainConstituentRecord& m = model.mains[i];
+    const int* d = m.k.data();
+    double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +
+               m.phase * kTwoPi;
+    V0[i] = tide::trig::reduce2Pi(v) * kDegreesPerRadian;
+    double c = 1, s = 0;
+    for (const SatelliteTerm& sat : m.satellites) {
+      double a = sat.dp * e.p - sat.dN * e.N + sat.dp1 * e.p1 + sat.phase * kTwoPi;
+      double r = markedRatio(sat, factors, treatment);
+      c = c + r * std::cos(a);
+      s = s + r * std::sin(a);
+    }
+    f[i] = std::sqrt(c * c + s * s);
+    u[i] = tide::trig::atan2Rad(s, c) * kDegreesPerRadian;
+  }
+  for (size_t j = 0; j < model.compounds.size(); ++j) {
+    const size_t i = model.mains.size() + j;
+    double v0 = 0, uu = 0, ff = 1;
+    for (const CompoundComponent& part : model.compounds[j].components) {
+      const size_t k = static_cast<size_t>(part.main);
+      v0 = v0 + part.coefficient * V0[k];
+      uu = uu + part.coefficient * u[k];
+      ff = ff * std::pow(f[k], std::fabs(part.coefficient));
+    }
+    V0[i] = tide::trig::reduce360(v0);
+    u[i] = tide::trig::reduce360(uu + 180) - 180;
+    f[i] = ff;
+  }
+}
+
+void argumentsAt(const ConstituentModel& model, std::span<const double> julianDays,
+                 SatelliteTreatment treatment, const LatitudeFactors& factors,
+                 const ArgumentArrays& out) {
+  const size_t n = model.size();
+  const size_t need = julianDays.size() * n;
+  if (out.V0.size() != need || out.u.size() != need || out.f.size() != need)
+    throw std::invalid_argument("argumentsAt: the output arrays must hold times x constituents");
+  const ElementPolynomials poly = loadElementPolynomials();
+  // The arithmetic below is the arguments table's (main_constituents.cpp, shallow_water.cpp)
+  // in the same order, so that the same elements give the same bits.
+  for (size_t t = 0; t < julianDays.size(); ++t) {
+    const double jd = julianDays[t];
+    ElementsRecord e;
+    e = computeMeanElements(poly, CaseInstants::at(jd));
+    const double dayTurn = jd + 0.5 - std::floor(jd + 0.5);
+    const double tau = tide::trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi + dayTurn * kTwoPi);
+    double* V0 = out.V0.data() + t * n;
+    double* u = out.u.data() + t * n;
+    double* f = out.f.data() + t * n;
+    argumentsOfElements(model, e, tau, treatment, factors, V0, u, f);
+  }
+}
+
+}  // namespace tide

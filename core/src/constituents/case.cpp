@@ -1,0 +1,198 @@
+#include "helixor/core/constituents/case.h"
+
+#include <charconv>
+#include <cmath>
+#include <stdexcept>
+
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/astro/degrees.h"
+#include "helixor/core/astro/elements_at.h"
+#include "helixor/core/constituents/constituent_passes.h"
+#include "helixor/core/constituents/constituent_table.h"
+#include "helixor/core/errors.h"
+#include "model_arguments.h"
+
+namespace tide {
+
+CaseInterval caseIntervalOfDays(double startJd, double endDateJd, IntervalEnd rule) {
+  const bool inclusive = rule == IntervalEnd::inclusive;
+  CaseInterval iv;
+  iv.startJd = startJd;
+  iv.endJd = inclusive ? endDateJd + 1 : endDateJd;
+  const double d = iv.endJd - iv.startJd;
+  if (!(d >= (inclusive ? 1 : 0)))
+    throw std::invalid_argument("the end date is before the start date");
+  if (d > kMaxIntervalDays)
+    throw std::invalid_argument(
+        "the interval is longer than " +
+        std::to_string(static_cast<int>(kMaxIntervalDays) - (inclusive ? 1 : 0)) +
+        " days (from the start date to the end date)");
+  iv.middleJd = (iv.startJd + iv.endJd) / 2;
+  return iv;
+}
+
+CaseInterval caseInterval(const CalendarDate& start, const CalendarDate& end, IntervalEnd rule,
+                          Calendar calendar) {
+  const double startJd = julianDay(start, calendar);
+  if (calendar == Calendar::civil)
+    calendar = isJulianCalendarDate(start, calendar) ? Calendar::julian : Calendar::gregorian;
+  return caseIntervalOfDays(startJd, julianDay(end, calendar), rule);
+}
+
+void checkLatitude(Latitude latitude) {
+  const double phi = latitude.degrees;
+  if (!std::isfinite(phi)) throw std::invalid_argument("latitude is not a number of degrees");
+  if (!(phi >= -90 && phi <= 90))
+    throw std::invalid_argument("latitude must lie in -90 to 90 degrees");
+  if (trig::sinDeg(phi) == 0) throw LatitudeAtEquator();
+}
+
+LatitudeFactors factorsOf(SatelliteTreatment treatment, const std::optional<Latitude>& latitude) {
+  switch (treatment) {
+    case SatelliteTreatment::latitudeFactors:
+      if (!latitude)
+        throw std::invalid_argument(
+            "latitude: the station's latitude is needed with the latitude factors");
+      checkLatitude(*latitude);
+      return latitudeFactors(latitude->degrees);
+    case SatelliteTreatment::omit:
+    case SatelliteTreatment::fixedFactors:
+      if (latitude)
+        throw std::invalid_argument(std::string("latitude: not used with the treatment ") +
+                                    treatmentKey(treatment));
+      return treatment == SatelliteTreatment::omit ? LatitudeFactors{} : fixedLatitudeFactors();
+  }
+  return {};
+}
+
+ElementsInDegrees inDegrees(const ElementsRecord& e) {
+  return ElementsInDegrees{
+      .s = elementDegrees(e.s),
+      .h = elementDegrees(e.h),
+      .p = elementDegrees(e.p),
+      .p1 = elementDegrees(e.p1),
+      .N = elementDegrees(e.N),
+      .w = elementDegrees(e.w),
+      .i = elementDegrees(e.i),
+      .I = elementDegrees(e.I),
+      .nu = elementDegrees(e.nu),
+      .xi = elementDegrees(e.xi),
+      .nuPrime = elementDegrees(e.nuPrime),
+      .nuDoublePrime = elementDegrees(e.nuDoublePrime),
+      .QU = elementDegrees(e.QU),
+      .R = elementDegrees(e.R),
+  };
+}
+
+namespace {
+
+std::string shortest(double v) {
+  char text[32];
+  const auto end = std::to_chars(text, text + sizeof text, v).ptr;
+  return std::string(text, end);
+}
+
+// Throws NonFiniteCase naming the first row whose numbers are not finite, and why.
+void checkFinite(const CaseResult& r) {
+  for (const ConstituentRow& row : r.rows) {
+    if (std::isfinite(row.V0) && std::isfinite(row.u) && std::isfinite(row.f)) continue;
+    std::string why;
+    if (r.request.treatment == SatelliteTreatment::latitudeFactors && r.request.latitude &&
+        !(std::fabs(r.factors.R1) < 1e6))
+      why = "the latitude " + shortest(r.request.latitude->degrees) +
+            " is too close to the equator: its latitude factor R1 = " + shortest(r.factors.R1) +
+            " makes them overflow";
+    else
+      why = "a number of its record in the data files is too large";
+    throw NonFiniteCase("V0, u and f of " + row.name + " are not finite: " + why);
+  }
+}
+
+// The multipliers, speed and Doodson number of every row from the model of its files.
+void identify(CaseResult& r, const ConstituentModel& model) {
+  for (size_t i = 0; i < r.rows.size() && i < model.size(); ++i) {
+    const ConstituentIdentity id = model.identity(i);
+    r.rows[i].doodson = id.k;
+    r.rows[i].speed = id.speed;
+    r.rows[i].doodsonNumber = id.doodson;
+  }
+}
+
+}  // namespace
+
+CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files) {
+  CaseResult r;
+  r.request = request;
+  r.factors = factorsOf(request.treatment, request.latitude);
+  const ElementsRecord e = elementsAt(request.interval.instants());
+  r.elements = inDegrees(e);
+  const ArgumentsTable table = computeArgumentsTable(files, e, request.treatment, r.factors, 0);
+  r.mainCount = table.mainCount;
+  r.rows.reserve(table.rows.size());
+  for (const NumberedConstituent& row : table.rows)
+    r.rows.push_back(ConstituentRow{.number = row.number,
+                                    .name = unpaddedName(row.constituent.name),
+                                    .V0 = row.constituent.V0,
+                                    .u = row.constituent.u,
+                                    .f = row.constituent.f,
+                                    .doodson = {},
+                                    .speed = 0,
+                                    .doodsonNumber = {}});
+  // The identities from the same files as numbers, once the table has read them whole.
+  identify(r, readConstituentModel(files));
+  checkFinite(r);
+  return r;
+}
+
+CaseResult computeCase(const CaseRequest& request, const std::string& dataDirectory) {
+  tidefile::DirectoryFiles files(dataDirectory);
+  return computeCase(request, files);
+}
+
+CaseResult computeCase(const CaseRequest& request, const ConstituentModel& model) {
+  CaseResult r;
+  r.request = request;
+  r.factors = factorsOf(request.treatment, request.latitude);
+  const ElementsRecord e = elementsAt(request.interval.instants());
+  r.elements = inDegrees(e);
+  const size_t n = model.size();
+  std::vector<double> V0(n), u(n), f(n);
+  // tau at 0 h of the start, as the main-constituent pass takes it.
+  const double tau = trig::reduce2Pi(trig::kTwoPi - e.s + e.h + trig::kTwoPi);
+  argumentsOfElements(model, e, tau, request.treatment, r.factors, V0.data(), u.data(), f.data());
+  r.mainCount = static_cast<int>(model.mains.size());
+  r.rows.reserve(n);
+  for (size_t i = 0; i < n; ++i)
+    r.rows.push_back(ConstituentRow{
+        .number = static_cast<int>(i) + 1,
+        .name = unpaddedName(i < model.mains.size() ? model.mains[i].name
+                                                    : model.compounds[i - model.mains.size()].name),
+        .V0 = V0[i],
+        .u = u[i],
+        .f = f[i],
+        .doodson = {},
+        .speed = 0,
+        .doodsonNumber = {}});
+  identify(r, model);
+  checkFinite(r);
+  return r;
+}
+
+void checkTableLimits(const ConstituentModel& model, int shallowNumberGap,
+                      const std::string& mainFile, const std::string& compoundFile) {
+  const int entries = ConstituentTable::kEntries;
+  if (model.mains.size() > static_cast<size_t>(entries))
+    throw DataFileDamaged(kTableFullMessage, mainFile);
+  int last = static_cast<int>(model.mains.size()) + shallowNumberGap;
+  for (const CompoundConstituentRecord& c : model.compounds) {
+    if (last >= entries) throw DataFileDamaged(kTableFullMessage, compoundFile);
+    ++last;
+    for (const CompoundComponent& part : c.components)
+      if (part.main >= ConstituentTable::kLookupEntries)
+        throw DataFileDamaged(
+            "CONSTITUENT " + model.mains[static_cast<size_t>(part.main)].name + " NOT FOUND",
+            compoundFile);
+  }
+}
+
+}  // namespace tide

@@ -1,0 +1,26 @@
+#include "helixor/core/constituents/constituent_passes.h"
+
+#include "helixor/core/constituents/main_constituents.h"
+#include "helixor/core/constituents/shallow_water.h"
+#include "helixor/core/constituents/tide_file_reader.h"
+
+namespace tide {
+
+ArgumentsTable computeArgumentsTable(tidefile::DataFiles& files, const ElementsRecord& e,
+                                     SatelliteTreatment treatment, const LatitudeFactors& factors,
+                                     int shallowNumberGap) {
+  ArgumentsTable result;
+  ConstituentTable table;
+  auto keep = [&](int k) { result.rows.push_back({k, table.entry[k]}); };
+  int last;
+  {
+    const auto mains = files.open("TIDE3X.DAT");
+    last = readMainConstituentRecords(*mains, table, e, factors, treatment, keep);
+  }
+  result.mainCount = static_cast<int>(result.rows.size());
+  const auto shallow = files.open("TIDE3Y.DAT");
+  readShallowWaterRecords(*shallow, table, last + shallowNumberGap, keep);
+  return result;
+}
+
+}  // namespace tide

@@ -1,0 +1,88 @@
+#include "helixor/core/constituents/shallow_water.h"
+
+#include <cmath>
+#include <string>
+
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/constituents/number_text.h"
+#include "helixor/core/constituents/tide_file_layout.h"
+#include "helixor/core/constituents/tide_file_reader.h"
+#include "helixor/core/errors.h"
+#include "int16.h"
+#include "record_checks.h"
+
+using tide::DataFileDamaged;
+using tide::leadingNumber;
+using tide::detail::toInt16;
+
+namespace tide {
+
+namespace {
+
+const ConstituentEntry& lookUp(const ConstituentTable& table, const std::string& name,
+                               const std::string& source) {
+  // Names are a few characters: compared in place, without a library call each.
+  auto same = [&](const std::string& a) {
+    if (a.size() != name.size()) return false;
+    for (size_t c = 0; c < a.size(); ++c)
+      if (a[c] != name[c]) return false;
+    return true;
+  };
+  for (int i = 1; i <= ConstituentTable::kLookupEntries; ++i)
+    if (same(table.entry[i].name)) return table.entry[i];
+  throw DataFileDamaged("CONSTITUENT " + name + " NOT FOUND", source);
+}
+
+}  // namespace
+
+int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& table, int last,
+                            const std::function<void(int)>& rowDone) {
+  using tidefile::columnsOf;
+  int k = last;
+  long lineNumber = 0;
+  std::string line;  // reused for every record
+  while (!records.atEnd()) {
+    if (k >= ConstituentTable::kEntries) throw DataFileDamaged(kTableFullMessage, records.name());
+    ++k;
+    ConstituentEntry& entry = table.entry[k];
+    records.readLine(line);
+    ++lineNumber;
+    detail::checkShallowWaterLine(line, lineNumber, records.name());
+    entry.name = std::string(columnsOf(line, tidefile::kName.first, tidefile::kName.last));
+    int components = toInt16(leadingNumber(
+        columnsOf(line, tidefile::kComponentCountColumn, tidefile::kComponentCountColumn)));
+    entry.V0 = 0;
+    entry.u = 0;
+    entry.f = 1;
+    for (int j = 1; j <= components; ++j) {
+      tidefile::Columns cc = tidefile::componentCoefficient(j), cn = tidefile::componentName(j);
+      double c = leadingNumber(columnsOf(line, cc.first, cc.last));
+      std::string name(columnsOf(line, cn.first, cn.last));
+      name.resize(4, ' ');
+      const ConstituentEntry& component = lookUp(table, name, records.name());
+      entry.V0 = entry.V0 + c * component.V0;
+      entry.u = entry.u + c * component.u;
+      entry.f = entry.f * std::pow(component.f, std::fabs(c));
+    }
+    entry.V0 = tide::trig::reduce360(entry.V0);
+    entry.u = tide::trig::reduce360(entry.u + 180) - 180;
+    rowDone(k);
+  }
+  return k;
+}
+
+std::vector<ConstituentEntry> shallowWaterConstituentsOf(
+    const std::string& fileBytes, const std::vector<ConstituentEntry>& mains) {
+  ConstituentTable table;
+  int last = 0;
+  for (const ConstituentEntry& m : mains) {
+    if (last == ConstituentTable::kEntries) break;
+    table.entry[++last] = m;
+  }
+  tidefile::TextLines records(fileBytes);
+  int end = readShallowWaterRecords(records, table, last, [](int) {});
+  return std::vector<ConstituentEntry>(table.entry.begin() + 1 + last,
+                                       table.entry.begin() + 1 + end);
+}
+
+}  // namespace tide

@@ -1,0 +1,810 @@
+#include "helixor/core/prediction/prediction.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <exception>
+#include <limits>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <thread>
+
+#include "helixor/core/astro/angles.h"
+#include "helixor/core/constituents/arguments_at.h"
+#include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/latitude_factors.h"
+#include "helixor/core/prediction/detail/prediction_kernel.h"
+
+namespace tide {
+
+namespace {
+
+using cplx = std::complex<double>;
+constexpr double kRad = tide::trig::kRadiansPerDegree;
+static_assert(kPredictionBlock <= kKernelMaxPoints);
+static_assert(kPredictionAnchor % kPredictionBlock == 0);
+static_assert(kPredictionChunk % kPredictionAnchor == 0);
+
+// The product of two complex numbers by the schoolbook formula: std::complex's operator*
+// guards against infinities and NaN through a library call, which the sums never meet.
+inline cplx mul(cplx a, cplx b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+// i w z
+inline cplx timesIw(double w, cplx z) {
+  return {-w * z.imag(), w * z.real()};
+}
+
+// Four doubles, read and written where a double may lie; element-wise arithmetic on them
+// gives the bits of the same on doubles.
+typedef double Doubles4 __attribute__((vector_size(32), aligned(alignof(double))));
+typedef double Doubles8 __attribute__((vector_size(64), aligned(alignof(double))));
+
+// Days are counted from 0 h UT: day d runs from Julian day d + 0.5 to d + 1.5.
+int64_t dayOf(double jd) {
+  return static_cast<int64_t>(std::floor(jd - 0.5));
+}
+
+// The segment of the pace everyTime's interpolation that holds jd, and x in it.
+int64_t segmentOf(double jd) {
+  const int64_t day = dayOf(jd);
+  return day >= 0 ? day / kNodeDays : -((-day + kNodeDays - 1) / kNodeDays);
+}
+double segmentX(double jd, int64_t k) {
+  return (jd - (static_cast<double>(k * kNodeDays) + 0.5)) / static_cast<double>(kNodeDays);
+}
+
+// The segment polynomial's value at x from its six coefficients, and its derivative per unit
+// of x (element-wise: doubles or vectors of them; the value's operations are those of the
+// nested form, in its order).
+template <class T>
+inline void segmentValue(const T* a, double x, T& value, T& rate) {
+  T q = a[5], dq = a[5] - a[5];
+  for (int m = 4; m >= 0; --m) {
+    const double t = x - (m - 2);
+    dq = q + t * dq;
+    q = a[m] + t * q;
+  }
+  value = q;
+  rate = dq;
+}
+
+double reducedDegrees(double deg) {
+  return deg - 360.0 * std::floor(deg / 360.0);
+}
+
+// One block's terms for the kernel, in one pass over the constituents (plain arithmetic on
+// arrays, which the compiler vectorises). Each term is modelled over the block as
+//   H e^{-ig} F(t) e^{i V0(t)} = C e^{(i w + k) tau},   tau hours from the block's first point,
+// C = F0 P with F0 = f e^{iu} at the first point and P = H e^{i (V0 - g)} there (rotated from
+// the previous block's), and k the logarithmic rate of F: held paces k = 0; the pace
+// everyTime k = log(F1 / F0) / T, F1 at the block's end T hours on (the segment's quintic), so that
+// F is exact at both ends and log-linear between (u linear, f exponential: on the scale of an
+// hour the same as linear to 1e-10). log(F1/F0) = 2 atanh q = 2 q (1 + q^2 / 3 + ...), q =
+// (F1 - F0) / (F1 + F0), taken as 2 q (|q| < 1e-4 over an hour: the rate is off by 3e-9 of
+// itself, F at the block's end by 1e-13). Per grid step the rotation is lambda = e^{i w dt}
+// e^{y}, y = k dt, and 1 / lambda = e^{-i w dt} e^{-y}, e^{y} and e^{-y} as 1 + y + y^2/2
+// and 1 - y + y^2/2 (|y| < 1e-5: the two are inverse to y^4 / 4, and the rate they give is
+// off by y^2 / 6 of itself). The rates series (dh/dt) takes (i w + k) C for C.
+struct BlockTerms {
+  size_t I;
+  int n;                    // points of the block
+  double step;              // hours per grid step
+  const double *zr, *zi;    // kRotate: P's rotation over the previous block
+  const double *e1r, *e1i;  // e^{i w dt}
+  const double* omega;      // radians per hour
+  const double* poly;       // kMoving: the polynomial of the block end's segment
+  double x;                 // kMoving: the block's end in it (segmentX)
+};
+
+template <bool kMoving, bool kRates, bool kRotate>
+__attribute__((always_inline)) inline void blockTerms(const BlockTerms& B, double* __restrict Pr,
+                                                      double* __restrict Pi, double* __restrict Fr,
+                                                      double* __restrict Fi, double* __restrict x0,
+                                                      double* __restrict xm, double* __restrict c1,
+                                                      double* __restrict c2) {
+  const size_t I = B.I;
+  const double invN = 1.0 / B.n, invStep = 1.0 / B.step;
+  const double* __restrict er = B.e1r;
+  const double* __restrict ei = B.e1i;
+  const double* __restrict w = B.omega;
+  const double* __restrict zr = B.zr;
+  const double* __restrict zi = B.zi;
+  const double* __restrict c = B.poly;
+  const double x = B.x, x2 = x + 2, x1 = x + 1, xm1 = x - 1, xm2 = x - 2;
+  for (size_t i = 0; i < I; ++i) {
+    double pr = Pr[i], pi = Pi[i];
+    if constexpr (kRotate) {
+      const double r = pr * zr[i] - pi * zi[i];
+      pi = pr * zi[i] + pi * zr[i];
+      pr = r;
+      Pr[i] = pr;
+      Pi[i] = pi;
+    }
+    const double f0r = Fr[i], f0i = Fi[i];
+    double yr = 0, yi = 0;
+    if constexpr (kMoving) {
+      const double f1r =
+          c[i] + x2 * (c[2 * I + i] +
+                       x1 * (c[4 * I + i] +
+                             x * (c[6 * I + i] + xm1 * (c[8 * I + i] + xm2 * c[10 * I + i]))));
+      const double f1i =
+          c[I + i] + x2 * (c[3 * I + i] +
+                           x1 * (c[5 * I + i] +
+                                 x * (c[7 * I + i] + xm1 * (c[9 * I + i] + xm2 * c[11 * I + i]))));
+      const double nr = f1r - f0r, ni = f1i - f0i;
+      const double dr = f1r + f0r, di = f1i + f0i;
+      // The 1e-300 keeps the loop free of branches; it changes no |F1 + F0|^2 of a real F.
+      const double twice = 2 * invN / (dr * dr + di * di + 1e-300);
+      yr = (nr * dr + ni * di) * twice;
+      yi = (ni * dr - nr * di) * twice;
+      Fr[i] = f1r;
+      Fi[i] = f1i;
+    }
+    const double evenR = 1 + 0.5 * (yr * yr - yi * yi), evenI = yr * yi;
+    const double epR = evenR + yr, epI = evenI + yi;  // e^{y}
+    const double emR = evenR - yr, emI = evenI - yi;  // e^{-y}
+    // lambda = e^{i w dt} e^{y}; 1 / lambda = e^{-i w dt} e^{-y}.
+    const double lr = er[i] * epR - ei[i] * epI;
+    const double ir = er[i] * emR + ei[i] * emI, ii = er[i] * emI - ei[i] * emR;
+    double cr = f0r * pr - f0i * pi, ci = f0r * pi + f0i * pr;
+    if constexpr (kRates) {
+      // (i w + k) C, k = y / dt per hour.
+      const double ar = yr * invStep, ai = w[i] + yi * invStep;
+      const double r = ar * cr - ai * ci;
+      ci = ar * ci + ai * cr;
+      cr = r;
+    }
+    x0[i] = cr;
+    xm[i] = cr * ir - ci * ii;
+    c1[i] = 2 * lr;
+    c2[i] = epR * epR + epI * epI;
+  }
+}
+
+// blockTerms with its flags as arguments.
+__attribute__((always_inline)) inline void blockTermsOf(bool moving, bool rates, bool rotate,
+                                                        const BlockTerms& B, double* Pr, double* Pi,
+                                                        double* Fr, double* Fi, double* x0,
+                                                        double* xm, double* c1, double* c2) {
+  const int k = (moving ? 4 : 0) + (rates ? 2 : 0) + (rotate ? 1 : 0);
+  switch (k) {
+    case 0:
+      return blockTerms<false, false, false>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 1:
+      return blockTerms<false, false, true>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 2:
+      return blockTerms<false, true, false>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 3:
+      return blockTerms<false, true, true>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 4:
+      return blockTerms<true, false, false>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 5:
+      return blockTerms<true, false, true>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    case 6:
+      return blockTerms<true, true, false>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+    default:
+      return blockTerms<true, true, true>(B, Pr, Pi, Fr, Fi, x0, xm, c1, c2);
+  }
+}
+}  // namespace
+
+TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest request,
+                             double startJd, double endJd)
+    : model_(&model),
+      convention_(request.convention),
+      pace_(request.pace),
+      Z0_(request.Z0),
+      startJd_(startJd),
+      endJd_(endJd) {
+  if (!std::isfinite(startJd) || !std::isfinite(endJd) || endJd < startJd)
+    throw std::invalid_argument("prediction: the span's end lies before its start");
+  if (!std::isfinite(request.Z0)) throw std::invalid_argument("prediction: Z0 is not a number");
+  for (const StationConstituent& c : request.constituents) {
+    if (c.index >= model.size())
+      throw std::invalid_argument("prediction: constituent index " + std::to_string(c.index) +
+                                  " is outside the constituent model");
+    if (!std::isfinite(c.amplitude) || !std::isfinite(c.phaseLag))
+      throw std::invalid_argument("prediction: an amplitude or phase lag is not a number");
+    const ConstituentIdentity id = model.identity(c.index);
+    index_.push_back(c.index);
+    H_.push_back(c.amplitude);
+    gRad_.push_back(reducedDegrees(c.phaseLag) * kRad);
+    speedDeg_.push_back(id.speed);
+    omega_.push_back(id.speed * kRad);
+    std::vector<std::pair<size_t, double>> terms;
+    bool whole = true;
+    for (const auto& [number, coefficient] : formulaTerms(model, c.index)) {
+      if (number == 0) continue;  // a component without a formula: f = 1, u = 0
+      auto at = std::find(standardNumbers_.begin(), standardNumbers_.end(), number);
+      if (at == standardNumbers_.end()) at = standardNumbers_.insert(at, number);
+      terms.emplace_back(static_cast<size_t>(at - standardNumbers_.begin()), coefficient);
+      whole = whole && coefficient == std::round(coefficient) && std::fabs(coefficient) <= 64;
+    }
+    formulaTerms_.push_back(std::move(terms));
+    wholeCoefficients_.push_back(whole ? 1 : 0);
+  }
+  if (!standardNumbers_.empty()) {
+    // The earliest standard constituent with the same f and u at the middle of the span.
+    const size_t n = standardNumbers_.size();
+    std::vector<double> f(n), u(n);
+    const double at[1] = {0.5 * (startJd + endJd)};
+    standardFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
+    for (size_t k = 0; k < n; ++k) {
+      size_t e = 0;
+      while (e < k && !(f[e] == f[k] && u[e] == u[k])) ++e;
+      standardTwin_.push_back(e);
+    }
+  }
+  if (convention_ == NodalConvention::satellites) {
+    const LatitudeFactors lf = latitudeFactors(request.latitude);
+    r1_ = lf.R1;
+    r2_ = lf.R2;
+  }
+  // V0 at the middle of the span and its rate there (the treatment does not enter V0):
+  // V0(t) = V0(tm) + speed (t - tm) departs from argumentsAt's by the curvature of the
+  // element polynomials and of ET - UT alone, not by the rates' drift since J2000.
+  midJd_ = 0.5 * (startJd + endJd);
+  midHours_ = (midJd_ - startJd) * 24.0;
+  const size_t n = model.size();
+  std::vector<double> V0(3 * n), u(3 * n), f(3 * n);
+  const double jd[3] = {midJd_ - 1, midJd_, midJd_ + 1};
+  argumentsAt(model, jd, SatelliteTreatment::omit, LatitudeFactors{}, {V0, u, f});
+  for (size_t k = 0; k < index_.size(); ++k) {
+    const size_t i = index_[k];
+    V0mid_.push_back(V0[n + i]);
+    // The J2000 speed, corrected by the observed change over the two days about tm.
+    const double nominal = speedDeg_[k] * 48.0;
+    const double turns = std::remainder(V0[2 * n + i] - V0[i] - nominal, 360.0);
+    speedDeg_[k] = (nominal + turns) / 48.0;
+    omega_[k] = speedDeg_[k] * kRad;
+  }
+  if (convention_ != NodalConvention::formulas) {
+    // The mains the station uses (its own and its compounds' components), then its compounds.
+    std::vector<int> mainAt(model.mains.size(), -1);
+    auto useMain = [&](size_t m) {
+      if (mainAt[m] < 0) {
+        mainAt[m] = static_cast<int>(subModel_.mains.size());
+        subModel_.mains.push_back(model.mains[m]);
+      }
+      return static_cast<size_t>(mainAt[m]);
+    };
+    std::vector<size_t> compoundOf(index_.size(), 0);
+    for (size_t k = 0; k < index_.size(); ++k) {
+      if (index_[k] < model.mains.size()) {
+        subIndex_.push_back(useMain(index_[k]));
+      } else {
+        CompoundConstituentRecord c = model.compounds[index_[k] - model.mains.size()];
+        for (CompoundComponent& part : c.components)
+          part.main = static_cast<int>(useMain(static_cast<size_t>(part.main)));
+        compoundOf[k] = subModel_.compounds.size();
+        subModel_.compounds.push_back(std::move(c));
+        subIndex_.push_back(0);
+      }
+    }
+    for (size_t k = 0; k < index_.size(); ++k)
+      if (index_[k] >= model.mains.size()) subIndex_[k] = subModel_.mains.size() + compoundOf[k];
+  }
+  if (pace_ == FactorPace::perInterval) {
+    intervalFactors_.resize(H_.size());
+    exactFactors(0.5 * (startJd + endJd), intervalFactors_);
+  }
+}
+
+double TidePredictor::amplitudeSum() const {
+  double s = 0;
+  for (double h : H_) s += std::fabs(h);
+  return s;
+}
+
+void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
+  if (out.size() != H_.size()) throw std::invalid_argument("exactFactors: wrong output size");
+  if (convention_ == NodalConvention::formulas) {
+    // f and u of the standard constituents the station reads (the values of
+    // standardFactorsAt, for those alone), each as z = f e^{iu}; a constituent's f e^{iu} is
+    // then the product of the z^c of its terms (z^-c: the conjugate's power), one sincos per
+    // standard constituent instead of a pow and a sincos per station constituent. A
+    // coefficient that is no whole number is taken as f^|c| e^{i c u}.
+    const size_t n = standardNumbers_.size();
+    std::array<double, kStandardCount> f, u;
+    std::array<cplx, kStandardCount> z;
+    if (std::isfinite(jd)) {
+      const double at[1] = {jd};
+      standardFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
+    } else {
+      const StandardFactors sf = standardFactorsAt(jd);
+      for (size_t k = 0; k < n; ++k) {
+        f[k] = sf[static_cast<size_t>(standardNumbers_[k] - 1)].f;
+        u[k] = sf[static_cast<size_t>(standardNumbers_[k] - 1)].u;
+      }
+    }
+    // Where u is 0 (the solar constituents, MM) z is f itself, and where f and u are those of
+    // the earlier constituent that shared them at the span's middle (one formula), its z: no
+    // sincos for either.
+    for (size_t k = 0; k < n; ++k) {
+      const size_t e = standardTwin_[k];
+      if (u[k] == 0)
+        z[k] = f[k];
+      else if (e < k && u[e] == u[k] && f[e] == f[k])
+        z[k] = z[e];
+      else
+        z[k] = std::polar(f[k], u[k] * kRad);
+    }
+    for (size_t i = 0; i < H_.size(); ++i) {
+      if (wholeCoefficients_[i] == 0) {
+        double fi = 1, ui = 0;
+        for (const auto& [slot, c] : formulaTerms_[i]) {
+          fi *= std::pow(f[slot], std::fabs(c));
+          ui += c * u[slot];
+        }
+        out[i] = std::polar(fi, reducedDegrees(ui) * kRad);
+        continue;
+      }
+      cplx v = 1;
+      bool first = true;
+      for (const auto& [slot, c] : formulaTerms_[i]) {
+        const cplx b = c < 0 ? std::conj(z[slot]) : z[slot];
+        int k = static_cast<int>(std::fabs(c));
+        if (first && k > 0) {  // 1 b is b
+          v = b;
+          --k;
+          first = false;
+        }
+        for (; k > 0; --k) v = mul(v, b);
+      }
+      out[i] = v;
+    }
+    return;
+  }
+  const SatelliteTreatment t =
+      convention_ == NodalConvention::satellites ? SatelliteTreatment::latitudeFactors
+      : convention_ == NodalConvention::omit     ? SatelliteTreatment::omit
+                                                 : SatelliteTreatment::fixedFactors;
+  // The station's constituents alone (and their components): the values are the same as in
+  // the whole model, constituent by constituent.
+  const size_t n = subModel_.size();
+  std::vector<double> V0(n), u(n), f(n);
+  const double at[1] = {jd};
+  argumentsAt(subModel_, at, t, LatitudeFactors{r1_, r2_}, {V0, u, f});
+  for (size_t i = 0; i < H_.size(); ++i)
+    out[i] = std::polar(f[subIndex_[i]], u[subIndex_[i]] * kRad);
+}
+
+const std::vector<cplx>& TidePredictor::factorNode(int64_t k, FactorCache& cache) const {
+  // Node k: at 12 h UT of day k for the daily pace; at 0 h UT of day k kNodeDays for the
+  // interpolation of the pace everyTime.
+  const int64_t have = static_cast<int64_t>(cache.nodes.size());
+  if (have == 0 || k < cache.firstNode || k > cache.firstNode + have) {
+    cache.nodes.clear();
+    cache.firstNode = k;
+  }
+  if (k == cache.firstNode + static_cast<int64_t>(cache.nodes.size())) {
+    const size_t spacing = pace_ == FactorPace::daily ? 1 : static_cast<size_t>(kNodeDays);
+    if (cache.nodes.size() >= cache.keepDays / spacing + 6) {
+      cache.nodes.erase(cache.nodes.begin());
+      ++cache.firstNode;
+    }
+    std::vector<cplx> v(H_.size());
+    const double at = pace_ == FactorPace::daily ? static_cast<double>(k) + 1.0
+                                                 : static_cast<double>(k * kNodeDays) + 0.5;
+    exactFactors(at, v);
+    cache.nodes.push_back(std::move(v));
+  }
+  return cache.nodes[static_cast<size_t>(k - cache.firstNode)];
+}
+
+// The segment k of the pace everyTime: the days k kNodeDays .. (k + 1) kNodeDays - 1, x =
+// (jd - (k kNodeDays + 0.5)) / kNodeDays in [0, 1). Its polynomial is the quintic through the
+// nodes k - 2 .. k + 3, at x = -2 .. 3, per real and imaginary part, in Newton's form:
+//   p(x) = a0 + (x + 2) (a1 + (x + 1) (a2 + x (a3 + (x - 1) (a4 + (x - 2) a5)))),
+// a_m the divided differences (the m-th forward difference over m!); stored as twelve planes
+// of I doubles: a_m of the real parts, then of the imaginary parts, for m = 0 .. 5 (so that
+// the loops over the constituents are unit-stride). f e^{iu} is a sum of terms of periods of
+// three years and more (the node, the perigee and their multiples), so that the quintic
+// over nodes four days apart is within 2e-13 of it (measured over ten years for every constituent
+// of the library).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+const double*
+TidePredictor::segmentPolynomial(int64_t k, FactorCache& cache) const {
+  const size_t I = H_.size();
+  const size_t slots = std::max<size_t>(cache.keepDays / kNodeDays + 2, 2);
+  if (cache.segments.size() != slots || cache.polynomials.size() != 12 * I * slots) {
+    cache.segments.assign(slots, std::numeric_limits<int64_t>::min());
+    cache.polynomials.assign(12 * I * slots, 0.0);
+  }
+  const int64_t n = static_cast<int64_t>(slots);
+  const size_t slot = static_cast<size_t>((k % n + n) % n);
+  double* c = cache.polynomials.data() + 12 * I * slot;
+  if (cache.segments[slot] == k) return c;
+  // Fetch in increasing order so that the cache grows at its end, then read them.
+  for (int m = 0; m < 6; ++m) factorNode(k - 2 + m, cache);
+  const cplx* v[6];
+  for (int m = 0; m < 6; ++m) v[m] = factorNode(k - 2 + m, cache).data();
+  // Plane by plane, so that every loop runs over the constituents (vectorised): the nodes'
+  // real or imaginary parts, their forward differences in place (plane m becomes the m-th
+  // difference of plane 0), each over m!.
+  constexpr double kInverseFactorial[6] = {1, 1, 1.0 / 2, 1.0 / 6, 1.0 / 24, 1.0 / 120};
+  for (size_t part = 0; part < 2; ++part) {
+    double* q[6];
+    for (size_t m = 0; m < 6; ++m) q[m] = c + (2 * m + part) * I;
+    for (size_t m = 0; m < 6; ++m) {
+      const double* from = reinterpret_cast<const double*>(v[m]) + part;
+      double* __restrict to = q[m];
+      for (size_t i = 0; i < I; ++i) to[i] = from[2 * i];
+    }
+    for (size_t m = 1; m < 6; ++m)
+      for (size_t j = 5; j >= m; --j) {
+        double* __restrict to = q[j];
+        const double* __restrict below = q[j - 1];
+        for (size_t i = 0; i < I; ++i) to[i] = to[i] - below[i];
+      }
+    for (size_t m = 2; m < 6; ++m) {
+      double* __restrict to = q[m];
+      for (size_t i = 0; i < I; ++i) to[i] = to[i] * kInverseFactorial[m];
+    }
+  }
+  cache.segments[slot] = k;
+  return c;
+}
+
+const double* TidePredictor::FactorCache::polynomialOf(int64_t k) const {
+  const size_t slots = segments.size();
+  if (slots == 0) return nullptr;
+  const int64_t n = static_cast<int64_t>(slots);
+  const size_t slot = static_cast<size_t>((k % n + n) % n);
+  if (segments[slot] != k) return nullptr;
+  return polynomials.data() + polynomials.size() / slots * slot;
+}
+
+void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> F,
+                                 std::span<cplx> dF) const {
+  // The planes' values, as complex numbers.
+  const size_t I = H_.size();
+  std::vector<double> p(4 * I);
+  pacedFactorPlanes(jd, cache, p.data(), p.data() + I, dF.empty() ? nullptr : p.data() + 2 * I,
+                    p.data() + 3 * I);
+  for (size_t i = 0; i < I; ++i) {
+    F[i] = {p[i], p[I + i]};
+    if (!dF.empty()) dF[i] = {p[2 * I + i], p[3 * I + i]};
+  }
+}
+
+namespace {
+
+// The segment quintic of planes c at x: F's real and imaginary parts into Fr and Fi, and
+// unless dFr is null dF's, per hour. Defined here and called in this file, so that every
+// compiler makes its clones (clang makes a clone's resolver only where it is called).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void quinticPlanes(const double* __restrict c, size_t I, double x, double* __restrict Fr,
+                   double* __restrict Fi, double* __restrict dFr, double* __restrict dFi) {
+  // As pacedFactors, element by element: eight at a time (one AVX-512 vector, two of AVX2),
+  // then four, then the rest.
+  // Vectors moved in and out by copies: the planes hold doubles at any address, and
+  // references or a deduced T lose the typedef's alignment (clang then emits aligned moves).
+  const auto at = [&]<class V>(V& v, size_t plane, size_t i) {
+    std::memcpy(&v, c + plane * I + i, sizeof v);
+  };
+  const auto out = [](double* p, size_t i, const auto& v) { std::memcpy(p + i, &v, sizeof v); };
+  constexpr double kPerHour = 1.0 / (24.0 * kNodeDays);
+  size_t i = 0;
+  for (; i + 8 <= I; i += 8) {
+    for (size_t part = 0; part < 2; ++part) {
+      alignas(64) Doubles8 a[6], value, rate;
+      for (size_t m = 0; m < 6; ++m) at(a[m], 2 * m + part, i);
+      segmentValue(a, x, value, rate);
+      out(part == 0 ? Fr : Fi, i, value);
+      if (dFr != nullptr) out(part == 0 ? dFr : dFi, i, Doubles8(rate * kPerHour));
+    }
+  }
+  for (; i + 4 <= I; i += 4) {
+    for (size_t part = 0; part < 2; ++part) {
+      alignas(32) Doubles4 a[6], value, rate;
+      for (size_t m = 0; m < 6; ++m) at(a[m], 2 * m + part, i);
+      segmentValue(a, x, value, rate);
+      out(part == 0 ? Fr : Fi, i, value);
+      if (dFr != nullptr) out(part == 0 ? dFr : dFi, i, Doubles4(rate * kPerHour));
+    }
+  }
+  for (; i < I; ++i) {
+    for (size_t part = 0; part < 2; ++part) {
+      double a[6], value, rate;
+      for (size_t m = 0; m < 6; ++m) a[m] = c[(2 * m + part) * I + i];
+      segmentValue(a, x, value, rate);
+      (part == 0 ? Fr : Fi)[i] = value;
+      if (dFr != nullptr) (part == 0 ? dFr : dFi)[i] = rate * kPerHour;
+    }
+  }
+}
+
+}  // namespace
+
+void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __restrict Fr,
+                                      double* __restrict Fi, double* __restrict dFr,
+                                      double* __restrict dFi) const {
+  const size_t I = H_.size();
+  if (pace_ != FactorPace::everyTime) {
+    const cplx* v = pace_ == FactorPace::perInterval ? intervalFactors_.data()
+                                                     : factorNode(dayOf(jd), cache).data();
+    for (size_t i = 0; i < I; ++i) {
+      Fr[i] = v[i].real();
+      Fi[i] = v[i].imag();
+    }
+    if (dFr != nullptr) {
+      std::fill(dFr, dFr + I, 0.0);
+      std::fill(dFi, dFi + I, 0.0);
+    }
+    return;
+  }
+  const int64_t k = segmentOf(jd);
+  quinticPlanes(segmentPolynomial(k, cache), I, segmentX(jd, k), Fr, Fi, dFr, dFi);
+}
+
+double TidePredictor::phaseRadians(size_t i, double hours) const {
+  return reducedDegrees(V0mid_[i] + speedDeg_[i] * (hours - midHours_)) * kRad;
+}
+
+double TidePredictor::argumentAt(size_t i, double jd) const {
+  FactorCache cache;
+  std::vector<cplx> F(H_.size()), dF(H_.size());
+  pacedFactors(jd, cache, F, dF);
+  const double deg = phaseRadians(i, (jd - startJd_) * 24.0) / kRad + std::arg(F[i]) / kRad;
+  return reducedDegrees(deg);
+}
+
+double TidePredictor::factorAt(size_t i, double jd) const {
+  FactorCache cache;
+  std::vector<cplx> F(H_.size()), dF(H_.size());
+  pacedFactors(jd, cache, F, dF);
+  return std::abs(F[i]);
+}
+
+double TidePredictor::heightAt(double jd) const {
+  FactorCache cache;
+  return derivativesAt(jd, cache).h;
+}
+
+HeightDerivatives TidePredictor::derivativesAt(double jd) const {
+  FactorCache cache;
+  return derivativesAt(jd, cache);
+}
+
+HeightDerivatives TidePredictor::derivativesAt(double jd, FactorCache& cache) const {
+  const size_t I = H_.size();
+  cache.F.resize(I);
+  cache.dF.resize(I);
+  pacedFactors(jd, cache, cache.F, cache.dF);
+  const double hours = (jd - startJd_) * 24.0;
+  HeightDerivatives r;
+  r.h = Z0_;
+  for (size_t i = 0; i < I; ++i) {
+    const double ph = phaseRadians(i, hours) - gRad_[i];
+    const cplx e(std::cos(ph), std::sin(ph));
+    const cplx A = H_[i] * cache.F[i], dA = H_[i] * cache.dF[i];
+    const double w = omega_[i];
+    r.h += mul(A, e).real();
+    r.dh += mul(dA + timesIw(w, A), e).real();
+    r.d2h += mul(2.0 * timesIw(w, dA) - (w * w) * A, e).real();
+  }
+  return r;
+}
+
+void TidePredictor::predict(const TimeGrid& grid, const HeightBlockSink& sink,
+                            unsigned threads) const {
+  run(grid, sink, threads, Series::heights, 1.0);
+}
+
+void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
+                                 unsigned threads, double linearHours) const {
+  if (!(linearHours > 0)) throw std::invalid_argument("prediction: linearHours must be positive");
+  run(grid, sink, threads, Series::rates, linearHours);
+}
+
+void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
+                                 FactorCache& cache, double linearHours) const {
+  if (!(linearHours > 0)) throw std::invalid_argument("prediction: linearHours must be positive");
+  run(grid, sink, 1, Series::rates, linearHours, &cache);
+}
+
+void TidePredictor::phasorsAt(double jd, std::span<cplx> out) const {
+  if (out.size() != H_.size()) throw std::invalid_argument("phasorsAt: wrong output size");
+  const double hours = (jd - startJd_) * 24.0;
+  for (size_t i = 0; i < H_.size(); ++i) {
+    const double ph = phaseRadians(i, hours) - gRad_[i];
+    out[i] = {H_[i] * std::cos(ph), H_[i] * std::sin(ph)};
+  }
+}
+
+namespace {
+
+// out[j] = grid.timeOf(first + j), the same bits (first + j, below 2^53, is exact as a
+// double), vectorised.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void gridTimes(const TimeGrid& grid, int64_t first, std::span<double> out) {
+  const double base = static_cast<double>(first), start = grid.startJd, step = grid.stepHours;
+  const int n = static_cast<int>(out.size());
+  double* __restrict t = out.data();
+  for (int j = 0; j < n; ++j) t[j] = start + (base + static_cast<double>(j)) * step / 24.0;
+}
+
+}  // namespace
+
+// What the blocked sum over one grid needs, made once per grid, only read by the threads.
+struct TidePredictor::Grid {
+  TimeGrid grid;
+  double hoursOffset = 0;  // hours from the predictor's start to the grid's start
+  bool rates = false;
+  bool moving = false;  // f and u move within a block (pace everyTime)
+  int maxBlock = 0;     // grid points per block
+  size_t padded = 0;    // constituents, rounded up to a multiple of kKernelLanes
+  // e^{i w_i n dt} for n = 0 .. maxBlock (row n, constituent i): the rotation over a block of
+  // n points; and that of one step.
+  std::vector<double> Zr, Zi, E1r, E1i;
+};
+
+// The blocked recurrence over grid points [first, first + count), first a multiple of
+// kPredictionAnchor: each block's phasors come from the previous block's by the rotation
+// over it, and exactly from V0 at every kPredictionAnchor-th point, so that every value
+// depends on its grid index alone, not on how the grid is cut between threads.
+#if defined(__x86_64__) && defined(__GNUC__)
+// Element-wise arithmetic without fused multiply-adds: the same bits in either clone.
+__attribute__((target_clones("avx512f", "avx2", "default")))
+#endif
+void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, FactorCache& cache,
+                                 double* out) const {
+  const size_t I = H_.size();
+  // Structure of arrays: the loops over the constituents are plain arithmetic. The kernel's
+  // arrays are padded with zero terms to whole vectors.
+  std::vector<double> Pr(I), Pi(I), Fr(I), Fi(I);
+  std::vector<double> x0(g.padded, 0.0), xm(g.padded, 0.0), c1(g.padded, 0.0), c2(g.padded, 0.0);
+  const int64_t end = first + count;
+  int64_t s = first, prevN = 0, factorDay = 0;
+  while (s < end) {
+    int64_t n = std::min<int64_t>({g.maxBlock, end - s, kPredictionAnchor - s % kPredictionAnchor});
+    const double jd = g.grid.timeOf(s);
+    const bool anchor = s % kPredictionAnchor == 0;
+    if (anchor) {
+      // P = H e^{i (V0 - g)} exactly, at the grid point's hours (not its rounded instant).
+      const double hours = g.hoursOffset + static_cast<double>(s) * g.grid.stepHours;
+      for (size_t i = 0; i < I; ++i) {
+        const double ph = phaseRadians(i, hours) - gRad_[i];
+        Pr[i] = H_[i] * std::cos(ph);
+        Pi[i] = H_[i] * std::sin(ph);
+      }
+    }
+    BlockTerms terms{I,
+                     static_cast<int>(n),
+                     g.grid.stepHours,
+                     nullptr,
+                     nullptr,
+                     g.E1r.data(),
+                     g.E1i.data(),
+                     omega_.data(),
+                     nullptr,
+                     0};
+    if (!anchor) {
+      terms.zr = g.Zr.data() + static_cast<size_t>(prevN) * I;
+      terms.zi = g.Zi.data() + static_cast<size_t>(prevN) * I;
+    }
+    if (g.moving) {
+      // F log-linear over the block from its values at the two ends: F0 at the start (the
+      // last block's F1, or the segment's quintic at an anchor), F1 at the end.
+      if (anchor) pacedFactorPlanes(jd, cache, Fr.data(), Fi.data(), nullptr, nullptr);
+      const double blockEnd = g.grid.timeOf(s + n);
+      const int64_t k = segmentOf(blockEnd);
+      terms.poly = segmentPolynomial(k, cache);
+      terms.x = segmentX(blockEnd, k);
+    } else {
+      // Held factors: a block ends where the UT day changes (daily pace).
+      const int64_t d = pace_ == FactorPace::daily ? dayOf(jd) : 0;
+      if (pace_ == FactorPace::daily) {
+        int64_t k = 1;
+        while (k < n && dayOf(g.grid.timeOf(s + k)) == d) ++k;
+        n = k;
+        terms.n = static_cast<int>(n);
+      }
+      if (anchor || d != factorDay) {
+        pacedFactorPlanes(jd, cache, Fr.data(), Fi.data(), nullptr, nullptr);
+        factorDay = d;
+      }
+    }
+    blockTermsOf(g.moving, g.rates, !anchor, terms, Pr.data(), Pi.data(), Fr.data(), Fi.data(),
+                 x0.data(), xm.data(), c1.data(), c2.data());
+    kernelRecurrenceSum(x0.data(), xm.data(), c1.data(), c2.data(), g.padded, static_cast<int>(n),
+                        g.rates ? 0.0 : Z0_, out + (s - first));
+    prevN = n;
+    s += n;
+  }
+}
+
+void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads,
+                        Series series, double linearHours, FactorCache* shared) const {
+  if (!(grid.stepHours > 0) || !std::isfinite(grid.stepHours) || !std::isfinite(grid.startJd))
+    throw std::invalid_argument("prediction: the grid's step must be positive");
+  if (grid.count < 0) throw std::invalid_argument("prediction: the grid has a negative count");
+  if (grid.count == 0) return;
+  Grid g;
+  g.grid = grid;
+  g.hoursOffset = (grid.startJd - startJd_) * 24.0;
+  g.rates = series == Series::rates;
+  g.moving = pace_ == FactorPace::everyTime;
+  g.maxBlock = kPredictionBlock;
+  // Within a block f and u move log-linearly: at most linearHours of the grid.
+  if (g.moving)
+    g.maxBlock = static_cast<int>(std::clamp(std::floor(linearHours / grid.stepHours + 1e-9), 1.0,
+                                             static_cast<double>(kPredictionBlock)));
+  const size_t I = H_.size(), T = static_cast<size_t>(g.maxBlock);
+  g.padded = (I + kKernelLanes - 1) / kKernelLanes * kKernelLanes;
+  // A block is rotated into the next by the row of its length: maxBlock, except a block cut
+  // by an anchor or the chunk's end (no rotation follows it) and, in the daily pace, one cut
+  // by the UT day's end (any length). Only the rows used are made.
+  g.Zr.assign(I * (T + 1), 0.0);
+  g.Zi.assign(I * (T + 1), 0.0);
+  for (size_t j = 0; j <= T; ++j) {
+    if (!(j == 1 || j == T || pace_ == FactorPace::daily)) continue;
+    for (size_t i = 0; i < I; ++i) {
+      const double ang = omega_[i] * (static_cast<double>(j) * grid.stepHours);
+      g.Zr[j * I + i] = std::cos(ang);
+      g.Zi[j * I + i] = std::sin(ang);
+    }
+  }
+  g.E1r.assign(g.Zr.begin() + static_cast<std::ptrdiff_t>(I),
+               g.Zr.begin() + static_cast<std::ptrdiff_t>(2 * I));
+  g.E1i.assign(g.Zi.begin() + static_cast<std::ptrdiff_t>(I),
+               g.Zi.begin() + static_cast<std::ptrdiff_t>(2 * I));
+
+  unsigned nt = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
+  nt = static_cast<unsigned>(
+      std::min<int64_t>(nt, (grid.count + kPredictionChunk - 1) / kPredictionChunk));
+  // One thread takes the grid an anchor's span at a time: its buffers stay in the cache and
+  // are reused, not fresh pages per call. Chunks begin at anchors either way, so the heights
+  // are the same bits.
+  const int64_t chunk = nt == 1 ? kPredictionAnchor : kPredictionChunk;
+  const int64_t chunks = (grid.count + chunk - 1) / chunk;
+  std::vector<std::vector<double>> out(nt);
+  std::vector<FactorCache> caches(nt);
+  std::vector<double> times;
+  for (int64_t round = 0; round < chunks; round += nt) {
+    const unsigned here = static_cast<unsigned>(std::min<int64_t>(nt, chunks - round));
+    std::vector<std::exception_ptr> errors(here);
+    auto work = [&](unsigned k) {
+      try {
+        const int64_t first = (round + k) * chunk;
+        const int64_t count = std::min<int64_t>(chunk, grid.count - first);
+        out[k].resize(static_cast<size_t>(count));
+        computeChunk(g, first, count, shared != nullptr ? *shared : caches[k], out[k].data());
+      } catch (...) {
+        errors[k] = std::current_exception();
+      }
+    };
+    std::vector<std::thread> pool;
+    std::vector<unsigned> here_too;  // parts whose thread could not be started
+    for (unsigned k = 1; k < here; ++k) {
+      try {
+        pool.emplace_back(work, k);
+      } catch (const std::system_error&) {
+        here_too.push_back(k);
+      }
+    }
+    work(0);
+    for (unsigned k : here_too) work(k);
+    for (std::thread& th : pool) th.join();
+    for (const std::exception_ptr& e : errors)
+      if (e) std::rethrow_exception(e);
+    for (unsigned k = 0; k < here; ++k) {
+      const int64_t first = (round + k) * chunk;
+      times.resize(out[k].size());
+      gridTimes(grid, first, times);
+      sink(times, out[k]);
+    }
+  }
+}
+
+}  // namespace tide
