@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -36,10 +37,21 @@ inline cplx timesIw(double w, cplx z) {
   return {-w * z.imag(), w * z.real()};
 }
 
-// Four doubles, read and written where a double may lie; element-wise arithmetic on them
-// gives the bits of the same on doubles.
-typedef double Doubles4 __attribute__((vector_size(32), aligned(alignof(double))));
-typedef double Doubles8 __attribute__((vector_size(64), aligned(alignof(double))));
+// Four and eight doubles as values; element-wise arithmetic on them gives the bits of the
+// same on doubles. They are read and written where a double may lie through loadAt and
+// storeAt (memcpy: an unaligned access on every compiler), never through a cast pointer.
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef double Doubles8 __attribute__((vector_size(64)));
+
+// (By reference: a vector passed by value changes the ABI between the target clones.)
+template <class V>
+inline void loadAt(V& v, const double* p) {
+  std::memcpy(&v, p, sizeof(V));
+}
+template <class V>
+inline void storeAt(double* p, const V& v) {
+  std::memcpy(p, &v, sizeof(V));
+}
 
 // Days are counted from 0 h UT: day d runs from Julian day d + 0.5 to d + 1.5.
 int64_t dayOf(double jd) {
@@ -484,32 +496,24 @@ void quinticPlanes(const double* __restrict c, size_t I, double x, double* __res
                    double* __restrict Fi, double* __restrict dFr, double* __restrict dFi) {
   // As pacedFactors, element by element: eight at a time (one AVX-512 vector, two of AVX2),
   // then four, then the rest.
-  const auto at = [&](size_t plane, size_t i) -> const Doubles8& {
-    return *reinterpret_cast<const Doubles8*>(c + plane * I + i);
-  };
-  const auto out = [](double* p, size_t i) -> Doubles8& {
-    return *reinterpret_cast<Doubles8*>(p + i);
-  };
   constexpr double kPerHour = 1.0 / (24.0 * kNodeDays);
   size_t i = 0;
   for (; i + 8 <= I; i += 8) {
     for (size_t part = 0; part < 2; ++part) {
       Doubles8 a[6], value, rate;
-      for (size_t m = 0; m < 6; ++m) a[m] = at(2 * m + part, i);
+      for (size_t m = 0; m < 6; ++m) loadAt(a[m], c + (2 * m + part) * I + i);
       segmentValue(a, x, value, rate);
-      out(part == 0 ? Fr : Fi, i) = value;
-      if (dFr != nullptr) out(part == 0 ? dFr : dFi, i) = rate * kPerHour;
+      storeAt((part == 0 ? Fr : Fi) + i, value);
+      if (dFr != nullptr) storeAt((part == 0 ? dFr : dFi) + i, rate * kPerHour);
     }
   }
   for (; i + 4 <= I; i += 4) {
     for (size_t part = 0; part < 2; ++part) {
       Doubles4 a[6], value, rate;
-      for (size_t m = 0; m < 6; ++m)
-        a[m] = *reinterpret_cast<const Doubles4*>(c + (2 * m + part) * I + i);
+      for (size_t m = 0; m < 6; ++m) loadAt(a[m], c + (2 * m + part) * I + i);
       segmentValue(a, x, value, rate);
-      *reinterpret_cast<Doubles4*>((part == 0 ? Fr : Fi) + i) = value;
-      if (dFr != nullptr)
-        *reinterpret_cast<Doubles4*>((part == 0 ? dFr : dFi) + i) = rate * kPerHour;
+      storeAt((part == 0 ? Fr : Fi) + i, value);
+      if (dFr != nullptr) storeAt((part == 0 ? dFr : dFi) + i, rate * kPerHour);
     }
   }
   for (; i < I; ++i) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <deque>
 #include <limits>
 #include <stdexcept>
@@ -27,15 +28,15 @@ constexpr double kRad = M_PI / 180.0;
 constexpr size_t kLanes = 4;
 using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
 
-// The same read from kLanes consecutive doubles, aligned as a double (vector types alias
-// their elements).
-using UnalignedLanes =
-    double __attribute__((vector_size(kLanes * sizeof(double)), aligned(alignof(double))));
-inline const UnalignedLanes& load(const double* p) {
-  return *reinterpret_cast<const UnalignedLanes*>(p);
+// The same read from and written to kLanes consecutive doubles wherever a double may lie:
+// memcpy, an unaligned access on every compiler (a cast to a vector pointer would promise
+// the vector's alignment). By reference: a vector passed by value changes the ABI between
+// the target clones.
+inline void load(Lanes& v, const double* p) {
+  std::memcpy(&v, p, sizeof(Lanes));
 }
 inline void store(double* p, const Lanes& v) {
-  *reinterpret_cast<UnalignedLanes*>(p) = v;
+  std::memcpy(p, &v, sizeof(Lanes));
 }
 
 // The derivatives d of the series about one middle (LocalSeries), over the constituents in
@@ -66,8 +67,10 @@ template <int kPairs>
                                              const double* w2, Lanes* s) {
   Lanes acc[2 * kPairs] = {};
   for (size_t k = 0; k < n; k += kLanes) {
-    Lanes e = load(zr + k), o = load(zi + k);
-    const Lanes q = load(w2 + k);
+    Lanes e, o, q;
+    load(e, zr + k);
+    load(o, zi + k);
+    load(q, w2 + k);
 #pragma GCC unroll 64
     for (int m = 0; m < kPairs; ++m) {
       acc[2 * m] += e;
@@ -93,7 +96,9 @@ void seriesDerivatives(const SeriesTerms& t, int order, double* scratch, double*
   const size_t n = t.blocks * kLanes;
   Lanes most{};
   for (size_t k = 0; k < n; k += kLanes) {
-    const Lanes r = load(t.dFr + k), i = load(t.dFi + k);
+    Lanes r, i;
+    load(r, t.dFr + k);
+    load(i, t.dFi + k);
     const Lanes a = (r < 0 ? -r : r) + (i < 0 ? -i : i);
     most = a > most ? a : most;
   }
@@ -103,14 +108,21 @@ void seriesDerivatives(const SeriesTerms& t, int order, double* scratch, double*
   // C = F P and D = dF P as (Re, w Im) planes.
   double *Cr = scratch, *Ci = Cr + n, *Dr = Ci + n, *Di = Dr + n;
   for (size_t k = 0; k < n; k += kLanes) {
-    const Lanes Par = load(t.Par + k), Pai = load(t.Pai + k);
-    const Lanes r1r = load(t.r1r + k), r1i = load(t.r1i + k);
-    const Lanes r2r = load(t.r2r + k), r2i = load(t.r2i + k);
+    Lanes Par, Pai, r1r, r1i, r2r, r2i;
+    load(Par, t.Par + k);
+    load(Pai, t.Pai + k);
+    load(r1r, t.r1r + k);
+    load(r1i, t.r1i + k);
+    load(r2r, t.r2r + k);
+    load(r2i, t.r2i + k);
     const Lanes pr = Par * r1r - Pai * r1i, pi = Par * r1i + Pai * r1r;
     const Lanes qr = pr * r2r - pi * r2i, qi = pr * r2i + pi * r2r;
-    const Lanes w = load(t.w + k);
-    const Lanes Fr = load(t.Fr + k), Fi = load(t.Fi + k);
-    const Lanes dFr = load(t.dFr + k), dFi = load(t.dFi + k);
+    Lanes w, Fr, Fi, dFr, dFi;
+    load(w, t.w + k);
+    load(Fr, t.Fr + k);
+    load(Fi, t.Fi + k);
+    load(dFr, t.dFr + k);
+    load(dFi, t.dFi + k);
     store(Cr + k, Fr * qr - Fi * qi);
     store(Ci + k, (Fr * qi + Fi * qr) * w);
     store(Dr + k, dFr * qr - dFi * qi);

@@ -363,6 +363,33 @@ TEST(Prediction, NewtonQuinticOfTheFactorsMeetsTheExactOnesAtItsNodes) {
   }
 }
 
+// The factor planes may lie wherever a double may: written at every offset of a double
+// within a 64-byte line (the vector widths' alignments and none), with 3 to 50 constituents
+// (every vector width and the rest), they hold the bits of pacedFactors.
+TEST(Prediction, FactorPlanesAtAnyAddressOfADoubleAreThePacedFactors) {
+  for (size_t n : {3u, 4u, 8u, 13u, 50u}) {
+    PredictionRequest r = bigStation(FactorPace::everyTime);
+    r.constituents.resize(n);
+    const TidePredictor p(model(), r, kStart, kStart + 30);
+    TidePredictor::FactorCache cache;
+    std::vector<std::complex<double>> F(n), dF(n);
+    const double t = kStart + 3.3;
+    p.pacedFactors(t, cache, F, dF);
+    for (size_t offset = 0; offset < 8; ++offset) {
+      SCOPED_TRACE(std::to_string(n) + " constituents, offset " + std::to_string(offset));
+      alignas(64) double planes[4 * 50 + 8];
+      double* at = planes + offset;
+      p.pacedFactorPlanes(t, cache, at, at + n, at + 2 * n, at + 3 * n);
+      for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(at[i], F[i].real());
+        EXPECT_EQ(at[n + i], F[i].imag());
+        EXPECT_EQ(at[2 * n + i], dF[i].real());
+        EXPECT_EQ(at[3 * n + i], dF[i].imag());
+      }
+    }
+  }
+}
+
 // The formulas' f e^{iu} of every constituent of the data files' model and of the library's
 // (compounds with coefficients up to 5, negative ones among them) is f = prod f_s^|c|,
 // u = sum c u_s of its standard constituents (standardFactorsAt), over a nodal cycle.
