@@ -152,7 +152,8 @@ void seriesDerivatives(const SeriesTerms& t, int order, double* scratch, double*
 // rounding, with no cosine per term and time.
 class LocalSeries {
  public:
-  LocalSeries(const TidePredictor& p, double gridHours)
+  LocalSeries(const TidePredictor& p, double gridHours, double startJd,
+              TidePredictor::FactorCache& cache)
       : p_(p),
         I_(p.size()),
         V_((I_ + kLanes - 1) / kLanes),
@@ -165,11 +166,15 @@ class LocalSeries {
         F_(4 * N_),
         scratch_(4 * N_),
         anchor_(I_),
+        anchorRate_(I_),
         fine_(2 * static_cast<size_t>(kFineRotations) * N_),
         coarse_(fine_.size()) {
-    std::vector<double> H(N_, 0.0);
+    // The rates of V0 at the start: from one epoch of V0 to the next they change by 1e-10 of
+    // themselves, which expand corrects in the phasors.
+    std::vector<double> H(N_, 0.0), V0(I_), rate(I_);
+    p.v0At(startJd, cache, V0, rate);
     for (size_t i = 0; i < I_; ++i) {
-      w_[i] = p.speed(i) * kRad;
+      w_[i] = rate[i] * kRad;
       w2_[i] = w_[i] * w_[i];
       H[i] = std::fabs(p.amplitude(i));
     }
@@ -213,21 +218,29 @@ class LocalSeries {
 
   // h^(m)(c), m = 0 .. order + 1, at the middle c of grid interval j (from grid point j to
   // j + 1) of the grid from startJd, into d, f e^{iu} and its rate taken at factorJd. The
-  // phasors are exact at every kPhasorAnchor-th point and rotated by the two tables from
-  // there, so that they depend on j alone.
+  // phasors are exact at every kPhasorAnchor-th point and at the first point of every epoch
+  // of V0 (TidePredictor), and rotated by the two tables from there, so that they depend on
+  // j alone; the rotation at the tables' rates w is then corrected to the rates v of V0's
+  // epoch by e^{i delta}, delta = (v - w) (hours from the anchor), below 1e-7.
   void expand(double startJd, int64_t j, double factorJd, TidePredictor::FactorCache& cache,
               double* d) {
-    const int64_t anchor = j - j % kPhasorAnchor;
+    const TimeGrid grid{startJd, step_, j + 1};
+    const int64_t epochFirst = firstPointFrom(grid, v0EpochStart(v0EpochOf(grid.timeOf(j))));
+    const int64_t anchor = std::max(j - j % kPhasorAnchor, epochFirst);
     if (!haveAnchor_ || anchor != anchorIndex_) {
-      p_.phasorsAt(startJd + static_cast<double>(anchor) * step_ / 24.0, anchor_);
-      for (size_t i = 0; i < I_; ++i) {
-        Pr_[i] = anchor_[i].real();
-        Pi_[i] = anchor_[i].imag();
-      }
+      p_.phasorsAt(grid.timeOf(anchor), cache, anchor_);
+      for (size_t i = 0; i < I_; ++i) anchorRate_[i] = cache.v0RateRad[i] - w_[i];
       anchorIndex_ = anchor;
       haveAnchor_ = true;
     }
     const auto r = static_cast<size_t>(j - anchor);
+    const double hours = (static_cast<double>(r) + 0.5) * step_;
+    for (size_t i = 0; i < I_; ++i) {
+      const double delta = anchorRate_[i] * hours;
+      const double cr = 1 - 0.5 * delta * delta;
+      Pr_[i] = anchor_[i].real() * cr - anchor_[i].imag() * delta;
+      Pi_[i] = anchor_[i].real() * delta + anchor_[i].imag() * cr;
+    }
     const double* c = coarse_.data() + 2 * (r / kFineRotations) * N_;
     const double* f = fine_.data() + 2 * (r % kFineRotations) * N_;
     double* planes = F_.data();
@@ -256,6 +269,7 @@ class LocalSeries {
   size_t N_;  // V_ blocks of kLanes
   std::vector<double> w_, w2_, Pr_, Pi_, F_, scratch_;
   std::vector<std::complex<double>> anchor_;
+  std::vector<double> anchorRate_;  // V0's rates at the anchor less w, radians per hour
   // Row pairs (cos, sin) of the rotations.
   std::vector<double> fine_, coarse_;
   double tail_[kMaxOrder + 1], rateTail_[kMaxOrder + 1];
@@ -405,7 +419,7 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
   TidePredictor::FactorCache cache;
   cache.keepDays =
       static_cast<size_t>(std::ceil(static_cast<double>(kPredictionAnchor) * grid / 24.0)) + 8;
-  LocalSeries series(p, grid);
+  LocalSeries series(p, grid, startJd, cache);
   bool have = false;
   double prevJd = 0, prevRate = 0;
   int64_t index = 0;
