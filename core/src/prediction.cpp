@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <stdexcept>
@@ -39,18 +38,24 @@ inline cplx timesIw(double w, cplx z) {
 
 // Four and eight doubles as values; element-wise arithmetic on them gives the bits of the
 // same on doubles. They are read and written where a double may lie through loadAt and
-// storeAt (memcpy: an unaligned access on every compiler), never through a cast pointer.
+// storeAt: a packed record of one vector has the alignment of a byte, so that both GCC and
+// clang make unaligned accesses of it (a pointer cast to the vector type itself would
+// promise the vector's alignment, which clang takes at its word), and may alias doubles.
 typedef double Doubles4 __attribute__((vector_size(32)));
 typedef double Doubles8 __attribute__((vector_size(64)));
+template <class V>
+struct __attribute__((packed, may_alias)) Unaligned {
+  V v;
+};
 
 // (By reference: a vector passed by value changes the ABI between the target clones.)
 template <class V>
 inline void loadAt(V& v, const double* p) {
-  std::memcpy(&v, p, sizeof(V));
+  v = reinterpret_cast<const Unaligned<V>*>(p)->v;
 }
 template <class V>
 inline void storeAt(double* p, const V& v) {
-  std::memcpy(p, &v, sizeof(V));
+  reinterpret_cast<Unaligned<V>*>(p)->v = v;
 }
 
 // Days are counted from 0 h UT: day d runs from Julian day d + 0.5 to d + 1.5.

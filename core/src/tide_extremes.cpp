@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <cstring>
 #include <deque>
 #include <limits>
 #include <stdexcept>
@@ -28,15 +27,19 @@ constexpr double kRad = M_PI / 180.0;
 constexpr size_t kLanes = 4;
 using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
 
-// The same read from and written to kLanes consecutive doubles wherever a double may lie:
-// memcpy, an unaligned access on every compiler (a cast to a vector pointer would promise
-// the vector's alignment). By reference: a vector passed by value changes the ABI between
-// the target clones.
+// The same read from and written to kLanes consecutive doubles wherever a double may lie,
+// through a packed record of one vector: the alignment of a byte, so that both GCC and clang
+// make unaligned accesses (a pointer cast to the vector type itself would promise the
+// vector's alignment, which clang takes at its word), and it may alias doubles. By
+// reference: a vector passed by value changes the ABI between the target clones.
+struct __attribute__((packed, may_alias)) UnalignedLanes {
+  Lanes v;
+};
 inline void load(Lanes& v, const double* p) {
-  std::memcpy(&v, p, sizeof(Lanes));
+  v = reinterpret_cast<const UnalignedLanes*>(p)->v;
 }
 inline void store(double* p, const Lanes& v) {
-  std::memcpy(p, &v, sizeof(Lanes));
+  reinterpret_cast<UnalignedLanes*>(p)->v = v;
 }
 
 // The derivatives d of the series about one middle (LocalSeries), over the constituents in
@@ -54,6 +57,10 @@ struct SeriesTerms {
   const double *Fr, *Fi, *dFr, *dFi;
   const double* rateTail;
   double limit;
+  // P rotated on by delta = drift hours (radians per hour, hours), as 1 - delta^2 / 2 + i
+  // delta (|delta| below 1e-6: the cube, 2e-19, is left out).
+  const double* drift;
+  double hours;
 };
 
 double laneSum(const Lanes& v) {
@@ -116,7 +123,11 @@ void seriesDerivatives(const SeriesTerms& t, int order, double* scratch, double*
     load(r2r, t.r2r + k);
     load(r2i, t.r2i + k);
     const Lanes pr = Par * r1r - Pai * r1i, pi = Par * r1i + Pai * r1r;
-    const Lanes qr = pr * r2r - pi * r2i, qi = pr * r2i + pi * r2r;
+    const Lanes q0r = pr * r2r - pi * r2i, q0i = pr * r2i + pi * r2r;
+    Lanes drift;
+    load(drift, t.drift + k);
+    const Lanes delta = drift * t.hours, dr = 1 - 0.5 * delta * delta;
+    const Lanes qr = q0r * dr - q0i * delta, qi = q0r * delta + q0i * dr;
     Lanes w, Fr, Fi, dFr, dFi;
     load(w, t.w + k);
     load(Fr, t.Fr + k);
@@ -166,7 +177,7 @@ class LocalSeries {
         F_(4 * N_),
         scratch_(4 * N_),
         anchor_(I_),
-        anchorRate_(I_),
+        anchorRate_(N_, 0.0),
         fine_(2 * static_cast<size_t>(kFineRotations) * N_),
         coarse_(fine_.size()) {
     // The rates of V0 at the start: from one epoch of V0 to the next they change by 1e-10 of
@@ -229,18 +240,15 @@ class LocalSeries {
     const int64_t anchor = std::max(j - j % kPhasorAnchor, epochFirst);
     if (!haveAnchor_ || anchor != anchorIndex_) {
       p_.phasorsAt(grid.timeOf(anchor), cache, anchor_);
-      for (size_t i = 0; i < I_; ++i) anchorRate_[i] = cache.v0RateRad[i] - w_[i];
+      for (size_t i = 0; i < I_; ++i) {
+        Pr_[i] = anchor_[i].real();
+        Pi_[i] = anchor_[i].imag();
+        anchorRate_[i] = cache.v0RateRad[i] - w_[i];
+      }
       anchorIndex_ = anchor;
       haveAnchor_ = true;
     }
     const auto r = static_cast<size_t>(j - anchor);
-    const double hours = (static_cast<double>(r) + 0.5) * step_;
-    for (size_t i = 0; i < I_; ++i) {
-      const double delta = anchorRate_[i] * hours;
-      const double cr = 1 - 0.5 * delta * delta;
-      Pr_[i] = anchor_[i].real() * cr - anchor_[i].imag() * delta;
-      Pi_[i] = anchor_[i].real() * delta + anchor_[i].imag() * cr;
-    }
     const double* c = coarse_.data() + 2 * (r / kFineRotations) * N_;
     const double* f = fine_.data() + 2 * (r % kFineRotations) * N_;
     double* planes = F_.data();
@@ -255,9 +263,23 @@ class LocalSeries {
         planes[i] -= planes[2 * n + i] * shift;
         planes[n + i] -= planes[3 * n + i] * shift;
       }
-    const SeriesTerms t{
-        V_,    w_.data(), w2_.data(), Pr_.data(),     Pi_.data(),     c,         c + n, f,
-        f + n, planes,    planes + n, planes + 2 * n, planes + 3 * n, rateTail_, limit_};
+    const SeriesTerms t{V_,
+                        w_.data(),
+                        w2_.data(),
+                        Pr_.data(),
+                        Pi_.data(),
+                        c,
+                        c + n,
+                        f,
+                        f + n,
+                        planes,
+                        planes + n,
+                        planes + 2 * n,
+                        planes + 3 * n,
+                        rateTail_,
+                        limit_,
+                        anchorRate_.data(),
+                        (static_cast<double>(r) + 0.5) * step_};
     seriesDerivatives(t, order_, scratch_.data(), d);
     d[0] += p_.Z0();
   }
