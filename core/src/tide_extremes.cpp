@@ -58,7 +58,8 @@ struct SeriesTerms {
   const double* rateTail;
   double limit;
   // P rotated on by delta = drift hours (radians per hour, hours), as 1 - delta^2 / 2 + i
-  // delta (|delta| below 1e-6: the cube, 2e-19, is left out).
+  // delta: the rates drift by 5e-8 radians an hour at most between the years 2024 and 9999,
+  // so that the cube left out is below 1e-11 even there.
   const double* drift;
   double hours;
 };
@@ -180,8 +181,8 @@ class LocalSeries {
         anchorRate_(N_, 0.0),
         fine_(2 * static_cast<size_t>(kFineRotations) * N_),
         coarse_(fine_.size()) {
-    // The rates of V0 at the start: from one epoch of V0 to the next they change by 1e-10 of
-    // themselves, which expand corrects in the phasors.
+    // The rates of V0 at the start: they drift by 1e-11 of themselves at most from one epoch
+    // of V0 to the next, which expand corrects in the phasors.
     std::vector<double> H(N_, 0.0), V0(I_), rate(I_);
     p.v0At(startJd, cache, V0, rate);
     for (size_t i = 0; i < I_; ++i) {
@@ -232,7 +233,7 @@ class LocalSeries {
   // phasors are exact at every kPhasorAnchor-th point and at the first point of every epoch
   // of V0 (TidePredictor), and rotated by the two tables from there, so that they depend on
   // j alone; the rotation at the tables' rates w is then corrected to the rates v of V0's
-  // epoch by e^{i delta}, delta = (v - w) (hours from the anchor), below 1e-7.
+  // epoch by e^{i delta}, delta = (v - w) (hours from the anchor) (SeriesTerms).
   void expand(double startJd, int64_t j, double factorJd, TidePredictor::FactorCache& cache,
               double* d) {
     const TimeGrid grid{startJd, step_, j + 1};
