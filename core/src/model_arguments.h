@@ -15,5 +15,8 @@ namespace tide {
 void argumentsOfElements(const ConstituentModel& model, const ElementsRecord& e, double tau,
                          SatelliteTreatment treatment, const LatitudeFactors& factors, double* V0,
                          double* u, double* f);
+// The V0 part alone: the same bits.
+void equilibriumArgumentsOfElements(const ConstituentModel& model, const ElementsRecord& e,
+                                    double tau, double* V0);
 
 }  // namespace tide

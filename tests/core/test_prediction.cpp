@@ -260,25 +260,85 @@ TEST(Prediction, NineteenYearsAtOneMinuteStreamInBoundedMemory) {
 #endif
 }
 
-// V0 is linear at its rate at the span's middle: it departs from argumentsAt's V0 of the
-// instant by the curvature of the element polynomials and of ET - UT alone.
-TEST(Prediction, V0IsLinearAtTheConstituentsSpeedAndAgreesWithArgumentsAt) {
+// V0 is anchored on fixed instants and linear between: it departs from argumentsAt's V0 of
+// the instant by the curvature of the element polynomials and of ET - UT over one epoch of
+// kV0Days and by the rounding of the elements, which grows with the time from J2000 (their
+// values in radians reach 7e5 by the year 9999), whatever the span: measured, below 1.2e-9
+// degrees from 2024 to 2043, 7e-9 about the years 1000 and 3024, 6e-8 about 9999.
+TEST(Prediction, V0AgreesWithArgumentsAtFromTheYear1000To9999) {
   struct Case {
-    double years, bound;  // degrees
+    int year;
+    double years, bound;  // the span from January 1 of year; bound in degrees
   };
-  for (const Case c : {Case{1, 1e-6}, Case{19, 3e-4}}) {
-    const double end = kStart + c.years * 365.25;
+  for (const Case c : {Case{2024, 1, 2e-9}, Case{2024, 19, 2e-9}, Case{1000, 5, 2e-8},
+                       Case{3024, 5, 2e-8}, Case{2024, 7975, 1e-7}, Case{9980, 19, 1e-7}}) {
+    const double start = julianDay({c.year, 1, 1}), end = start + c.years * 365.25;
     for (const char* name : {"M2", "K1", "S2", "MM", "M4"}) {
       const TidePredictor p(model(),
                             station({{name, 1, 0}}, NodalConvention::omit, FactorPace::perInterval),
-                            kStart, end);
-      const double u = argumentsOf(indexOf(name), 0.5 * (kStart + end), NodalConvention::omit).u;
+                            start, end);
+      const double u = argumentsOf(indexOf(name), 0.5 * (start + end), NodalConvention::omit).u;
       double worst = 0;
-      for (double t = kStart; t <= end; t += 0.37 * c.years) {
+      for (double t = start; t <= end; t += 0.37 * c.years + 0.11) {
         const double V0 = argumentsOf(indexOf(name), t, NodalConvention::omit).V0;
         worst = std::max(worst, std::fabs(std::remainder(p.argumentAt(0, t) - u - V0, 360.0)));
       }
-      EXPECT_LT(worst, c.bound) << name << " over " << c.years << " years";
+      EXPECT_LT(worst, c.bound) << name << " over " << c.years << " years from " << c.year;
+    }
+  }
+}
+
+// A height, its rate and V0 at an instant are the same bits whatever else is asked for: a
+// predictor of the instant alone and ones of spans reaching 3024 and 9999 (or back to the
+// year 1000) give the same, and so do a grid and the high and low waters of a month.
+TEST(Prediction, AnInstantIsTheSameBitsWhateverTheSpan) {
+  const double t = julianDay({2024, 1, 1});
+  const double ends[] = {julianDay({3024, 1, 1}), julianDay({9999, 1, 1})};
+  const TimeGrid grid{t, 1.0 / 6, 20000};
+  for (FactorPace pace : {FactorPace::everyTime, FactorPace::daily}) {
+    for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites}) {
+      SCOPED_TRACE("pace " + std::to_string(int(pace)) + " convention " +
+                   std::to_string(int(conv)));
+      const PredictionRequest r = bigStation(pace, conv);
+      const TidePredictor alone(model(), r, t, t);
+      const std::vector<double> heights = gridHeights(alone, grid);
+      const std::vector<double> rates = gridHeights(alone, grid, 1, true);
+      const std::vector<TideExtreme> waters = extremes(alone, t, t + 30);
+      ASSERT_GT(waters.size(), 50u);
+      for (const auto& [from, to] : {std::pair{t, ends[0]}, std::pair{t, ends[1]},
+                                     std::pair{julianDay({1000, 1, 1}), t + 1}}) {
+        const TidePredictor p(model(), r, from, to);
+        for (double at : {t, t + 0.3, t + 17.7}) {
+          EXPECT_EQ(p.heightAt(at), alone.heightAt(at)) << at - t << " days to " << to;
+          EXPECT_EQ(p.derivativesAt(at).dh, alone.derivativesAt(at).dh);
+          EXPECT_EQ(p.argumentAt(0, at), alone.argumentAt(0, at));
+        }
+        EXPECT_EQ(gridHeights(p, grid), heights);
+        EXPECT_EQ(gridHeights(p, grid, 1, true), rates);
+        const std::vector<TideExtreme> e = extremes(p, t, t + 30);
+        ASSERT_EQ(e.size(), waters.size());
+        for (size_t k = 0; k < e.size(); ++k) {
+          EXPECT_EQ(e[k].jd, waters[k].jd);
+          EXPECT_EQ(e[k].height, waters[k].height);
+        }
+      }
+    }
+  }
+}
+
+// Far from J2000 the height is still f H cos(V0 + u - g) of argumentsAt's V0 and the
+// standard formulas' f and u at the instant, to the 1e-6 of H that the README promises,
+// with the span reaching back to 2024.
+TEST(Prediction, AFarInstantIsTheDirectSumOfItsArguments) {
+  const double H = 1.7, g = 123;
+  const double from = julianDay({2024, 1, 1});
+  for (const double t : {julianDay({3024, 1, 1}) + 0.3, julianDay({9999, 1, 1}) + 0.61,
+                         julianDay({1000, 6, 1}) + 0.2}) {
+    for (const char* name : {"M2", "K1", "MM", "M4"}) {
+      const TidePredictor p(model(), station({{name, H, g}}), std::min(from, t), std::max(from, t));
+      const Reference v = argumentsOf(indexOf(name), t, NodalConvention::formulas);
+      const double expect = v.f * H * std::cos((v.V0 + v.u - g) * trig::kRadiansPerDegree);
+      EXPECT_NEAR(p.heightAt(t), expect, 1e-6 * H) << name << " at " << t;
     }
   }
 }
@@ -359,6 +419,33 @@ TEST(Prediction, NewtonQuinticOfTheFactorsMeetsTheExactOnesAtItsNodes) {
       for (size_t i = 0; i < I; ++i) {
         const size_t k = r.constituents[i].index;
         EXPECT_EQ(exact[i], std::polar(f[k], u[k] * trig::kRadiansPerDegree)) << i;
+      }
+    }
+  }
+}
+
+// The factor planes may lie wherever a double may: written at every offset of a double
+// within a 64-byte line (the vector widths' alignments and none), with 3 to 50 constituents
+// (every vector width and the rest), they hold the bits of pacedFactors.
+TEST(Prediction, FactorPlanesAtAnyAddressOfADoubleAreThePacedFactors) {
+  for (size_t n : {3u, 4u, 8u, 13u, 50u}) {
+    PredictionRequest r = bigStation(FactorPace::everyTime);
+    r.constituents.resize(n);
+    const TidePredictor p(model(), r, kStart, kStart + 30);
+    TidePredictor::FactorCache cache;
+    std::vector<std::complex<double>> F(n), dF(n);
+    const double t = kStart + 3.3;
+    p.pacedFactors(t, cache, F, dF);
+    for (size_t offset = 0; offset < 8; ++offset) {
+      SCOPED_TRACE(std::to_string(n) + " constituents, offset " + std::to_string(offset));
+      alignas(64) double planes[4 * 50 + 8];
+      double* at = planes + offset;
+      p.pacedFactorPlanes(t, cache, at, at + n, at + 2 * n, at + 3 * n);
+      for (size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(at[i], F[i].real());
+        EXPECT_EQ(at[n + i], F[i].imag());
+        EXPECT_EQ(at[2 * n + i], dF[i].real());
+        EXPECT_EQ(at[3 * n + i], dF[i].imag());
       }
     }
   }

@@ -184,6 +184,30 @@ TEST(PredictionCommands, SpansToTheEndOfTheYear9999AndNoFurther) {
   EXPECT_EQ(j["to_year"], 9999);
 }
 
+// An instant's height does not depend on the other instants asked for: 2024-01-01 alone and
+// beside instants as far as 3024 and 9999 gives the same digits, and the far ones are still
+// f H cos(V0 + u - g) of the arguments command to 1e-6 of H.
+TEST(PredictCommand, AnInstantsHeightIsTheSameWhateverElseIsAsked) {
+  TempDir dir;
+  dir.write("m2.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.2, \"phase\": 40}"));
+  const std::string first = "2024-01-01T00:00:00Z";
+  const std::string command = "predict --station m2.json --nodal satellites --at ";
+  const auto alone = csvOf(dir, command + first);
+  ASSERT_EQ(alone.size(), 2u);
+  for (const std::string far : {"3024-01-01T00:00:00Z", "9999-01-01T07:00:00Z"}) {
+    SCOPED_TRACE(far);
+    const auto heights = csvOf(dir, command + first + "," + far);
+    const auto args =
+        csvOf(dir, "arguments --constituents M2 --nodal satellites --latitude 50 --at " + far);
+    ASSERT_EQ(heights.size(), 3u);
+    ASSERT_EQ(args.size(), 2u);
+    EXPECT_EQ(heights[1], alone[1]);
+    EXPECT_EQ(heights[2][0], far);
+    const double v0u = std::stod(args[1][5]), f = std::stod(args[1][6]);
+    EXPECT_NEAR(std::stod(heights[2][1]), f * 1.2 * std::cos((v0u - 40) * kPi / 180), 1.2e-6);
+  }
+}
+
 TEST(PredictCommand, ZoneTimesAreTheUtcOnesShiftedAcrossDaylightSaving) {
   TempDir dir;
   // New York's clocks go forward on 2024-03-10 at 02:00 local (07:00 UTC).

@@ -31,15 +31,29 @@ double markedRatio(const SatelliteTerm& t, const LatitudeFactors& factors,
 
 }  // namespace
 
-void argumentsOfElements(const ConstituentModel& model, const ElementsRecord& e, double tau,
-                         SatelliteTreatment treatment, const LatitudeFactors& factors, double* V0,
-                         double* u, double* f) {
+void equilibriumArgumentsOfElements(const ConstituentModel& model, const ElementsRecord& e,
+                                    double tau, double* V0) {
   for (size_t i = 0; i < model.mains.size(); ++i) {
     const MainConstituentRecord& m = model.mains[i];
     const int* d = m.k.data();
     double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +
                m.phase * kTwoPi;
     V0[i] = tide::trig::reduce2Pi(v) * kDegreesPerRadian;
+  }
+  for (size_t j = 0; j < model.compounds.size(); ++j) {
+    double v0 = 0;
+    for (const CompoundComponent& part : model.compounds[j].components)
+      v0 = v0 + part.coefficient * V0[static_cast<size_t>(part.main)];
+    V0[model.mains.size() + j] = tide::trig::reduce360(v0);
+  }
+}
+
+void argumentsOfElements(const ConstituentModel& model, const ElementsRecord& e, double tau,
+                         SatelliteTreatment treatment, const LatitudeFactors& factors, double* V0,
+                         double* u, double* f) {
+  equilibriumArgumentsOfElements(model, e, tau, V0);
+  for (size_t i = 0; i < model.mains.size(); ++i) {
+    const MainConstituentRecord& m = model.mains[i];
     double c = 1, s = 0;
     for (const SatelliteTerm& sat : m.satellites) {
       double a = sat.dp * e.p - sat.dN * e.N + sat.dp1 * e.p1 + sat.phase * kTwoPi;
@@ -52,18 +66,27 @@ void argumentsOfElements(const ConstituentModel& model, const ElementsRecord& e,
   }
   for (size_t j = 0; j < model.compounds.size(); ++j) {
     const size_t i = model.mains.size() + j;
-    double v0 = 0, uu = 0, ff = 1;
+    double uu = 0, ff = 1;
     for (const CompoundComponent& part : model.compounds[j].components) {
       const size_t k = static_cast<size_t>(part.main);
-      v0 = v0 + part.coefficient * V0[k];
       uu = uu + part.coefficient * u[k];
       ff = ff * std::pow(f[k], std::fabs(part.coefficient));
     }
-    V0[i] = tide::trig::reduce360(v0);
     u[i] = tide::trig::reduce360(uu + 180) - 180;
     f[i] = ff;
   }
 }
+
+namespace {
+
+// The mean elements at jd (ephemeris time) and tau there.
+double elementsAt(const ElementPolynomials& poly, double jd, ElementsRecord& e) {
+  e = computeMeanElements(poly, CaseInstants::at(jd));
+  const double dayTurn = jd + 0.5 - std::floor(jd + 0.5);
+  return tide::trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi + dayTurn * kTwoPi);
+}
+
+}  // namespace
 
 void argumentsAt(const ConstituentModel& model, std::span<const double> julianDays,
                  SatelliteTreatment treatment, const LatitudeFactors& factors,
@@ -76,15 +99,26 @@ void argumentsAt(const ConstituentModel& model, std::span<const double> julianDa
   // The arithmetic below is the arguments table's (main_constituents.cpp, shallow_water.cpp)
   // in the same order, so that the same elements give the same bits.
   for (size_t t = 0; t < julianDays.size(); ++t) {
-    const double jd = julianDays[t];
     ElementsRecord e;
-    e = computeMeanElements(poly, CaseInstants::at(jd));
-    const double dayTurn = jd + 0.5 - std::floor(jd + 0.5);
-    const double tau = tide::trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi + dayTurn * kTwoPi);
+    const double tau = elementsAt(poly, julianDays[t], e);
     double* V0 = out.V0.data() + t * n;
     double* u = out.u.data() + t * n;
     double* f = out.f.data() + t * n;
     argumentsOfElements(model, e, tau, treatment, factors, V0, u, f);
+  }
+}
+
+void equilibriumArgumentsAt(const ConstituentModel& model, std::span<const double> julianDays,
+                            std::span<double> V0) {
+  const size_t n = model.size();
+  if (V0.size() != julianDays.size() * n)
+    throw std::invalid_argument(
+        "equilibriumArgumentsAt: the output must hold times x constituents");
+  const ElementPolynomials poly = loadElementPolynomials();
+  for (size_t t = 0; t < julianDays.size(); ++t) {
+    ElementsRecord e;
+    const double tau = elementsAt(poly, julianDays[t], e);
+    equilibriumArgumentsOfElements(model, e, tau, V0.data() + t * n);
   }
 }
 

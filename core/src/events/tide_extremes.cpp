@@ -32,15 +32,19 @@ constexpr double kRad = M_PI / 180.0;
 constexpr size_t kLanes = 4;
 using Lanes = double __attribute__((vector_size(kLanes * sizeof(double))));
 
-// kLanes consecutive doubles at any address read into and written from a Lanes by copies,
-// which compile to unaligned moves: a reference to an under-aligned vector type keeps its
-// lower alignment with some compilers and not with others, and a vector returned by value
-// would change the calling convention of the clones without AVX.
+// The same read from and written to kLanes consecutive doubles wherever a double may lie,
+// through a packed record of one vector: the alignment of a byte, so that both GCC and clang
+// make unaligned accesses (a pointer cast to the vector type itself would promise the
+// vector's alignment, which clang takes at its word), and it may alias doubles. By
+// reference: a vector passed by value changes the ABI between the target clones.
+struct __attribute__((packed, may_alias)) UnalignedLanes {
+  Lanes v;
+};
 inline void load(Lanes& v, const double* p) {
-  std::memcpy(&v, p, sizeof v);
+  v = reinterpret_cast<const UnalignedLanes*>(p)->v;
 }
 inline void store(double* p, const Lanes& v) {
-  std::memcpy(p, &v, sizeof v);
+  reinterpret_cast<UnalignedLanes*>(p)->v = v;
 }
 
 // The derivatives d of the series about one middle (LocalSeries), over the constituents in
@@ -58,6 +62,11 @@ struct SeriesTerms {
   const double *Fr, *Fi, *dFr, *dFi;
   const double* rateTail;
   double limit;
+  // P rotated on by delta = drift hours (radians per hour, hours), as 1 - delta^2 / 2 + i
+  // delta: the rates drift by 5e-8 radians an hour at most between the years 2024 and 9999,
+  // so that the cube left out is below 1e-11 even there.
+  const double* drift;
+  double hours;
 };
 
 double laneSum(const Lanes& v) {
@@ -72,7 +81,9 @@ template <int kPairs>
   Lanes acc[2 * kPairs] = {};
   for (size_t k = 0; k < n; k += kLanes) {
     Lanes e, o, q;
-    load(e, zr + k), load(o, zi + k), load(q, w2 + k);
+    load(e, zr + k);
+    load(o, zi + k);
+    load(q, w2 + k);
 #pragma GCC unroll 64
     for (int m = 0; m < kPairs; ++m) {
       acc[2 * m] += e;
@@ -99,7 +110,8 @@ void seriesDerivatives(const SeriesTerms& t, int order, double* scratch, double*
   Lanes most{};
   for (size_t k = 0; k < n; k += kLanes) {
     Lanes r, i;
-    load(r, t.dFr + k), load(i, t.dFi + k);
+    load(r, t.dFr + k);
+    load(i, t.dFi + k);
     const Lanes a = (r < 0 ? -r : r) + (i < 0 ? -i : i);
     most = a > most ? a : most;
   }
@@ -109,15 +121,25 @@ void seriesDerivatives(const SeriesTerms& t, int order, double* scratch, double*
   // C = F P and D = dF P as (Re, w Im) planes.
   double *Cr = scratch, *Ci = Cr + n, *Dr = Ci + n, *Di = Dr + n;
   for (size_t k = 0; k < n; k += kLanes) {
-    Lanes Par, Pai, r1r, r1i, r2r, r2i, w, Fr, Fi, dFr, dFi;
-    load(Par, t.Par + k), load(Pai, t.Pai + k);
-    load(r1r, t.r1r + k), load(r1i, t.r1i + k);
-    load(r2r, t.r2r + k), load(r2i, t.r2i + k);
+    Lanes Par, Pai, r1r, r1i, r2r, r2i;
+    load(Par, t.Par + k);
+    load(Pai, t.Pai + k);
+    load(r1r, t.r1r + k);
+    load(r1i, t.r1i + k);
+    load(r2r, t.r2r + k);
+    load(r2i, t.r2i + k);
     const Lanes pr = Par * r1r - Pai * r1i, pi = Par * r1i + Pai * r1r;
-    const Lanes qr = pr * r2r - pi * r2i, qi = pr * r2i + pi * r2r;
+    const Lanes q0r = pr * r2r - pi * r2i, q0i = pr * r2i + pi * r2r;
+    Lanes drift;
+    load(drift, t.drift + k);
+    const Lanes delta = drift * t.hours, dr = 1 - 0.5 * delta * delta;
+    const Lanes qr = q0r * dr - q0i * delta, qi = q0r * delta + q0i * dr;
+    Lanes w, Fr, Fi, dFr, dFi;
     load(w, t.w + k);
-    load(Fr, t.Fr + k), load(Fi, t.Fi + k);
-    load(dFr, t.dFr + k), load(dFi, t.dFi + k);
+    load(Fr, t.Fr + k);
+    load(Fi, t.Fi + k);
+    load(dFr, t.dFr + k);
+    load(dFi, t.dFi + k);
     store(Cr + k, Fr * qr - Fi * qi);
     store(Ci + k, (Fr * qi + Fi * qr) * w);
     store(Dr + k, dFr * qr - dFi * qi);
@@ -147,7 +169,8 @@ void seriesDerivatives(const SeriesTerms& t, int order, double* scratch, double*
 // rounding, with no cosine per term and time.
 class LocalSeries {
  public:
-  LocalSeries(const TidePredictor& p, double gridHours)
+  LocalSeries(const TidePredictor& p, double gridHours, double startJd,
+              TidePredictor::FactorCache& cache)
       : p_(p),
         I_(p.size()),
         V_((I_ + kLanes - 1) / kLanes),
@@ -160,11 +183,15 @@ class LocalSeries {
         F_(4 * N_),
         scratch_(4 * N_),
         anchor_(I_),
+        anchorRate_(N_, 0.0),
         fine_(2 * static_cast<size_t>(kFineRotations) * N_),
         coarse_(fine_.size()) {
-    std::vector<double> H(N_, 0.0);
+    // The rates of V0 at the start: they drift by 1e-11 of themselves at most from one epoch
+    // of V0 to the next, which expand corrects in the phasors.
+    std::vector<double> H(N_, 0.0), V0(I_), rate(I_);
+    p.v0At(startJd, cache, V0, rate);
     for (size_t i = 0; i < I_; ++i) {
-      w_[i] = p.speed(i) * kRad;
+      w_[i] = rate[i] * kRad;
       w2_[i] = w_[i] * w_[i];
       H[i] = std::fabs(p.amplitude(i));
     }
@@ -208,16 +235,21 @@ class LocalSeries {
 
   // h^(m)(c), m = 0 .. order + 1, at the middle c of grid interval j (from grid point j to
   // j + 1) of the grid from startJd, into d, f e^{iu} and its rate taken at factorJd. The
-  // phasors are exact at every kPhasorAnchor-th point and rotated by the two tables from
-  // there, so that they depend on j alone.
+  // phasors are exact at every kPhasorAnchor-th point and at the first point of every epoch
+  // of V0 (TidePredictor), and rotated by the two tables from there, so that they depend on
+  // j alone; the rotation at the tables' rates w is then corrected to the rates v of V0's
+  // epoch by e^{i delta}, delta = (v - w) (hours from the anchor) (SeriesTerms).
   void expand(double startJd, int64_t j, double factorJd, TidePredictor::FactorCache& cache,
               double* d) {
-    const int64_t anchor = j - j % kPhasorAnchor;
+    const TimeGrid grid{startJd, step_, j + 1};
+    const int64_t epochFirst = firstPointFrom(grid, v0EpochStart(v0EpochOf(grid.timeOf(j))));
+    const int64_t anchor = std::max(j - j % kPhasorAnchor, epochFirst);
     if (!haveAnchor_ || anchor != anchorIndex_) {
-      p_.phasorsAt(startJd + static_cast<double>(anchor) * step_ / 24.0, anchor_);
+      p_.phasorsAt(grid.timeOf(anchor), cache, anchor_);
       for (size_t i = 0; i < I_; ++i) {
         Pr_[i] = anchor_[i].real();
         Pi_[i] = anchor_[i].imag();
+        anchorRate_[i] = cache.v0RateRad[i] - w_[i];
       }
       anchorIndex_ = anchor;
       haveAnchor_ = true;
@@ -237,9 +269,23 @@ class LocalSeries {
         planes[i] -= planes[2 * n + i] * shift;
         planes[n + i] -= planes[3 * n + i] * shift;
       }
-    const SeriesTerms t{
-        V_,    w_.data(), w2_.data(), Pr_.data(),     Pi_.data(),     c,         c + n, f,
-        f + n, planes,    planes + n, planes + 2 * n, planes + 3 * n, rateTail_, limit_};
+    const SeriesTerms t{V_,
+                        w_.data(),
+                        w2_.data(),
+                        Pr_.data(),
+                        Pi_.data(),
+                        c,
+                        c + n,
+                        f,
+                        f + n,
+                        planes,
+                        planes + n,
+                        planes + 2 * n,
+                        planes + 3 * n,
+                        rateTail_,
+                        limit_,
+                        anchorRate_.data(),
+                        (static_cast<double>(r) + 0.5) * step_};
     seriesDerivatives(t, order_, scratch_.data(), d);
     d[0] += p_.Z0();
   }
@@ -251,6 +297,7 @@ class LocalSeries {
   size_t N_;  // V_ blocks of kLanes
   std::vector<double> w_, w2_, Pr_, Pi_, F_, scratch_;
   std::vector<std::complex<double>> anchor_;
+  std::vector<double> anchorRate_;  // V0's rates at the anchor less w, radians per hour
   // Row pairs (cos, sin) of the rotations.
   std::vector<double> fine_, coarse_;
   double tail_[kMaxOrder + 1], rateTail_[kMaxOrder + 1];
@@ -418,7 +465,7 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
   TidePredictor::FactorCache cache;
   cache.keepDays =
       static_cast<size_t>(std::ceil(static_cast<double>(kPredictionAnchor) * grid / 24.0)) + 8;
-  LocalSeries series(p, grid);
+  LocalSeries series(p, grid, startJd, cache);
   bool have = false;
   double prevJd = 0, prevRate = 0;
   int64_t index = 0;

@@ -37,10 +37,27 @@ inline cplx timesIw(double w, cplx z) {
   return {-w * z.imag(), w * z.real()};
 }
 
-// Four doubles, read and written where a double may lie; element-wise arithmetic on them
-// gives the bits of the same on doubles.
-typedef double Doubles4 __attribute__((vector_size(32), aligned(alignof(double))));
-typedef double Doubles8 __attribute__((vector_size(64), aligned(alignof(double))));
+// Four and eight doubles as values; element-wise arithmetic on them gives the bits of the
+// same on doubles. They are read and written where a double may lie through loadAt and
+// storeAt: a packed record of one vector has the alignment of a byte, so that both GCC and
+// clang make unaligned accesses of it (a pointer cast to the vector type itself would
+// promise the vector's alignment, which clang takes at its word), and may alias doubles.
+typedef double Doubles4 __attribute__((vector_size(32)));
+typedef double Doubles8 __attribute__((vector_size(64)));
+template <class V>
+struct __attribute__((packed, may_alias)) Unaligned {
+  V v;
+};
+
+// (By reference: a vector passed by value changes the ABI between the target clones.)
+template <class V>
+inline void loadAt(V& v, const double* p) {
+  v = reinterpret_cast<const Unaligned<V>*>(p)->v;
+}
+template <class V>
+inline void storeAt(double* p, const V& v) {
+  reinterpret_cast<Unaligned<V>*>(p)->v = v;
+}
 
 // Days are counted from 0 h UT: day d runs from Julian day d + 0.5 to d + 1.5.
 int64_t dayOf(double jd) {
@@ -213,7 +230,6 @@ TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest re
     H_.push_back(c.amplitude);
     gRad_.push_back(reducedDegrees(c.phaseLag) * kRad);
     speedDeg_.push_back(id.speed);
-    omega_.push_back(id.speed * kRad);
     std::vector<std::pair<size_t, double>> terms;
     bool whole = true;
     for (const auto& [number, coefficient] : formulaTerms(model, c.index)) {
@@ -227,10 +243,11 @@ TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest re
     wholeCoefficients_.push_back(whole ? 1 : 0);
   }
   if (!standardNumbers_.empty()) {
-    // The earliest standard constituent with the same f and u at the middle of the span.
+    // The earliest standard constituent with the same f and u at J2000 (those of one formula:
+    // the same at every instant, and exactFactors checks them at each).
     const size_t n = standardNumbers_.size();
     std::vector<double> f(n), u(n);
-    const double at[1] = {0.5 * (startJd + endJd)};
+    const double at[1] = {2451545.0};
     standardFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
     for (size_t k = 0; k < n; ++k) {
       size_t e = 0;
@@ -243,50 +260,30 @@ TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest re
     r1_ = lf.R1;
     r2_ = lf.R2;
   }
-  // V0 at the middle of the span and its rate there (the treatment does not enter V0):
-  // V0(t) = V0(tm) + speed (t - tm) departs from argumentsAt's by the curvature of the
-  // element polynomials and of ET - UT alone, not by the rates' drift since J2000.
-  midJd_ = 0.5 * (startJd + endJd);
-  midHours_ = (midJd_ - startJd) * 24.0;
-  const size_t n = model.size();
-  std::vector<double> V0(3 * n), u(3 * n), f(3 * n);
-  const double jd[3] = {midJd_ - 1, midJd_, midJd_ + 1};
-  argumentsAt(model, jd, SatelliteTreatment::omit, LatitudeFactors{}, {V0, u, f});
-  for (size_t k = 0; k < index_.size(); ++k) {
-    const size_t i = index_[k];
-    V0mid_.push_back(V0[n + i]);
-    // The J2000 speed, corrected by the observed change over the two days about tm.
-    const double nominal = speedDeg_[k] * 48.0;
-    const double turns = std::remainder(V0[2 * n + i] - V0[i] - nominal, 360.0);
-    speedDeg_[k] = (nominal + turns) / 48.0;
-    omega_[k] = speedDeg_[k] * kRad;
-  }
-  if (convention_ != NodalConvention::formulas) {
-    // The mains the station uses (its own and its compounds' components), then its compounds.
-    std::vector<int> mainAt(model.mains.size(), -1);
-    auto useMain = [&](size_t m) {
-      if (mainAt[m] < 0) {
-        mainAt[m] = static_cast<int>(subModel_.mains.size());
-        subModel_.mains.push_back(model.mains[m]);
-      }
-      return static_cast<size_t>(mainAt[m]);
-    };
-    std::vector<size_t> compoundOf(index_.size(), 0);
-    for (size_t k = 0; k < index_.size(); ++k) {
-      if (index_[k] < model.mains.size()) {
-        subIndex_.push_back(useMain(index_[k]));
-      } else {
-        CompoundConstituentRecord c = model.compounds[index_[k] - model.mains.size()];
-        for (CompoundComponent& part : c.components)
-          part.main = static_cast<int>(useMain(static_cast<size_t>(part.main)));
-        compoundOf[k] = subModel_.compounds.size();
-        subModel_.compounds.push_back(std::move(c));
-        subIndex_.push_back(0);
-      }
+  // The mains the station uses (its own and its compounds' components), then its compounds.
+  std::vector<int> mainAt(model.mains.size(), -1);
+  auto useMain = [&](size_t m) {
+    if (mainAt[m] < 0) {
+      mainAt[m] = static_cast<int>(subModel_.mains.size());
+      subModel_.mains.push_back(model.mains[m]);
     }
-    for (size_t k = 0; k < index_.size(); ++k)
-      if (index_[k] >= model.mains.size()) subIndex_[k] = subModel_.mains.size() + compoundOf[k];
+    return static_cast<size_t>(mainAt[m]);
+  };
+  std::vector<size_t> compoundOf(index_.size(), 0);
+  for (size_t k = 0; k < index_.size(); ++k) {
+    if (index_[k] < model.mains.size()) {
+      subIndex_.push_back(useMain(index_[k]));
+    } else {
+      CompoundConstituentRecord c = model.compounds[index_[k] - model.mains.size()];
+      for (CompoundComponent& part : c.components)
+        part.main = static_cast<int>(useMain(static_cast<size_t>(part.main)));
+      compoundOf[k] = subModel_.compounds.size();
+      subModel_.compounds.push_back(std::move(c));
+      subIndex_.push_back(0);
+    }
   }
+  for (size_t k = 0; k < index_.size(); ++k)
+    if (index_[k] >= model.mains.size()) subIndex_[k] = subModel_.mains.size() + compoundOf[k];
   if (pace_ == FactorPace::perInterval) {
     intervalFactors_.resize(H_.size());
     exactFactors(0.5 * (startJd + endJd), intervalFactors_);
@@ -321,7 +318,7 @@ void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
       }
     }
     // Where u is 0 (the solar constituents, MM) z is f itself, and where f and u are those of
-    // the earlier constituent that shared them at the span's middle (one formula), its z: no
+    // the earlier constituent that shared them at J2000 (one formula), its z: no
     // sincos for either.
     for (size_t k = 0; k < n; ++k) {
       const size_t e = standardTwin_[k];
@@ -485,30 +482,24 @@ void quinticPlanes(const double* __restrict c, size_t I, double x, double* __res
                    double* __restrict Fi, double* __restrict dFr, double* __restrict dFi) {
   // As pacedFactors, element by element: eight at a time (one AVX-512 vector, two of AVX2),
   // then four, then the rest.
-  // Vectors moved in and out by copies: the planes hold doubles at any address, and
-  // references or a deduced T lose the typedef's alignment (clang then emits aligned moves).
-  const auto at = [&]<class V>(V& v, size_t plane, size_t i) {
-    std::memcpy(&v, c + plane * I + i, sizeof v);
-  };
-  const auto out = [](double* p, size_t i, const auto& v) { std::memcpy(p + i, &v, sizeof v); };
   constexpr double kPerHour = 1.0 / (24.0 * kNodeDays);
   size_t i = 0;
   for (; i + 8 <= I; i += 8) {
     for (size_t part = 0; part < 2; ++part) {
-      alignas(64) Doubles8 a[6], value, rate;
-      for (size_t m = 0; m < 6; ++m) at(a[m], 2 * m + part, i);
+      Doubles8 a[6], value, rate;
+      for (size_t m = 0; m < 6; ++m) loadAt(a[m], c + (2 * m + part) * I + i);
       segmentValue(a, x, value, rate);
-      out(part == 0 ? Fr : Fi, i, value);
-      if (dFr != nullptr) out(part == 0 ? dFr : dFi, i, Doubles8(rate * kPerHour));
+      storeAt((part == 0 ? Fr : Fi) + i, value);
+      if (dFr != nullptr) storeAt((part == 0 ? dFr : dFi) + i, rate * kPerHour);
     }
   }
   for (; i + 4 <= I; i += 4) {
     for (size_t part = 0; part < 2; ++part) {
-      alignas(32) Doubles4 a[6], value, rate;
-      for (size_t m = 0; m < 6; ++m) at(a[m], 2 * m + part, i);
+      Doubles4 a[6], value, rate;
+      for (size_t m = 0; m < 6; ++m) loadAt(a[m], c + (2 * m + part) * I + i);
       segmentValue(a, x, value, rate);
-      out(part == 0 ? Fr : Fi, i, value);
-      if (dFr != nullptr) out(part == 0 ? dFr : dFi, i, Doubles4(rate * kPerHour));
+      storeAt((part == 0 ? Fr : Fi) + i, value);
+      if (dFr != nullptr) storeAt((part == 0 ? dFr : dFi) + i, rate * kPerHour);
     }
   }
   for (; i < I; ++i) {
@@ -545,16 +536,78 @@ void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __r
   quinticPlanes(segmentPolynomial(k, cache), I, segmentX(jd, k), Fr, Fi, dFr, dFi);
 }
 
-double TidePredictor::phaseRadians(size_t i, double hours) const {
-  return reducedDegrees(V0mid_[i] + speedDeg_[i] * (hours - midHours_)) * kRad;
+int64_t v0EpochOf(double jd) {
+  const int64_t day = dayOf(jd);
+  return day >= 0 ? day / kV0Days : -((-day + kV0Days - 1) / kV0Days);
+}
+
+double v0EpochStart(int64_t e) {
+  return static_cast<double>(e * kV0Days) + 0.5;
+}
+
+int64_t firstPointFrom(const TimeGrid& grid, double jd) {
+  if (grid.count <= 0) return 0;
+  if (grid.timeOf(0) >= jd) return 0;
+  if (grid.timeOf(grid.count - 1) < jd) return grid.count;
+  // From the estimate to the exact point, the grid's times being those of timeOf.
+  const double estimate = std::ceil((jd - grid.startJd) * 24.0 / grid.stepHours);
+  int64_t k = static_cast<int64_t>(std::clamp(estimate, 1.0, static_cast<double>(grid.count - 1)));
+  while (k > 1 && grid.timeOf(k - 1) >= jd) --k;
+  while (grid.timeOf(k) < jd) ++k;
+  return k;
+}
+
+void TidePredictor::exactV0(double jd, std::vector<double>& out) const {
+  std::vector<double> V0(subModel_.size());
+  const double at[1] = {jd};
+  equilibriumArgumentsAt(subModel_, at, V0);
+  out.resize(H_.size());
+  for (size_t i = 0; i < H_.size(); ++i) out[i] = V0[subIndex_[i]];
+}
+
+void TidePredictor::loadV0Epoch(int64_t e, FactorCache& cache) const {
+  const size_t I = H_.size();
+  if (cache.v0Epoch == e && cache.v0Start.size() == I) return;
+  if (cache.v0Epoch == e - 1 && cache.v0End.size() == I)
+    cache.v0Start.swap(cache.v0End);  // walking on: the last epoch's end is this one's start
+  else
+    exactV0(v0EpochStart(e), cache.v0Start);
+  exactV0(v0EpochStart(e + 1), cache.v0End);
+  cache.v0Rate.resize(I);
+  cache.v0RateRad.resize(I);
+  constexpr double kHours = 24.0 * kV0Days;
+  for (size_t i = 0; i < I; ++i) {
+    // The constituent's speed gives the whole turns: its rate departs from it by 3e-6 degrees
+    // an hour at most from the year 1000 to 9999.
+    const double nominal = speedDeg_[i] * kHours;
+    const double away = cache.v0End[i] - cache.v0Start[i] - nominal;
+    const double turns = away - 360.0 * std::nearbyint(away / 360.0);
+    cache.v0Rate[i] = (nominal + turns) / kHours;
+    cache.v0RateRad[i] = cache.v0Rate[i] * kRad;
+  }
+  cache.v0Epoch = e;
+}
+
+void TidePredictor::v0At(double jd, FactorCache& cache, std::span<double> V0,
+                         std::span<double> rate) const {
+  if (V0.size() != H_.size() || rate.size() != H_.size())
+    throw std::invalid_argument("v0At: wrong output size");
+  const int64_t e = v0EpochOf(jd);
+  loadV0Epoch(e, cache);
+  const double hours = (jd - v0EpochStart(e)) * 24.0;
+  for (size_t i = 0; i < H_.size(); ++i) {
+    V0[i] = reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours);
+    rate[i] = cache.v0Rate[i];
+  }
 }
 
 double TidePredictor::argumentAt(size_t i, double jd) const {
   FactorCache cache;
   std::vector<cplx> F(H_.size()), dF(H_.size());
   pacedFactors(jd, cache, F, dF);
-  const double deg = phaseRadians(i, (jd - startJd_) * 24.0) / kRad + std::arg(F[i]) / kRad;
-  return reducedDegrees(deg);
+  std::vector<double> V0(H_.size()), rate(H_.size());
+  v0At(jd, cache, V0, rate);
+  return reducedDegrees(V0[i] + std::arg(F[i]) / kRad);
 }
 
 double TidePredictor::factorAt(size_t i, double jd) const {
@@ -579,14 +632,16 @@ HeightDerivatives TidePredictor::derivativesAt(double jd, FactorCache& cache) co
   cache.F.resize(I);
   cache.dF.resize(I);
   pacedFactors(jd, cache, cache.F, cache.dF);
-  const double hours = (jd - startJd_) * 24.0;
+  const int64_t epoch = v0EpochOf(jd);
+  loadV0Epoch(epoch, cache);
+  const double hours = (jd - v0EpochStart(epoch)) * 24.0;
   HeightDerivatives r;
   r.h = Z0_;
   for (size_t i = 0; i < I; ++i) {
-    const double ph = phaseRadians(i, hours) - gRad_[i];
+    const double ph = reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours) * kRad - gRad_[i];
     const cplx e(std::cos(ph), std::sin(ph));
     const cplx A = H_[i] * cache.F[i], dA = H_[i] * cache.dF[i];
-    const double w = omega_[i];
+    const double w = cache.v0RateRad[i];
     r.h += mul(A, e).real();
     r.dh += mul(dA + timesIw(w, A), e).real();
     r.d2h += mul(2.0 * timesIw(w, dA) - (w * w) * A, e).real();
@@ -612,10 +667,17 @@ void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& si
 }
 
 void TidePredictor::phasorsAt(double jd, std::span<cplx> out) const {
+  FactorCache cache;
+  phasorsAt(jd, cache, out);
+}
+
+void TidePredictor::phasorsAt(double jd, FactorCache& cache, std::span<cplx> out) const {
   if (out.size() != H_.size()) throw std::invalid_argument("phasorsAt: wrong output size");
-  const double hours = (jd - startJd_) * 24.0;
+  const int64_t epoch = v0EpochOf(jd);
+  loadV0Epoch(epoch, cache);
+  const double hours = (jd - v0EpochStart(epoch)) * 24.0;
   for (size_t i = 0; i < H_.size(); ++i) {
-    const double ph = phaseRadians(i, hours) - gRad_[i];
+    const double ph = reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours) * kRad - gRad_[i];
     out[i] = {H_[i] * std::cos(ph), H_[i] * std::sin(ph)};
   }
 }
@@ -639,20 +701,18 @@ void gridTimes(const TimeGrid& grid, int64_t first, std::span<double> out) {
 // What the blocked sum over one grid needs, made once per grid, only read by the threads.
 struct TidePredictor::Grid {
   TimeGrid grid;
-  double hoursOffset = 0;  // hours from the predictor's start to the grid's start
   bool rates = false;
   bool moving = false;  // f and u move within a block (pace everyTime)
   int maxBlock = 0;     // grid points per block
   size_t padded = 0;    // constituents, rounded up to a multiple of kKernelLanes
-  // e^{i w_i n dt} for n = 0 .. maxBlock (row n, constituent i): the rotation over a block of
-  // n points; and that of one step.
-  std::vector<double> Zr, Zi, E1r, E1i;
 };
 
 // The blocked recurrence over grid points [first, first + count), first a multiple of
 // kPredictionAnchor: each block's phasors come from the previous block's by the rotation
-// over it, and exactly from V0 at every kPredictionAnchor-th point, so that every value
-// depends on its grid index alone, not on how the grid is cut between threads.
+// over it at the rates of V0's epoch, and exactly from V0 at every kPredictionAnchor-th
+// point and at the first point of every epoch (no block spans two), so that every value
+// depends on its grid index alone, not on how the grid is cut between threads, and follows
+// V0 of the instants.
 #if defined(__x86_64__) && defined(__GNUC__)
 // Element-wise arithmetic without fused multiply-adds: the same bits in either clone.
 __attribute__((target_clones("avx512f", "avx2", "default")))
@@ -660,38 +720,70 @@ __attribute__((target_clones("avx512f", "avx2", "default")))
 void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, FactorCache& cache,
                                  double* out) const {
   const size_t I = H_.size();
+  const double step = g.grid.stepHours;
   // Structure of arrays: the loops over the constituents are plain arithmetic. The kernel's
   // arrays are padded with zero terms to whole vectors.
   std::vector<double> Pr(I), Pi(I), Fr(I), Fi(I);
   std::vector<double> x0(g.padded, 0.0), xm(g.padded, 0.0), c1(g.padded, 0.0), c2(g.padded, 0.0);
-  const int64_t end = first + count;
-  int64_t s = first, prevN = 0, factorDay = 0;
-  while (s < end) {
-    int64_t n = std::min<int64_t>({g.maxBlock, end - s, kPredictionAnchor - s % kPredictionAnchor});
-    const double jd = g.grid.timeOf(s);
-    const bool anchor = s % kPredictionAnchor == 0;
-    if (anchor) {
-      // P = H e^{i (V0 - g)} exactly, at the grid point's hours (not its rounded instant).
-      const double hours = g.hoursOffset + static_cast<double>(s) * g.grid.stepHours;
+  // e^{i w_i n dt} (row n, constituent i), w the held epoch's rates: the rotation over a block
+  // of n points, made when first used (one step's for every block; maxBlock's, and in the
+  // daily pace those of blocks cut by the UT day's end).
+  const size_t rows = static_cast<size_t>(g.maxBlock) + 1;
+  if (cache.rowStep != step || cache.rowsR.size() != rows * I) {
+    cache.rowsR.assign(rows * I, 0.0);
+    cache.rowsI.assign(rows * I, 0.0);
+    cache.rowEpoch.assign(rows, std::numeric_limits<int64_t>::min());
+    cache.rowStep = step;
+  }
+  auto row = [&](int64_t n) {
+    const size_t at = static_cast<size_t>(n);
+    if (cache.rowEpoch[at] != cache.v0Epoch) {
       for (size_t i = 0; i < I; ++i) {
-        const double ph = phaseRadians(i, hours) - gRad_[i];
+        const double ang = cache.v0RateRad[i] * (static_cast<double>(n) * step);
+        cache.rowsR[at * I + i] = std::cos(ang);
+        cache.rowsI[at * I + i] = std::sin(ang);
+      }
+      cache.rowEpoch[at] = cache.v0Epoch;
+    }
+    return at * I;
+  };
+  const int64_t end = first + count;
+  int64_t s = first, prevN = 0, factorDay = 0, epochEnd = first;
+  while (s < end) {
+    const double jd = g.grid.timeOf(s);
+    const bool anchor = s % kPredictionAnchor == 0 || s >= epochEnd;
+    if (anchor) {
+      const int64_t e = v0EpochOf(jd);
+      loadV0Epoch(e, cache);
+      epochEnd = std::max(s + 1, firstPointFrom(g.grid, v0EpochStart(e + 1)));
+      // P = H e^{i (V0 - g)} exactly, at the grid point's hours from the epoch's start (not
+      // its rounded instant).
+      const double hours =
+          (g.grid.startJd - v0EpochStart(e)) * 24.0 + static_cast<double>(s) * step;
+      for (size_t i = 0; i < I; ++i) {
+        const double ph =
+            reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours) * kRad - gRad_[i];
         Pr[i] = H_[i] * std::cos(ph);
         Pi[i] = H_[i] * std::sin(ph);
       }
     }
+    int64_t n = std::min<int64_t>(
+        {g.maxBlock, end - s, kPredictionAnchor - s % kPredictionAnchor, epochEnd - s});
+    const size_t one = row(1);
     BlockTerms terms{I,
                      static_cast<int>(n),
-                     g.grid.stepHours,
+                     step,
                      nullptr,
                      nullptr,
-                     g.E1r.data(),
-                     g.E1i.data(),
-                     omega_.data(),
+                     cache.rowsR.data() + one,
+                     cache.rowsI.data() + one,
+                     cache.v0RateRad.data(),
                      nullptr,
                      0};
     if (!anchor) {
-      terms.zr = g.Zr.data() + static_cast<size_t>(prevN) * I;
-      terms.zi = g.Zi.data() + static_cast<size_t>(prevN) * I;
+      const size_t by = row(prevN);
+      terms.zr = cache.rowsR.data() + by;
+      terms.zi = cache.rowsI.data() + by;
     }
     if (g.moving) {
       // F log-linear over the block from its values at the two ends: F0 at the start (the
@@ -732,7 +824,6 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
   if (grid.count == 0) return;
   Grid g;
   g.grid = grid;
-  g.hoursOffset = (grid.startJd - startJd_) * 24.0;
   g.rates = series == Series::rates;
   g.moving = pace_ == FactorPace::everyTime;
   g.maxBlock = kPredictionBlock;
@@ -740,25 +831,8 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
   if (g.moving)
     g.maxBlock = static_cast<int>(std::clamp(std::floor(linearHours / grid.stepHours + 1e-9), 1.0,
                                              static_cast<double>(kPredictionBlock)));
-  const size_t I = H_.size(), T = static_cast<size_t>(g.maxBlock);
+  const size_t I = H_.size();
   g.padded = (I + kKernelLanes - 1) / kKernelLanes * kKernelLanes;
-  // A block is rotated into the next by the row of its length: maxBlock, except a block cut
-  // by an anchor or the chunk's end (no rotation follows it) and, in the daily pace, one cut
-  // by the UT day's end (any length). Only the rows used are made.
-  g.Zr.assign(I * (T + 1), 0.0);
-  g.Zi.assign(I * (T + 1), 0.0);
-  for (size_t j = 0; j <= T; ++j) {
-    if (!(j == 1 || j == T || pace_ == FactorPace::daily)) continue;
-    for (size_t i = 0; i < I; ++i) {
-      const double ang = omega_[i] * (static_cast<double>(j) * grid.stepHours);
-      g.Zr[j * I + i] = std::cos(ang);
-      g.Zi[j * I + i] = std::sin(ang);
-    }
-  }
-  g.E1r.assign(g.Zr.begin() + static_cast<std::ptrdiff_t>(I),
-               g.Zr.begin() + static_cast<std::ptrdiff_t>(2 * I));
-  g.E1i.assign(g.Zi.begin() + static_cast<std::ptrdiff_t>(I),
-               g.Zi.begin() + static_cast<std::ptrdiff_t>(2 * I));
 
   unsigned nt = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
   nt = static_cast<unsigned>(

@@ -39,4 +39,10 @@ void argumentsAt(const ConstituentModel& model, std::span<const double> julianDa
                  SatelliteTreatment treatment, const LatitudeFactors& factors,
                  const ArgumentArrays& out);
 
+// V0 alone of every constituent at every instant: argumentsAt's, the same bits, without the
+// work of u and f. V0 holds times.size() * model.size() values as ArgumentArrays::V0. Throws
+// std::invalid_argument when it is not that long.
+void equilibriumArgumentsAt(const ConstituentModel& model, std::span<const double> julianDays,
+                            std::span<double> V0);
+
 }  // namespace tide

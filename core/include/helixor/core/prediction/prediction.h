@@ -6,6 +6,7 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -64,12 +65,15 @@ struct HeightDerivatives {
 
 // The predictor of one station over one span:
 //   h(t) = Z0 + sum_i f_i(t) H_i cos(V0_i(t) + u_i(t) - g_i),
-//   V0_i(t) = V0_i(tm) + speed_i (t - tm),
-// tm the span's middle, V0_i(tm) from argumentsAt at tm and speed_i the rate of
-// argumentsAt's V0 there (the constituent's speed of ConstituentModel::identity, at J2000,
-// corrected by the change of V0 over the day either side of tm: about 1e-8 degrees per
-// hour for M2 in 2024, from ET - UT and the polynomials' curvature). The departure from
-// argumentsAt's V0 is then the curvature alone (measured: tests/core/test_prediction.cpp).
+// V0_i(t) anchored on fixed instants, 0 h UT of every kV0Days-th day (epoch e: the days
+// from e kV0Days on, days counted from 0 h UT, Julian day 0.5): V0_i from argumentsAt at
+// the epoch's start T_e and at the next's, and linear between,
+//   V0_i(t) = V0_i(T_e) + r_i,e (t - T_e),   r_i,e = (V0_i(T_e+1) - V0_i(T_e)) / (T_e+1 - T_e)
+// (with its whole turns), so that an instant's V0 depends on that instant alone, never on
+// the span or the other instants asked for. The departure from argumentsAt's V0 is the
+// curvature of the element polynomials and of ET - UT over one epoch, and the rounding of
+// the elements far from J2000: measured, below 1.2e-9 degrees from 2024 to 2043, 7e-9
+// about the years 1000 and 3024, 6e-8 about 9999 (tests/core/test_prediction.cpp).
 // f and u as the request's convention and pace say. Nothing is changed after construction: one
 // predictor may be used from several threads at once.
 class TidePredictor {
@@ -120,7 +124,8 @@ class TidePredictor {
   double Z0() const { return Z0_; }
   double startJd() const { return startJd_; }
   double endJd() const { return endJd_; }
-  // Speed of station constituent i, degrees per mean solar hour.
+  // Speed of station constituent i, degrees per mean solar hour: the constituent's, at J2000
+  // (ConstituentModel::identity); V0 moves at its epoch's rate (v0At).
   double speed(size_t i) const { return speedDeg_[i]; }
   // H of station constituent i, station's units.
   double amplitude(size_t i) const { return H_[i]; }
@@ -129,6 +134,11 @@ class TidePredictor {
 
   // H_i e^{i (V0_i(t) - g_i)} of every station constituent at jd, V0 as the sums take it.
   void phasorsAt(double jd, std::span<std::complex<double>> out) const;
+  // The same with the caller's cache of V0's epochs.
+  void phasorsAt(double jd, FactorCache& cache, std::span<std::complex<double>> out) const;
+  // V0_i(jd) of every station constituent as the sums take it, degrees in [0, 360), and its
+  // rate there (that of jd's epoch), degrees per hour.
+  void v0At(double jd, FactorCache& cache, std::span<double> V0, std::span<double> rate) const;
 
   // Exact f e^{iu} of every station constituent at jd, as the convention gives them
   // (the pace not applied).
@@ -152,6 +162,17 @@ class TidePredictor {
     std::vector<double> polynomials;  // the slots, one after the other
     // The quintic of segment k, or null when it is not kept.
     const double* polynomialOf(int64_t k) const;
+    // V0's epoch held (see the class): its number, V0 at its start and at the next's
+    // (degrees) and the rate between, per station constituent in degrees and in radians per
+    // hour.
+    int64_t v0Epoch = std::numeric_limits<int64_t>::min();
+    std::vector<double> v0Start, v0End, v0Rate, v0RateRad;
+    // The grid's rotations at the held epoch's rates (computeChunk): row n, e^{i w n dt} per
+    // constituent, made when first used; rowEpoch[n] the epoch it was made for, at the step
+    // rowStep.
+    std::vector<double> rowsR, rowsI;
+    std::vector<int64_t> rowEpoch;
+    double rowStep = 0;
   };
   void pacedFactors(double jd, FactorCache& cache, std::span<std::complex<double>> F,
                     std::span<std::complex<double>> dF) const;
@@ -167,7 +188,10 @@ class TidePredictor {
   struct Grid;
   void computeChunk(const Grid& grid, int64_t first, int64_t count, FactorCache& cache,
                     double* out) const;
-  double phaseRadians(size_t i, double hoursFromStart) const;
+  // V0's epoch e into the cache (its V0 and rates), unless it holds it already.
+  void loadV0Epoch(int64_t e, FactorCache& cache) const;
+  // V0 of every station constituent at jd straight from argumentsAt, degrees.
+  void exactV0(double jd, std::vector<double>& out) const;
   const std::vector<std::complex<double>>& factorNode(int64_t k, FactorCache& cache) const;
   // The quintic of segment k of the pace everyTime (made once per segment), as
   // FactorCache::polynomials holds it.
@@ -179,9 +203,7 @@ class TidePredictor {
   double Z0_;
   double startJd_, endJd_;
   std::vector<size_t> index_;
-  std::vector<double> H_, gRad_, speedDeg_, omega_;  // omega: radians per hour
-  double midJd_ = 0, midHours_ = 0;  // the span's middle, and hours to it from the start
-  std::vector<double> V0mid_;        // degrees, at the middle
+  std::vector<double> H_, gRad_, speedDeg_;
   std::vector<std::complex<double>> intervalFactors_;
   // For the formulas: the standard constituents the station reads (numbers 1 to 37), and per
   // station constituent its terms (place in that list, coefficient) and whether every
@@ -190,8 +212,8 @@ class TidePredictor {
   std::vector<std::vector<std::pair<size_t, double>>> formulaTerms_;
   std::vector<char> wholeCoefficients_;
   std::vector<size_t> standardTwin_;  // per standard constituent: see exactFactors
-  // For the data files' conventions: the model's constituents the station uses, and where
-  // each station constituent is in it.
+  // The model's constituents the station uses, and where each station constituent is in it
+  // (V0 of every convention, f and u of the data files' conventions).
   ConstituentModel subModel_;
   std::vector<size_t> subIndex_;
   double r1_ = 0, r2_ = 0;
@@ -204,5 +226,12 @@ inline constexpr int64_t kPredictionAnchor = 8192;
 inline constexpr int64_t kPredictionChunk = 65536;
 // Days between the nodes of f e^{iu} of the pace everyTime.
 inline constexpr int64_t kNodeDays = 4;
+// Days between the instants V0 is anchored on (TidePredictor), and the epoch of jd (Julian
+// day UT) and the Julian day of epoch e's start.
+inline constexpr int64_t kV0Days = 8;
+int64_t v0EpochOf(double jd);
+double v0EpochStart(int64_t e);
+// The first point of the grid at or after jd (grid.count when there is none).
+int64_t firstPointFrom(const TimeGrid& grid, double jd);
 
 }  // namespace tide
