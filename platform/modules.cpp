@@ -1,6 +1,8 @@
 #include "platform/modules.h"
 
 #include <dlfcn.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,9 +39,23 @@ std::string octal(mode_t mode) {
   return text;
 }
 
+// Whether group gid is the owner's own: the owner's primary group, of the owner's name, with
+// no other member (a user private group, which a umask of 002 makes writable).
+bool isPrivateGroup(gid_t gid, uid_t owner) {
+  const struct passwd* user = ::getpwuid(owner);
+  if (!user || user->pw_gid != gid) return false;
+  const std::string name = user->pw_name;
+  const struct group* group = ::getgrgid(gid);
+  if (!group || name != group->gr_name) return false;
+  for (char** member = group->gr_mem; *member; ++member)
+    if (name != *member) return false;
+  return true;
+}
+
 // Why the module file path may not be trusted, or "": the file (its real path, links
 // resolved), its folder and every folder above must belong to root or to the user who runs
-// the program, and none may be writable by its group or by others, but for a folder above
+// the program, and none may be writable by others, nor by its group unless that group is
+// its owner's private group (isPrivateGroup), but for a folder above
 // the module's own that has the sticky bit (as /tmp), where no one else may replace what
 // belongs to the owners checked.
 std::string whyNotTrusted(const std::string& path) {
@@ -57,7 +73,9 @@ std::string whyNotTrusted(const std::string& path) {
     if (info.st_uid != 0 && info.st_uid != user)
       return std::string(what) + " " + real + " belongs to another user (uid " +
              std::to_string(info.st_uid) + ")";
-    const bool shared = (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    const bool shared =
+        (info.st_mode & S_IWOTH) != 0 ||
+        ((info.st_mode & S_IWGRP) != 0 && !isPrivateGroup(info.st_gid, info.st_uid));
     if (shared && !(level >= 2 && (info.st_mode & S_ISVTX)))
       return std::string(what) + " " + real + " may be written by others (mode " +
              octal(info.st_mode) + "), so anyone could plant a module there";

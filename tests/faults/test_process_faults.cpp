@@ -314,12 +314,17 @@ TEST(ProcessFaults, PlantedModuleIsNotLoaded) {
     mode_t lib, folder, module;
     uid_t owner;
     std::string why;  // "" when the module is loaded
+    gid_t folderGroup = ::getegid();
   };
+  // A group of others (users, gid 100) and the private group of root (gid 0, root's alone):
+  // giving a folder to either needs root.
+  const bool asRoot = ::geteuid() == 0;
   const Case cases[] = {
       {"a folder that anyone may write", 0755, 0777, 0644, 0,
        "its folder " + modules + " may be written by others (mode 0777)"},
-      {"a folder that its group may write", 0755, 0775, 0644, 0,
-       "its folder " + modules + " may be written by others (mode 0775)"},
+      {"a folder that a group of others may write", 0755, 0775, 0644, 0,
+       "its folder " + modules + " may be written by others (mode 0775)", 100},
+      {"a folder that the owner's private group may write (umask 002)", 0755, 0775, 0644, 0, "", 0},
       {"a module that anyone may write", 0755, 0755, 0666, 0,
        "the module " + zones + " may be written by others (mode 0666)"},
       {"a folder above that anyone may write", 0777, 0755, 0644, 0,
@@ -331,7 +336,9 @@ TEST(ProcessFaults, PlantedModuleIsNotLoaded) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.owner != ::geteuid() && ::geteuid() != 0) continue;  // giving a file away needs root
+    if (c.owner != ::geteuid() && !asRoot) continue;  // giving a file away needs root
+    if (c.folderGroup != ::getegid() && !asRoot) continue;
+    ASSERT_EQ(::chown(modules.c_str(), ::geteuid(), c.folderGroup), 0);
     ASSERT_EQ(::chmod((root + "/lib").c_str(), c.lib), 0);
     ASSERT_EQ(::chmod(modules.c_str(), c.folder), 0);
     ASSERT_EQ(::chmod(zones.c_str(), c.module), 0);
