@@ -242,7 +242,7 @@ import warnings, numpy as np, helixor
 warnings.simplefilter("ignore")
 s = helixor.read_station({str(path)!r})
 scattered = 2460000.5 + np.sort(np.random.default_rng(0).random(3_000_000)) * 3650
-grid = 2400000.5 + np.arange(40_000_000) / 1440
+grid = 2400000.5 + np.arange(20_000_000) / 1440
 print("started", flush=True)
 try:
     {call}
@@ -254,7 +254,8 @@ except KeyboardInterrupt:
     child = subprocess.Popen([sys.executable, "-c", code], env=env, stdout=subprocess.PIPE,
                              stderr=subprocess.PIPE, text=True)
     assert child.stdout.readline() == "started\n"
-    # Each call runs for half a second or more on one fast core: the signal comes well inside.
+    # Each call runs for a quarter of a second or more on one fast core: the signal comes
+    # well inside it.
     time.sleep(0.1)
     child.send_signal(signal.SIGINT)
     sent = time.monotonic()
