@@ -41,7 +41,9 @@ void expectNoAbort(const Ran& r) {
   EXPECT_NE(r.status, 134) << r.err;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+// UndefinedBehaviorSanitizer alone too: its vptr check opens a pipe, so with no descriptor
+// left it reports objects of a sound type as invalid.
+#if defined(__SANITIZE_ADDRESS__) || defined(SUITE_SANITIZED)
 constexpr bool kSanitized = true;
 #else
 constexpr bool kSanitized = false;
