@@ -11,7 +11,13 @@
 #include <vector>
 
 #include "batch/batch_common.h"
+#include "batch/batch_options.h"
+#include "batch/batch_output.h"
 #include "batch/constituent_columns.h"
+#include "batch/core_errors.h"
+#include "batch/data_halt.h"
+#include "batch/pc_data_files.h"
+#include "batch/strict_date.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
@@ -19,12 +25,6 @@
 #include "helixor/core/nodal/constituent_conventions.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/time/time_text.h"
-#include "lib/batch_options.h"
-#include "lib/batch_output.h"
-#include "lib/core_errors.h"
-#include "lib/data_halt.h"
-#include "lib/pc_data_files.h"
-#include "lib/strict_date.h"
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 

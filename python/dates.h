@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "lib/dateprcs.h"
+#include "batch/dateprcs.h"
 
 namespace pyhelixor {
 

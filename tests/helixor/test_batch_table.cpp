@@ -16,9 +16,9 @@
 #include "../support/csv_reader.h"
 #include "../support/session.h"
 #include "../support/text.h"
+#include "batch/dateprcs.h"
 #include "helixor/batch_command.h"
 #include "helixor/driver.h"
-#include "lib/dateprcs.h"
 #include "lib/templates.h"
 
 using namespace lib;

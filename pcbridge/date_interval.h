@@ -5,9 +5,9 @@
 
 #include <string>
 
+#include "batch/dateprcs.h"
 #include "lib/console.h"
-#include "lib/date_interval_rule.h"
-#include "lib/dateprcs.h"
+#include "pcbridge/date_interval_rule.h"
 #include "platform/machine.h"
 
 namespace lib {

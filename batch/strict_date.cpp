@@ -1,4 +1,4 @@
-#include "lib/strict_date.h"
+#include "batch/strict_date.h"
 
 #include <charconv>
 

@@ -8,8 +8,8 @@
 #include <random>
 
 #include "../support/csv_reader.h"
-#include "lib/batch_output.h"
-#include "lib/strict_date.h"
+#include "batch/batch_output.h"
+#include "batch/strict_date.h"
 
 using namespace lib;
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "lib/dateprcs.h"
+#include "batch/dateprcs.h"
 
 namespace lib {
 

@@ -1,13 +1,13 @@
-#include "lib/dateprcs.h"
+#include "batch/dateprcs.h"
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
+#include "batch/int16.h"
 #include "helixor/core/constituents/number_text.h"
 #include "helixor/core/time/calendar.h"
-#include "lib/int16.h"
 #include "platform/pc_error.h"
 
 namespace lib {
