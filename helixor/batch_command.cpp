@@ -48,10 +48,8 @@ using lib::BatchOutput;
 using lib::closeDateInterval;
 using lib::Console;
 using lib::csvField;
-using lib::DataHalt;
 using lib::DateInterval;
 using lib::DateRecord;
-using lib::IntervalProblem;
 using lib::JsonWriter;
 using lib::openPrinterChannel;
 using lib::parseStrictDate;
@@ -59,21 +57,13 @@ using lib::pcText;
 using lib::printedText;
 using lib::readBatchOptions;
 using lib::shortestNumber;
-using tide::ArgumentsTable;
-using tide::argumentSum;
-using tide::computeArgumentsTable;
 using tide::ConstituentEntry;
-using tide::elementDegrees;
 using tide::elementsAt;
 using tide::ElementsInDegrees;
 using tide::ElementsRecord;
-using tide::fixedLatitudeFactors;
-using tide::LatitudeFactors;
 using tide::latitudeFactors;
-using tide::NumberedConstituent;
 using tide::SatelliteTreatment;
 using tide::treatmentKey;
-using tide::unpaddedName;
 
 namespace helixor {
 
