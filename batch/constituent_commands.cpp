@@ -13,11 +13,11 @@
 #include "batch/batch_common.h"
 #include "batch/batch_options.h"
 #include "batch/batch_output.h"
+#include "batch/command_date.h"
 #include "batch/constituent_columns.h"
 #include "batch/core_errors.h"
 #include "batch/data_halt.h"
 #include "batch/pc_data_files.h"
-#include "batch/strict_date.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
@@ -62,15 +62,15 @@ Format machineFormatOf(const Values& v, bool text) {
   return f;
 }
 
-// An instant of the command line: a date (0 h UT, lib::parseStrictDate) or an ISO 8601
+// An instant of the command line: a date (0 h UT, parseCommandDate) or an ISO 8601
 // time with Z or an offset (tide::readTimeText), the date in the civil calendar; its Julian
 // day, in the years 1 to 9999.
 double instantOf(const std::string& text, const std::string& option) {
   // A date alone as the table's dates are read (2000/1/1 too), in the same calendar.
   if (text.find_first_of("T ") == std::string::npos) {
-    lib::DateRecord date;
+    CommandDate date;
     std::string reason;
-    if (!lib::parseStrictDate(text, "XXX", date, reason)) throw UsageError{option + ": " + reason};
+    if (!parseCommandDate(text, "XXX", date, reason)) throw UsageError{option + ": " + reason};
     return date.jd;
   }
   double jd = 0;

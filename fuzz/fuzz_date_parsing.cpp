@@ -1,8 +1,8 @@
 // Date texts as typed in the dialogue (both text forms), as given with --today, and as a
 // batch command takes them; then the calendar round trip of what was read.
-#include "batch/dateprcs.h"
-#include "batch/strict_date.h"
 #include "fuzz_support.h"
+#include "pcbridge/dateprcs.h"
+#include "pcbridge/strict_date.h"
 #include "platform/pc_error.h"
 #include "platform/run.h"
 

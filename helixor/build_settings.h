@@ -4,8 +4,8 @@
 #pragma once
 
 #include "batch/case_builds.h"
-#include "batch/dateprcs.h"
 #include "helixor/core/nodal/latitude_factors.h"
+#include "pcbridge/dateprcs.h"
 
 namespace helixor {
 

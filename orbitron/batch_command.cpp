@@ -10,7 +10,6 @@
 #include "batch/batch_options.h"
 #include "batch/batch_output.h"
 #include "batch/constituent_columns.h"
-#include "batch/strict_date.h"
 #include "helixor/core/astro/angles.h"
 #include "helixor/core/astro/degrees.h"
 #include "helixor/core/astro/elements_at.h"
@@ -19,6 +18,7 @@
 #include "helixor/core/nodal/nodeprcs.h"
 #include "lib/templates.h"
 #include "orbitron/node_menu.h"
+#include "pcbridge/strict_date.h"
 #include "platform/exit_status.h"
 #include "platform/last_resort.h"
 

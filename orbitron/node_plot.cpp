@@ -2,10 +2,10 @@
 
 #include <cmath>
 
-#include "batch/int16.h"
 #include "helixor/core/astro/angles.h"
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/detail/node_sweep.h"
+#include "pcbridge/int16.h"
 
 using lib::Channel;
 using lib::Console;

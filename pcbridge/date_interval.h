@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "batch/dateprcs.h"
 #include "lib/console.h"
 #include "pcbridge/date_interval_rule.h"
+#include "pcbridge/dateprcs.h"
 #include "platform/machine.h"
 
 namespace lib {

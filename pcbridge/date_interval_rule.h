@@ -3,8 +3,8 @@
 // inclusive interval moved to the end of its day, the span checked. No console.
 #pragma once
 
-#include "batch/dateprcs.h"
 #include "helixor/core/constituents/case.h"
+#include "pcbridge/dateprcs.h"
 
 namespace lib {
 

@@ -7,8 +7,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "batch/strict_date.h"
 #include "helixor/core/time/time_text.h"
+#include "pcbridge/strict_date.h"
 #include "platform/pc_error.h"
 #include "python/text.h"
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "batch/dateprcs.h"
+#include "pcbridge/dateprcs.h"
 
 namespace pyhelixor {
 

@@ -16,10 +16,10 @@
 #include "../support/csv_reader.h"
 #include "../support/session.h"
 #include "../support/text.h"
-#include "batch/dateprcs.h"
 #include "helixor/batch_command.h"
 #include "helixor/driver.h"
 #include "lib/templates.h"
+#include "pcbridge/dateprcs.h"
 
 using namespace lib;
 using namespace helixor;

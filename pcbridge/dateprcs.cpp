@@ -1,13 +1,13 @@
-#include "batch/dateprcs.h"
+#include "pcbridge/dateprcs.h"
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
 
-#include "batch/int16.h"
 #include "helixor/core/constituents/number_text.h"
 #include "helixor/core/time/calendar.h"
+#include "pcbridge/int16.h"
 #include "platform/pc_error.h"
 
 namespace lib {
