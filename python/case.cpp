@@ -11,6 +11,7 @@
 
 #include "batch/case_builds.h"
 #include "batch/core_errors.h"
+#include "batch/model_cache.h"
 #include "batch/pc_data_files.h"
 #include "helixor/core/astro/elements_at.h"
 #include "helixor/core/constituents/case.h"
@@ -20,7 +21,6 @@
 #include "helixor/core/nodal/latitude_factors.h"
 #include "helixor/core/time/calendar.h"
 #include "pcbridge/date_interval_rule.h"
-#include "pcbridge/model_cache.h"
 #include "platform/pc_error.h"
 #include "python/data_directory.h"
 #include "python/dates.h"

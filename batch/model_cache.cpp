@@ -1,4 +1,4 @@
-#include "pcbridge/model_cache.h"
+#include "batch/model_cache.h"
 
 #include "batch/pc_data_files.h"
 
