@@ -7,10 +7,10 @@
 #include <stdexcept>
 
 #include "batch/constituent_columns.h"
+#include "batch/data_halt.h"
+#include "batch/terminal_text.h"
 #include "batch/times.h"
 #include "helixor/core/errors.h"
-#include "lib/data_halt.h"
-#include "lib/terminal_text.h"
 #include "platform/exit_status.h"
 #include "platform/install_paths.h"
 #include "platform/pc_error.h"

@@ -6,9 +6,9 @@
 #include <map>
 #include <string>
 
+#include "batch/batch_options.h"
 #include "helixor/core/constituents/case.h"
 #include "helixor/core/time/calendar.h"
-#include "lib/batch_options.h"
 
 namespace batch {
 

@@ -4,9 +4,9 @@
 // build settings, the batch commands and the module all take these values from here.
 #pragma once
 
+#include "batch/date_text_form.h"
 #include "helixor/core/constituents/case.h"
 #include "helixor/core/nodal/latitude_factors.h"
-#include "lib/dateprcs.h"
 
 namespace batch {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "batch/batch_options.h"
 #include "helixor/core/analysis/analysis_numbers.h"
-#include "lib/batch_options.h"
 
 namespace batch {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_output.h"
 #include "helixor/core/analysis/analysis.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/constituent_conventions.h"
 #include "helixor/core/nodal/latitude_factors.h"
-#include "lib/batch_output.h"
 
 namespace batch {
 

@@ -11,7 +11,13 @@
 #include <vector>
 
 #include "batch/batch_common.h"
+#include "batch/batch_options.h"
+#include "batch/batch_output.h"
+#include "batch/command_date.h"
 #include "batch/constituent_columns.h"
+#include "batch/core_errors.h"
+#include "batch/data_halt.h"
+#include "batch/pc_data_files.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
@@ -19,12 +25,6 @@
 #include "helixor/core/nodal/constituent_conventions.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/time/time_text.h"
-#include "lib/batch_options.h"
-#include "lib/batch_output.h"
-#include "lib/core_errors.h"
-#include "lib/data_halt.h"
-#include "lib/pc_data_files.h"
-#include "lib/strict_date.h"
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 
@@ -62,15 +62,15 @@ Format machineFormatOf(const Values& v, bool text) {
   return f;
 }
 
-// An instant of the command line: a date (0 h UT, lib::parseStrictDate) or an ISO 8601
+// An instant of the command line: a date (0 h UT, parseCommandDate) or an ISO 8601
 // time with Z or an offset (tide::readTimeText), the date in the civil calendar; its Julian
 // day, in the years 1 to 9999.
 double instantOf(const std::string& text, const std::string& option) {
   // A date alone as the table's dates are read (2000/1/1 too), in the same calendar.
   if (text.find_first_of("T ") == std::string::npos) {
-    lib::DateRecord date;
+    CommandDate date;
     std::string reason;
-    if (!lib::parseStrictDate(text, "XXX", date, reason)) throw UsageError{option + ": " + reason};
+    if (!parseCommandDate(text, "XXX", date, reason)) throw UsageError{option + ": " + reason};
     return date.jd;
   }
   double jd = 0;

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <vector>
 
-#include "lib/batch_options.h"
+#include "batch/batch_options.h"
 
 namespace batch {
 

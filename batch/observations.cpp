@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "lib/terminal_text.h"
+#include "batch/terminal_text.h"
 #include "platform/input_file.h"
 
 namespace batch {

@@ -5,8 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "batch/terminal_text.h"
 #include "helixor/core/constituents/library_constituents.h"
-#include "lib/terminal_text.h"
 #include "platform/input_file.h"
 
 namespace batch {

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "batch/batch_options.h"
 #include "fuzz_support.h"
 #include "helixor/batch_command.h"
 #include "helixor/build_settings.h"
-#include "lib/batch_options.h"
 #include "orbitron/batch_command.h"
 
 namespace {

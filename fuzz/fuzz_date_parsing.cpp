@@ -1,8 +1,8 @@
 // Date texts as typed in the dialogue (both text forms), as given with --today, and as a
 // batch command takes them; then the calendar round trip of what was read.
 #include "fuzz_support.h"
-#include "lib/dateprcs.h"
-#include "lib/strict_date.h"
+#include "pcbridge/dateprcs.h"
+#include "pcbridge/strict_date.h"
 #include "platform/pc_error.h"
 #include "platform/run.h"
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "batch/batch_options.h"
 #include "batch/interval_lines.h"
 #include "fuzz_support.h"
-#include "lib/batch_options.h"
 
 namespace {
 

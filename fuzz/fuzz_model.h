@@ -2,10 +2,10 @@
 // data (its two data files and the library's further constituents), read once.
 #pragma once
 
+#include "batch/core_errors.h"
+#include "batch/pc_data_files.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
-#include "lib/core_errors.h"
-#include "lib/pc_data_files.h"
 #include "platform/disk.h"
 
 namespace fuzzing {

@@ -1,7 +1,7 @@
 // The data-file reader on any bytes: records, columns, the end mark, through the disk.
+#include "batch/pc_data_files.h"
 #include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
-#include "lib/pc_data_files.h"
 #include "platform/disk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,10 +1,10 @@
 #include "helixor/arguments_table.h"
 
+#include "batch/core_errors.h"
+#include "batch/pc_data_files.h"
 #include "helixor/core/constituents/main_constituents.h"
 #include "helixor/core/constituents/shallow_water.h"
 #include "helixor/table_output.h"
-#include "lib/core_errors.h"
-#include "lib/pc_data_files.h"
 
 using tide::latitudeFactors;
 using tide::readMainConstituentRecords;

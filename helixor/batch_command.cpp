@@ -14,10 +14,16 @@
 
 #include "batch/analysis_command.h"
 #include "batch/batch_common.h"
+#include "batch/batch_options.h"
+#include "batch/batch_output.h"
 #include "batch/case_builds.h"
 #include "batch/constituent_columns.h"
 #include "batch/constituent_commands.h"
+#include "batch/core_errors.h"
+#include "batch/data_halt.h"
 #include "batch/interval_lines.h"
+#include "batch/model_cache.h"
+#include "batch/pc_data_files.h"
 #include "batch/prediction_commands.h"
 #include "helixor/arguments_table.h"
 #include "helixor/core/astro/degrees.h"
@@ -29,15 +35,9 @@
 #include "helixor/elements_report.h"
 #include "helixor/helixor_state.h"
 #include "helixor/table_output.h"
-#include "lib/batch_options.h"
-#include "lib/batch_output.h"
-#include "lib/core_errors.h"
-#include "lib/data_halt.h"
-#include "lib/date_interval.h"
-#include "lib/model_cache.h"
-#include "lib/pc_data_files.h"
 #include "lib/printed_text.h"
-#include "lib/strict_date.h"
+#include "pcbridge/date_interval.h"
+#include "pcbridge/strict_date.h"
 #include "platform/exit_status.h"
 #include "platform/input_file.h"
 #include "platform/last_resort.h"
@@ -48,10 +48,8 @@ using lib::BatchOutput;
 using lib::closeDateInterval;
 using lib::Console;
 using lib::csvField;
-using lib::DataHalt;
 using lib::DateInterval;
 using lib::DateRecord;
-using lib::IntervalProblem;
 using lib::JsonWriter;
 using lib::openPrinterChannel;
 using lib::parseStrictDate;
@@ -59,21 +57,13 @@ using lib::pcText;
 using lib::printedText;
 using lib::readBatchOptions;
 using lib::shortestNumber;
-using tide::ArgumentsTable;
-using tide::argumentSum;
-using tide::computeArgumentsTable;
 using tide::ConstituentEntry;
-using tide::elementDegrees;
 using tide::elementsAt;
 using tide::ElementsInDegrees;
 using tide::ElementsRecord;
-using tide::fixedLatitudeFactors;
-using tide::LatitudeFactors;
 using tide::latitudeFactors;
-using tide::NumberedConstituent;
 using tide::SatelliteTreatment;
 using tide::treatmentKey;
-using tide::unpaddedName;
 
 namespace helixor {
 

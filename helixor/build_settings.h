@@ -5,7 +5,7 @@
 
 #include "batch/case_builds.h"
 #include "helixor/core/nodal/latitude_factors.h"
-#include "lib/dateprcs.h"
+#include "pcbridge/dateprcs.h"
 
 namespace helixor {
 

@@ -1,13 +1,14 @@
 #include "helixor/driver.h"
 
+#include "batch/data_halt.h"
 #include "helixor/arguments_table.h"
 #include "helixor/core/astro/lunar_quantities.h"
 #include "helixor/core/astro/mean_elements.h"
 #include "helixor/elements_report.h"
 #include "helixor/helixor_state.h"
-#include "lib/data_halt.h"
 #include "lib/error_report.h"
 #include "lib/progress_message.h"
+#include "pcbridge/ask_number.h"
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 

@@ -7,7 +7,7 @@
 
 #include "helixor/core/astro/elements.h"
 #include "lib/console.h"
-#include "lib/date_interval.h"
+#include "pcbridge/date_interval.h"
 
 namespace helixor {
 

@@ -10,7 +10,7 @@
 #include "helixor/core/constituents/constituent_table.h"
 #include "helixor/core/constituents/main_constituents.h"
 #include "lib/console.h"
-#include "lib/date_interval.h"
+#include "pcbridge/date_interval.h"
 
 namespace helixor {
 

@@ -1,6 +1,6 @@
 #include "helixor/table_output.h"
 
-#include "lib/int16.h"
+#include "pcbridge/int16.h"
 
 using lib::Channel;
 using lib::channelColumn;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "helixor/core/constituents/number_text.h"
 #include "platform/keys.h"
 #include "platform/pc_error.h"
 
@@ -197,11 +196,11 @@ std::string askText(Console& con, std::string_view prompt, bool keepLine) {
   }
 }
 
-double askNumber(Console& con, std::string_view prompt) {
+double askNumberRead(Console& con, std::string_view prompt, NumberReader read) {
   for (;;) {
     writeText(con, Channel::screen, prompt);
     double value = 0;
-    if (tide::parseWholeNumber(readAnswerLine(con, false), value)) return value;
+    if (read(readAnswerLine(con, false), value)) return value;
     refuse(con);
   }
 }

@@ -43,7 +43,10 @@ void locateCursor(Console& con, int row, int column, bool visible = false);
 bool parseTextAnswer(std::string_view typed, std::string& answer);
 
 std::string askText(Console& con, std::string_view prompt, bool keepLine = false);
-double askNumber(Console& con, std::string_view prompt);
+// Asks until `read` takes the typed line as a number (the console does not read numbers
+// itself: the rule is the caller's), with "Redo from start" after each refused answer.
+using NumberReader = bool (*)(std::string_view typed, double& value);
+double askNumberRead(Console& con, std::string_view prompt, NumberReader read);
 bool askYesNo(Console& con, std::string_view prompt, bool keepLine = false);
 void waitForKey(Console& con);
 

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "batch/batch_common.h"
+#include "batch/batch_options.h"
+#include "batch/batch_output.h"
 #include "batch/constituent_columns.h"
 #include "helixor/core/astro/angles.h"
 #include "helixor/core/astro/degrees.h"
@@ -14,11 +16,9 @@
 #include "helixor/core/astro/mean_elements.h"
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/nodeprcs.h"
-#include "lib/batch_options.h"
-#include "lib/batch_output.h"
-#include "lib/strict_date.h"
 #include "lib/templates.h"
 #include "orbitron/node_menu.h"
+#include "pcbridge/strict_date.h"
 #include "platform/exit_status.h"
 #include "platform/last_resort.h"
 

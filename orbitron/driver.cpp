@@ -8,6 +8,7 @@
 #include "lib/progress_message.h"
 #include "orbitron/node_plot_loop.h"
 #include "orbitron/orbitron_state.h"
+#include "pcbridge/ask_number.h"
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 

@@ -1,7 +1,7 @@
 #include "orbitron/node_menu.h"
 
 #include "helixor/core/constituents/number_text.h"
-#include "lib/int16.h"
+#include "pcbridge/int16.h"
 
 using lib::Channel;
 using lib::clearScreen;

@@ -5,7 +5,7 @@
 #include "helixor/core/astro/angles.h"
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/detail/node_sweep.h"
-#include "lib/int16.h"
+#include "pcbridge/int16.h"
 
 using lib::Channel;
 using lib::Console;

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "batch/core_errors.h"
+#include "batch/pc_data_files.h"
 #include "helixor/core/analysis/analysis.h"
 #include "helixor/core/analysis/analysis_numbers.h"
 #include "helixor/core/analysis/analysis_selection.h"
 #include "helixor/core/constituents/library_constituents.h"
-#include "lib/core_errors.h"
-#include "lib/pc_data_files.h"
 #include "platform/disk.h"
 #include "python/conventions.h"
 #include "python/data_directory.h"

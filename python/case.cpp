@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "batch/case_builds.h"
+#include "batch/core_errors.h"
+#include "batch/model_cache.h"
+#include "batch/pc_data_files.h"
 #include "helixor/core/astro/elements_at.h"
 #include "helixor/core/constituents/case.h"
 #include "helixor/core/constituents/constituent_passes.h"
@@ -17,10 +20,7 @@
 #include "helixor/core/nodal/constituent_conventions.h"
 #include "helixor/core/nodal/latitude_factors.h"
 #include "helixor/core/time/calendar.h"
-#include "lib/core_errors.h"
-#include "lib/date_interval_rule.h"
-#include "lib/model_cache.h"
-#include "lib/pc_data_files.h"
+#include "pcbridge/date_interval_rule.h"
 #include "platform/pc_error.h"
 #include "python/data_directory.h"
 #include "python/dates.h"

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "batch/core_errors.h"
+#include "batch/pc_data_files.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/case.h"
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/constituent_conventions.h"
-#include "lib/core_errors.h"
-#include "lib/pc_data_files.h"
 #include "platform/disk.h"
 #include "python/case.h"
 #include "python/data_directory.h"

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "helixor/core/time/time_text.h"
-#include "lib/strict_date.h"
+#include "pcbridge/strict_date.h"
 #include "platform/pc_error.h"
 #include "python/text.h"
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "lib/dateprcs.h"
+#include "pcbridge/dateprcs.h"
 
 namespace pyhelixor {
 

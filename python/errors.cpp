@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "batch/data_halt.h"
 #include "helixor/core/errors.h"
-#include "lib/data_halt.h"
 #include "platform/pc_error.h"
 #include "python/text.h"
 

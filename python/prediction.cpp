@@ -12,14 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "batch/core_errors.h"
+#include "batch/pc_data_files.h"
 #include "batch/station.h"
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/errors.h"
 #include "helixor/core/events/tide_extremes.h"
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
-#include "lib/core_errors.h"
-#include "lib/pc_data_files.h"
 #include "platform/disk.h"
 #include "platform/input_file.h"
 #include "python/blocks.h"

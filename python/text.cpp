@@ -1,6 +1,6 @@
 #include "python/text.h"
 
-#include "lib/pc_text.h"
+#include "batch/pc_text.h"
 
 namespace py = pybind11;
 

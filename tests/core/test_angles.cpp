@@ -6,7 +6,7 @@
 
 using namespace tide::trig;
 
-TEST(Trigfnct, ReductionsWrapIntoOneTurn) {
+TEST(Angles, ReductionsWrapIntoOneTurn) {
   struct Case {
     double x, expected;
   } deg[] = {{-30, 330}, {725, 5}, {360, 0}, {0, 0}, {-720, 0}, {359.5, 359.5}, {-1e-15, 360}};
@@ -16,7 +16,7 @@ TEST(Trigfnct, ReductionsWrapIntoOneTurn) {
   EXPECT_DOUBLE_EQ(reduce2Pi(3 * kPi), kPi);
 }
 
-TEST(Trigfnct, TwoArgumentArctangentsKeepTheirQuadrantRule) {
+TEST(Angles, TwoArgumentArctangentsKeepTheirQuadrantRule) {
   struct Case {
     double y, x, rad;
   } cases[] = {
@@ -27,7 +27,7 @@ TEST(Trigfnct, TwoArgumentArctangentsKeepTheirQuadrantRule) {
   for (auto c : cases) EXPECT_DOUBLE_EQ(atan2Rad(c.y, c.x), c.rad) << c.y << "," << c.x;
 }
 
-TEST(Trigfnct, DegreeSineOfALatitude) {
+TEST(Angles, DegreeSineOfALatitude) {
   // Exactly 0 at 0 only, the one latitude R1 cannot divide by: the double nearest pi is
   // not pi, and the sine of 180 degrees is pi less that double, about 1.2e-16.
   EXPECT_EQ(sinDeg(0), 0.0);

@@ -11,14 +11,14 @@
 #include <sstream>
 
 #include "../support/session.h"
+#include "batch/data_halt.h"
+#include "batch/pc_data_files.h"
 #include "helixor/build_settings.h"
 #include "helixor/core/constituents/shallow_water.h"
 #include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
 #include "helixor/driver.h"
 #include "lib/console.h"
-#include "lib/data_halt.h"
-#include "lib/pc_data_files.h"
 #include "lib/templates.h"
 #include "platform/disk.h"
 #include "platform/keys.h"

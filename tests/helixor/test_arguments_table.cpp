@@ -8,10 +8,10 @@
 #include <utility>
 
 #include "../support/session.h"
+#include "batch/data_halt.h"
 #include "helixor/arguments_table.h"
 #include "helixor/core/astro/mean_elements.h"
 #include "helixor/driver.h"
-#include "lib/data_halt.h"
 
 using namespace lib;
 using namespace tide;

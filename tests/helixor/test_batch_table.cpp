@@ -18,8 +18,8 @@
 #include "../support/text.h"
 #include "helixor/batch_command.h"
 #include "helixor/driver.h"
-#include "lib/dateprcs.h"
 #include "lib/templates.h"
+#include "pcbridge/dateprcs.h"
 
 using namespace lib;
 using namespace helixor;

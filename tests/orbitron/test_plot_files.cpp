@@ -15,7 +15,6 @@ using testing_support::DecodedPng;
 using testing_support::decodePng;
 using testing_support::filesIn;
 using testing_support::haveFont;
-using testing_support::readFile;
 using testing_support::Session;
 using testing_support::TempDir;
 

@@ -12,7 +12,6 @@ using pc::ScreenModel;
 using testing_support::DecodedPng;
 using testing_support::decodePng;
 using testing_support::haveFont;
-using testing_support::readFile;
 using testing_support::TempDir;
 
 namespace {

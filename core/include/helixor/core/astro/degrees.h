@@ -25,8 +25,8 @@ inline bool isUsableNodeLongitude(double degrees) {
   return std::fabs(degrees) <= kMaxNodeDegrees;
 }
 
-// A longitude of the lunar node in degrees as the node sweep sets it (the explorer's
-// longitudes, `orbitron table --node`), in radians: degrees * pi / 180. A longitude more
+// A longitude of the lunar node in degrees as the node sweep sets it, in radians:
+// degrees * pi / 180. A longitude more
 // than a turn outside 0 to 360 is first reduced to [0, 360) (fmod is exact); one within
 // -360 to 720 is converted as it is, so the sweeps keep their bits, the last step of one
 // that passes 360 by a rounding error included. Throws std::domain_error for a longitude

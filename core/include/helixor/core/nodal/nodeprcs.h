@@ -1,4 +1,4 @@
-// Node factors f and nodal corrections u of orbitron's 37 standard constituents, by closed
+// Node factors f and nodal corrections u of the 37 standard constituents, by closed
 // formulas in the lunar-orbit quantities of an ElementsRecord (Schureman 1958, Manual of
 // Harmonic Analysis and Prediction of Tides, the formulas in I, nu, xi, nu', nu'', Q and R).
 // The constituents are one constant table (nodeprcs.cpp): a row each, with its name, its

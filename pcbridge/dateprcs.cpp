@@ -1,4 +1,4 @@
-#include "lib/dateprcs.h"
+#include "pcbridge/dateprcs.h"
 
 #include <array>
 #include <cmath>
@@ -7,7 +7,7 @@
 
 #include "helixor/core/constituents/number_text.h"
 #include "helixor/core/time/calendar.h"
-#include "lib/int16.h"
+#include "pcbridge/int16.h"
 #include "platform/pc_error.h"
 
 namespace lib {

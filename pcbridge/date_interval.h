@@ -1,13 +1,13 @@
 // The dialogue's date interval: start and end dates typed over pre-filled 11-character
 // fields with a small overwrite editor, converted to Julian days, checked by the interval
-// rule (lib/date_interval_rule.h), and asked again until they pass.
+// rule (pcbridge/date_interval_rule.h), and asked again until they pass.
 #pragma once
 
 #include <string>
 
 #include "lib/console.h"
-#include "lib/date_interval_rule.h"
-#include "lib/dateprcs.h"
+#include "pcbridge/date_interval_rule.h"
+#include "pcbridge/dateprcs.h"
 #include "platform/machine.h"
 
 namespace lib {

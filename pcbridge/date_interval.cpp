@@ -1,4 +1,4 @@
-#include "lib/date_interval.h"
+#include "pcbridge/date_interval.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/dateprcs.h"
+#include "pcbridge/dateprcs.h"
 #include "platform/pc_error.h"
 
 using namespace lib;

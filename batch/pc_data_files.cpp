@@ -1,4 +1,4 @@
-#include "lib/pc_data_files.h"
+#include "batch/pc_data_files.h"
 
 #include "platform/pc_error.h"
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "../support/files.h"
-#include "lib/core_errors.h"
-#include "lib/pc_data_files.h"
+#include "batch/core_errors.h"
+#include "batch/pc_data_files.h"
 #include "platform/pc_error.h"
 
 using testing_support::TempDir;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "lib/terminal_text.h"
+#include "batch/terminal_text.h"
 
 using lib::escapedForTerminal;
 using lib::TextBytes;

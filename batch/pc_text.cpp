@@ -1,4 +1,4 @@
-#include "lib/pc_text.h"
+#include "batch/pc_text.h"
 
 #include "platform/cp437.h"
 

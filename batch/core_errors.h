@@ -7,7 +7,7 @@
 
 #include <exception>
 
-#include "lib/data_halt.h"
+#include "batch/data_halt.h"
 #include "platform/pc_error.h"
 
 namespace lib {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/session.h"
-#include "lib/date_interval.h"
+#include "pcbridge/date_interval.h"
 
 using namespace lib;
 

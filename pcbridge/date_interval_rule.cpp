@@ -1,6 +1,6 @@
 // The interval rule of a case apart from its dialogue (no console), so that the computing
 // core's users outside the programs apply the same rule.
-#include "lib/date_interval_rule.h"
+#include "pcbridge/date_interval_rule.h"
 
 #include <algorithm>
 

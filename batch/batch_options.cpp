@@ -1,4 +1,4 @@
-#include "lib/batch_options.h"
+#include "batch/batch_options.h"
 
 #include <algorithm>
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "batch/date_text_form.h"
+
 namespace lib {
 
 struct DateRecord {
@@ -17,10 +19,6 @@ struct DateRecord {
   double jd = 0;                            // Julian day; 0 h of a calendar day ends in .5
   std::string calendar = "XXX";             // "GRG", "JUL", anything else: not yet decided
 };
-
-// helixor reads a typed date split at its slashes; helixor-omit and helixor-plain read
-// fixed columns 1-5, 7-8 and 10-11.
-enum class DateTextForm { split, fixedColumns };
 
 // Year, month, day (and calendar) to jd, then the date rewritten from jd.
 void dateToJd(DateRecord& date);

@@ -1,4 +1,4 @@
-#include "lib/core_errors.h"
+#include "batch/core_errors.h"
 
 #include "helixor/core/errors.h"
 

@@ -1,12 +1,10 @@
-// Dates given on a command line: YYYY/MM/DD or YYYY-MM-DD, taken strictly. The date must
-// exist in its calendar (the calendar rule of dateprcs: the Julian calendar before 1582
-// October 15, unless a calendar is given; under the rule 1582/10/05 to 1582/10/14 do not
-// exist); nothing is carried into a neighbouring month.
+// Dates given on a command line (batch/command_date.h: YYYY/MM/DD or YYYY-MM-DD, taken
+// strictly, on the calendar rule of dateprcs) as the programs' date records.
 #pragma once
 
 #include <string>
 
-#include "lib/dateprcs.h"
+#include "pcbridge/dateprcs.h"
 
 namespace lib {
 

@@ -7,7 +7,7 @@
 #include <ctime>
 
 #include "../support/files.h"
-#include "lib/model_cache.h"
+#include "batch/model_cache.h"
 #include "platform/pc_error.h"
 
 using testing_support::readFile;

@@ -1,6 +1,6 @@
-#include "lib/model_cache.h"
+#include "batch/model_cache.h"
 
-#include "lib/pc_data_files.h"
+#include "batch/pc_data_files.h"
 
 namespace lib {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "lib/pc_text.h"
+#include "batch/pc_text.h"
 #include "platform/cleanup_signals.h"
 #include "platform/output_file.h"
 

@@ -1,11 +1,9 @@
-#include "lib/strict_date.h"
+#include "batch/command_date.h"
 
 #include <charconv>
+#include <string_view>
 
-#include "helixor/core/time/calendar.h"
-#include "platform/pc_error.h"
-
-namespace lib {
+namespace batch {
 
 namespace {
 
@@ -20,8 +18,8 @@ bool digitsOf(std::string_view piece, size_t minDigits, size_t maxDigits, int& v
 
 }  // namespace
 
-bool existingDate(int year, int month, int day, const std::string& calendar, DateRecord& date,
-                  std::string& reason) {
+bool existingCommandDate(int year, int month, int day, const std::string& calendar,
+                         CommandDate& date, std::string& reason) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
     reason = std::string("is not a date: ") + (year < 1 || year > 9999 ? "years run from 1 to 9999"
                                                : month < 1 || month > 12
@@ -29,36 +27,30 @@ bool existingDate(int year, int month, int day, const std::string& calendar, Dat
                                                    : "no day " + std::to_string(day));
     return false;
   }
+  const tide::CalendarDate typed{year, month, day};
+  const bool decided = calendar == "GRG" || calendar == "JUL";
   // Under the calendar rule (not told a calendar) the ten days the reform left out are no
   // date; told the Julian calendar (an interval's end in its start's), they are its own.
-  if ((calendar != "GRG" && calendar != "JUL") && tide::inCalendarReformGap({year, month, day})) {
+  if (!decided && tide::inCalendarReformGap(typed)) {
     reason = tide::kCalendarReformGap;
     return false;
   }
-  DateRecord d;
-  d.year = static_cast<int16_t>(year);
-  d.month = static_cast<int16_t>(month);
-  d.day = static_cast<int16_t>(day);
-  d.calendar = calendar;
-  try {
-    dateToJd(d);
-  } catch (const pc::RunTimeError&) {
-    reason = "is out of range";
+  const bool julian =
+      decided ? calendar == "JUL" : tide::isJulianCalendarDate(typed, tide::Calendar::civil);
+  const tide::JulianDayOfDate day0 = tide::julianDayOfDate(typed, julian);
+  // A day the month does not have counts on into the next month.
+  const tide::CalendarDate back = tide::dateOfJulianDay(day0.jd, julian).date;
+  if (back.year != year || back.month != month || back.day != day) {
+    reason =
+        std::string("does not exist in the ") + (julian ? "Julian" : "Gregorian") + " calendar";
     return false;
   }
-  // dateToJd writes the date back from its Julian day: a day the month does not have comes
-  // back as a day of the next month.
-  if (d.year != year || d.month != month || d.day != day) {
-    reason = std::string("does not exist in the ") +
-             (d.calendar == "JUL" ? "Julian" : "Gregorian") + " calendar";
-    return false;
-  }
-  date = d;
+  date = {typed, julian, day0.leap, day0.jd};
   return true;
 }
 
-bool parseStrictDate(const std::string& text, const std::string& calendar, DateRecord& date,
-                     std::string& reason) {
+bool parseCommandDate(const std::string& text, const std::string& calendar, CommandDate& date,
+                      std::string& reason) {
   const size_t first = text.find_first_of("/-");
   const char separator = first == std::string::npos ? '/' : text[first];
   const size_t second = first == std::string::npos ? first : text.find(separator, first + 1);
@@ -71,11 +63,11 @@ bool parseStrictDate(const std::string& text, const std::string& calendar, DateR
     return false;
   }
   std::string why;
-  if (!existingDate(year, month, day, calendar, date, why)) {
+  if (!existingCommandDate(year, month, day, calendar, date, why)) {
     reason = "'" + text + "' " + why;
     return false;
   }
   return true;
 }
 
-}  // namespace lib
+}  // namespace batch

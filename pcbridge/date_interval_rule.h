@@ -4,7 +4,7 @@
 #pragma once
 
 #include "helixor/core/constituents/case.h"
-#include "lib/dateprcs.h"
+#include "pcbridge/dateprcs.h"
 
 namespace lib {
 

@@ -1,4 +1,4 @@
-#include "lib/terminal_text.h"
+#include "batch/terminal_text.h"
 
 namespace lib {
 

@@ -1,4 +1,4 @@
-#include "lib/batch_output.h"
+#include "batch/batch_output.h"
 
 #include <charconv>
 #include <cmath>
