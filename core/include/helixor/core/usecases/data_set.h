@@ -8,6 +8,7 @@
 
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/tide_file_reader.h"
+#include "helixor/core/errors.h"
 
 namespace tide {
 
