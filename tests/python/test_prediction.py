@@ -394,3 +394,17 @@ def test_library_errors_are_pythons_own(helixor, tmp_path):
     assert caught.value.errno == errno.ENOENT
     assert "nowhere" in caught.value.filename
     assert caught.value.pc_error is None
+
+
+def test_read_station_refuses_a_file_too_large_or_a_fifo(helixor, tmp_path):
+    # Larger than the station files' limit: refused before it is read.
+    large = tmp_path / "large.json"
+    with open(large, "wb") as f:
+        f.truncate(5 * 1024 * 1024)
+    with pytest.raises(OSError, match="large.json: is larger than 4 MiB"):
+        helixor.read_station(large)
+    # A FIFO with no writer is refused, not waited for.
+    fifo = tmp_path / "station.fifo"
+    os.mkfifo(fifo)
+    with pytest.raises(OSError, match="is not a regular file"):
+        helixor.read_station(fifo)
