@@ -205,15 +205,16 @@ Convention conventionOf(const PyStation& s, py::handle nodal, py::handle pace) {
 // The height above the station datum of `datum`, a name among the station's levels.
 double datumHeight(const PyStation& s, py::handle datum) {
   const std::string name = textArgument(datum, "datum", "a datum's name or None");
-  const std::string known = tide::levelNames(s.station);
-  const std::string given = known.empty() ? std::string("; it gives none") : "; it gives " + known;
-  if (const auto why = tide::notALevel(name))
-    throw py::value_error("datum: \"" + name + "\" is " + *why +
-                          ", not a level that heights can be given above" + given);
-  const auto at = s.station.datums.find(name);
-  if (at == s.station.datums.end())
+  try {
+    return tide::datumHeight(s.station, name);
+  } catch (const tide::StationOptionError& e) {
+    const std::string given =
+        e.levels().empty() ? std::string("; it gives none") : "; it gives " + e.levels();
+    if (e.kind() == tide::StationOptionError::Kind::datumNotALevel)
+      throw py::value_error("datum: \"" + name + "\" is " + e.why() +
+                            ", not a level that heights can be given above" + given);
     throw py::value_error("datum: the station gives no datum \"" + name + "\"" + given);
-  return at->second;
+  }
 }
 
 // What is added to heights about the mean level to make them heights above `datum`: None

@@ -21,6 +21,17 @@ NodalConvention stationNodal(const Station& station) {
   return NodalConvention::formulas;
 }
 
+double datumHeight(const Station& station, const std::string& datum) {
+  if (const auto why = notALevel(datum))
+    throw StationOptionError(StationOptionError::Kind::datumNotALevel, datum, *why,
+                             levelNames(station));
+  const auto it = station.datums.find(datum);
+  if (it == station.datums.end())
+    throw StationOptionError(StationOptionError::Kind::unknownDatum, datum, "",
+                             levelNames(station));
+  return it->second;
+}
+
 StationPrediction stationPrediction(const Station& station,
                                     const StationPredictionOptions& options) {
   StationPrediction p;
@@ -34,16 +45,8 @@ StationPrediction stationPrediction(const Station& station,
     p.request.constituents.push_back({c.index, c.amplitude, c.phase});
   p.datumHeight = station.z0;
   if (options.datum) {
-    const std::string& name = *options.datum;
-    if (const auto why = notALevel(name))
-      throw StationOptionError(StationOptionError::Kind::datumNotALevel, name, *why,
-                               levelNames(station));
-    const auto it = station.datums.find(name);
-    if (it == station.datums.end())
-      throw StationOptionError(StationOptionError::Kind::unknownDatum, name, "",
-                               levelNames(station));
-    p.reference = name;
-    p.datumHeight = it->second;
+    p.reference = *options.datum;
+    p.datumHeight = datumHeight(station, *options.datum);
   }
   // Heights above the station datum, less the reference's height above it.
   p.request.Z0 = station.z0 - p.datumHeight;

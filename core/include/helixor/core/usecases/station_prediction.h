@@ -55,6 +55,10 @@ struct StationPrediction {
 StationPrediction stationPrediction(const Station& station,
                                     const StationPredictionOptions& options = {});
 
+// The height above the station datum of `datum`, one of the station's levels. Throws
+// StationOptionError (datumNotALevel, unknownDatum) for a name that is no level of it.
+double datumHeight(const Station& station, const std::string& datum);
+
 // The station's nodal convention (Station::nodal) as the enum; formulas where it names none.
 NodalConvention stationNodal(const Station& station);
 
