@@ -103,3 +103,23 @@ TEST(StationSources, ABadCatalogueSaysWhichStation) {
   for (const auto& c : cases)
     EXPECT_EQ(messageOf(c.text).rfind(c.message, 0), 0u) << messageOf(c.text);
 }
+
+TEST(StationSources, ATextIsReadAsTheSourceItHolds) {
+  const struct {
+    std::string text;
+    size_t stations;
+  } cases[] = {
+      {suiteRecord("a/1", "Pier"), 1},
+      {kDatabaseRecord, 1},
+      {"# name: A\n# latitude: 50\nname,amplitude,phase\nM2,1,10\n", 1},
+      {"[" + suiteRecord("a/1", "Pier") + "," + kDatabaseRecord + "]", 2},
+      {R"({"stations": [)" + suiteRecord("a/1", "Pier") + "]}", 1},
+  };
+  for (const auto& c : cases) {
+    const auto source = tide::readStationSource(c.text, "s", model());
+    EXPECT_EQ(source->size(), c.stations) << c.text;
+    EXPECT_EQ(source->at(0).constituents.at(0).canonical, "M2") << c.text;
+  }
+  // A bad station file is refused as the station reader refuses it.
+  EXPECT_THROW(tide::readStationSource("{\"name\": 1", "s", model()), tide::StationFileError);
+}

@@ -96,4 +96,24 @@ const Station& StationCatalogue::at(std::size_t i) const {
   return stations_[i];
 }
 
+std::unique_ptr<StationSource> readStationSource(std::string_view text, const std::string& source,
+                                                 const ConstituentModel& model,
+                                                 const StationReadOptions& options) {
+  std::string_view body = text;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  const auto first = body.find_first_not_of(" \t\r\n");
+  bool catalogue = first != std::string_view::npos && body[first] == '[';
+  if (!catalogue && first != std::string_view::npos && body[first] == '{') {
+    // An object is a catalogue where it lists "stations" and is no station record itself.
+    try {
+      const stations::json doc = stations::json::parse(body.begin(), body.end());
+      catalogue = doc.is_object() && doc.contains("stations") && doc["stations"].is_array();
+    } catch (const stations::json::exception&) {
+      // Not JSON: the station reader says where.
+    }
+  }
+  if (catalogue) return std::make_unique<StationCatalogue>(body, source, model, options);
+  return std::make_unique<StationFileSource>(text, source, model, options);
+}
+
 }  // namespace tide

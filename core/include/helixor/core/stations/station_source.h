@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,5 +63,11 @@ class StationCatalogue final : public StationSource {
   std::string source_;
   std::vector<Station> stations_;
 };
+
+// The stations of a text, whichever it holds: a catalogue (a JSON list, or an object with
+// "stations") or one station file of any format. `source` names it in messages.
+std::unique_ptr<StationSource> readStationSource(std::string_view text, const std::string& source,
+                                                 const ConstituentModel& model,
+                                                 const StationReadOptions& options = {});
 
 }  // namespace tide
