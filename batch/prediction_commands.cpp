@@ -25,6 +25,12 @@
 #include "helixor/core/events/tide_extremes.h"
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
+#include "helixor/core/usecases/station_prediction.h"
+#include "batch/batch_options.h"
+#include "batch/batch_output.h"
+#include "batch/core_errors.h"
+#include "batch/data_halt.h"
+#include "batch/pc_data_files.h"
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 #include "platform/plots.h"
@@ -149,37 +155,33 @@ void readSetup(Setup& s, bool takesDatum) {
     throw StationRefused{path + ": no constituent the prediction can use"};
   const std::string nodal = optional(v, "--nodal");
   s.nodal = !nodal.empty() ? nodal : s.station.nodal.value_or("formulas");
-  s.request.convention = conventionOf(s.nodal);
-  if (s.request.convention == tide::NodalConvention::satellites) {
-    if (!s.station.latitude)
-      throw UsageError{
-          "--nodal satellites takes the latitude factors at the station's "
-          "latitude, and " +
-          path + " gives none"};
-    s.request.latitude = *s.station.latitude;
+  tide::StationPredictionOptions options;
+  options.nodal = conventionOf(s.nodal);
+  options.pace = paceOf(optional(v, "--pace"));
+  if (takesDatum && v.count("--datum")) options.datum = v.at("--datum");
+  try {
+    tide::StationPrediction p = tide::stationPrediction(s.station, options);
+    s.request = std::move(p.request);
+    s.reference = std::move(p.reference);
+    s.datumHeight = p.datumHeight;
+  } catch (const tide::StationOptionError& e) {
+    const std::string levels =
+        e.levels().empty() ? " (it gives none)" : " (it gives " + e.levels() + ")";
+    switch (e.kind()) {
+      case tide::StationOptionError::Kind::satellitesWithoutLatitude:
+        throw UsageError{
+            "--nodal satellites takes the latitude factors at the station's "
+            "latitude, and " +
+            path + " gives none"};
+      case tide::StationOptionError::Kind::datumNotALevel:
+        throw UsageError{"--datum " + e.datum() + " is " + e.why() +
+                         ", not a level that heights can be given above: a datum of " + path +
+                         " is one of its levels" + levels};
+      case tide::StationOptionError::Kind::unknownDatum:
+        throw UsageError{"--datum " + e.datum() + " is not a datum of " + path + levels};
+    }
+    throw;
   }
-  s.request.pace = paceOf(optional(v, "--pace"));
-  for (const StationConstituent& c : s.station.constituents)
-    s.request.constituents.push_back({c.index, c.amplitude, c.phase});
-  // Heights above the station datum, less the reference's height above it.
-  s.request.Z0 = s.station.z0;
-  s.reference = "MSL";
-  s.datumHeight = s.station.z0;
-  if (takesDatum && v.count("--datum")) {
-    const std::string name = v.at("--datum");
-    const std::string names = levelNames(s.station);
-    const std::string levels = names.empty() ? " (it gives none)" : " (it gives " + names + ")";
-    if (const auto why = notALevel(name))
-      throw UsageError{"--datum " + name + " is " + *why +
-                       ", not a level that heights can be given above: a datum of " + path +
-                       " is one of its levels" + levels};
-    auto it = s.station.datums.find(name);
-    if (it == s.station.datums.end())
-      throw UsageError{"--datum " + name + " is not a datum of " + path + levels};
-    s.reference = name;
-    s.datumHeight = it->second;
-  }
-  s.request.Z0 -= s.datumHeight;
   if (v.count("--tz")) s.zone = zoneOption(v.at("--tz"));
 }
 

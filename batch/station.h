@@ -1,141 +1,42 @@
-// A station's harmonic constants as the prediction takes them, read from the files users
-// have: the suite's own station file (JSON or CSV), a national ocean service's
-// harmonic-constituents JSON and an open tide database's station records.
+// Station files as the batch commands read them: the file (or standard input) read through
+// the platform, a regular file of at most kMaxStationFileBytes, its text read as a station by
+// the core (helixor/core/stations/). The core's station names are the batch layer's too.
 #pragma once
 
-#include <map>
-#include <optional>
-#include <stdexcept>
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "helixor/core/constituents/constituent_model.h"
+#include "helixor/core/stations/station.h"
+#include "helixor/core/stations/station_reader.h"
 
 namespace batch {
 
-// A station file that cannot be read as one: the message names the file, the line or the
-// record and the field.
-class StationFileError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
+using tide::greenwichPhaseLag;
+using tide::HeightUnit;
+using tide::heightUnitName;
+using tide::inMetres;
+using tide::kMaxStationFileBytes;
+using tide::kMetresPerFoot;
+using tide::levelNames;
+using tide::notALevel;
+using tide::readStationText;
+using tide::SkippedConstituent;
+using tide::Station;
+using StationConstituent = tide::StationConstant;
+using tide::StationFileError;
+using tide::StationFormat;
+using tide::stationFormatName;
+using tide::StationKind;
+using tide::StationOffsets;
+using tide::StationReadOptions;
 
-enum class StationFormat { suiteJson, suiteCsv, serviceJson, databaseJson };
-// "suite JSON", "suite CSV", "service JSON", "database JSON".
-const char* stationFormatName(StationFormat format);
-
-// The unit of a station's heights. The file's unit is kept (a station in feet predicts in
-// feet) and named; inMetres converts a station.
-enum class HeightUnit { metres, feet };
-const char* heightUnitName(HeightUnit unit);  // "m" or "ft"
-inline constexpr double kMetresPerFoot = 0.3048;
-
-struct StationConstituent {
-  std::string name;             // as the file writes it
-  std::string canonical;        // the constituent model's name for it ("LDA2" for "lambda2")
-  size_t index = 0;             // its index in the model the file was read with
-  double amplitude = 0;         // in the station's unit
-  double phase = 0;             // Greenwich phase lag, degrees in [0, 360)
-  std::optional<double> speed;  // degrees per mean solar hour, where the file gives one
-};
-
-// What a station's record predicts: the tide's height, or a tidal current (a speed along
-// its flood and ebb directions about a mean flow).
-enum class StationKind { tide, current };
-
-// A subordinate station's offsets from its reference station, as the record gives them
-// (the fields it leaves out unset). Read and kept; the prediction does not apply them yet.
-struct StationOffsets {
-  std::string reference;                        // the reference station's id or name
-  std::optional<double> highTime, lowTime;      // minutes added to the reference's times
-  std::optional<double> highHeight, lowHeight;  // a ratio or a height, as heightType says
-  std::string heightType;                       // "ratio", "fixed" or as the record says
-};
-
-// A constituent of the file that the prediction goes on without, and why.
-struct SkippedConstituent {
-  std::string name;  // as written
-  double amplitude = 0;
-  std::string reason;  // "not a constituent of the suite's model", or a speed that differs
-};
-
-struct Station {
-  std::string name;  // empty where the file gives none (a service's JSON)
-  std::string id;
-  std::optional<double> latitude, longitude;  // degrees (north, east)
-  std::string timezone;                       // IANA name, or empty
-  HeightUnit unit = HeightUnit::metres;
-  // The meridian (degrees east) of the time the file's phases were referred to; 0 for
-  // Greenwich. The constituents' phases are Greenwich phase lags whatever it is.
-  double timeMeridian = 0;
-  double z0 = 0;                         // mean level above the station datum
-  std::map<std::string, double> datums;  // name -> height above the station datum
-  std::optional<std::string> nodal;      // "formulas", "satellites", "omit" or "fixed"
-  std::vector<StationConstituent> constituents;
-  std::vector<SkippedConstituent> skipped;
-  StationFormat format = StationFormat::suiteJson;
-  StationKind kind = StationKind::tide;
-  // A subordinate station's offsets; absent for a reference station.
-  std::optional<StationOffsets> offsets;
-  std::string currentUnits;  // a current station's speed unit as the record names it
-};
-
-struct StationReadOptions {
-  // Refuse a file with a constituent that would be skipped, instead of reporting it.
-  bool strict = false;
-  // The meridian (degrees east) of a service file's local phases, used only where a
-  // constituent has phase_local and no phase_GMT.
-  std::optional<double> serviceTimeMeridian;
-};
-
-// Given a phase lag g referred to the standard time of the meridian S (degrees east) and
-// the constituent's speed a (degrees per mean solar hour), returns the Greenwich phase lag
-// G = g - a S / 15, in [0, 360).
-//
-// From h = f H cos(V0 + u - g) where V0 is the Greenwich equilibrium argument taken at the
-// instant whose UTC clock reading equals the local standard time t_local = t_UTC + S / 15
-// hours: V0(t_local as UTC) = V0(t_UTC) + a S / 15, so h = f H cos(V0(t_UTC) + u - (g - a
-// S / 15)). With S west-positive this is Schureman's g = kappa - a S / 15 (Manual of
-// Harmonic Analysis and Prediction of Tides, 1958, on the epochs kappa, kappa' and g),
-// kappa being the Greenwich epoch G; the species term p L of kappa = kappa' + p L enters
-// only for the local epoch kappa' referred to the station's own meridian L, which no
-// format read here uses.
-double greenwichPhaseLag(double localPhase, double speed, double meridianEast);
-
-// Reads a station file, its format found from its content (JSON: an object with
-// "constituents", "HarmonicConstituents" or "harmonic_constituents"; otherwise the suite's
-// CSV), each constituent's name looked up in the model (tide::findConstituent): a name it
-// lacks, or one whose file speed differs from the model's by more than 1e-4 degrees per
-// hour, is skipped and listed in Station::skipped (with strict, refused). Throws
-// StationFileError for a file that cannot be opened or read as a station file, before
-// reading it for a path that is not a regular file of at most kMaxStationFileBytes, and for
-// a station the prediction cannot stand for: a subordinate station (type "subordinate", or
-// offsets from a reference station), whose offsets it does not apply, and a current
-// station (kind "current"), whose constants are of a current's speed, not of heights.
-inline constexpr size_t kMaxStationFileBytes = 4 * 1024 * 1024;
+// Reads the station file at path (tide::readStationText), refused before it is read for a
+// path that is not a regular file of at most kMaxStationFileBytes (StationFileError).
 Station readStationFile(const std::string& path, const tide::ConstituentModel& model,
                         const StationReadOptions& options = {});
 
 // The same from standard input (at most kMaxStationFileBytes), "standard input" in messages.
 Station readStationStandardInput(const tide::ConstituentModel& model,
                                  const StationReadOptions& options = {});
-
-// The same from the file's text; `source` names it in messages.
-Station readStationText(std::string_view text, const std::string& source,
-                        const tide::ConstituentModel& model,
-                        const StationReadOptions& options = {});
-
-// What a datum's name stands for where it is no level that heights can be given above: the
-// intervals and ranges that station records list beside their datums ("HWI": "the mean
-// high water interval, a time"; also LWI, GT, MN, DHQ, DLQ), or nothing for a level. Such
-// a name is refused as a datum and may still be shown as a statistic.
-std::optional<std::string> notALevel(const std::string& datum);
-
-// The names of the station's datums that are levels, separated by ", ".
-std::string levelNames(const Station& station);
-
-// The station with its heights (amplitudes, Z0, datums) in metres.
-Station inMetres(Station station);
 
 }  // namespace batch

@@ -14,7 +14,7 @@
 #include "helixor/core/analysis/analysis_numbers.h"
 #include "helixor/core/analysis/analysis_selection.h"
 #include "helixor/core/constituents/library_constituents.h"
-#include "platform/disk.h"
+#include "helixor/core/usecases/data_set.h"
 #include "python/conventions.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
@@ -29,11 +29,7 @@ namespace pyhelixor {
 namespace {
 
 tide::ConstituentModel libraryModelOf(const std::string& directory) {
-  return lib::inPcTerms([&] {
-    pc::HostDisk disk;
-    lib::PcDataDirectory files(disk, directory);
-    return tide::readLibraryConstituentModel(files);
-  });
+  return *tide::openDataSet(directory);
 }
 
 tide::NodalConvention conventionOf(py::handle nodal) {

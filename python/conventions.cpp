@@ -15,7 +15,7 @@
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/constituent_conventions.h"
-#include "platform/disk.h"
+#include "helixor/core/usecases/data_set.h"
 #include "python/case.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
@@ -67,11 +67,8 @@ namespace {
 // The library path's set: the data files and the library file beside them, where the
 // directory has one.
 tide::ConstituentSet librarySetOf(const std::string& directory) {
-  return lib::inPcTerms([&] {
-    pc::HostDisk disk;
-    lib::PcDataDirectory files(disk, directory);
-    return tide::readConstituentSet(files);
-  });
+  tide::DataDirectory files(directory);
+  return tide::readConstituentSet(files);
 }
 
 // The model's rows named by constituents= (None: all), in the model's order, each once;

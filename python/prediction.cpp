@@ -12,16 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "batch/core_errors.h"
-#include "batch/pc_data_files.h"
-#include "batch/station.h"
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/errors.h"
 #include "helixor/core/events/tide_extremes.h"
 #include "helixor/core/prediction/prediction.h"
+#include "helixor/core/stations/station_reader.h"
 #include "helixor/core/time/calendar.h"
-#include "platform/disk.h"
-#include "platform/input_file.h"
+#include "helixor/core/usecases/data_set.h"
+#include "helixor/core/usecases/station_prediction.h"
 #include "python/blocks.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
@@ -41,17 +39,13 @@ namespace {
 
 // A station and the constituent model its indices refer to.
 struct PyStation {
-  batch::Station station;
+  tide::Station station;
   std::shared_ptr<const ConstituentModel> model;
 };
 
 std::shared_ptr<const ConstituentModel> libraryModel(py::handle data) {
   const std::string directory = dataDirectoryOf(data);
-  return std::make_shared<const ConstituentModel>(lib::inPcTerms([&] {
-    pc::HostDisk disk;
-    lib::PcDataDirectory files(disk, directory);
-    return tide::readLibraryConstituentModel(files);
-  }));
+  return tide::openDataSet(directory);
 }
 
 bool flagOf(py::handle value, const char* what) {
@@ -61,16 +55,16 @@ bool flagOf(py::handle value, const char* what) {
 }
 
 // The skipped constituents as one warning (SkippedConstituentWarning), or nothing.
-void warnSkipped(const batch::Station& s, const std::string& source) {
+void warnSkipped(const tide::Station& s, const std::string& source) {
   if (s.skipped.empty()) return;
   std::string text = source + ": " + std::to_string(s.skipped.size()) + " constituent" +
                      (s.skipped.size() == 1 ? "" : "s") + " skipped:";
   for (size_t k = 0; k < s.skipped.size(); ++k) {
-    const batch::SkippedConstituent& c = s.skipped[k];
+    const tide::SkippedConstituent& c = s.skipped[k];
     char amplitude[32];
     std::snprintf(amplitude, sizeof amplitude, "%.4g", c.amplitude);
     text += std::string(k ? "," : "") + " " + c.name + " (amplitude " + amplitude + " " +
-            batch::heightUnitName(s.unit) + ", " + c.reason + ")";
+            tide::heightUnitName(s.unit) + ", " + c.reason + ")";
   }
   py::object category = py::module_::import("helixor._helixor").attr("SkippedConstituentWarning");
   if (PyErr_WarnEx(category.ptr(), text.c_str(), 2) != 0) throw py::error_already_set();
@@ -80,13 +74,10 @@ PyStation stationOfText(const std::string& text, const std::string& source, bool
                         py::handle data) {
   PyStation s;
   s.model = libraryModel(data);
-  batch::StationReadOptions options;
+  tide::StationReadOptions options;
   options.strict = strict;
-  try {
-    s.station = batch::readStationText(text, source, *s.model, options);
-  } catch (const batch::StationFileError& e) {
-    throw py::value_error(e.what());
-  }
+  // A tide::StationFileError becomes helixor.StationFileError (a ValueError).
+  s.station = tide::readStationText(text, source, *s.model, options);
   warnSkipped(s.station, source);
   return s;
 }
@@ -108,35 +99,64 @@ PyStation stationOfRecord(py::handle record, py::handle strict, py::handle data)
   return stationOfText(text, "station record", isStrict, data);
 }
 
+// The text of the station file at path (`name`, its bytes): FileNotFoundError,
+// IsADirectoryError, PermissionError, ... with the path as open() raises them; OSError for a
+// device, FIFO or socket (not waited for) and for a file larger than kMaxStationFileBytes.
+std::string stationFileText(py::handle path, const std::string& name) {
+  const py::module_ os = py::module_::import("os");
+  const py::module_ stat = py::module_::import("stat");
+  const int flags = py::int_(os.attr("O_RDONLY")).cast<int>() |
+                    py::int_(os.attr("O_NONBLOCK")).cast<int>() |
+                    py::int_(os.attr("O_CLOEXEC")).cast<int>();
+  const py::object fd = os.attr("open")(path, flags);
+  auto refuse = [&](const std::string& why) {
+    os.attr("close")(fd);
+    const py::object error =
+        py::reinterpret_borrow<py::object>(PyExc_OSError)(fileSystemString(name + ": " + why));
+    PyErr_SetObject(PyExc_OSError, error.ptr());
+    throw py::error_already_set();
+  };
+  const py::object st = os.attr("fstat")(fd);
+  const py::object mode = st.attr("st_mode");
+  if (stat.attr("S_ISDIR")(mode).cast<bool>()) {
+    os.attr("close")(fd);
+    errno = EISDIR;
+    PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, path.ptr());
+    throw py::error_already_set();
+  }
+  if (!stat.attr("S_ISREG")(mode).cast<bool>())
+    refuse("is not a regular file (a device, FIFO or socket)");
+  const size_t limit = tide::kMaxStationFileBytes;
+  const std::string tooLarge =
+      "is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB, too large to be read";
+  if (st.attr("st_size").cast<py::ssize_t>() > static_cast<py::ssize_t>(limit)) refuse(tooLarge);
+  std::string text;
+  try {
+    while (true) {
+      const py::bytes part = os.attr("read")(fd, 1 << 16);
+      const std::string bytes = part;
+      if (bytes.empty()) break;
+      text += bytes;
+      if (text.size() > limit) refuse(tooLarge);
+    }
+  } catch (py::error_already_set&) {
+    os.attr("close")(fd);
+    throw;
+  }
+  os.attr("close")(fd);
+  return text;
+}
+
 PyStation readStation(py::handle path, py::handle strict, py::handle data) {
   const bool isStrict = flagOf(strict, "strict");
   if (!py::isinstance<py::str>(path) && !py::isinstance<py::bytes>(path) &&
       !py::hasattr(path, "__fspath__"))
     throw py::value_error("path: a str, bytes or os.PathLike is needed");
   const std::string name = py::module_::import("os").attr("fsencode")(path).cast<std::string>();
-  std::string text;
-  const pc::InputRead read = pc::readInputFile(name, batch::kMaxStationFileBytes, text);
-  switch (read.fault) {
-    case pc::InputFault::none:
-      break;
-    case pc::InputFault::nulInName:
-      // As open() says it.
-      throw py::value_error("path: the file name holds a NUL character");
-    case pc::InputFault::cannotOpen:
-    case pc::InputFault::cannotRead:
-    case pc::InputFault::directory:
-      // FileNotFoundError, IsADirectoryError, PermissionError, ... with the path.
-      errno = read.fault == pc::InputFault::directory ? EISDIR : read.error;
-      PyErr_SetFromErrnoWithFilenameObject(PyExc_OSError, path.ptr());
-      throw py::error_already_set();
-    case pc::InputFault::notRegular:
-    case pc::InputFault::tooLarge: {
-      const py::object error = py::reinterpret_borrow<py::object>(PyExc_OSError)(
-          fileSystemString(name + ": " + pc::inputFaultText(read, batch::kMaxStationFileBytes)));
-      PyErr_SetObject(PyExc_OSError, error.ptr());
-      throw py::error_already_set();
-    }
-  }
+  if (name.find('\0') != std::string::npos)
+    // As open() says it.
+    throw py::value_error("path: the file name holds a NUL character");
+  const std::string text = stationFileText(path, name);
   return stationOfText(text, name, isStrict, data);
 }
 
@@ -185,15 +205,16 @@ Convention conventionOf(const PyStation& s, py::handle nodal, py::handle pace) {
 // The height above the station datum of `datum`, a name among the station's levels.
 double datumHeight(const PyStation& s, py::handle datum) {
   const std::string name = textArgument(datum, "datum", "a datum's name or None");
-  const std::string known = batch::levelNames(s.station);
-  const std::string given = known.empty() ? std::string("; it gives none") : "; it gives " + known;
-  if (const auto why = batch::notALevel(name))
-    throw py::value_error("datum: \"" + name + "\" is " + *why +
-                          ", not a level that heights can be given above" + given);
-  const auto at = s.station.datums.find(name);
-  if (at == s.station.datums.end())
+  try {
+    return tide::datumHeight(s.station, name);
+  } catch (const tide::StationOptionError& e) {
+    const std::string given =
+        e.levels().empty() ? std::string("; it gives none") : "; it gives " + e.levels();
+    if (e.kind() == tide::StationOptionError::Kind::datumNotALevel)
+      throw py::value_error("datum: \"" + name + "\" is " + e.why() +
+                            ", not a level that heights can be given above" + given);
     throw py::value_error("datum: the station gives no datum \"" + name + "\"" + given);
-  return at->second;
+  }
 }
 
 // What is added to heights about the mean level to make them heights above `datum`: None
@@ -206,13 +227,12 @@ double datumOffset(const PyStation& s, py::handle datum) {
 // The predictor of the heights about the mean level, plus Z0.
 TidePredictor predictorOf(const PyStation& s, const Convention& c, double startJd, double endJd,
                           double Z0 = 0) {
-  tide::PredictionRequest request;
-  for (const batch::StationConstituent& k : s.station.constituents)
-    request.constituents.push_back({k.index, k.amplitude, k.phase});
+  tide::StationPredictionOptions options;
+  options.nodal = c.nodal;
+  options.pace = c.pace;
+  tide::PredictionRequest request = tide::stationPrediction(s.station, options).request;
+  // Heights about the mean level, plus the Z0 asked for.
   request.Z0 = Z0;
-  request.latitude = s.station.latitude.value_or(0);
-  request.convention = c.nodal;
-  request.pace = c.pace;
   try {
     return TidePredictor(*s.model, std::move(request), startJd, endJd);
   } catch (const tide::LatitudeAtEquator& e) {
@@ -503,7 +523,7 @@ ValueError instead. data: the data directory of the model; None for helixor.DATA
                              [](const PyStation& s) { return optionalFloat(s.station.longitude); })
       .def_property_readonly("timezone", [](const PyStation& s) { return s.station.timezone; })
       .def_property_readonly(
-          "units", [](const PyStation& s) { return batch::heightUnitName(s.station.unit); })
+          "units", [](const PyStation& s) { return tide::heightUnitName(s.station.unit); })
       .def_property_readonly("z0", [](const PyStation& s) { return s.station.z0; })
       .def_property_readonly("datums", [](const PyStation& s) { return s.station.datums; })
       .def_property_readonly("nodal",
@@ -512,11 +532,11 @@ ValueError instead. data: the data directory of the model; None for helixor.DATA
                                                       : py::object(py::none());
                              })
       .def_property_readonly(
-          "format", [](const PyStation& s) { return batch::stationFormatName(s.station.format); })
+          "format", [](const PyStation& s) { return tide::stationFormatName(s.station.format); })
       .def_property_readonly("constituents",
                              [](const PyStation& s) {
                                py::list out;
-                               for (const batch::StationConstituent& c : s.station.constituents) {
+                               for (const tide::StationConstant& c : s.station.constituents) {
                                  py::dict d;
                                  d["name"] = c.name;
                                  d["canonical"] = c.canonical;
@@ -530,7 +550,7 @@ ValueError instead. data: the data directory of the model; None for helixor.DATA
       .def_property_readonly("skipped",
                              [](const PyStation& s) {
                                py::list out;
-                               for (const batch::SkippedConstituent& c : s.station.skipped) {
+                               for (const tide::SkippedConstituent& c : s.station.skipped) {
                                  py::dict d;
                                  d["name"] = c.name;
                                  d["amplitude"] = c.amplitude;

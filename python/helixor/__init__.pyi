@@ -10,8 +10,12 @@ import numpy.typing as npt
 __version__: str
 DATA_DIR: str
 
-class DataFileError(OSError):
+class Error(Exception): ...
+
+class DataFileError(Error, OSError):
     pc_error: int | None
+
+class StationFileError(Error, ValueError): ...
 
 class DataHalt(DataFileError): ...
 

@@ -68,6 +68,22 @@ awk 'NR == 1 { next }
      END { if (rows != 37 || f0 > 0.97 || f0 < 0.95 || f180 < 1.03 || f180 > 1.05) exit 1 }' \
   "$work/sweep.txt" || fail "m2_node_sweep: $(cat "$work/sweep.txt")"
 
+# A station of S2 alone, 1 m, Greenwich phase lag 0, the standard formulas (S2: f 1, u 0,
+# Schureman): S2's V0 is 0 at 0 h UT and it turns 30 degrees an hour, so its height is
+# cos(30 degrees x hour). Read with the installed data (the default) and with DATA_DIR.
+printf '{"name": "S2 only", "latitude": 45, "nodal": "formulas", "constituents": [{"name": "S2", "amplitude": 1, "phase": 0}]}' >"$work/s2.json"
+[ -d "$prefix/share/helixor/data" ] || fail "no share/helixor/data installed"
+"$work/examples/station_day" "$work/s2.json" 2024-03-10 >"$work/day.txt" || fail "station_day: $(cat "$work/day.txt")"
+"$work/examples/station_day" "$work/s2.json" 2024-03-10 "$data" >"$work/day-data.txt"
+cmp -s "$work/day.txt" "$work/day-data.txt" || fail "station_day with DATA_DIR prints otherwise"
+awk 'BEGIN { pi = atan2(0, -1) }
+     { rows++; want = sprintf("2024-03-10T%02d:00:00Z", NR - 1)
+       if ($1 != want) bad = bad " time " $1 " for " want
+       d = $2 - cos((NR - 1) * 30 * pi / 180); if (d < -0.001 || d > 0.001) bad = bad " height " $2 " at " $1 }
+     END { if (rows != 24) bad = bad " " rows " rows"; if (bad) { print bad; exit 1 } }' \
+  "$work/day.txt" || fail "station_day: $(cat "$work/day.txt")"
+"$work/examples/station_day" "$work/s2.json" 2023-02-29 2>/dev/null && fail "station_day took 2023-02-29"
+
 # The same example built with pkg-config alone.
 # shellcheck disable=SC2046
 c++ -std=c++20 -o "$work/sweep-pc" "$source_dir/examples/m2_node_sweep.cpp" \

@@ -101,6 +101,7 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
         "share/doc/helixor/examples/CMakeLists.txt",
         "share/doc/helixor/examples/month_of_arguments.cpp",
         "share/doc/helixor/examples/m2_node_sweep.cpp",
+        "share/doc/helixor/examples/station_day.cpp",
         "share/doc/helixor/examples/python_example.py", "lib/helixor/modules/plots.so",
         "lib/helixor/modules/pictures.so", "lib/helixor/modules/zones.so"},
        {data, "libc6", "libcairo2", "console-setup-linux", "libdate-tz", "tzdata"},

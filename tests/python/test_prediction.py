@@ -4,6 +4,7 @@ the arguments meet, the extremes are the turning points of a 1-second series, an
 prediction at times of a zone is the UTC one at the same instants."""
 
 import datetime
+import errno
 import json
 import os
 import subprocess
@@ -375,3 +376,36 @@ def test_datums_take_the_commands_range_of_years(helixor, build_dir, tmp_path):
     command = {d["name"]: d["computed"] for d in json.loads(done.stdout)["datums"]}
     module = helixor.datums(s, 1000, years=19, nodal="formulas")
     assert abs(command["MHW"] - module["MHW"]) < 1e-12
+
+
+def test_library_errors_are_pythons_own(helixor, tmp_path):
+    # A station file that is none: a StationFileError, a ValueError and a helixor.Error,
+    # its message naming the file and the line.
+    path = tmp_path / "station.csv"
+    path.write_text("# name: x\n# latitude: 50\nname,amplitude,phase\nM2,one,10\n")
+    with pytest.raises(helixor.StationFileError, match=r"station\.csv: line 4 \(M2\): amplitude"):
+        helixor.read_station(path)
+    assert issubclass(helixor.StationFileError, ValueError)
+    assert issubclass(helixor.StationFileError, helixor.Error)
+    # A data directory without its files: the system's errno and the file's name, no PC
+    # error number.
+    with pytest.raises(helixor.DataFileError) as caught:
+        helixor.read_station(tmp_path / "station.csv", data=tmp_path / "nowhere")
+    assert isinstance(caught.value, helixor.Error) and isinstance(caught.value, OSError)
+    assert caught.value.errno == errno.ENOENT
+    assert "nowhere" in caught.value.filename
+    assert caught.value.pc_error is None
+
+
+def test_read_station_refuses_a_file_too_large_or_a_fifo(helixor, tmp_path):
+    # Larger than the station files' limit: refused before it is read.
+    large = tmp_path / "large.json"
+    with open(large, "wb") as f:
+        f.truncate(5 * 1024 * 1024)
+    with pytest.raises(OSError, match="large.json: is larger than 4 MiB"):
+        helixor.read_station(large)
+    # A FIFO with no writer is refused, not waited for.
+    fifo = tmp_path / "station.fifo"
+    os.mkfifo(fifo)
+    with pytest.raises(OSError, match="is not a regular file"):
+        helixor.read_station(fifo)

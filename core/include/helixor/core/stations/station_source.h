@@ -1,0 +1,73 @@
+// Where stations come from, behind one interface: a station file (one station) or a
+// catalogue (many), each station found by its id or its name, or all of them in turn. A
+// new kind of source (a database, a catalogue of another format) is a class of its own.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "helixor/core/constituents/constituent_model.h"
+#include "helixor/core/stations/station.h"
+#include "helixor/core/stations/station_reader.h"
+
+namespace tide {
+
+class StationSource {
+ public:
+  virtual ~StationSource() = default;
+  // What the source is, for messages (the file's name).
+  virtual const std::string& description() const = 0;
+  virtual std::size_t size() const = 0;
+  // The station i, 0 <= i < size().
+  virtual const Station& at(std::size_t i) const = 0;
+
+  // The station whose id is `id` (exactly as the source gives it), or null.
+  const Station* findById(std::string_view id) const;
+  // The stations whose name is `name`, letter case aside, in the source's order.
+  std::vector<const Station*> findByName(std::string_view name) const;
+  // The station that `key` names: its id, or else its name where one station alone has it.
+  // Throws StationFileError saying which when none or several match.
+  const Station& find(std::string_view key) const;
+};
+
+// One station, read from the text of its file (readStationText).
+class StationFileSource final : public StationSource {
+ public:
+  StationFileSource(std::string_view text, std::string source, const ConstituentModel& model,
+                    const StationReadOptions& options = {});
+  const std::string& description() const override { return source_; }
+  std::size_t size() const override { return 1; }
+  const Station& at(std::size_t i) const override;
+  const Station& station() const { return station_; }
+
+ private:
+  std::string source_;
+  Station station_;
+};
+
+// Many stations in one JSON text: a list of station records (of any JSON station format),
+// or an object {"stations": [records]}. A record that cannot be read is refused with its
+// place ("SOURCE: station 3: ..."); two records with the same (non-empty) id are refused.
+class StationCatalogue final : public StationSource {
+ public:
+  StationCatalogue(std::string_view text, std::string source, const ConstituentModel& model,
+                   const StationReadOptions& options = {});
+  const std::string& description() const override { return source_; }
+  std::size_t size() const override { return stations_.size(); }
+  const Station& at(std::size_t i) const override;
+
+ private:
+  std::string source_;
+  std::vector<Station> stations_;
+};
+
+// The stations of a text, whichever it holds: a catalogue (a JSON list, or an object with
+// "stations") or one station file of any format. `source` names it in messages.
+std::unique_ptr<StationSource> readStationSource(std::string_view text, const std::string& source,
+                                                 const ConstituentModel& model,
+                                                 const StationReadOptions& options = {});
+
+}  // namespace tide

@@ -1,0 +1,65 @@
+// A station to a predictor: the request that predicts a station's heights with the options
+// a user gives (the nodal convention, the pace of u and f, the datum heights are above),
+// for every front end to build its predictor from.
+#pragma once
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "helixor/core/constituents/constituent_model.h"
+#include "helixor/core/nodal/nodal_convention.h"
+#include "helixor/core/prediction/prediction.h"
+#include "helixor/core/stations/station.h"
+
+namespace tide {
+
+struct StationPredictionOptions {
+  // The convention of u and f; none: the station's own (Station::nodal), else formulas.
+  std::optional<NodalConvention> nodal;
+  FactorPace pace = FactorPace::everyTime;
+  // Heights above this level among the station's datums; none: heights about its mean level.
+  std::optional<std::string> datum;
+};
+
+// An option the station cannot be predicted with; the front end words it in its own terms.
+class StationOptionError : public std::invalid_argument {
+ public:
+  enum class Kind {
+    satellitesWithoutLatitude,  // the satellites' factors need a latitude the station lacks
+    datumNotALevel,             // the datum names an interval or range (notALevel)
+    unknownDatum,               // the station gives no datum of that name
+  };
+  StationOptionError(Kind kind, std::string datum, std::string why, std::string levels);
+  Kind kind() const { return kind_; }
+  const std::string& datum() const { return datum_; }    // the datum asked for
+  const std::string& why() const { return why_; }        // datumNotALevel: what it is
+  const std::string& levels() const { return levels_; }  // levelNames(station)
+
+ private:
+  Kind kind_;
+  std::string datum_, why_, levels_;
+};
+
+struct StationPrediction {
+  PredictionRequest request;
+  NodalConvention nodal = NodalConvention::formulas;  // the convention in the request
+  std::string reference = "MSL";  // what the heights are above: MSL or the datum's name
+  double datumHeight = 0;         // that level's height above the station datum
+};
+
+// Given a station and the options, returns the request of its heights above the reference
+// (Z0 = Station::z0 less the reference's height above the station datum: 0 about MSL), the
+// station's constituents with their Greenwich phase lags and, for the satellites, its
+// latitude. Throws StationOptionError as its kinds say.
+StationPrediction stationPrediction(const Station& station,
+                                    const StationPredictionOptions& options = {});
+
+// The height above the station datum of `datum`, one of the station's levels. Throws
+// StationOptionError (datumNotALevel, unknownDatum) for a name that is no level of it.
+double datumHeight(const Station& station, const std::string& datum);
+
+// The station's nodal convention (Station::nodal) as the enum; formulas where it names none.
+NodalConvention stationNodal(const Station& station);
+
+}  // namespace tide

@@ -1,0 +1,65 @@
+#include "helixor/core/stations/station.h"
+
+#include <cctype>
+#include <cmath>
+
+namespace tide {
+
+const char* stationFormatName(StationFormat format) {
+  switch (format) {
+    case StationFormat::suiteJson:
+      return "suite JSON";
+    case StationFormat::suiteCsv:
+      return "suite CSV";
+    case StationFormat::serviceJson:
+      return "service JSON";
+    case StationFormat::databaseJson:
+      return "database JSON";
+  }
+  return "";
+}
+
+const char* heightUnitName(HeightUnit unit) {
+  return unit == HeightUnit::feet ? "ft" : "m";
+}
+
+double greenwichPhaseLag(double localPhase, double speed, double meridianEast) {
+  const double g = std::fmod(localPhase - speed * meridianEast / 15.0, 360.0);
+  const double turned = g < 0 ? g + 360.0 : g;
+  return turned >= 360.0 ? 0.0 : turned;
+}
+
+std::optional<std::string> notALevel(const std::string& datum) {
+  static const std::map<std::string, std::string> kNotLevels = {
+      {"HWI", "the mean high water interval, a time"},
+      {"LWI", "the mean low water interval, a time"},
+      {"GT", "the great diurnal range, a range"},
+      {"MN", "the mean range, a range"},
+      {"DHQ", "the mean diurnal high water inequality, a difference of two levels"},
+      {"DLQ", "the mean diurnal low water inequality, a difference of two levels"},
+  };
+  std::string upper = datum;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const auto it = kNotLevels.find(upper);
+  if (it == kNotLevels.end()) return std::nullopt;
+  return it->second;
+}
+
+std::string levelNames(const Station& station) {
+  std::string names;
+  for (const auto& [name, height] : station.datums)
+    if (!notALevel(name)) names += (names.empty() ? "" : ", ") + name;
+  return names;
+}
+
+Station inMetres(Station station) {
+  if (station.unit == HeightUnit::metres) return station;
+  for (auto& c : station.constituents) c.amplitude *= kMetresPerFoot;
+  for (auto& s : station.skipped) s.amplitude *= kMetresPerFoot;
+  for (auto& [name, height] : station.datums) height *= kMetresPerFoot;
+  station.z0 *= kMetresPerFoot;
+  station.unit = HeightUnit::metres;
+  return station;
+}
+
+}  // namespace tide

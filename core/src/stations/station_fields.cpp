@@ -1,0 +1,256 @@
+#include <cmath>
+#include <sstream>
+
+#include "station_reading.h"
+
+namespace tide::stations {
+
+[[noreturn]] void fail(const std::string& source, const std::string& where,
+                       const std::string& what) {
+  throw StationFileError(source + ": " + (where.empty() ? "" : where + ": ") + what);
+}
+
+std::string trimmed(std::string_view s) {
+  const auto first = s.find_first_not_of(" \t");
+  if (first == std::string_view::npos) return {};
+  const auto last = s.find_last_not_of(" \t");
+  return std::string(s.substr(first, last - first + 1));
+}
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+HeightUnit unitOf(const std::string& text, const std::string& source, const std::string& where) {
+  const std::string u = lower(trimmed(text));
+  if (u == "m" || u == "metre" || u == "metres" || u == "meter" || u == "meters" || u == "metric")
+    return HeightUnit::metres;
+  if (u == "ft" || u == "foot" || u == "feet" || u == "english") return HeightUnit::feet;
+  fail(source, where, "units \"" + text + "\" are neither metres (m) nor feet (ft)");
+}
+
+std::string nodalOf(const std::string& text, const std::string& source, const std::string& where) {
+  const std::string n = trimmed(text);
+  if (n == "formulas" || n == "satellites" || n == "omit" || n == "fixed") return n;
+  fail(source, where,
+       "nodal convention \"" + text + "\" is none of formulas, satellites, omit, fixed");
+}
+
+// Whether the phases are local: "greenwich" (the default) or "local".
+bool localReference(const std::string& text, const std::string& source, const std::string& where) {
+  const std::string r = lower(trimmed(text));
+  if (r == "greenwich") return false;
+  if (r == "local") return true;
+  fail(source, where, "phase_reference \"" + text + "\" is neither greenwich nor local");
+}
+
+void checkRange(double value, double low, double high, const char* field, const std::string& source,
+                const std::string& where) {
+  if (value < low || value > high) {
+    std::ostringstream s;
+    s << field << " " << value << " is outside " << low << " to " << high;
+    fail(source, where, s.str());
+  }
+}
+
+std::string describe(const json& record, size_t i) {
+  std::string d = "constituent " + std::to_string(i + 1);
+  if (record.is_object() && record.contains("name") && record["name"].is_string())
+    d += " (" + record["name"].get<std::string>() + ")";
+  return d;
+}
+
+const json* member(const json& object, const char* key) {
+  const auto it = object.find(key);
+  return it == object.end() || it->is_null() ? nullptr : &*it;
+}
+
+static double numberIn(const json& value, const char* key, const std::string& source,
+                       const std::string& where) {
+  if (!value.is_number()) fail(source, where, std::string("\"") + key + "\" is not a number");
+  const double v = value.get<double>();
+  if (!std::isfinite(v)) fail(source, where, std::string("\"") + key + "\" is not a finite number");
+  return v;
+}
+
+double requiredNumber(const json& object, const char* key, const std::string& source,
+                      const std::string& where) {
+  const json* v = member(object, key);
+  if (!v) fail(source, where, std::string("no \"") + key + "\"");
+  return numberIn(*v, key, source, where);
+}
+
+std::optional<double> optionalNumber(const json& object, const char* key, const std::string& source,
+                                     const std::string& where) {
+  const json* v = member(object, key);
+  if (!v) return std::nullopt;
+  return numberIn(*v, key, source, where);
+}
+
+std::string optionalString(const json& object, const char* key, const std::string& source,
+                           const std::string& where) {
+  const json* v = member(object, key);
+  if (!v) return {};
+  if (!v->is_string()) fail(source, where, std::string("\"") + key + "\" is not a string");
+  return v->get<std::string>();
+}
+
+std::string requiredString(const json& object, const char* key, const std::string& source,
+                           const std::string& where) {
+  const json* v = member(object, key);
+  if (!v) fail(source, where, std::string("no \"") + key + "\"");
+  if (!v->is_string() || v->get<std::string>().empty())
+    fail(source, where, std::string("\"") + key + "\" is not a name");
+  return v->get<std::string>();
+}
+
+const json& listIn(const json& object, const char* key, const std::string& source) {
+  const json& list = object[key];
+  if (!list.is_array()) fail(source, "", std::string("\"") + key + "\" is not a list");
+  return list;
+}
+
+void readPosition(const json& object, Station& station, const std::string& source,
+                  Position required) {
+  const auto lat = required != Position::optional
+                       ? std::optional(requiredNumber(object, "latitude", source, ""))
+                       : optionalNumber(object, "latitude", source, "");
+  const auto lon = required == Position::both
+                       ? std::optional(requiredNumber(object, "longitude", source, ""))
+                       : optionalNumber(object, "longitude", source, "");
+  if (lat) checkRange(*lat, -90, 90, "latitude", source, "");
+  if (lon) checkRange(*lon, -360, 360, "longitude", source, "");
+  station.latitude = lat;
+  station.longitude = lon;
+}
+
+void readDatums(const json& object, Station& station, const std::string& source) {
+  const json* datums = member(object, "datums");
+  if (!datums) return;
+  if (!datums->is_object()) fail(source, "datums", "not an object of name: height");
+  for (const auto& [name, value] : datums->items()) {
+    if (value.is_null()) continue;  // a datum the record leaves without a value
+    station.datums[name] = numberIn(value, name.c_str(), source, "datums");
+  }
+}
+
+static std::optional<double> numberAt(const json& object, const char* key) {
+  if (!object.is_object()) return std::nullopt;
+  const json* v = member(object, key);
+  if (!v || !v->is_number()) return std::nullopt;
+  return v->get<double>();
+}
+
+static std::string stringAt(const json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const json* v = member(object, key);
+  return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+static std::string minutesText(double minutes) {
+  std::ostringstream s;
+  s << (minutes > 0 ? "+" : "") << minutes << " min";
+  return s.str();
+}
+
+// Refuses what the prediction cannot stand for, saying what the record is.
+static void refuseUnpredictable(const Station& station, const std::string& source) {
+  if (station.kind == StationKind::current)
+    fail(source, "kind",
+         "a current station (its constants are of a tidal current's speed" +
+             (station.currentUnits.empty() ? std::string() : ", in " + station.currentUnits) +
+             ", along its flood and ebb directions): the suite predicts tide heights only and "
+             "does not predict currents yet");
+  if (!station.offsets) return;
+  const StationOffsets& o = station.offsets.value();
+  std::string what;
+  if (!o.reference.empty()) what += "reference " + o.reference;
+  auto add = [&](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
+  if (o.highTime || o.lowTime)
+    add("times " + (o.highTime ? minutesText(*o.highTime) : std::string("?")) + " at high water, " +
+        (o.lowTime ? minutesText(*o.lowTime) : std::string("?")) + " at low water");
+  if (o.highHeight || o.lowHeight) {
+    std::ostringstream h;
+    const bool ratio = o.heightType.empty() || o.heightType == "ratio";
+    auto one = [&](const std::optional<double>& v) {
+      if (!v) return std::string("?");
+      std::ostringstream t;
+      t << (ratio ? "x" : (*v > 0 ? "+" : "")) << *v;
+      return t.str();
+    };
+    h << "heights " << one(o.highHeight) << " at high water, " << one(o.lowHeight)
+      << " at low water";
+    if (!ratio) h << " (" << o.heightType << ")";
+    add(h.str());
+  }
+  fail(source, "offsets",
+       "a subordinate station" + (what.empty() ? std::string() : " (" + what + ")") +
+           ": the suite does not apply a subordinate station's offsets yet, and its "
+           "constituents alone would give its reference station's tides; predict the "
+           "reference station instead");
+}
+
+// What the record is ("kind": tide or current), whether it is a subordinate station
+// ("type", "offsets") and its offsets as far as it gives them.
+static void readKindAndTypeFields(const json& record, Station& station, const std::string& source) {
+  const std::string kind = optionalString(record, "kind", source, "");
+  if (kind == "current") {
+    station.kind = StationKind::current;
+    station.currentUnits = stringAt(record, "units");
+  } else if (!kind.empty() && kind != "tide") {
+    fail(source, "kind", "\"" + kind + "\" is neither tide nor current");
+  }
+  const std::string type = optionalString(record, "type", source, "");
+  if (!type.empty() && type != "reference" && type != "subordinate")
+    fail(source, "type", "\"" + type + "\" is neither reference nor subordinate");
+  const json* offsets = member(record, "offsets");
+  if (type != "subordinate" && (!offsets || (offsets->is_object() && offsets->empty()))) return;
+  StationOffsets o;
+  if (offsets) {
+    o.reference = stringAt(*offsets, "reference");
+    if (o.reference.empty()) {
+      const json* ref = offsets->is_object() ? member(*offsets, "reference") : nullptr;
+      if (ref && ref->is_object())
+        o.reference = !stringAt(*ref, "id").empty() ? stringAt(*ref, "id") : stringAt(*ref, "name");
+    }
+    if (const json* time = offsets->is_object() ? member(*offsets, "time") : nullptr) {
+      o.highTime = numberAt(*time, "high");
+      o.lowTime = numberAt(*time, "low");
+    }
+    if (const json* height = offsets->is_object() ? member(*offsets, "height") : nullptr) {
+      o.highHeight = numberAt(*height, "high");
+      o.lowHeight = numberAt(*height, "low");
+      o.heightType = stringAt(*height, "type");
+    }
+  }
+  station.offsets = o;
+}
+
+// The record's kind and type, refused (before its units and constituents are read) where
+// the prediction cannot stand for it.
+void readKindAndType(const json& record, Station& station, const std::string& source) {
+  readKindAndTypeFields(record, station, source);
+  refuseUnpredictable(station, source);
+}
+
+std::vector<RawConstituent> suiteJsonConstituents(const json& list, bool local,
+                                                  const std::string& source) {
+  std::vector<RawConstituent> raw;
+  for (size_t i = 0; i < list.size(); ++i) {
+    const json& r = list[i];
+    const std::string where = describe(r, i);
+    if (!r.is_object()) fail(source, where, "not an object");
+    RawConstituent c;
+    c.where = where;
+    c.name = requiredString(r, "name", source, where);
+    c.amplitude = requiredNumber(r, "amplitude", source, where);
+    c.phase = requiredNumber(r, "phase", source, where);
+    c.speed = optionalNumber(r, "speed", source, where);
+    c.localPhase = local;
+    raw.push_back(std::move(c));
+  }
+  return raw;
+}
+
+}  // namespace tide::stations

@@ -1,0 +1,56 @@
+#include "helixor/core/usecases/station_prediction.h"
+
+namespace tide {
+
+StationOptionError::StationOptionError(Kind kind, std::string datum, std::string why,
+                                       std::string levels)
+    : std::invalid_argument(kind == Kind::satellitesWithoutLatitude
+                                ? "the satellites' factors take the station's latitude, and it "
+                                  "gives none"
+                                : "the station gives no level \"" + datum + "\""),
+      kind_(kind),
+      datum_(std::move(datum)),
+      why_(std::move(why)),
+      levels_(std::move(levels)) {}
+
+NodalConvention stationNodal(const Station& station) {
+  const std::string n = station.nodal.value_or("formulas");
+  if (n == "satellites") return NodalConvention::satellites;
+  if (n == "omit") return NodalConvention::omit;
+  if (n == "fixed") return NodalConvention::fixed;
+  return NodalConvention::formulas;
+}
+
+double datumHeight(const Station& station, const std::string& datum) {
+  if (const auto why = notALevel(datum))
+    throw StationOptionError(StationOptionError::Kind::datumNotALevel, datum, *why,
+                             levelNames(station));
+  const auto it = station.datums.find(datum);
+  if (it == station.datums.end())
+    throw StationOptionError(StationOptionError::Kind::unknownDatum, datum, "",
+                             levelNames(station));
+  return it->second;
+}
+
+StationPrediction stationPrediction(const Station& station,
+                                    const StationPredictionOptions& options) {
+  StationPrediction p;
+  p.nodal = options.nodal.value_or(stationNodal(station));
+  p.request.convention = p.nodal;
+  if (p.nodal == NodalConvention::satellites && !station.latitude)
+    throw StationOptionError(StationOptionError::Kind::satellitesWithoutLatitude, "", "", "");
+  p.request.latitude = station.latitude.value_or(0);
+  p.request.pace = options.pace;
+  for (const StationConstant& c : station.constituents)
+    p.request.constituents.push_back({c.index, c.amplitude, c.phase});
+  p.datumHeight = station.z0;
+  if (options.datum) {
+    p.reference = *options.datum;
+    p.datumHeight = datumHeight(station, *options.datum);
+  }
+  // Heights above the station datum, less the reference's height above it.
+  p.request.Z0 = station.z0 - p.datumHeight;
+  return p;
+}
+
+}  // namespace tide
