@@ -13,7 +13,6 @@
 
 using packaging_test::kBuild;
 using packaging_test::kPrograms;
-using packaging_test::kSource;
 using packaging_test::run;
 using testing_support::readFile;
 using testing_support::TempDir;
@@ -140,7 +139,9 @@ TEST(DebianPackage, UnpacksAndRunsFromUsr) {
 
 // The packages of the install components: each holds its own files with its copyright and
 // changelog, the command-line package pulls in neither SDL2 nor NumPy, the module's does,
-// and what the window back end needs comes with its own package.
+// and what the window back end needs comes with its own package; a shared core's run-time
+// file is in a library package of its own, which what runs on it depends on. Each package
+// depends on what it needs alone (the module not on the programs) and is lintian clean.
 TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
   for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
     if (!packaging_test::have(tool)) GTEST_SKIP() << tool << " is not installed";
