@@ -133,9 +133,10 @@ TEST_F(Installed, ModulesHoldTheLibrariesOnlySomeRunsUse) {
   }
   TempDir alone;
   ASSERT_EQ(run("cp " + at("bin/helixor") + " " + alone.path()).status, 0);
-  testing_support::CommandResult r =
-      testing_support::runCommand("env -u WAYLAND_DISPLAY DISPLAY=:0 " + alone.file("helixor") +
-                                  " --window </dev/null 2>&1 >/dev/null");
+  // Alone but for a shared core, which it finds in the prefix.
+  testing_support::CommandResult r = testing_support::runCommand(
+      "env -u WAYLAND_DISPLAY DISPLAY=:0 LD_LIBRARY_PATH=" + at(SUITE_LIB_DIR) + " " +
+      alone.file("helixor") + " --window </dev/null 2>&1 >/dev/null");
   EXPECT_EQ(r.status, 4);
   EXPECT_NE(r.out.find("helixor: there is no display to open a window on: the window back end "
                        "cannot be used (window.so is not installed"),
