@@ -24,6 +24,7 @@
 #include "helixor/core/nodal/latitude_factors.h"
 #include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/prediction/detail/prediction_kernel.h"
+#include "helixor/core/prediction/detail/predictor_internals.h"
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
 
@@ -167,11 +168,12 @@ TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
       ASSERT_EQ(p.size(), 50u) << "the model has " << model().size();
       const std::vector<double> h = gridHeights(p, grid);
       const std::vector<double> dh = gridHeights(p, grid, 1, true);
-      TidePredictor::FactorCache cache;
+      detail::FactorCache cache;
       double worst = 0, worstRate = 0;
       const int64_t every = c.step < 0.1 ? 97 : 1;
       for (int64_t j = 0; j < grid.count; j += every) {
-        const HeightDerivatives d = p.derivativesAt(grid.timeOf(j), cache);
+        const HeightDerivatives d =
+            detail::PredictorAccess::derivativesAt(p, grid.timeOf(j), cache);
         worst = std::max(worst, std::fabs(h[static_cast<size_t>(j)] - d.h));
         worstRate = std::max(worstRate, std::fabs(dh[static_cast<size_t>(j)] - d.dh));
       }
@@ -187,11 +189,11 @@ TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
 TEST(Prediction, InterpolatedFactorsAreTheExactOnes) {
   for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites}) {
     const TidePredictor p(model(), bigStation(FactorPace::everyTime, conv), kStart, kStart + 60);
-    TidePredictor::FactorCache cache;
+    detail::FactorCache cache;
     std::vector<std::complex<double>> F(p.size()), dF(p.size()), exact(p.size()), later(p.size());
     double worst = 0, worstRate = 0;
     for (double t = kStart; t < kStart + 60; t += 0.173) {
-      p.pacedFactors(t, cache, F, dF);
+      detail::PredictorAccess::pacedFactors(p, t, cache, F, dF);
       p.exactFactors(t, exact);
       p.exactFactors(t + 1.0 / 24, later);
       for (size_t i = 0; i < p.size(); ++i) {
@@ -249,7 +251,7 @@ TEST(Prediction, NineteenYearsAtOneMinuteStreamInBoundedMemory) {
       },
       2);
   EXPECT_EQ(count, grid.count);
-  EXPECT_LE(largestBlock, static_cast<size_t>(kPredictionChunk));
+  EXPECT_LE(largestBlock, static_cast<size_t>(detail::kPredictionChunk));
   EXPECT_LT(maxAbs, 2.35 * 1.05);
   EXPECT_GT(maxAbs, 1.5);
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
@@ -376,15 +378,15 @@ TEST(Prediction, NewtonQuinticOfTheFactorsMeetsTheExactOnesAtItsNodes) {
     r.convention = conv;
     const TidePredictor p(model(), r, kStart, kStart + 200);
     const size_t I = p.size();
-    TidePredictor::FactorCache cache;
+    detail::FactorCache cache;
     std::vector<std::complex<double>> F(I), dF(I), exact(I);
     double worstNode = 0, worstBetween = 0;
-    const double days = static_cast<double>(kNodeDays);
+    const double days = static_cast<double>(detail::kNodeDays);
     // Segments: the days from a multiple of kNodeDays (days counted from 0 h UT).
     const double first = (std::floor((kStart - 0.5) / days) + 1) * days + 0.5;
     for (int segment = 0; segment < 40; ++segment) {
       const double start = first + days * segment;  // 0 h UT of its first day
-      p.pacedFactors(start + 0.3, cache, F, dF);
+      detail::PredictorAccess::pacedFactors(p, start + 0.3, cache, F, dF);
       const double* c = cache.polynomialOf(static_cast<int64_t>(std::floor((start - 0.5) / days)));
       ASSERT_NE(c, nullptr);
       auto quinticAt = [&](size_t i, size_t part, double x) {
@@ -400,7 +402,7 @@ TEST(Prediction, NewtonQuinticOfTheFactorsMeetsTheExactOnesAtItsNodes) {
               std::abs(std::complex<double>(quinticAt(i, 0, x), quinticAt(i, 1, x)) - exact[i]));
       }
       for (double t = 0.0625; t < days; t += 0.375) {
-        p.pacedFactors(start + t, cache, F, dF);
+        detail::PredictorAccess::pacedFactors(p, start + t, cache, F, dF);
         p.exactFactors(start + t, exact);
         for (size_t i = 0; i < I; ++i)
           worstBetween = std::max(worstBetween, std::abs(F[i] - exact[i]));
@@ -432,15 +434,15 @@ TEST(Prediction, FactorPlanesAtAnyAddressOfADoubleAreThePacedFactors) {
     PredictionRequest r = bigStation(FactorPace::everyTime);
     r.constituents.resize(n);
     const TidePredictor p(model(), r, kStart, kStart + 30);
-    TidePredictor::FactorCache cache;
+    detail::FactorCache cache;
     std::vector<std::complex<double>> F(n), dF(n);
     const double t = kStart + 3.3;
-    p.pacedFactors(t, cache, F, dF);
+    detail::PredictorAccess::pacedFactors(p, t, cache, F, dF);
     for (size_t offset = 0; offset < 8; ++offset) {
       SCOPED_TRACE(std::to_string(n) + " constituents, offset " + std::to_string(offset));
       alignas(64) double planes[4 * 50 + 8];
       double* at = planes + offset;
-      p.pacedFactorPlanes(t, cache, at, at + n, at + 2 * n, at + 3 * n);
+      detail::PredictorAccess::pacedFactorPlanes(p, t, cache, at, at + n, at + 2 * n, at + 3 * n);
       for (size_t i = 0; i < n; ++i) {
         EXPECT_EQ(at[i], F[i].real());
         EXPECT_EQ(at[n + i], F[i].imag());
@@ -539,10 +541,12 @@ TEST(Extremes, AgreeWithAOneSecondSeriesWithDoubleHighWatersKept) {
     const std::vector<TideExtreme> found = extremes(p, start, end);
     // Brute force: the local extremes of the heights every second.
     const int64_t n = static_cast<int64_t>((end - start) * 86400);
-    TidePredictor::FactorCache cache;
+    detail::FactorCache cache;
     std::vector<double> h(static_cast<size_t>(n) + 1);
     for (int64_t j = 0; j <= n; ++j)
-      h[static_cast<size_t>(j)] = p.derivativesAt(start + static_cast<double>(j) / 86400, cache).h;
+      h[static_cast<size_t>(j)] =
+          detail::PredictorAccess::derivativesAt(p, start + static_cast<double>(j) / 86400, cache)
+              .h;
     std::vector<TideExtreme> brute;
     for (size_t j = 1; j + 1 < h.size(); ++j) {
       if ((h[j] > h[j - 1] && h[j] >= h[j + 1]) || (h[j] < h[j - 1] && h[j] <= h[j + 1]))
@@ -745,14 +749,15 @@ TEST(Datums, OfAMixedStationAgreeWithABruteForceSeries) {
   const TideDatums d = computeDatums(p, start, end, opt);
   // Brute force: heights every 5 seconds; the local extremes; the definitions.
   const double dt = 5.0 / 86400;
-  TidePredictor::FactorCache cache;
-  double prev2 = p.derivativesAt(start, cache).h, prev = p.derivativesAt(start + dt, cache).h;
+  detail::FactorCache cache;
+  double prev2 = detail::PredictorAccess::derivativesAt(p, start, cache).h,
+         prev = detail::PredictorAccess::derivativesAt(p, start + dt, cache).h;
   std::vector<double> highSum(2, 0), lowSum(2, 0);
   std::vector<double> dayHigh, dayLow;
   double hat = -1e9, lat = 1e9, sumH = 0, sumL = 0;
   long nH = 0, nL = 0;
   for (double t = start + 2 * dt; t < end; t += dt) {
-    const double h = p.derivativesAt(t, cache).h;
+    const double h = detail::PredictorAccess::derivativesAt(p, t, cache).h;
     const double tp = t - dt;
     const size_t day = static_cast<size_t>((tp - start) * 24 / kTidalDayHours);
     if (dayHigh.size() <= day) dayHigh.resize(day + 1, -1e9), dayLow.resize(day + 1, 1e9);
@@ -775,7 +780,9 @@ TEST(Datums, OfAMixedStationAgreeWithABruteForceSeries) {
   const long n = d.heights;
   EXPECT_NEAR(static_cast<double>(n), 45 * 240 + 1, 1);
   for (long j = 0; j < n; ++j)
-    sum += p.derivativesAt(start + static_cast<double>(j) * 0.1 / 24, cache).h;
+    sum +=
+        detail::PredictorAccess::derivativesAt(p, start + static_cast<double>(j) * 0.1 / 24, cache)
+            .h;
   const double tol = 1e-6 * 2 * p.amplitudeSum();
   EXPECT_EQ(d.highs, nH);
   EXPECT_EQ(d.lows, nL);
