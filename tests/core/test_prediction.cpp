@@ -362,6 +362,164 @@ TEST(Prediction, BadRequestsAreRefused) {
   EXPECT_THROW(extremes(p, kStart + 1, kStart), std::invalid_argument);
 }
 
+// ---- Vectors: a current's u and v --------------------------------------------------------
+
+namespace {
+
+// A current station's constants: u (east) and v (north) over the same constituents.
+struct CurrentConstants {
+  const char* name;
+  double Hu, gu, Hv, gv;
+};
+const CurrentConstants kCurrent[] = {{"M2", 0.82, 40, 1.31, 75},   {"S2", 0.27, 80, 0.44, 113},
+                                     {"N2", 0.16, 20, 0.25, 61},   {"K1", 0.12, 200, 0.07, 170},
+                                     {"O1", 0.09, 185, 0.05, 150}, {"M4", 0.05, 300, 0.08, 10}};
+
+PredictionRequest currentRequest(NodalConvention conv, FactorPace pace) {
+  PredictionRequest r = station({}, conv, pace, 0.03);
+  ComponentConstants v;
+  v.mean = -0.11;
+  for (const CurrentConstants& c : kCurrent) {
+    r.constituents.push_back({indexOf(c.name), c.Hu, c.gu});
+    v.amplitude.push_back(c.Hv);
+    v.phaseLag.push_back(c.gv);
+  }
+  r.moreComponents.push_back(v);
+  return r;
+}
+
+// The request of one component alone, as a scalar.
+PredictionRequest componentAlone(const PredictionRequest& uv, size_t c) {
+  PredictionRequest r = uv;
+  r.moreComponents.clear();
+  if (c == 1) {
+    r.Z0 = uv.moreComponents[0].mean;
+    for (size_t i = 0; i < r.constituents.size(); ++i) {
+      r.constituents[i].amplitude = uv.moreComponents[0].amplitude[i];
+      r.constituents[i].phaseLag = uv.moreComponents[0].phaseLag[i];
+    }
+  }
+  return r;
+}
+
+std::vector<std::vector<double>> gridComponents(const TidePredictor& p, const TimeGrid& g,
+                                                unsigned threads) {
+  std::vector<std::vector<double>> out(p.components());
+  p.predictComponents(
+      g,
+      [&](std::span<const double> jd, std::span<const std::span<const double>> columns) {
+        EXPECT_EQ(columns.size(), out.size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+          EXPECT_EQ(columns[c].size(), jd.size());
+          out[c].insert(out[c].end(), columns[c].begin(), columns[c].end());
+        }
+      },
+      threads);
+  return out;
+}
+
+}  // namespace
+
+// One predictor for both components: each column holds the bits a predictor of that
+// component alone gives, on the grid and at single instants, for every pace and
+// convention, on one thread or several.
+TEST(VectorPrediction, EachComponentIsThePredictionOfItsConstantsAlone) {
+  const struct {
+    NodalConvention conv;
+    FactorPace pace;
+  } cases[] = {{NodalConvention::formulas, FactorPace::everyTime},
+               {NodalConvention::satellites, FactorPace::everyTime},
+               {NodalConvention::formulas, FactorPace::daily},
+               {NodalConvention::omit, FactorPace::perInterval}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.pace));
+    // 100 days of 1-minute steps: several of the recurrence's chunks and V0's epochs.
+    const TimeGrid grid{kStart + 0.013, 1.0 / 60, 100 * 1440};
+    const PredictionRequest uv = currentRequest(k.conv, k.pace);
+    const TidePredictor p(model(), uv, grid.startJd, grid.timeOf(grid.count - 1));
+    ASSERT_EQ(p.components(), 2u);
+    for (unsigned threads : {1u, 3u}) {
+      const std::vector<std::vector<double>> columns = gridComponents(p, grid, threads);
+      for (size_t c = 0; c < 2; ++c) {
+        const TidePredictor alone(model(), componentAlone(uv, c), grid.startJd,
+                                  grid.timeOf(grid.count - 1));
+        ASSERT_EQ(alone.components(), 1u);
+        const std::vector<double> expected = gridHeights(alone, grid);
+        ASSERT_EQ(columns[c].size(), expected.size());
+        for (size_t j = 0; j < expected.size(); ++j)
+          ASSERT_EQ(columns[c][j], expected[j]) << "component " << c << " point " << j;
+        for (double t : {grid.startJd, grid.timeOf(4000), grid.timeOf(grid.count - 1)}) {
+          EXPECT_EQ(p.valueAt(t, c), alone.heightAt(t));
+          EXPECT_EQ(p.derivativesAt(t, c).dh, alone.derivativesAt(t).dh);
+        }
+        EXPECT_EQ(p.mean(c), alone.Z0());
+        EXPECT_EQ(p.amplitude(3, c), alone.amplitude(3));
+      }
+      // The scalar series of a 2-vector is its first component.
+      EXPECT_EQ(gridHeights(p, grid), columns[0]);
+    }
+  }
+}
+
+// The speed along an axis: u sin(d) + v cos(d) (directions true, towards), at every
+// instant; a rectilinear current is its whole speed along its own axis and none across it.
+TEST(VectorPrediction, SpeedAlongAnAxisIsTheProjectionOfUAndV) {
+  const PredictionRequest uv = currentRequest(NodalConvention::formulas, FactorPace::everyTime);
+  const TidePredictor p(model(), uv, kStart, kStart + 30);
+  double scale = std::fabs(uv.Z0) + std::fabs(uv.moreComponents[0].mean);
+  for (size_t i = 0; i < p.size(); ++i) scale += p.amplitude(i, 0) + p.amplitude(i, 1);
+  for (double d : {0.0, 90.0, 33.0, 215.0, -60.0}) {
+    SCOPED_TRACE(d);
+    const TidePredictor s(model(), alongAxis(uv, d), kStart, kStart + 30);
+    ASSERT_EQ(s.components(), 1u);
+    const double east = std::sin(d * M_PI / 180), north = std::cos(d * M_PI / 180);
+    for (double t = kStart; t < kStart + 30; t += 0.37)
+      EXPECT_NEAR(s.heightAt(t), east * p.valueAt(t, 0) + north * p.valueAt(t, 1), 1e-13 * scale);
+  }
+
+  // M2 back and forth along 30 degrees true, 1.2 m/s at its strongest.
+  PredictionRequest line = station({{"M2", 1.2 * std::sin(M_PI / 6), 70}},
+                                   NodalConvention::formulas, FactorPace::everyTime);
+  line.moreComponents.push_back({{1.2 * std::cos(M_PI / 6)}, {70}, 0});
+  const PredictionRequest along = alongAxis(line, 30), across = alongAxis(line, 120),
+                          ebb = alongAxis(line, 210);
+  EXPECT_NEAR(along.constituents[0].amplitude, 1.2, 1e-14);
+  EXPECT_NEAR(along.constituents[0].phaseLag, 70, 1e-12);
+  EXPECT_NEAR(across.constituents[0].amplitude, 0, 1e-14);
+  EXPECT_NEAR(ebb.constituents[0].amplitude, 1.2, 1e-14);
+  EXPECT_NEAR(ebb.constituents[0].phaseLag, 250, 1e-12);
+  // Its strongest flood every 12.42 hours, as a height's high waters.
+  const TidePredictor flood(model(), along, kStart, kStart + 5);
+  size_t strongest = 0;
+  for (const TideExtreme& x : extremes(flood, kStart, kStart + 5))
+    if (x.high) {
+      ++strongest;
+      EXPECT_NEAR(x.height, 1.2 * flood.factorAt(0, x.jd), 1e-9);
+    }
+  EXPECT_GE(strongest, 9u);
+}
+
+TEST(VectorPrediction, BadComponentsAreRefused) {
+  PredictionRequest r = currentRequest(NodalConvention::formulas, FactorPace::everyTime);
+  PredictionRequest three = r;
+  three.moreComponents.push_back(r.moreComponents[0]);
+  EXPECT_THROW(TidePredictor(model(), three, kStart, kStart + 1), std::invalid_argument);
+  PredictionRequest shorter = r;
+  shorter.moreComponents[0].amplitude.pop_back();
+  EXPECT_THROW(TidePredictor(model(), shorter, kStart, kStart + 1), std::invalid_argument);
+  EXPECT_THROW((void)alongAxis(shorter, 10), std::invalid_argument);
+  PredictionRequest notANumber = r;
+  notANumber.moreComponents[0].phaseLag[2] = NAN;
+  EXPECT_THROW(TidePredictor(model(), notANumber, kStart, kStart + 1), std::invalid_argument);
+  notANumber = r;
+  notANumber.moreComponents[0].mean = INFINITY;
+  EXPECT_THROW(TidePredictor(model(), notANumber, kStart, kStart + 1), std::invalid_argument);
+  EXPECT_THROW((void)alongAxis(station({{"M2", 1, 0}}), 10), std::invalid_argument);
+  EXPECT_THROW((void)alongAxis(r, NAN), std::invalid_argument);
+  const TidePredictor p(model(), r, kStart, kStart + 1);
+  EXPECT_THROW((void)p.valueAt(kStart, 2), std::invalid_argument);
+}
+
 // ---- High and low waters ----------------------------------------------------------------
 
 // The pace every time's quintic in Newton's form, read from the cache as the header lays it

@@ -17,7 +17,7 @@ namespace tide {
 
 // How often u and f are taken. V0 is always that of the instant itself.
 enum class FactorPace {
-  // At every time: f e^{iu} is evaluated exactly at 0 h UT of every kNodeDays-th day and
+  // At every time: f e^{iu} is evaluated exactly at 0 h UT of every 4th day and
   // interpolated between by the quintic through the six nearest of these nodes, in Newton's
   // form (within 2e-13 of the exact values, measured: f e^{iu} has no term of a period under
   // three years),
@@ -88,8 +88,8 @@ struct HeightDerivatives {
 // The predictor of one station over one span, for each component c (one for a height, two
 // for a current's u and v, over the same constituents and by the same sums):
 //   h_c(t) = Z0_c + sum_i f_i(t) H_c,i cos(V0_i(t) + u_i(t) - g_c,i),
-// V0_i(t) anchored on fixed instants, 0 h UT of every kV0Days-th day (epoch e: the days
-// from e kV0Days on, days counted from 0 h UT, Julian day 0.5): V0_i from argumentsAt at
+// V0_i(t) anchored on fixed instants, 0 h UT of every 8th day (epoch e: the days
+// from 8 e on, days counted from 0 h UT, Julian day 0.5): V0_i from argumentsAt at
 // the epoch's start T_e and at the next's, and linear between,
 //   V0_i(t) = V0_i(T_e) + r_i,e (t - T_e),   r_i,e = (V0_i(T_e+1) - V0_i(T_e)) / (T_e+1 - T_e)
 // (with its whole turns), so that an instant's V0 depends on that instant alone, never on
@@ -196,8 +196,7 @@ class TidePredictor {
   // V0 of every station constituent at jd straight from argumentsAt, degrees.
   void exactV0(double jd, std::vector<double>& out) const;
   const std::vector<std::complex<double>>& factorNode(int64_t k, FactorCache& cache) const;
-  // The quintic of segment k of the pace everyTime (made once per segment), as
-  // FactorCache::polynomials holds it.
+  // The quintic of segment k of the pace everyTime (made once per segment), in the cache.
   const double* segmentPolynomial(int64_t k, FactorCache& cache) const;
 
   // One component's constants: H (station's units), g (radians), the mean.
