@@ -211,7 +211,7 @@ __attribute__((always_inline)) inline void blockTermsOf(bool moving, bool rates,
 }
 }  // namespace
 
-TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest request,
+PredictorCore::PredictorCore(const ConstituentModel& model, PredictionRequest request,
                              double startJd, double endJd)
     : model_(&model),
       convention_(request.convention),
@@ -313,13 +313,13 @@ TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest re
   }
 }
 
-double TidePredictor::amplitudeSum() const {
+double PredictorCore::amplitudeSum() const {
   double s = 0;
   for (double h : components_[0].H) s += std::fabs(h);
   return s;
 }
 
-void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
+void PredictorCore::exactFactors(double jd, std::span<cplx> out) const {
   if (out.size() != index_.size()) throw std::invalid_argument("exactFactors: wrong output size");
   if (convention_ == NodalConvention::formulas) {
     // f and u of the standard constituents the station reads (the values of
@@ -392,7 +392,7 @@ void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
     out[i] = std::polar(f[subIndex_[i]], u[subIndex_[i]] * kRad);
 }
 
-const std::vector<cplx>& TidePredictor::factorNode(int64_t k, FactorCache& cache) const {
+const std::vector<cplx>& PredictorCore::factorNode(int64_t k, FactorCache& cache) const {
   // Node k: at 12 h UT of day k for the daily pace; at 0 h UT of day k kNodeDays for the
   // interpolation of the pace everyTime.
   const int64_t have = static_cast<int64_t>(cache.nodes.size());
@@ -429,7 +429,7 @@ const std::vector<cplx>& TidePredictor::factorNode(int64_t k, FactorCache& cache
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 const double*
-TidePredictor::segmentPolynomial(int64_t k, FactorCache& cache) const {
+PredictorCore::segmentPolynomial(int64_t k, FactorCache& cache) const {
   const size_t I = index_.size();
   const size_t slots = std::max<size_t>(cache.keepDays / kNodeDays + 2, 2);
   if (cache.segments.size() != slots || cache.polynomials.size() != 12 * I * slots) {
@@ -480,7 +480,7 @@ const double* FactorCache::polynomialOf(int64_t k) const {
   return polynomials.data() + polynomials.size() / slots * slot;
 }
 
-void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> F,
+void PredictorCore::pacedFactors(double jd, FactorCache& cache, std::span<cplx> F,
                                  std::span<cplx> dF) const {
   // The planes' values, as complex numbers.
   const size_t I = index_.size();
@@ -538,7 +538,7 @@ void quinticPlanes(const double* __restrict c, size_t I, double x, double* __res
 
 }  // namespace
 
-void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __restrict Fr,
+void PredictorCore::pacedFactorPlanes(double jd, FactorCache& cache, double* __restrict Fr,
                                       double* __restrict Fi, double* __restrict dFr,
                                       double* __restrict dFi) const {
   const size_t I = index_.size();
@@ -580,7 +580,7 @@ int64_t detail::firstPointFrom(const TimeGrid& grid, double jd) {
   return k;
 }
 
-void TidePredictor::exactV0(double jd, std::vector<double>& out) const {
+void PredictorCore::exactV0(double jd, std::vector<double>& out) const {
   std::vector<double> V0(subModel_.size());
   const double at[1] = {jd};
   equilibriumArgumentsAt(subModel_, at, V0);
@@ -588,7 +588,7 @@ void TidePredictor::exactV0(double jd, std::vector<double>& out) const {
   for (size_t i = 0; i < index_.size(); ++i) out[i] = V0[subIndex_[i]];
 }
 
-void TidePredictor::loadV0Epoch(int64_t e, FactorCache& cache) const {
+void PredictorCore::loadV0Epoch(int64_t e, FactorCache& cache) const {
   const size_t I = index_.size();
   if (cache.v0Epoch == e && cache.v0Start.size() == I) return;
   if (cache.v0Epoch == e - 1 && cache.v0End.size() == I)
@@ -611,7 +611,7 @@ void TidePredictor::loadV0Epoch(int64_t e, FactorCache& cache) const {
   cache.v0Epoch = e;
 }
 
-void TidePredictor::v0At(double jd, FactorCache& cache, std::span<double> V0,
+void PredictorCore::v0At(double jd, FactorCache& cache, std::span<double> V0,
                          std::span<double> rate) const {
   if (V0.size() != index_.size() || rate.size() != index_.size())
     throw std::invalid_argument("v0At: wrong output size");
@@ -624,7 +624,7 @@ void TidePredictor::v0At(double jd, FactorCache& cache, std::span<double> V0,
   }
 }
 
-double TidePredictor::argumentAt(size_t i, double jd) const {
+double PredictorCore::argumentAt(size_t i, double jd) const {
   FactorCache cache;
   std::vector<cplx> F(index_.size()), dF(index_.size());
   pacedFactors(jd, cache, F, dF);
@@ -633,34 +633,34 @@ double TidePredictor::argumentAt(size_t i, double jd) const {
   return reducedDegrees(V0[i] + std::arg(F[i]) / kRad);
 }
 
-double TidePredictor::factorAt(size_t i, double jd) const {
+double PredictorCore::factorAt(size_t i, double jd) const {
   FactorCache cache;
   std::vector<cplx> F(index_.size()), dF(index_.size());
   pacedFactors(jd, cache, F, dF);
   return std::abs(F[i]);
 }
 
-double TidePredictor::valueAt(double jd, size_t component) const {
+double PredictorCore::valueAt(double jd, size_t component) const {
   if (component >= components_.size())
     throw std::invalid_argument("prediction: no component " + std::to_string(component + 1));
   FactorCache cache;
   return derivativesAt(jd, cache, component).h;
 }
 
-void TidePredictor::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
+void PredictorCore::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
   if (out.size() != julianDays.size()) throw std::invalid_argument("heightsAt: wrong output size");
   FactorCache cache;
   for (size_t i = 0; i < julianDays.size(); ++i) out[i] = derivativesAt(julianDays[i], cache, 0).h;
 }
 
-HeightDerivatives TidePredictor::derivativesAt(double jd, size_t component) const {
+HeightDerivatives PredictorCore::derivativesAt(double jd, size_t component) const {
   if (component >= components_.size())
     throw std::invalid_argument("prediction: no component " + std::to_string(component + 1));
   FactorCache cache;
   return derivativesAt(jd, cache, component);
 }
 
-HeightDerivatives TidePredictor::derivativesAt(double jd, FactorCache& cache,
+HeightDerivatives PredictorCore::derivativesAt(double jd, FactorCache& cache,
                                                size_t component) const {
   const size_t I = index_.size();
   const Component& k = components_[component];
@@ -693,34 +693,34 @@ ComponentBlockSink firstColumn(const HeightBlockSink& sink) {
 }
 }  // namespace
 
-void TidePredictor::predict(const TimeGrid& grid, const HeightBlockSink& sink,
+void PredictorCore::predict(const TimeGrid& grid, const HeightBlockSink& sink,
                             unsigned threads) const {
   run(grid, firstColumn(sink), threads, Series::heights, 1.0, 1);
 }
 
-void TidePredictor::predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
+void PredictorCore::predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
                                       unsigned threads) const {
   run(grid, sink, threads, Series::heights, 1.0, components_.size());
 }
 
-void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
+void PredictorCore::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
                                  unsigned threads, double linearHours) const {
   if (!(linearHours > 0)) throw std::invalid_argument("prediction: linearHours must be positive");
   run(grid, firstColumn(sink), threads, Series::rates, linearHours, 1);
 }
 
-void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
+void PredictorCore::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
                                  FactorCache& cache, double linearHours) const {
   if (!(linearHours > 0)) throw std::invalid_argument("prediction: linearHours must be positive");
   run(grid, firstColumn(sink), 1, Series::rates, linearHours, 1, &cache);
 }
 
-void TidePredictor::phasorsAt(double jd, std::span<cplx> out) const {
+void PredictorCore::phasorsAt(double jd, std::span<cplx> out) const {
   FactorCache cache;
   phasorsAt(jd, cache, out);
 }
 
-void TidePredictor::phasorsAt(double jd, FactorCache& cache, std::span<cplx> out) const {
+void PredictorCore::phasorsAt(double jd, FactorCache& cache, std::span<cplx> out) const {
   if (out.size() != index_.size()) throw std::invalid_argument("phasorsAt: wrong output size");
   const int64_t epoch = v0EpochOf(jd);
   loadV0Epoch(epoch, cache);
@@ -749,7 +749,7 @@ void gridTimes(const TimeGrid& grid, int64_t first, std::span<double> out) {
 }  // namespace
 
 // What the blocked sum over one grid needs, made once per grid, only read by the threads.
-struct TidePredictor::Grid {
+struct PredictorCore::Grid {
   TimeGrid grid;
   bool rates = false;
   bool moving = false;  // f and u move within a block (pace everyTime)
@@ -770,7 +770,7 @@ struct TidePredictor::Grid {
 // Element-wise arithmetic without fused multiply-adds: the same bits in either clone.
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
-void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, FactorCache& cache,
+void PredictorCore::computeChunk(const Grid& g, int64_t first, int64_t count, FactorCache& cache,
                                  double* out) const {
   const size_t I = index_.size();
   const double step = g.grid.stepHours;
@@ -888,7 +888,7 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
   }
 }
 
-void TidePredictor::run(const TimeGrid& grid, const ComponentBlockSink& sink, unsigned threads,
+void PredictorCore::run(const TimeGrid& grid, const ComponentBlockSink& sink, unsigned threads,
                         Series series, double linearHours, size_t columns,
                         FactorCache* shared) const {
   if (!(grid.stepHours > 0) || !std::isfinite(grid.stepHours) || !std::isfinite(grid.startJd))
@@ -957,6 +957,74 @@ void TidePredictor::run(const TimeGrid& grid, const ComponentBlockSink& sink, un
       sink(times, spans);
     }
   }
+}
+
+TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest request,
+                             double startJd, double endJd)
+    : core_(std::make_shared<const PredictorCore>(model, std::move(request), startJd, endJd)) {}
+
+double TidePredictor::heightAt(double jd) const {
+  return core_->valueAt(jd, 0);
+}
+double TidePredictor::valueAt(double jd, size_t component) const {
+  return core_->valueAt(jd, component);
+}
+void TidePredictor::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
+  core_->heightsAt(julianDays, out);
+}
+HeightDerivatives TidePredictor::derivativesAt(double jd, size_t component) const {
+  return core_->derivativesAt(jd, component);
+}
+void TidePredictor::predict(const TimeGrid& grid, const HeightBlockSink& sink,
+                            unsigned threads) const {
+  core_->predict(grid, sink, threads);
+}
+void TidePredictor::predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
+                                      unsigned threads) const {
+  core_->predictComponents(grid, sink, threads);
+}
+void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
+                                 unsigned threads, double linearHours) const {
+  core_->predictRates(grid, sink, threads, linearHours);
+}
+double TidePredictor::argumentAt(size_t i, double jd) const {
+  return core_->argumentAt(i, jd);
+}
+double TidePredictor::factorAt(size_t i, double jd) const {
+  return core_->factorAt(i, jd);
+}
+size_t TidePredictor::size() const {
+  return core_->size();
+}
+size_t TidePredictor::components() const {
+  return core_->components();
+}
+double TidePredictor::Z0() const {
+  return core_->Z0();
+}
+double TidePredictor::mean(size_t component) const {
+  return core_->mean(component);
+}
+double TidePredictor::startJd() const {
+  return core_->startJd();
+}
+double TidePredictor::endJd() const {
+  return core_->endJd();
+}
+double TidePredictor::speed(size_t i) const {
+  return core_->speed(i);
+}
+double TidePredictor::amplitude(size_t i, size_t component) const {
+  return core_->amplitude(i, component);
+}
+double TidePredictor::amplitudeSum() const {
+  return core_->amplitudeSum();
+}
+void TidePredictor::phasorsAt(double jd, std::span<cplx> out) const {
+  core_->phasorsAt(jd, out);
+}
+void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
+  core_->exactFactors(jd, out);
 }
 
 PredictionRequest alongAxis(const PredictionRequest& uv, double directionDeg) {

@@ -7,6 +7,7 @@
 #include <complex>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -75,6 +76,7 @@ using ComponentBlockSink = std::function<void(std::span<const double> julianDays
 
 namespace detail {
 struct FactorCache;
+class PredictorCore;
 struct PredictorAccess;
 }  // namespace detail
 
@@ -112,7 +114,7 @@ class TidePredictor {
 
   // h(t) at the instant jd by the direct sum, one cosine per constituent (the first
   // component).
-  double heightAt(double jd) const { return valueAt(jd, 0); }
+  double heightAt(double jd) const;
   // Component c's value at jd, the same way.
   double valueAt(double jd, size_t component) const;
   // The first component at every instant of julianDays (any order) into out (the same
@@ -147,19 +149,19 @@ class TidePredictor {
   double argumentAt(size_t i, double jd) const;
   double factorAt(size_t i, double jd) const;
 
-  size_t size() const { return index_.size(); }
+  size_t size() const;
   // 1 for a scalar, 2 for a 2-vector.
-  size_t components() const { return components_.size(); }
-  double Z0() const { return components_[0].Z0; }
+  size_t components() const;
+  double Z0() const;
   // Component c's mean (Z0 of the first).
-  double mean(size_t component) const { return components_.at(component).Z0; }
-  double startJd() const { return startJd_; }
-  double endJd() const { return endJd_; }
+  double mean(size_t component) const;
+  double startJd() const;
+  double endJd() const;
   // Speed of station constituent i, degrees per mean solar hour: the constituent's, at J2000
   // (ConstituentModel::identity); V0 moves at its epoch's rate.
-  double speed(size_t i) const { return speedDeg_[i]; }
+  double speed(size_t i) const;
   // H of station constituent i in component c, station's units.
-  double amplitude(size_t i, size_t component = 0) const { return components_[component].H[i]; }
+  double amplitude(size_t i, size_t component = 0) const;
   // The sum of the first component's amplitudes: half the largest range the station can have.
   double amplitudeSum() const;
 
@@ -171,60 +173,10 @@ class TidePredictor {
   void exactFactors(double jd, std::span<std::complex<double>> out) const;
 
  private:
-  // The events and the tests reach the kernel's caches through it (detail/).
+  // The sums and their caches (detail/predictor_internals.h): shared by the copies, never
+  // changed after construction.
   friend struct detail::PredictorAccess;
-  using FactorCache = detail::FactorCache;
-  HeightDerivatives derivativesAt(double jd, FactorCache& cache, size_t component) const;
-  void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, FactorCache& cache,
-                    double linearHours) const;
-  void phasorsAt(double jd, FactorCache& cache, std::span<std::complex<double>> out) const;
-  void v0At(double jd, FactorCache& cache, std::span<double> V0, std::span<double> rate) const;
-  void pacedFactors(double jd, FactorCache& cache, std::span<std::complex<double>> F,
-                    std::span<std::complex<double>> dF) const;
-  void pacedFactorPlanes(double jd, FactorCache& cache, double* Fr, double* Fi, double* dFr,
-                         double* dFi) const;
-
-  enum class Series { heights, rates };
-  // The grid's values of the first `columns` components into sink(times, columns' spans).
-  void run(const TimeGrid& grid, const ComponentBlockSink& sink, unsigned threads, Series series,
-           double linearHours, size_t columns, FactorCache* shared = nullptr) const;
-  struct Grid;
-  void computeChunk(const Grid& grid, int64_t first, int64_t count, FactorCache& cache,
-                    double* out) const;
-  // V0's epoch e into the cache (its V0 and rates), unless it holds it already.
-  void loadV0Epoch(int64_t e, FactorCache& cache) const;
-  // V0 of every station constituent at jd straight from argumentsAt, degrees.
-  void exactV0(double jd, std::vector<double>& out) const;
-  const std::vector<std::complex<double>>& factorNode(int64_t k, FactorCache& cache) const;
-  // The quintic of segment k of the pace everyTime (made once per segment), in the cache.
-  const double* segmentPolynomial(int64_t k, FactorCache& cache) const;
-
-  // One component's constants: H (station's units), g (radians), the mean.
-  struct Component {
-    std::vector<double> H, gRad;
-    double Z0 = 0;
-  };
-
-  const ConstituentModel* model_;
-  NodalConvention convention_;
-  FactorPace pace_;
-  std::vector<Component> components_;
-  double startJd_, endJd_;
-  std::vector<size_t> index_;
-  std::vector<double> speedDeg_;
-  std::vector<std::complex<double>> intervalFactors_;
-  // For the formulas: the standard constituents the station reads (numbers 1 to 37), and per
-  // station constituent its terms (place in that list, coefficient) and whether every
-  // coefficient is a whole number.
-  std::vector<int> standardNumbers_;
-  std::vector<std::vector<std::pair<size_t, double>>> formulaTerms_;
-  std::vector<char> wholeCoefficients_;
-  std::vector<size_t> standardTwin_;  // per standard constituent: see exactFactors
-  // The model's constituents the station uses, and where each station constituent is in it
-  // (V0 of every convention, f and u of the data files' conventions).
-  ConstituentModel subModel_;
-  std::vector<size_t> subIndex_;
-  double r1_ = 0, r2_ = 0;
+  std::shared_ptr<const detail::PredictorCore> core_;
 };
 
 // The scalar request of a 2-vector's speed along the direction directionDeg (degrees true,
