@@ -172,8 +172,7 @@ TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
       double worst = 0, worstRate = 0;
       const int64_t every = c.step < 0.1 ? 97 : 1;
       for (int64_t j = 0; j < grid.count; j += every) {
-        const HeightDerivatives d =
-            detail::PredictorAccess::derivativesAt(p, grid.timeOf(j), cache);
+        const ValueDerivatives d = detail::PredictorAccess::derivativesAt(p, grid.timeOf(j), cache);
         worst = std::max(worst, std::fabs(h[static_cast<size_t>(j)] - d.h));
         worstRate = std::max(worstRate, std::fabs(dh[static_cast<size_t>(j)] - d.dh));
       }
@@ -739,7 +738,7 @@ TEST(Extremes, WithDailyFactorsEachIsOnItsOwnDaysCurve) {
   hourly.gridHours = 1;  // an interval in twenty-four holds a day's change
   size_t acrossMidnight = 0;
   for (const TideExtreme& e : extremes(p, start, end, hourly)) {
-    const HeightDerivatives q = p.derivativesAt(e.jd);
+    const ValueDerivatives q = p.derivativesAt(e.jd);
     EXPECT_NEAR(e.height, q.h, 1e-11) << e.jd;
     EXPECT_LT(std::fabs(q.dh / q.d2h), 1e-7) << e.jd;  // hours
     const double hoursIntoDay = (e.jd - 0.5 - std::floor(e.jd - 0.5)) * 24;

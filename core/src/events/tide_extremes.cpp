@@ -333,8 +333,8 @@ struct Polynomials {
     return t;
   }();
 
-  HeightDerivatives at(double x) const {
-    HeightDerivatives r{h[n], dh[n], d2h[n]};
+  ValueDerivatives at(double x) const {
+    ValueDerivatives r{h[n], dh[n], d2h[n]};
     for (int m = n - 1; m >= 0; --m) {
       r.h = r.h * x + h[m];
       r.dh = r.dh * x + dh[m];
@@ -369,7 +369,7 @@ TideExtreme refine(LocalSeries& series, FactorCache& cache, double startJd, int6
     const Polynomials poly(d, n);
     double lo = -half, hi = half;  // the bracket
     for (int it = 0; it < 60; ++it) {
-      const HeightDerivatives q = poly.at(x);
+      const ValueDerivatives q = poly.at(x);
       if ((q.dh >= 0) == rising)
         lo = x;
       else

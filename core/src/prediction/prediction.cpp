@@ -653,15 +653,15 @@ void PredictorCore::heightsAt(std::span<const double> julianDays, std::span<doub
   for (size_t i = 0; i < julianDays.size(); ++i) out[i] = derivativesAt(julianDays[i], cache, 0).h;
 }
 
-HeightDerivatives PredictorCore::derivativesAt(double jd, size_t component) const {
+ValueDerivatives PredictorCore::derivativesAt(double jd, size_t component) const {
   if (component >= components_.size())
     throw std::invalid_argument("prediction: no component " + std::to_string(component + 1));
   FactorCache cache;
   return derivativesAt(jd, cache, component);
 }
 
-HeightDerivatives PredictorCore::derivativesAt(double jd, FactorCache& cache,
-                                               size_t component) const {
+ValueDerivatives PredictorCore::derivativesAt(double jd, FactorCache& cache,
+                                              size_t component) const {
   const size_t I = index_.size();
   const Component& k = components_[component];
   cache.F.resize(I);
@@ -670,7 +670,7 @@ HeightDerivatives PredictorCore::derivativesAt(double jd, FactorCache& cache,
   const int64_t epoch = v0EpochOf(jd);
   loadV0Epoch(epoch, cache);
   const double hours = (jd - v0EpochStart(epoch)) * 24.0;
-  HeightDerivatives r;
+  ValueDerivatives r;
   r.h = k.Z0;
   for (size_t i = 0; i < I; ++i) {
     const double ph = reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours) * kRad - k.gRad[i];
@@ -686,14 +686,14 @@ HeightDerivatives PredictorCore::derivativesAt(double jd, FactorCache& cache,
 
 namespace {
 // A sink of the first column alone.
-ComponentBlockSink firstColumn(const HeightBlockSink& sink) {
+ComponentBlockSink firstColumn(const ValueBlockSink& sink) {
   return [&sink](std::span<const double> julianDays, std::span<const std::span<const double>> c) {
     sink(julianDays, c[0]);
   };
 }
 }  // namespace
 
-void PredictorCore::predict(const TimeGrid& grid, const HeightBlockSink& sink,
+void PredictorCore::predict(const TimeGrid& grid, const ValueBlockSink& sink,
                             unsigned threads) const {
   run(grid, firstColumn(sink), threads, Series::heights, 1.0, 1);
 }
@@ -703,13 +703,13 @@ void PredictorCore::predictComponents(const TimeGrid& grid, const ComponentBlock
   run(grid, sink, threads, Series::heights, 1.0, components_.size());
 }
 
-void PredictorCore::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
-                                 unsigned threads, double linearHours) const {
+void PredictorCore::predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads,
+                                 double linearHours) const {
   if (!(linearHours > 0)) throw std::invalid_argument("prediction: linearHours must be positive");
   run(grid, firstColumn(sink), threads, Series::rates, linearHours, 1);
 }
 
-void PredictorCore::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
+void PredictorCore::predictRates(const TimeGrid& grid, const ValueBlockSink& sink,
                                  FactorCache& cache, double linearHours) const {
   if (!(linearHours > 0)) throw std::invalid_argument("prediction: linearHours must be positive");
   run(grid, firstColumn(sink), 1, Series::rates, linearHours, 1, &cache);
@@ -972,10 +972,10 @@ double TidePredictor::valueAt(double jd, size_t component) const {
 void TidePredictor::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
   core_->heightsAt(julianDays, out);
 }
-HeightDerivatives TidePredictor::derivativesAt(double jd, size_t component) const {
+ValueDerivatives TidePredictor::derivativesAt(double jd, size_t component) const {
   return core_->derivativesAt(jd, component);
 }
-void TidePredictor::predict(const TimeGrid& grid, const HeightBlockSink& sink,
+void TidePredictor::predict(const TimeGrid& grid, const ValueBlockSink& sink,
                             unsigned threads) const {
   core_->predict(grid, sink, threads);
 }
@@ -983,8 +983,8 @@ void TidePredictor::predictComponents(const TimeGrid& grid, const ComponentBlock
                                       unsigned threads) const {
   core_->predictComponents(grid, sink, threads);
 }
-void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
-                                 unsigned threads, double linearHours) const {
+void TidePredictor::predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads,
+                                 double linearHours) const {
   core_->predictRates(grid, sink, threads, linearHours);
 }
 double TidePredictor::argumentAt(size_t i, double jd) const {

@@ -65,10 +65,11 @@ struct TimeGrid {
   double timeOf(int64_t i) const { return startJd + static_cast<double>(i) * stepHours / 24.0; }
 };
 
-// Receives the grid's heights in order, one block at a time: the instants (Julian days UT)
-// and the heights (station's units) of consecutive grid points.
-using HeightBlockSink =
-    std::function<void(std::span<const double> julianDays, std::span<const double> heights)>;
+// Receives the grid's values of one component (the heights, or a current's speed along an
+// axis) in order, one block at a time: the instants (Julian days UT) and the values
+// (station's units) of consecutive grid points.
+using ValueBlockSink =
+    std::function<void(std::span<const double> julianDays, std::span<const double> values)>;
 // The same for every component: columns[c] holds component c's values at the block's
 // instants (columns.size() == TidePredictor::components()).
 using ComponentBlockSink = std::function<void(std::span<const double> julianDays,
@@ -80,8 +81,9 @@ class PredictorCore;
 struct PredictorAccess;
 }  // namespace detail
 
-// Heights and their first two time derivatives at one instant.
-struct HeightDerivatives {
+// A component's value h (a height, or a current's u, v or speed along an axis) and its first
+// two time derivatives at one instant.
+struct ValueDerivatives {
   double h = 0;    // station's units
   double dh = 0;   // per hour
   double d2h = 0;  // per hour squared
@@ -123,7 +125,7 @@ class TidePredictor {
   // h, dh/dt and d2h/dt2 of component c at jd by the direct sums (the time derivatives of f
   // and u are taken in dh/dt, those of second order left out: below 1e-8 of the amplitude per
   // hour squared).
-  HeightDerivatives derivativesAt(double jd, size_t component = 0) const;
+  ValueDerivatives derivativesAt(double jd, size_t component = 0) const;
 
   // The first component's values on the grid, streamed to sink in order in blocks of at
   // most 65,536 points, by the blocked recurrence (detail/prediction_kernel.h): blocks of at
@@ -132,7 +134,7 @@ class TidePredictor {
   // machine's count, otherwise that many at most; the values are the same for every count,
   // and when a thread cannot be started its part is computed in the calling thread. Memory:
   // about 2 MB per thread, whatever the grid's length. Exceptions of the sink pass through.
-  void predict(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1) const;
+  void predict(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1) const;
   // Every component on the grid, the same way: column c holds the bits predict would give
   // for a predictor of component c's constants alone.
   void predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
@@ -141,7 +143,7 @@ class TidePredictor {
   // everyTime, the longest time over which f e^{iu} is taken as log-linear (1 h: below 1e-10
   // of the amplitudes; the error grows with its square: findExtremes, whose brackets need
   // only the sign, takes a whole block of its grid).
-  void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1,
+  void predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1,
                     double linearHours = 1) const;
 
   // V0_i(t) + u_i(t) of station constituent i at jd, degrees in [0, 360), and f_i(t): what

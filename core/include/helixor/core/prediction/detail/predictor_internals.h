@@ -86,7 +86,7 @@ class PredictorCore {
   // h, dh/dt and d2h/dt2 of component c at jd by the direct sums (the time derivatives of f
   // and u are taken in dh/dt, those of second order left out: below 1e-8 of the amplitude per
   // hour squared).
-  HeightDerivatives derivativesAt(double jd, size_t component = 0) const;
+  ValueDerivatives derivativesAt(double jd, size_t component = 0) const;
 
   // The first component's values on the grid, streamed to sink in order in blocks of at
   // most 65,536 points, by the blocked recurrence (detail/prediction_kernel.h): blocks of at
@@ -95,7 +95,7 @@ class PredictorCore {
   // machine's count, otherwise that many at most; the values are the same for every count,
   // and when a thread cannot be started its part is computed in the calling thread. Memory:
   // about 2 MB per thread, whatever the grid's length. Exceptions of the sink pass through.
-  void predict(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1) const;
+  void predict(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1) const;
   // Every component on the grid, the same way: column c holds the bits predict would give
   // for a predictor of component c's constants alone.
   void predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
@@ -104,7 +104,7 @@ class PredictorCore {
   // everyTime, the longest time over which f e^{iu} is taken as log-linear (1 h: below 1e-10
   // of the amplitudes; the error grows with its square: findExtremes, whose brackets need
   // only the sign, takes a whole block of its grid).
-  void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1,
+  void predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1,
                     double linearHours = 1) const;
 
   // V0_i(t) + u_i(t) of station constituent i at jd, degrees in [0, 360), and f_i(t): what
@@ -137,8 +137,8 @@ class PredictorCore {
 
   // With the caller's cache (faster over many nearby instants; the values are those without
   // it).
-  HeightDerivatives derivativesAt(double jd, FactorCache& cache, size_t component) const;
-  void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, FactorCache& cache,
+  ValueDerivatives derivativesAt(double jd, FactorCache& cache, size_t component) const;
+  void predictRates(const TimeGrid& grid, const ValueBlockSink& sink, FactorCache& cache,
                     double linearHours) const;
   void phasorsAt(double jd, FactorCache& cache, std::span<std::complex<double>> out) const;
   void v0At(double jd, FactorCache& cache, std::span<double> V0, std::span<double> rate) const;
@@ -196,14 +196,14 @@ class PredictorCore {
 struct PredictorAccess {
   static const PredictorCore& core(const TidePredictor& p) { return *p.core_; }
   // h, dh/dt and d2h/dt2 of component c at jd (TidePredictor::derivativesAt).
-  static HeightDerivatives derivativesAt(const TidePredictor& p, double jd, FactorCache& cache,
-                                         size_t component = 0) {
+  static ValueDerivatives derivativesAt(const TidePredictor& p, double jd, FactorCache& cache,
+                                        size_t component = 0) {
     return core(p).derivativesAt(jd, cache, component);
   }
   // predictRates on one thread, the cache kept for later calls (the sink may use it between
   // the blocks: findExtremes refines with it).
-  static void predictRates(const TimeGrid& grid, const TidePredictor& p,
-                           const HeightBlockSink& sink, FactorCache& cache, double linearHours) {
+  static void predictRates(const TimeGrid& grid, const TidePredictor& p, const ValueBlockSink& sink,
+                           FactorCache& cache, double linearHours) {
     core(p).predictRates(grid, sink, cache, linearHours);
   }
   // phasorsAt with the cache of V0's epochs.
