@@ -213,8 +213,7 @@ __attribute__((always_inline)) inline void blockTermsOf(bool moving, bool rates,
 
 PredictorCore::PredictorCore(const ConstituentModel& model, PredictionRequest request,
                              double startJd, double endJd)
-    : model_(&model),
-      convention_(request.convention),
+    : convention_(request.convention),
       pace_(request.pace),
       components_(1 + request.moreComponents.size()),
       startJd_(startJd),

@@ -169,7 +169,6 @@ class PredictorCore {
     double Z0 = 0;
   };
 
-  const ConstituentModel* model_;
   NodalConvention convention_;
   FactorPace pace_;
   std::vector<Component> components_;
