@@ -128,7 +128,7 @@ class TidePredictor {
   ValueDerivatives derivativesAt(double jd, size_t component = 0) const;
 
   // The first component's values on the grid, streamed to sink in order in blocks of at
-  // most 65,536 points, by the blocked recurrence (detail/prediction_kernel.h): blocks of at
+  // most 65,536 points, by the blocked recurrence (Goertzel's, the kernel's): blocks of at
   // most 64 points, each constituent's term advanced from point to point by the recurrence
   // of its real part from its exact value at the block's start. threads: 0 for the
   // machine's count, otherwise that many at most; the values are the same for every count,
