@@ -11,6 +11,7 @@
 
 #include "floor_kernel.h"
 #include "helixor/core/events/tide_extremes.h"
+#include "helixor/core/prediction/detail/predictor_internals.h"
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
 
@@ -119,10 +120,11 @@ BENCHMARK(BM_FloorPlainLoop)->Unit(benchmark::kMillisecond);
 // The direct sum: a cosine per constituent and time (a day of minutes).
 void BM_DirectSum(benchmark::State& state) {
   const TidePredictor p(shippedModel(), harbour(FactorPace::daily), kStart, kStart + 1);
-  TidePredictor::FactorCache cache;
+  detail::FactorCache cache;
   double sum = 0;
   for (auto _ : state) {
-    for (int j = 0; j < 1440; ++j) sum += p.derivativesAt(kStart + j / 1440.0, cache).h;
+    for (int j = 0; j < 1440; ++j)
+      sum += detail::PredictorAccess::derivativesAt(p, kStart + j / 1440.0, cache).h;
   }
   benchmark::DoNotOptimize(sum);
   setRate(state, 1440.0 * kConstituents);

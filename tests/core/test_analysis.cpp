@@ -555,3 +555,77 @@ TEST(Analysis, TheCostFollowsTheSamplesNotTheSpan) {
     }
   }
 }
+
+// ---- Several series at once (a current's u and v) ---------------------------------------
+
+// u and v of a current, each made from constants of its own with noise of its own: one
+// factorisation gives each series the result of its analysis alone, constants, intervals,
+// residual and its spectrum, to rounding.
+TEST(Analysis, SeveralSeriesGiveEachTheResultOfItsOwnAnalysis) {
+  const std::vector<double> jd = hourly(60);
+  const std::vector<Constant> uConstants = {
+      {"M2", 0.80, 40}, {"S2", 0.26, 80}, {"K1", 0.12, 200}, {"O1", 0.09, 185}, {"M4", 0.05, 300}};
+  std::vector<Constant> vConstants = {
+      {"M2", 1.30, 75}, {"S2", 0.44, 113}, {"K1", 0.07, 170}, {"O1", 0.05, 150}, {"M4", 0.08, 10}};
+  std::vector<double> u = predict(jd, uConstants, 0.03, NodalConvention::omit);
+  std::vector<double> v = predict(jd, vConstants, -0.11, NodalConvention::omit);
+  std::mt19937_64 rng(11);
+  std::normal_distribution<double> e(0, 0.04);
+  for (size_t i = 0; i < jd.size(); ++i) {
+    u[i] += e(rng);
+    v[i] += 2 * e(rng);
+  }
+  // A gap in v alone takes the sample out of both.
+  for (size_t i = 100; i < 130; ++i) v[i] = NAN;
+  std::vector<double> jdKept, uKept, vKept;
+  for (size_t i = 0; i < jd.size(); ++i)
+    if (!std::isnan(v[i])) {
+      jdKept.push_back(jd[i]);
+      uKept.push_back(u[i]);
+      vKept.push_back(v[i]);
+    }
+  const std::vector<size_t> cs = indices(uConstants);
+  for (bool trend : {false, true}) {
+    SCOPED_TRACE(trend);
+    AnalysisOptions o = optionsFor(NodalConvention::omit);
+    o.trend = trend;
+    o.blockRows = 500;
+    const std::span<const double> both[2] = {u, v};
+    const std::vector<AnalysisResult> r = analyseSeries(model(), jd, both, cs, {}, o);
+    ASSERT_EQ(r.size(), 2u);
+    const AnalysisResult alone[2] = {analyseHeights(model(), jdKept, uKept, cs, {}, o),
+                                     analyseHeights(model(), jdKept, vKept, cs, {}, o)};
+    for (size_t k = 0; k < 2; ++k) {
+      SCOPED_TRACE(k);
+      const AnalysisResult &a = r[k], &b = alone[k];
+      EXPECT_EQ(a.samples, jdKept.size());
+      EXPECT_NEAR(a.z0, b.z0, 1e-12);
+      EXPECT_NEAR(a.z0Ci, b.z0Ci, 1e-12);
+      EXPECT_NEAR(a.trend, b.trend, 1e-12);
+      EXPECT_NEAR(a.residualSigma, b.residualSigma, 1e-12);
+      EXPECT_NEAR(a.residualRms, b.residualRms, 1e-12);
+      EXPECT_NEAR(a.residualMax, b.residualMax, 1e-12);
+      EXPECT_NEAR(a.varianceExplained, b.varianceExplained, 1e-12);
+      ASSERT_EQ(a.bandPowerRatio.size(), b.bandPowerRatio.size());
+      for (size_t j = 0; j < a.bandPowerRatio.size(); ++j)
+        EXPECT_NEAR(a.bandPowerRatio[j], b.bandPowerRatio[j], 1e-9);
+      ASSERT_EQ(a.constituents.size(), cs.size());
+      for (size_t i = 0; i < cs.size(); ++i) {
+        const ConstituentFit &x = a.constituents[i], &y = b.constituents[i];
+        EXPECT_NEAR(x.amplitude, y.amplitude, 1e-12) << x.name;
+        EXPECT_NEAR(angleDifference(x.phase, y.phase), 0, 1e-9) << x.name;
+        EXPECT_NEAR(x.amplitudeCi, y.amplitudeCi, 1e-12) << x.name;
+        EXPECT_NEAR(x.phaseCiColoured, y.phaseCiColoured, 1e-8) << x.name;
+        // And the constants the series were made of, within the intervals.
+        const Constant& truth = (k == 0 ? uConstants : vConstants)[i];
+        EXPECT_NEAR(x.amplitude, truth.H, x.amplitudeCiColoured + 1e-3) << x.name;
+      }
+    }
+  }
+  EXPECT_THROW(analyseSeries(model(), jd, std::span<const std::span<const double>>(), cs, {},
+                             optionsFor(NodalConvention::omit)),
+               std::invalid_argument);
+  const std::span<const double> shortSecond[2] = {u, std::span<const double>(v).first(10)};
+  EXPECT_THROW(analyseSeries(model(), jd, shortSecond, cs, {}, optionsFor(NodalConvention::omit)),
+               std::invalid_argument);
+}

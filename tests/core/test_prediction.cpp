@@ -24,6 +24,7 @@
 #include "helixor/core/nodal/latitude_factors.h"
 #include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/prediction/detail/prediction_kernel.h"
+#include "helixor/core/prediction/detail/predictor_internals.h"
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
 
@@ -167,11 +168,11 @@ TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
       ASSERT_EQ(p.size(), 50u) << "the model has " << model().size();
       const std::vector<double> h = gridHeights(p, grid);
       const std::vector<double> dh = gridHeights(p, grid, 1, true);
-      TidePredictor::FactorCache cache;
+      detail::FactorCache cache;
       double worst = 0, worstRate = 0;
       const int64_t every = c.step < 0.1 ? 97 : 1;
       for (int64_t j = 0; j < grid.count; j += every) {
-        const HeightDerivatives d = p.derivativesAt(grid.timeOf(j), cache);
+        const ValueDerivatives d = detail::PredictorAccess::derivativesAt(p, grid.timeOf(j), cache);
         worst = std::max(worst, std::fabs(h[static_cast<size_t>(j)] - d.h));
         worstRate = std::max(worstRate, std::fabs(dh[static_cast<size_t>(j)] - d.dh));
       }
@@ -187,11 +188,11 @@ TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
 TEST(Prediction, InterpolatedFactorsAreTheExactOnes) {
   for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites}) {
     const TidePredictor p(model(), bigStation(FactorPace::everyTime, conv), kStart, kStart + 60);
-    TidePredictor::FactorCache cache;
+    detail::FactorCache cache;
     std::vector<std::complex<double>> F(p.size()), dF(p.size()), exact(p.size()), later(p.size());
     double worst = 0, worstRate = 0;
     for (double t = kStart; t < kStart + 60; t += 0.173) {
-      p.pacedFactors(t, cache, F, dF);
+      detail::PredictorAccess::pacedFactors(p, t, cache, F, dF);
       p.exactFactors(t, exact);
       p.exactFactors(t + 1.0 / 24, later);
       for (size_t i = 0; i < p.size(); ++i) {
@@ -249,7 +250,7 @@ TEST(Prediction, NineteenYearsAtOneMinuteStreamInBoundedMemory) {
       },
       2);
   EXPECT_EQ(count, grid.count);
-  EXPECT_LE(largestBlock, static_cast<size_t>(kPredictionChunk));
+  EXPECT_LE(largestBlock, static_cast<size_t>(detail::kPredictionChunk));
   EXPECT_LT(maxAbs, 2.35 * 1.05);
   EXPECT_GT(maxAbs, 1.5);
 #if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
@@ -360,6 +361,164 @@ TEST(Prediction, BadRequestsAreRefused) {
   EXPECT_THROW(extremes(p, kStart + 1, kStart), std::invalid_argument);
 }
 
+// ---- Vectors: a current's u and v --------------------------------------------------------
+
+namespace {
+
+// A current station's constants: u (east) and v (north) over the same constituents.
+struct CurrentConstants {
+  const char* name;
+  double Hu, gu, Hv, gv;
+};
+const CurrentConstants kCurrent[] = {{"M2", 0.82, 40, 1.31, 75},   {"S2", 0.27, 80, 0.44, 113},
+                                     {"N2", 0.16, 20, 0.25, 61},   {"K1", 0.12, 200, 0.07, 170},
+                                     {"O1", 0.09, 185, 0.05, 150}, {"M4", 0.05, 300, 0.08, 10}};
+
+PredictionRequest currentRequest(NodalConvention conv, FactorPace pace) {
+  PredictionRequest r = station({}, conv, pace, 0.03);
+  ComponentConstants v;
+  v.mean = -0.11;
+  for (const CurrentConstants& c : kCurrent) {
+    r.constituents.push_back({indexOf(c.name), c.Hu, c.gu});
+    v.amplitude.push_back(c.Hv);
+    v.phaseLag.push_back(c.gv);
+  }
+  r.moreComponents.push_back(v);
+  return r;
+}
+
+// The request of one component alone, as a scalar.
+PredictionRequest componentAlone(const PredictionRequest& uv, size_t c) {
+  PredictionRequest r = uv;
+  r.moreComponents.clear();
+  if (c == 1) {
+    r.Z0 = uv.moreComponents[0].mean;
+    for (size_t i = 0; i < r.constituents.size(); ++i) {
+      r.constituents[i].amplitude = uv.moreComponents[0].amplitude[i];
+      r.constituents[i].phaseLag = uv.moreComponents[0].phaseLag[i];
+    }
+  }
+  return r;
+}
+
+std::vector<std::vector<double>> gridComponents(const TidePredictor& p, const TimeGrid& g,
+                                                unsigned threads) {
+  std::vector<std::vector<double>> out(p.components());
+  p.predictComponents(
+      g,
+      [&](std::span<const double> jd, std::span<const std::span<const double>> columns) {
+        EXPECT_EQ(columns.size(), out.size());
+        for (size_t c = 0; c < columns.size(); ++c) {
+          EXPECT_EQ(columns[c].size(), jd.size());
+          out[c].insert(out[c].end(), columns[c].begin(), columns[c].end());
+        }
+      },
+      threads);
+  return out;
+}
+
+}  // namespace
+
+// One predictor for both components: each column holds the bits a predictor of that
+// component alone gives, on the grid and at single instants, for every pace and
+// convention, on one thread or several.
+TEST(VectorPrediction, EachComponentIsThePredictionOfItsConstantsAlone) {
+  const struct {
+    NodalConvention conv;
+    FactorPace pace;
+  } cases[] = {{NodalConvention::formulas, FactorPace::everyTime},
+               {NodalConvention::satellites, FactorPace::everyTime},
+               {NodalConvention::formulas, FactorPace::daily},
+               {NodalConvention::omit, FactorPace::perInterval}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(static_cast<int>(k.pace));
+    // 100 days of 1-minute steps: several of the recurrence's chunks and V0's epochs.
+    const TimeGrid grid{kStart + 0.013, 1.0 / 60, 100 * 1440};
+    const PredictionRequest uv = currentRequest(k.conv, k.pace);
+    const TidePredictor p(model(), uv, grid.startJd, grid.timeOf(grid.count - 1));
+    ASSERT_EQ(p.components(), 2u);
+    for (unsigned threads : {1u, 3u}) {
+      const std::vector<std::vector<double>> columns = gridComponents(p, grid, threads);
+      for (size_t c = 0; c < 2; ++c) {
+        const TidePredictor alone(model(), componentAlone(uv, c), grid.startJd,
+                                  grid.timeOf(grid.count - 1));
+        ASSERT_EQ(alone.components(), 1u);
+        const std::vector<double> expected = gridHeights(alone, grid);
+        ASSERT_EQ(columns[c].size(), expected.size());
+        for (size_t j = 0; j < expected.size(); ++j)
+          ASSERT_EQ(columns[c][j], expected[j]) << "component " << c << " point " << j;
+        for (double t : {grid.startJd, grid.timeOf(4000), grid.timeOf(grid.count - 1)}) {
+          EXPECT_EQ(p.valueAt(t, c), alone.heightAt(t));
+          EXPECT_EQ(p.derivativesAt(t, c).dh, alone.derivativesAt(t).dh);
+        }
+        EXPECT_EQ(p.mean(c), alone.Z0());
+        EXPECT_EQ(p.amplitude(3, c), alone.amplitude(3));
+      }
+      // The scalar series of a 2-vector is its first component.
+      EXPECT_EQ(gridHeights(p, grid), columns[0]);
+    }
+  }
+}
+
+// The speed along an axis: u sin(d) + v cos(d) (directions true, towards), at every
+// instant; a rectilinear current is its whole speed along its own axis and none across it.
+TEST(VectorPrediction, SpeedAlongAnAxisIsTheProjectionOfUAndV) {
+  const PredictionRequest uv = currentRequest(NodalConvention::formulas, FactorPace::everyTime);
+  const TidePredictor p(model(), uv, kStart, kStart + 30);
+  double scale = std::fabs(uv.Z0) + std::fabs(uv.moreComponents[0].mean);
+  for (size_t i = 0; i < p.size(); ++i) scale += p.amplitude(i, 0) + p.amplitude(i, 1);
+  for (double d : {0.0, 90.0, 33.0, 215.0, -60.0}) {
+    SCOPED_TRACE(d);
+    const TidePredictor s(model(), alongAxis(uv, d), kStart, kStart + 30);
+    ASSERT_EQ(s.components(), 1u);
+    const double east = std::sin(d * M_PI / 180), north = std::cos(d * M_PI / 180);
+    for (double t = kStart; t < kStart + 30; t += 0.37)
+      EXPECT_NEAR(s.heightAt(t), east * p.valueAt(t, 0) + north * p.valueAt(t, 1), 1e-13 * scale);
+  }
+
+  // M2 back and forth along 30 degrees true, 1.2 m/s at its strongest.
+  PredictionRequest line = station({{"M2", 1.2 * std::sin(M_PI / 6), 70}},
+                                   NodalConvention::formulas, FactorPace::everyTime);
+  line.moreComponents.push_back({{1.2 * std::cos(M_PI / 6)}, {70}, 0});
+  const PredictionRequest along = alongAxis(line, 30), across = alongAxis(line, 120),
+                          ebb = alongAxis(line, 210);
+  EXPECT_NEAR(along.constituents[0].amplitude, 1.2, 1e-14);
+  EXPECT_NEAR(along.constituents[0].phaseLag, 70, 1e-12);
+  EXPECT_NEAR(across.constituents[0].amplitude, 0, 1e-14);
+  EXPECT_NEAR(ebb.constituents[0].amplitude, 1.2, 1e-14);
+  EXPECT_NEAR(ebb.constituents[0].phaseLag, 250, 1e-12);
+  // Its strongest flood every 12.42 hours, as a height's high waters.
+  const TidePredictor flood(model(), along, kStart, kStart + 5);
+  size_t strongest = 0;
+  for (const TideExtreme& x : extremes(flood, kStart, kStart + 5))
+    if (x.high) {
+      ++strongest;
+      EXPECT_NEAR(x.height, 1.2 * flood.factorAt(0, x.jd), 1e-9);
+    }
+  EXPECT_GE(strongest, 9u);
+}
+
+TEST(VectorPrediction, BadComponentsAreRefused) {
+  PredictionRequest r = currentRequest(NodalConvention::formulas, FactorPace::everyTime);
+  PredictionRequest three = r;
+  three.moreComponents.push_back(r.moreComponents[0]);
+  EXPECT_THROW(TidePredictor(model(), three, kStart, kStart + 1), std::invalid_argument);
+  PredictionRequest shorter = r;
+  shorter.moreComponents[0].amplitude.pop_back();
+  EXPECT_THROW(TidePredictor(model(), shorter, kStart, kStart + 1), std::invalid_argument);
+  EXPECT_THROW((void)alongAxis(shorter, 10), std::invalid_argument);
+  PredictionRequest notANumber = r;
+  notANumber.moreComponents[0].phaseLag[2] = NAN;
+  EXPECT_THROW(TidePredictor(model(), notANumber, kStart, kStart + 1), std::invalid_argument);
+  notANumber = r;
+  notANumber.moreComponents[0].mean = INFINITY;
+  EXPECT_THROW(TidePredictor(model(), notANumber, kStart, kStart + 1), std::invalid_argument);
+  EXPECT_THROW((void)alongAxis(station({{"M2", 1, 0}}), 10), std::invalid_argument);
+  EXPECT_THROW((void)alongAxis(r, NAN), std::invalid_argument);
+  const TidePredictor p(model(), r, kStart, kStart + 1);
+  EXPECT_THROW((void)p.valueAt(kStart, 2), std::invalid_argument);
+}
+
 // ---- High and low waters ----------------------------------------------------------------
 
 // The pace every time's quintic in Newton's form, read from the cache as the header lays it
@@ -376,15 +535,15 @@ TEST(Prediction, NewtonQuinticOfTheFactorsMeetsTheExactOnesAtItsNodes) {
     r.convention = conv;
     const TidePredictor p(model(), r, kStart, kStart + 200);
     const size_t I = p.size();
-    TidePredictor::FactorCache cache;
+    detail::FactorCache cache;
     std::vector<std::complex<double>> F(I), dF(I), exact(I);
     double worstNode = 0, worstBetween = 0;
-    const double days = static_cast<double>(kNodeDays);
+    const double days = static_cast<double>(detail::kNodeDays);
     // Segments: the days from a multiple of kNodeDays (days counted from 0 h UT).
     const double first = (std::floor((kStart - 0.5) / days) + 1) * days + 0.5;
     for (int segment = 0; segment < 40; ++segment) {
       const double start = first + days * segment;  // 0 h UT of its first day
-      p.pacedFactors(start + 0.3, cache, F, dF);
+      detail::PredictorAccess::pacedFactors(p, start + 0.3, cache, F, dF);
       const double* c = cache.polynomialOf(static_cast<int64_t>(std::floor((start - 0.5) / days)));
       ASSERT_NE(c, nullptr);
       auto quinticAt = [&](size_t i, size_t part, double x) {
@@ -400,7 +559,7 @@ TEST(Prediction, NewtonQuinticOfTheFactorsMeetsTheExactOnesAtItsNodes) {
               std::abs(std::complex<double>(quinticAt(i, 0, x), quinticAt(i, 1, x)) - exact[i]));
       }
       for (double t = 0.0625; t < days; t += 0.375) {
-        p.pacedFactors(start + t, cache, F, dF);
+        detail::PredictorAccess::pacedFactors(p, start + t, cache, F, dF);
         p.exactFactors(start + t, exact);
         for (size_t i = 0; i < I; ++i)
           worstBetween = std::max(worstBetween, std::abs(F[i] - exact[i]));
@@ -432,15 +591,15 @@ TEST(Prediction, FactorPlanesAtAnyAddressOfADoubleAreThePacedFactors) {
     PredictionRequest r = bigStation(FactorPace::everyTime);
     r.constituents.resize(n);
     const TidePredictor p(model(), r, kStart, kStart + 30);
-    TidePredictor::FactorCache cache;
+    detail::FactorCache cache;
     std::vector<std::complex<double>> F(n), dF(n);
     const double t = kStart + 3.3;
-    p.pacedFactors(t, cache, F, dF);
+    detail::PredictorAccess::pacedFactors(p, t, cache, F, dF);
     for (size_t offset = 0; offset < 8; ++offset) {
       SCOPED_TRACE(std::to_string(n) + " constituents, offset " + std::to_string(offset));
       alignas(64) double planes[4 * 50 + 8];
       double* at = planes + offset;
-      p.pacedFactorPlanes(t, cache, at, at + n, at + 2 * n, at + 3 * n);
+      detail::PredictorAccess::pacedFactorPlanes(p, t, cache, at, at + n, at + 2 * n, at + 3 * n);
       for (size_t i = 0; i < n; ++i) {
         EXPECT_EQ(at[i], F[i].real());
         EXPECT_EQ(at[n + i], F[i].imag());
@@ -539,10 +698,12 @@ TEST(Extremes, AgreeWithAOneSecondSeriesWithDoubleHighWatersKept) {
     const std::vector<TideExtreme> found = extremes(p, start, end);
     // Brute force: the local extremes of the heights every second.
     const int64_t n = static_cast<int64_t>((end - start) * 86400);
-    TidePredictor::FactorCache cache;
+    detail::FactorCache cache;
     std::vector<double> h(static_cast<size_t>(n) + 1);
     for (int64_t j = 0; j <= n; ++j)
-      h[static_cast<size_t>(j)] = p.derivativesAt(start + static_cast<double>(j) / 86400, cache).h;
+      h[static_cast<size_t>(j)] =
+          detail::PredictorAccess::derivativesAt(p, start + static_cast<double>(j) / 86400, cache)
+              .h;
     std::vector<TideExtreme> brute;
     for (size_t j = 1; j + 1 < h.size(); ++j) {
       if ((h[j] > h[j - 1] && h[j] >= h[j + 1]) || (h[j] < h[j - 1] && h[j] <= h[j + 1]))
@@ -577,7 +738,7 @@ TEST(Extremes, WithDailyFactorsEachIsOnItsOwnDaysCurve) {
   hourly.gridHours = 1;  // an interval in twenty-four holds a day's change
   size_t acrossMidnight = 0;
   for (const TideExtreme& e : extremes(p, start, end, hourly)) {
-    const HeightDerivatives q = p.derivativesAt(e.jd);
+    const ValueDerivatives q = p.derivativesAt(e.jd);
     EXPECT_NEAR(e.height, q.h, 1e-11) << e.jd;
     EXPECT_LT(std::fabs(q.dh / q.d2h), 1e-7) << e.jd;  // hours
     const double hoursIntoDay = (e.jd - 0.5 - std::floor(e.jd - 0.5)) * 24;
@@ -745,14 +906,15 @@ TEST(Datums, OfAMixedStationAgreeWithABruteForceSeries) {
   const TideDatums d = computeDatums(p, start, end, opt);
   // Brute force: heights every 5 seconds; the local extremes; the definitions.
   const double dt = 5.0 / 86400;
-  TidePredictor::FactorCache cache;
-  double prev2 = p.derivativesAt(start, cache).h, prev = p.derivativesAt(start + dt, cache).h;
+  detail::FactorCache cache;
+  double prev2 = detail::PredictorAccess::derivativesAt(p, start, cache).h,
+         prev = detail::PredictorAccess::derivativesAt(p, start + dt, cache).h;
   std::vector<double> highSum(2, 0), lowSum(2, 0);
   std::vector<double> dayHigh, dayLow;
   double hat = -1e9, lat = 1e9, sumH = 0, sumL = 0;
   long nH = 0, nL = 0;
   for (double t = start + 2 * dt; t < end; t += dt) {
-    const double h = p.derivativesAt(t, cache).h;
+    const double h = detail::PredictorAccess::derivativesAt(p, t, cache).h;
     const double tp = t - dt;
     const size_t day = static_cast<size_t>((tp - start) * 24 / kTidalDayHours);
     if (dayHigh.size() <= day) dayHigh.resize(day + 1, -1e9), dayLow.resize(day + 1, 1e9);
@@ -775,7 +937,9 @@ TEST(Datums, OfAMixedStationAgreeWithABruteForceSeries) {
   const long n = d.heights;
   EXPECT_NEAR(static_cast<double>(n), 45 * 240 + 1, 1);
   for (long j = 0; j < n; ++j)
-    sum += p.derivativesAt(start + static_cast<double>(j) * 0.1 / 24, cache).h;
+    sum +=
+        detail::PredictorAccess::derivativesAt(p, start + static_cast<double>(j) * 0.1 / 24, cache)
+            .h;
   const double tol = 1e-6 * 2 * p.amplitudeSum();
   EXPECT_EQ(d.highs, nH);
   EXPECT_EQ(d.lows, nL);

@@ -17,6 +17,12 @@ cmake --install "$build_dir" --prefix "$prefix" >/dev/null
 include=$prefix/include
 [ -f "$include/helixor/core/constituents/case.h" ] || fail "no include/helixor/core/constituents/case.h"
 [ -f "$include/helixor/core/astro/detail/lunar_steps.h" ] || fail "no include/helixor/core/astro/detail/"
+# The prediction's kernel, caches and block sizes are no part of the interface.
+[ -f "$include/helixor/core/prediction/prediction.h" ] || fail "no include/helixor/core/prediction/prediction.h"
+[ ! -e "$include/helixor/core/prediction/detail" ] || fail "the prediction's internals are installed"
+if grep -nE 'kPrediction|kKernel|kNodeDays|kV0Days|rowsR|v0RateRad|keepDays' "$include/helixor/core/prediction/prediction.h"; then
+  fail "prediction.h names the kernel's block sizes or caches (above)"
+fi
 
 # Nothing of the PC or the programs in the installed headers.
 if grep -rnE '#[[:space:]]*include[[:space:]]*["<](platform|lib|batch|orbitron|python)/' "$include" ||

@@ -319,13 +319,24 @@ void analysisArguments(const ConstituentModel& model, std::span<const double> ju
   }
 }
 
-AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const double> julianDays,
-                              std::span<const double> heights, std::span<const size_t> constituents,
-                              std::span<const Inference> inferences,
-                              const AnalysisOptions& options) {
+std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
+                                          std::span<const double> julianDays,
+                                          std::span<const std::span<const double>> series,
+                                          std::span<const size_t> constituents,
+                                          std::span<const Inference> inferences,
+                                          const AnalysisOptions& options) {
   checkOptions(options);
-  if (julianDays.size() != heights.size())
-    throw std::invalid_argument("the times and the heights differ in number");
+  if (series.empty()) throw std::invalid_argument("no series to analyse");
+  for (std::span<const double> heights : series)
+    if (julianDays.size() != heights.size())
+      throw std::invalid_argument("the times and the heights differ in number");
+  const size_t K = series.size();
+  // A sample is used when every series has a value there (u and v are recorded together).
+  auto usable = [&](size_t i) {
+    for (std::span<const double> heights : series)
+      if (std::isnan(heights[i])) return false;
+    return true;
+  };
   if (constituents.empty())
     throw std::invalid_argument("no constituent to fit: the mean level alone is no analysis");
   const std::vector<size_t> list = columnList(model, constituents, inferences);
@@ -340,8 +351,9 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
     if (!std::isfinite(julianDays[i])) throw std::invalid_argument("a time is not finite");
     if (julianDays[i] < previous) throw std::invalid_argument("the times go back");
     previous = julianDays[i];
-    if (std::isnan(heights[i])) continue;
-    if (!std::isfinite(heights[i])) throw std::invalid_argument("a height is infinite");
+    if (!usable(i)) continue;
+    for (std::span<const double> heights : series)
+      if (!std::isfinite(heights[i])) throw std::invalid_argument("a height is infinite");
     if (n++ == 0) firstJd = julianDays[i];
     lastJd = julianDays[i];
   }
@@ -350,13 +362,14 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
                                 " usable heights, fewer than the unknowns plus one (" +
                                 std::to_string(p + 1) + ")");
 
-  AnalysisResult result;
-  result.nodal = options.nodal;
-  result.samples = n;
-  result.unknowns = p;
-  result.middleJd = (firstJd + lastJd) / 2;
-  result.durationHours = (lastJd - firstJd) * 24.0;
-  Arguments args(model, list, options, firstJd, lastJd, result.notes);
+  std::vector<AnalysisResult> results(K);
+  AnalysisResult& common = results[0];  // what every series shares, set here
+  common.nodal = options.nodal;
+  common.samples = n;
+  common.unknowns = p;
+  common.middleJd = (firstJd + lastJd) / 2;
+  common.durationHours = (lastJd - firstJd) * 24.0;
+  Arguments args(model, list, options, firstJd, lastJd, common.notes);
   const size_t w = list.size();
 
   // For each inferred column constituent, the fitted column it adds to.
@@ -366,14 +379,16 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
     target[nFit + k] = static_cast<size_t>(
         std::find(constituents.begin(), constituents.end(), inferences[k].reference) -
         constituents.begin());
-  const double yOrigin = [&] {
-    for (size_t i = 0; i < heights.size(); ++i)
-      if (!std::isnan(heights[i])) return heights[i];
-    return 0.0;
-  }();
+  std::vector<double> yOrigin(K, 0.0);
+  for (size_t i = 0; i < julianDays.size(); ++i)
+    if (usable(i)) {
+      for (size_t c = 0; c < K; ++c) yOrigin[c] = series[c][i];
+      break;
+    }
 
   // Forms the rows of the usable samples from index `from` on, at most `rows`, into X (and
-  // y - yOrigin into y); returns the next index and the count.
+  // each series' values less its yOrigin into a column of Y); returns the next index and the
+  // count.
   const size_t blockRows = std::max<size_t>(options.blockRows, 1);
   std::vector<double> jd, phase, f;
   std::vector<size_t> used;
@@ -385,12 +400,12 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
     inferenceCos.push_back(std::cos(-i.phaseDifference * kDegree));
     inferenceSin.push_back(std::sin(-i.phaseDifference * kDegree));
   }
-  auto formRows = [&](size_t from, auto&& X, auto&& y, size_t& count) {
+  auto formRows = [&](size_t from, auto&& X, auto&& Y, size_t& count) {
     jd.clear();
     used.clear();
     size_t i = from;
-    for (; i < heights.size() && jd.size() < blockRows; ++i)
-      if (!std::isnan(heights[i])) {
+    for (; i < julianDays.size() && jd.size() < blockRows; ++i)
+      if (usable(i)) {
         jd.push_back(julianDays[i]);
         used.push_back(i);
       }
@@ -408,7 +423,7 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
         sinA[j] = e.imag();
       }
       X(row, 0) = 1.0;
-      if (options.trend) X(row, 1) = (jd[r] - result.middleJd) / 365.25;
+      if (options.trend) X(row, 1) = (jd[r] - common.middleJd) / 365.25;
       for (size_t j = 0; j < nFit; ++j) {
         X(row, static_cast<Eigen::Index>(base + 2 * j)) = f[r * w + j] * cosA[j];
         X(row, static_cast<Eigen::Index>(base + 2 * j + 1)) = f[r * w + j] * sinA[j];
@@ -422,28 +437,35 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
         X(row, static_cast<Eigen::Index>(base + 2 * target[j] + 1)) +=
             amp * (sinA[j] * cd + cosA[j] * sd);
       }
-      y(row) = heights[used[r]] - yOrigin;
+      for (size_t c = 0; c < K; ++c)
+        Y(row, static_cast<Eigen::Index>(c)) = series[c][used[r]] - yOrigin[c];
     }
     return i;
   };
 
-  // Pass 1: the sequential QR of [X y]; the top (p + 1) x (p + 1) rows of work carry the
-  // triangle [R, Q^T y; 0, sqrt(RSS)] from block to block.
-  const Eigen::Index P = static_cast<Eigen::Index>(p);
-  Eigen::MatrixXd work = Eigen::MatrixXd::Zero(P + 1 + static_cast<Eigen::Index>(blockRows), P + 1);
-  for (size_t i = 0; i < heights.size();) {
+  // Pass 1: the sequential QR of [X Y], one factorisation for every series; the top
+  // (p + K) x (p + K) rows of work carry the triangle [R, Q^T Y; 0, T] from block to block,
+  // T upper triangular with series c's RSS the sum of the squares of its column c (the first
+  // p reflectors are X's alone, the later ones only mix the rows below p).
+  const Eigen::Index P = static_cast<Eigen::Index>(p), KK = static_cast<Eigen::Index>(K);
+  Eigen::MatrixXd work =
+      Eigen::MatrixXd::Zero(P + KK + static_cast<Eigen::Index>(blockRows), P + KK);
+  for (size_t i = 0; i < julianDays.size();) {
     size_t count = 0;
     auto rows = work.bottomRows(static_cast<Eigen::Index>(blockRows));
-    i = formRows(i, rows.leftCols(P), rows.col(P), count);
+    i = formRows(i, rows.leftCols(P), rows.rightCols(KK), count);
     if (count == 0) break;
-    const Eigen::Index used_rows = P + 1 + static_cast<Eigen::Index>(count);
+    const Eigen::Index used_rows = P + KK + static_cast<Eigen::Index>(count);
     Eigen::Ref<Eigen::MatrixXd> active = work.topRows(used_rows);
     Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(active);
-    work.topRows(P + 1).triangularView<Eigen::StrictlyLower>().setZero();
+    work.topRows(P + KK).triangularView<Eigen::StrictlyLower>().setZero();
   }
   const Eigen::MatrixXd R = work.topLeftCorner(P, P).triangularView<Eigen::Upper>();
-  const Eigen::VectorXd qty = work.col(P).head(P);
-  const double rss = work(P, P) * work(P, P);
+  std::vector<double> rss(K, 0.0);
+  for (size_t c = 0; c < K; ++c)
+    for (Eigen::Index r = P; r <= P + static_cast<Eigen::Index>(c); ++r)
+      rss[c] +=
+          work(r, P + static_cast<Eigen::Index>(c)) * work(r, P + static_cast<Eigen::Index>(c));
 
   Eigen::ColPivHouseholderQR<Eigen::MatrixXd> check(R);
   check.setThreshold(1e-10);
@@ -456,11 +478,14 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
     throw std::invalid_argument("the record cannot separate the constituents: the column of " +
                                 what + " depends on the others");
   }
-  const Eigen::VectorXd x = R.triangularView<Eigen::Upper>().solve(qty);
+  std::vector<Eigen::VectorXd> xs(K);
+  for (size_t c = 0; c < K; ++c) {
+    const Eigen::VectorXd qty = work.col(P + static_cast<Eigen::Index>(c)).head(P);
+    xs[c] = R.triangularView<Eigen::Upper>().solve(qty);
+  }
   const Eigen::MatrixXd Rinv =
       R.triangularView<Eigen::Upper>().solve(Eigen::MatrixXd::Identity(P, P));
   const Eigen::MatrixXd C = Rinv * Rinv.transpose();
-  const double s2 = rss / static_cast<double>(n - p);
 
   // The periodogram's frequencies (cycles per day) in each band that holds a constituent.
   const double T = lastJd - firstJd;
@@ -488,111 +513,143 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
     }
   }
 
-  // Pass 2: the residual, its statistics and its periodogram sums.
-  double sumR2 = 0, maxR = 0, sumY = 0, sumY2 = 0;
+  // Pass 2: each series' residual, its statistics and its periodogram sums.
   const size_t nf = freq.size();
-  std::vector<std::complex<double>> sums(nf);
+  struct Residual {
+    double sumR2 = 0, maxR = 0, sumY = 0, sumY2 = 0;
+    std::vector<std::complex<double>> sums;
+  };
+  std::vector<Residual> residuals(K);
+  for (Residual& q : residuals) q.sums.resize(nf);
   std::vector<Rotor> waves(nf);
   Eigen::MatrixXd X(static_cast<Eigen::Index>(blockRows), P);
-  Eigen::VectorXd y(static_cast<Eigen::Index>(blockRows));
-  for (size_t i = 0; i < heights.size();) {
+  Eigen::MatrixXd Y(static_cast<Eigen::Index>(blockRows), KK);
+  for (size_t i = 0; i < julianDays.size();) {
     size_t count = 0;
-    i = formRows(i, X, y, count);
+    i = formRows(i, X, Y, count);
     if (count == 0) break;
     const Eigen::Index rows = static_cast<Eigen::Index>(count);
-    const Eigen::VectorXd r = y.head(rows) - X.topRows(rows) * x;
     const double nominal = count > 1 ? jd[1] - jd[0] : 0.0;
-    for (size_t k = 0; k < nf; ++k)
-      waves[k].start(-2 * std::numbers::pi * freq[k] * (jd[0] - firstJd),
-                     -2 * std::numbers::pi * freq[k] * nominal);
-    for (Eigen::Index t = 0; t < rows; ++t) {
-      const double rt = r(t);
-      sumR2 += rt * rt;
-      maxR = std::max(maxR, std::fabs(rt));
-      sumY += y(t);
-      sumY2 += y(t) * y(t);
-      const double days = jd[static_cast<size_t>(t)] - firstJd;
+    for (size_t c = 0; c < K; ++c) {
+      Residual& q = residuals[c];
+      const Eigen::VectorXd y = Y.col(static_cast<Eigen::Index>(c));
+      const Eigen::VectorXd r = y.head(rows) - X.topRows(rows) * xs[c];
       for (size_t k = 0; k < nf; ++k)
-        sums[k] += rt * waves[k].next(-2 * std::numbers::pi * freq[k] * days);
+        waves[k].start(-2 * std::numbers::pi * freq[k] * (jd[0] - firstJd),
+                       -2 * std::numbers::pi * freq[k] * nominal);
+      for (Eigen::Index t = 0; t < rows; ++t) {
+        const double rt = r(t);
+        q.sumR2 += rt * rt;
+        q.maxR = std::max(q.maxR, std::fabs(rt));
+        q.sumY += y(t);
+        q.sumY2 += y(t) * y(t);
+        const double days = jd[static_cast<size_t>(t)] - firstJd;
+        for (size_t k = 0; k < nf; ++k)
+          q.sums[k] += rt * waves[k].next(-2 * std::numbers::pi * freq[k] * days);
+      }
     }
   }
   const double nd = static_cast<double>(n);
-  std::vector<double> bandSum(kBands, 0), bandCount(kBands, 0);
-  for (size_t k = 0; k < nf; ++k) {
-    bandSum[static_cast<size_t>(freqBand[k])] += std::norm(sums[k]) / nd;
-    bandCount[static_cast<size_t>(freqBand[k])] += 1;
+  for (size_t c = 1; c < K; ++c) {
+    results[c].nodal = common.nodal;
+    results[c].samples = common.samples;
+    results[c].unknowns = common.unknowns;
+    results[c].middleJd = common.middleJd;
+    results[c].durationHours = common.durationHours;
+    results[c].notes = common.notes;
   }
-  result.bandPowerRatio.assign(kBands, 0.0);
-  for (int b = 0; b < kBands; ++b)
-    if (bandCount[static_cast<size_t>(b)] > 0 && s2 > 0)
-      result.bandPowerRatio[static_cast<size_t>(b)] =
-          bandSum[static_cast<size_t>(b)] / bandCount[static_cast<size_t>(b)] / s2;
-
-  result.residualRms = std::sqrt(sumR2 / nd);
-  result.residualMax = maxR;
-  result.residualSigma = std::sqrt(s2);
-  const double varY = sumY2 / nd - (sumY / nd) * (sumY / nd);
-  result.varianceExplained = varY > 0 ? 1.0 - (sumR2 / nd) / varY : 0.0;
-  result.z0 = x(0) + yOrigin;
-  result.z0Ci = kZ95 * std::sqrt(s2 * C(0, 0));
-  if (options.trend) {
-    result.trend = x(1);
-    result.trendCi = kZ95 * std::sqrt(s2 * C(1, 1));
-  }
-
-  for (size_t j = 0; j < nFit; ++j) {
-    const Eigen::Index ia = static_cast<Eigen::Index>(base + 2 * j), ib = ia + 1;
-    const ConstituentIdentity id = model.identity(constituents[j]);
-    ConstituentFit c;
-    c.constituent = constituents[j];
-    c.name = id.name;
-    c.speed = id.speed;
-    c.a = x(ia);
-    c.b = x(ib);
-    c.amplitude = std::hypot(c.a, c.b);
-    c.phase = std::atan2(c.b, c.a) / kDegree;
-    if (c.phase < 0) c.phase += 360.0;
-    if (c.phase >= 360.0) c.phase -= 360.0;
-    const double H = c.amplitude;
-    const double caa = C(ia, ia), cbb = C(ib, ib), cab = C(ia, ib);
-    double varH = 0, varG = 0;
-    if (H > 0) {
-      varH = s2 * (c.a * c.a * caa + 2 * c.a * c.b * cab + c.b * c.b * cbb) / (H * H);
-      varG = s2 * (c.b * c.b * caa - 2 * c.a * c.b * cab + c.a * c.a * cbb) / (H * H * H * H);
-    } else {
-      varH = s2 * std::max(caa, cbb);
-      varG = std::numbers::pi * std::numbers::pi;
+  for (size_t s = 0; s < K; ++s) {
+    AnalysisResult& result = results[s];
+    const Eigen::VectorXd& x = xs[s];
+    const double s2 = rss[s] / static_cast<double>(n - p);
+    const double sumR2 = residuals[s].sumR2, maxR = residuals[s].maxR;
+    const double sumY = residuals[s].sumY, sumY2 = residuals[s].sumY2;
+    const std::vector<std::complex<double>>& sums = residuals[s].sums;
+    std::vector<double> bandSum(kBands, 0), bandCount(kBands, 0);
+    for (size_t k = 0; k < nf; ++k) {
+      bandSum[static_cast<size_t>(freqBand[k])] += std::norm(sums[k]) / nd;
+      bandCount[static_cast<size_t>(freqBand[k])] += 1;
     }
-    c.band = bandOf(id.speed);
-    const double ratio = result.bandPowerRatio[static_cast<size_t>(c.band)];
-    const double colour = ratio > 0 ? ratio : 1.0;
-    c.amplitudeCi = kZ95 * std::sqrt(varH);
-    c.phaseCi = std::min(180.0, kZ95 * std::sqrt(varG) / kDegree);
-    c.amplitudeCiColoured = kZ95 * std::sqrt(varH * colour);
-    c.phaseCiColoured = std::min(180.0, kZ95 * std::sqrt(varG * colour) / kDegree);
-    c.snr = varH > 0 ? H * H / varH : INFINITY;
-    result.constituents.push_back(c);
+    result.bandPowerRatio.assign(kBands, 0.0);
+    for (int b = 0; b < kBands; ++b)
+      if (bandCount[static_cast<size_t>(b)] > 0 && s2 > 0)
+        result.bandPowerRatio[static_cast<size_t>(b)] =
+            bandSum[static_cast<size_t>(b)] / bandCount[static_cast<size_t>(b)] / s2;
+
+    result.residualRms = std::sqrt(sumR2 / nd);
+    result.residualMax = maxR;
+    result.residualSigma = std::sqrt(s2);
+    const double varY = sumY2 / nd - (sumY / nd) * (sumY / nd);
+    result.varianceExplained = varY > 0 ? 1.0 - (sumR2 / nd) / varY : 0.0;
+    result.z0 = x(0) + yOrigin[s];
+    result.z0Ci = kZ95 * std::sqrt(s2 * C(0, 0));
+    if (options.trend) {
+      result.trend = x(1);
+      result.trendCi = kZ95 * std::sqrt(s2 * C(1, 1));
+    }
+
+    for (size_t j = 0; j < nFit; ++j) {
+      const Eigen::Index ia = static_cast<Eigen::Index>(base + 2 * j), ib = ia + 1;
+      const ConstituentIdentity id = model.identity(constituents[j]);
+      ConstituentFit c;
+      c.constituent = constituents[j];
+      c.name = id.name;
+      c.speed = id.speed;
+      c.a = x(ia);
+      c.b = x(ib);
+      c.amplitude = std::hypot(c.a, c.b);
+      c.phase = std::atan2(c.b, c.a) / kDegree;
+      if (c.phase < 0) c.phase += 360.0;
+      if (c.phase >= 360.0) c.phase -= 360.0;
+      const double H = c.amplitude;
+      const double caa = C(ia, ia), cbb = C(ib, ib), cab = C(ia, ib);
+      double varH = 0, varG = 0;
+      if (H > 0) {
+        varH = s2 * (c.a * c.a * caa + 2 * c.a * c.b * cab + c.b * c.b * cbb) / (H * H);
+        varG = s2 * (c.b * c.b * caa - 2 * c.a * c.b * cab + c.a * c.a * cbb) / (H * H * H * H);
+      } else {
+        varH = s2 * std::max(caa, cbb);
+        varG = std::numbers::pi * std::numbers::pi;
+      }
+      c.band = bandOf(id.speed);
+      const double ratio = result.bandPowerRatio[static_cast<size_t>(c.band)];
+      const double colour = ratio > 0 ? ratio : 1.0;
+      c.amplitudeCi = kZ95 * std::sqrt(varH);
+      c.phaseCi = std::min(180.0, kZ95 * std::sqrt(varG) / kDegree);
+      c.amplitudeCiColoured = kZ95 * std::sqrt(varH * colour);
+      c.phaseCiColoured = std::min(180.0, kZ95 * std::sqrt(varG * colour) / kDegree);
+      c.snr = varH > 0 ? H * H / varH : INFINITY;
+      result.constituents.push_back(c);
+    }
+    for (size_t k = 0; k < inferences.size(); ++k) {
+      const Inference& inf = inferences[k];
+      const ConstituentFit& ref = result.constituents[target[nFit + k]];
+      const ConstituentIdentity id = model.identity(inf.constituent);
+      ConstituentFit c = ref;
+      c.constituent = inf.constituent;
+      c.name = id.name;
+      c.speed = id.speed;
+      c.amplitude = inf.ratio * ref.amplitude;
+      c.phase = std::fmod(ref.phase + inf.phaseDifference, 360.0);
+      if (c.phase < 0) c.phase += 360.0;
+      c.a = c.amplitude * std::cos(c.phase * kDegree);
+      c.b = c.amplitude * std::sin(c.phase * kDegree);
+      c.amplitudeCi = inf.ratio * ref.amplitudeCi;
+      c.amplitudeCiColoured = inf.ratio * ref.amplitudeCiColoured;
+      c.band = bandOf(id.speed);
+      c.inferredFrom = inf.reference;
+      result.constituents.push_back(c);
+    }
   }
-  for (size_t k = 0; k < inferences.size(); ++k) {
-    const Inference& inf = inferences[k];
-    const ConstituentFit& ref = result.constituents[target[nFit + k]];
-    const ConstituentIdentity id = model.identity(inf.constituent);
-    ConstituentFit c = ref;
-    c.constituent = inf.constituent;
-    c.name = id.name;
-    c.speed = id.speed;
-    c.amplitude = inf.ratio * ref.amplitude;
-    c.phase = std::fmod(ref.phase + inf.phaseDifference, 360.0);
-    if (c.phase < 0) c.phase += 360.0;
-    c.a = c.amplitude * std::cos(c.phase * kDegree);
-    c.b = c.amplitude * std::sin(c.phase * kDegree);
-    c.amplitudeCi = inf.ratio * ref.amplitudeCi;
-    c.amplitudeCiColoured = inf.ratio * ref.amplitudeCiColoured;
-    c.band = bandOf(id.speed);
-    c.inferredFrom = inf.reference;
-    result.constituents.push_back(c);
-  }
-  return result;
+  return results;
+}
+
+AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const double> julianDays,
+                              std::span<const double> heights, std::span<const size_t> constituents,
+                              std::span<const Inference> inferences,
+                              const AnalysisOptions& options) {
+  const std::span<const double> one[1] = {heights};
+  return std::move(analyseSeries(model, julianDays, one, constituents, inferences, options)[0]);
 }
 
 }  // namespace tide

@@ -13,8 +13,11 @@
 #include <utility>
 
 #include "helixor/core/errors.h"
+#include "helixor/core/prediction/detail/predictor_internals.h"
 
 namespace tide {
+
+using namespace detail;
 
 namespace {
 
@@ -169,8 +172,7 @@ void seriesDerivatives(const SeriesTerms& t, int order, double* scratch, double*
 // rounding, with no cosine per term and time.
 class LocalSeries {
  public:
-  LocalSeries(const TidePredictor& p, double gridHours, double startJd,
-              TidePredictor::FactorCache& cache)
+  LocalSeries(const TidePredictor& p, double gridHours, double startJd, FactorCache& cache)
       : p_(p),
         I_(p.size()),
         V_((I_ + kLanes - 1) / kLanes),
@@ -189,7 +191,7 @@ class LocalSeries {
     // The rates of V0 at the start: they drift by 1e-11 of themselves at most from one epoch
     // of V0 to the next, which expand corrects in the phasors.
     std::vector<double> H(N_, 0.0), V0(I_), rate(I_);
-    p.v0At(startJd, cache, V0, rate);
+    PredictorAccess::v0At(p, startJd, cache, V0, rate);
     for (size_t i = 0; i < I_; ++i) {
       w_[i] = rate[i] * kRad;
       w2_[i] = w_[i] * w_[i];
@@ -239,13 +241,12 @@ class LocalSeries {
   // of V0 (TidePredictor), and rotated by the two tables from there, so that they depend on
   // j alone; the rotation at the tables' rates w is then corrected to the rates v of V0's
   // epoch by e^{i delta}, delta = (v - w) (hours from the anchor) (SeriesTerms).
-  void expand(double startJd, int64_t j, double factorJd, TidePredictor::FactorCache& cache,
-              double* d) {
+  void expand(double startJd, int64_t j, double factorJd, FactorCache& cache, double* d) {
     const TimeGrid grid{startJd, step_, j + 1};
     const int64_t epochFirst = firstPointFrom(grid, v0EpochStart(v0EpochOf(grid.timeOf(j))));
     const int64_t anchor = std::max(j - j % kPhasorAnchor, epochFirst);
     if (!haveAnchor_ || anchor != anchorIndex_) {
-      p_.phasorsAt(grid.timeOf(anchor), cache, anchor_);
+      PredictorAccess::phasorsAt(p_, grid.timeOf(anchor), cache, anchor_);
       for (size_t i = 0; i < I_; ++i) {
         Pr_[i] = anchor_[i].real();
         Pi_[i] = anchor_[i].imag();
@@ -259,7 +260,8 @@ class LocalSeries {
     const double* f = fine_.data() + 2 * (r % kFineRotations) * N_;
     double* planes = F_.data();
     const size_t n = N_;
-    p_.pacedFactorPlanes(factorJd, cache, planes, planes + n, planes + 2 * n, planes + 3 * n);
+    PredictorAccess::pacedFactorPlanes(p_, factorJd, cache, planes, planes + n, planes + 2 * n,
+                                       planes + 3 * n);
     // K and K' at factorJd, so K - K' (factorJd - c) at the middle (the grid's instant of
     // point j, as TimeGrid::timeOf, and half a step).
     const double middle = startJd + static_cast<double>(j) * step_ / 24.0 + 0.5 * step_ / 24.0;
@@ -331,8 +333,8 @@ struct Polynomials {
     return t;
   }();
 
-  HeightDerivatives at(double x) const {
-    HeightDerivatives r{h[n], dh[n], d2h[n]};
+  ValueDerivatives at(double x) const {
+    ValueDerivatives r{h[n], dh[n], d2h[n]};
     for (int m = n - 1; m >= 0; --m) {
       r.h = r.h * x + h[m];
       r.dh = r.dh * x + dh[m];
@@ -351,8 +353,8 @@ double utDay(double jd) {
 // end, da >= 0 > db for a high (the other way round for a low). f e^{iu} is taken at the
 // interval's middle; where the turning point falls in another UT day, at the turning point,
 // and the zero is sought again from there.
-TideExtreme refine(LocalSeries& series, TidePredictor::FactorCache& cache, double startJd,
-                   int64_t j, double a, double da, double db, double span) {
+TideExtreme refine(LocalSeries& series, FactorCache& cache, double startJd, int64_t j, double a,
+                   double da, double db, double span) {
   double d[kMaxOrder + 2];
   const int n = series.order();
   const double half = 0.5 * span;
@@ -367,7 +369,7 @@ TideExtreme refine(LocalSeries& series, TidePredictor::FactorCache& cache, doubl
     const Polynomials poly(d, n);
     double lo = -half, hi = half;  // the bracket
     for (int it = 0; it < 60; ++it) {
-      const HeightDerivatives q = poly.at(x);
+      const ValueDerivatives q = poly.at(x);
       if ((q.dh >= 0) == rising)
         lo = x;
       else
@@ -462,7 +464,7 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
   // One cache of f and u for the grid and the refinement: it keeps the nodes and quintics of
   // a whole part of the grid (one thread takes kPredictionAnchor points at a time), which
   // the refinement then reads again.
-  TidePredictor::FactorCache cache;
+  FactorCache cache;
   cache.keepDays =
       static_cast<size_t>(std::ceil(static_cast<double>(kPredictionAnchor) * grid / 24.0)) + 8;
   LocalSeries series(p, grid, startJd, cache);
@@ -498,7 +500,7 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
   // whole block of it.
   const double linearHours = grid * kPredictionBlock;
   if (options.threads == 1)
-    p.predictRates(g, scan, cache, linearHours);
+    PredictorAccess::predictRates(g, p, scan, cache, linearHours);
   else
     p.predictRates(g, scan, options.threads, linearHours);
   for (const TideExtreme& e : pending) sink(e);

@@ -16,8 +16,11 @@
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/latitude_factors.h"
 #include "helixor/core/prediction/detail/prediction_kernel.h"
+#include "helixor/core/prediction/detail/predictor_internals.h"
 
 namespace tide {
+
+using namespace detail;
 
 namespace {
 
@@ -208,17 +211,36 @@ __attribute__((always_inline)) inline void blockTermsOf(bool moving, bool rates,
 }
 }  // namespace
 
-TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest request,
+PredictorCore::PredictorCore(const ConstituentModel& model, PredictionRequest request,
                              double startJd, double endJd)
-    : model_(&model),
-      convention_(request.convention),
+    : convention_(request.convention),
       pace_(request.pace),
-      Z0_(request.Z0),
+      components_(1 + request.moreComponents.size()),
       startJd_(startJd),
       endJd_(endJd) {
   if (!std::isfinite(startJd) || !std::isfinite(endJd) || endJd < startJd)
     throw std::invalid_argument("prediction: the span's end lies before its start");
   if (!std::isfinite(request.Z0)) throw std::invalid_argument("prediction: Z0 is not a number");
+  if (request.moreComponents.size() > 1)
+    throw std::invalid_argument("prediction: a scalar or a 2-vector, not " +
+                                std::to_string(components_.size()) + " components");
+  components_[0].Z0 = request.Z0;
+  for (size_t c = 1; c < components_.size(); ++c) {
+    const ComponentConstants& more = request.moreComponents[c - 1];
+    if (more.amplitude.size() != request.constituents.size() ||
+        more.phaseLag.size() != request.constituents.size())
+      throw std::invalid_argument("prediction: component " + std::to_string(c + 1) +
+                                  " has not one amplitude and phase lag per constituent");
+    if (!std::isfinite(more.mean))
+      throw std::invalid_argument("prediction: a component's mean is not a number");
+    components_[c].Z0 = more.mean;
+    for (size_t i = 0; i < more.amplitude.size(); ++i) {
+      if (!std::isfinite(more.amplitude[i]) || !std::isfinite(more.phaseLag[i]))
+        throw std::invalid_argument("prediction: an amplitude or phase lag is not a number");
+      components_[c].H.push_back(more.amplitude[i]);
+      components_[c].gRad.push_back(reducedDegrees(more.phaseLag[i]) * kRad);
+    }
+  }
   for (const StationConstituent& c : request.constituents) {
     if (c.index >= model.size())
       throw std::invalid_argument("prediction: constituent index " + std::to_string(c.index) +
@@ -227,8 +249,8 @@ TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest re
       throw std::invalid_argument("prediction: an amplitude or phase lag is not a number");
     const ConstituentIdentity id = model.identity(c.index);
     index_.push_back(c.index);
-    H_.push_back(c.amplitude);
-    gRad_.push_back(reducedDegrees(c.phaseLag) * kRad);
+    components_[0].H.push_back(c.amplitude);
+    components_[0].gRad.push_back(reducedDegrees(c.phaseLag) * kRad);
     speedDeg_.push_back(id.speed);
     std::vector<std::pair<size_t, double>> terms;
     bool whole = true;
@@ -285,19 +307,19 @@ TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest re
   for (size_t k = 0; k < index_.size(); ++k)
     if (index_[k] >= model.mains.size()) subIndex_[k] = subModel_.mains.size() + compoundOf[k];
   if (pace_ == FactorPace::perInterval) {
-    intervalFactors_.resize(H_.size());
+    intervalFactors_.resize(index_.size());
     exactFactors(0.5 * (startJd + endJd), intervalFactors_);
   }
 }
 
-double TidePredictor::amplitudeSum() const {
+double PredictorCore::amplitudeSum() const {
   double s = 0;
-  for (double h : H_) s += std::fabs(h);
+  for (double h : components_[0].H) s += std::fabs(h);
   return s;
 }
 
-void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
-  if (out.size() != H_.size()) throw std::invalid_argument("exactFactors: wrong output size");
+void PredictorCore::exactFactors(double jd, std::span<cplx> out) const {
+  if (out.size() != index_.size()) throw std::invalid_argument("exactFactors: wrong output size");
   if (convention_ == NodalConvention::formulas) {
     // f and u of the standard constituents the station reads (the values of
     // standardFactorsAt, for those alone), each as z = f e^{iu}; a constituent's f e^{iu} is
@@ -329,7 +351,7 @@ void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
       else
         z[k] = std::polar(f[k], u[k] * kRad);
     }
-    for (size_t i = 0; i < H_.size(); ++i) {
+    for (size_t i = 0; i < index_.size(); ++i) {
       if (wholeCoefficients_[i] == 0) {
         double fi = 1, ui = 0;
         for (const auto& [slot, c] : formulaTerms_[i]) {
@@ -365,11 +387,11 @@ void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
   std::vector<double> V0(n), u(n), f(n);
   const double at[1] = {jd};
   argumentsAt(subModel_, at, t, LatitudeFactors{r1_, r2_}, {V0, u, f});
-  for (size_t i = 0; i < H_.size(); ++i)
+  for (size_t i = 0; i < index_.size(); ++i)
     out[i] = std::polar(f[subIndex_[i]], u[subIndex_[i]] * kRad);
 }
 
-const std::vector<cplx>& TidePredictor::factorNode(int64_t k, FactorCache& cache) const {
+const std::vector<cplx>& PredictorCore::factorNode(int64_t k, FactorCache& cache) const {
   // Node k: at 12 h UT of day k for the daily pace; at 0 h UT of day k kNodeDays for the
   // interpolation of the pace everyTime.
   const int64_t have = static_cast<int64_t>(cache.nodes.size());
@@ -383,7 +405,7 @@ const std::vector<cplx>& TidePredictor::factorNode(int64_t k, FactorCache& cache
       cache.nodes.erase(cache.nodes.begin());
       ++cache.firstNode;
     }
-    std::vector<cplx> v(H_.size());
+    std::vector<cplx> v(index_.size());
     const double at = pace_ == FactorPace::daily ? static_cast<double>(k) + 1.0
                                                  : static_cast<double>(k * kNodeDays) + 0.5;
     exactFactors(at, v);
@@ -406,8 +428,8 @@ const std::vector<cplx>& TidePredictor::factorNode(int64_t k, FactorCache& cache
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
 const double*
-TidePredictor::segmentPolynomial(int64_t k, FactorCache& cache) const {
-  const size_t I = H_.size();
+PredictorCore::segmentPolynomial(int64_t k, FactorCache& cache) const {
+  const size_t I = index_.size();
   const size_t slots = std::max<size_t>(cache.keepDays / kNodeDays + 2, 2);
   if (cache.segments.size() != slots || cache.polynomials.size() != 12 * I * slots) {
     cache.segments.assign(slots, std::numeric_limits<int64_t>::min());
@@ -448,7 +470,7 @@ TidePredictor::segmentPolynomial(int64_t k, FactorCache& cache) const {
   return c;
 }
 
-const double* TidePredictor::FactorCache::polynomialOf(int64_t k) const {
+const double* FactorCache::polynomialOf(int64_t k) const {
   const size_t slots = segments.size();
   if (slots == 0) return nullptr;
   const int64_t n = static_cast<int64_t>(slots);
@@ -457,10 +479,10 @@ const double* TidePredictor::FactorCache::polynomialOf(int64_t k) const {
   return polynomials.data() + polynomials.size() / slots * slot;
 }
 
-void TidePredictor::pacedFactors(double jd, FactorCache& cache, std::span<cplx> F,
+void PredictorCore::pacedFactors(double jd, FactorCache& cache, std::span<cplx> F,
                                  std::span<cplx> dF) const {
   // The planes' values, as complex numbers.
-  const size_t I = H_.size();
+  const size_t I = index_.size();
   std::vector<double> p(4 * I);
   pacedFactorPlanes(jd, cache, p.data(), p.data() + I, dF.empty() ? nullptr : p.data() + 2 * I,
                     p.data() + 3 * I);
@@ -515,10 +537,10 @@ void quinticPlanes(const double* __restrict c, size_t I, double x, double* __res
 
 }  // namespace
 
-void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __restrict Fr,
+void PredictorCore::pacedFactorPlanes(double jd, FactorCache& cache, double* __restrict Fr,
                                       double* __restrict Fi, double* __restrict dFr,
                                       double* __restrict dFi) const {
-  const size_t I = H_.size();
+  const size_t I = index_.size();
   if (pace_ != FactorPace::everyTime) {
     const cplx* v = pace_ == FactorPace::perInterval ? intervalFactors_.data()
                                                      : factorNode(dayOf(jd), cache).data();
@@ -536,16 +558,16 @@ void TidePredictor::pacedFactorPlanes(double jd, FactorCache& cache, double* __r
   quinticPlanes(segmentPolynomial(k, cache), I, segmentX(jd, k), Fr, Fi, dFr, dFi);
 }
 
-int64_t v0EpochOf(double jd) {
+int64_t detail::v0EpochOf(double jd) {
   const int64_t day = dayOf(jd);
   return day >= 0 ? day / kV0Days : -((-day + kV0Days - 1) / kV0Days);
 }
 
-double v0EpochStart(int64_t e) {
+double detail::v0EpochStart(int64_t e) {
   return static_cast<double>(e * kV0Days) + 0.5;
 }
 
-int64_t firstPointFrom(const TimeGrid& grid, double jd) {
+int64_t detail::firstPointFrom(const TimeGrid& grid, double jd) {
   if (grid.count <= 0) return 0;
   if (grid.timeOf(0) >= jd) return 0;
   if (grid.timeOf(grid.count - 1) < jd) return grid.count;
@@ -557,16 +579,16 @@ int64_t firstPointFrom(const TimeGrid& grid, double jd) {
   return k;
 }
 
-void TidePredictor::exactV0(double jd, std::vector<double>& out) const {
+void PredictorCore::exactV0(double jd, std::vector<double>& out) const {
   std::vector<double> V0(subModel_.size());
   const double at[1] = {jd};
   equilibriumArgumentsAt(subModel_, at, V0);
-  out.resize(H_.size());
-  for (size_t i = 0; i < H_.size(); ++i) out[i] = V0[subIndex_[i]];
+  out.resize(index_.size());
+  for (size_t i = 0; i < index_.size(); ++i) out[i] = V0[subIndex_[i]];
 }
 
-void TidePredictor::loadV0Epoch(int64_t e, FactorCache& cache) const {
-  const size_t I = H_.size();
+void PredictorCore::loadV0Epoch(int64_t e, FactorCache& cache) const {
+  const size_t I = index_.size();
   if (cache.v0Epoch == e && cache.v0Start.size() == I) return;
   if (cache.v0Epoch == e - 1 && cache.v0End.size() == I)
     cache.v0Start.swap(cache.v0End);  // walking on: the last epoch's end is this one's start
@@ -588,59 +610,71 @@ void TidePredictor::loadV0Epoch(int64_t e, FactorCache& cache) const {
   cache.v0Epoch = e;
 }
 
-void TidePredictor::v0At(double jd, FactorCache& cache, std::span<double> V0,
+void PredictorCore::v0At(double jd, FactorCache& cache, std::span<double> V0,
                          std::span<double> rate) const {
-  if (V0.size() != H_.size() || rate.size() != H_.size())
+  if (V0.size() != index_.size() || rate.size() != index_.size())
     throw std::invalid_argument("v0At: wrong output size");
   const int64_t e = v0EpochOf(jd);
   loadV0Epoch(e, cache);
   const double hours = (jd - v0EpochStart(e)) * 24.0;
-  for (size_t i = 0; i < H_.size(); ++i) {
+  for (size_t i = 0; i < index_.size(); ++i) {
     V0[i] = reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours);
     rate[i] = cache.v0Rate[i];
   }
 }
 
-double TidePredictor::argumentAt(size_t i, double jd) const {
+double PredictorCore::argumentAt(size_t i, double jd) const {
   FactorCache cache;
-  std::vector<cplx> F(H_.size()), dF(H_.size());
+  std::vector<cplx> F(index_.size()), dF(index_.size());
   pacedFactors(jd, cache, F, dF);
-  std::vector<double> V0(H_.size()), rate(H_.size());
+  std::vector<double> V0(index_.size()), rate(index_.size());
   v0At(jd, cache, V0, rate);
   return reducedDegrees(V0[i] + std::arg(F[i]) / kRad);
 }
 
-double TidePredictor::factorAt(size_t i, double jd) const {
+double PredictorCore::factorAt(size_t i, double jd) const {
   FactorCache cache;
-  std::vector<cplx> F(H_.size()), dF(H_.size());
+  std::vector<cplx> F(index_.size()), dF(index_.size());
   pacedFactors(jd, cache, F, dF);
   return std::abs(F[i]);
 }
 
-double TidePredictor::heightAt(double jd) const {
+double PredictorCore::valueAt(double jd, size_t component) const {
+  if (component >= components_.size())
+    throw std::invalid_argument("prediction: no component " + std::to_string(component + 1));
   FactorCache cache;
-  return derivativesAt(jd, cache).h;
+  return derivativesAt(jd, cache, component).h;
 }
 
-HeightDerivatives TidePredictor::derivativesAt(double jd) const {
+void PredictorCore::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
+  if (out.size() != julianDays.size()) throw std::invalid_argument("heightsAt: wrong output size");
   FactorCache cache;
-  return derivativesAt(jd, cache);
+  for (size_t i = 0; i < julianDays.size(); ++i) out[i] = derivativesAt(julianDays[i], cache, 0).h;
 }
 
-HeightDerivatives TidePredictor::derivativesAt(double jd, FactorCache& cache) const {
-  const size_t I = H_.size();
+ValueDerivatives PredictorCore::derivativesAt(double jd, size_t component) const {
+  if (component >= components_.size())
+    throw std::invalid_argument("prediction: no component " + std::to_string(component + 1));
+  FactorCache cache;
+  return derivativesAt(jd, cache, component);
+}
+
+ValueDerivatives PredictorCore::derivativesAt(double jd, FactorCache& cache,
+                                              size_t component) const {
+  const size_t I = index_.size();
+  const Component& k = components_[component];
   cache.F.resize(I);
   cache.dF.resize(I);
   pacedFactors(jd, cache, cache.F, cache.dF);
   const int64_t epoch = v0EpochOf(jd);
   loadV0Epoch(epoch, cache);
   const double hours = (jd - v0EpochStart(epoch)) * 24.0;
-  HeightDerivatives r;
-  r.h = Z0_;
+  ValueDerivatives r;
+  r.h = k.Z0;
   for (size_t i = 0; i < I; ++i) {
-    const double ph = reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours) * kRad - gRad_[i];
+    const double ph = reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours) * kRad - k.gRad[i];
     const cplx e(std::cos(ph), std::sin(ph));
-    const cplx A = H_[i] * cache.F[i], dA = H_[i] * cache.dF[i];
+    const cplx A = k.H[i] * cache.F[i], dA = k.H[i] * cache.dF[i];
     const double w = cache.v0RateRad[i];
     r.h += mul(A, e).real();
     r.dh += mul(dA + timesIw(w, A), e).real();
@@ -649,36 +683,51 @@ HeightDerivatives TidePredictor::derivativesAt(double jd, FactorCache& cache) co
   return r;
 }
 
-void TidePredictor::predict(const TimeGrid& grid, const HeightBlockSink& sink,
+namespace {
+// A sink of the first column alone.
+ComponentBlockSink firstColumn(const ValueBlockSink& sink) {
+  return [&sink](std::span<const double> julianDays, std::span<const std::span<const double>> c) {
+    sink(julianDays, c[0]);
+  };
+}
+}  // namespace
+
+void PredictorCore::predict(const TimeGrid& grid, const ValueBlockSink& sink,
                             unsigned threads) const {
-  run(grid, sink, threads, Series::heights, 1.0);
+  run(grid, firstColumn(sink), threads, Series::heights, 1.0, 1);
 }
 
-void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
-                                 unsigned threads, double linearHours) const {
+void PredictorCore::predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
+                                      unsigned threads) const {
+  run(grid, sink, threads, Series::heights, 1.0, components_.size());
+}
+
+void PredictorCore::predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads,
+                                 double linearHours) const {
   if (!(linearHours > 0)) throw std::invalid_argument("prediction: linearHours must be positive");
-  run(grid, sink, threads, Series::rates, linearHours);
+  run(grid, firstColumn(sink), threads, Series::rates, linearHours, 1);
 }
 
-void TidePredictor::predictRates(const TimeGrid& grid, const HeightBlockSink& sink,
+void PredictorCore::predictRates(const TimeGrid& grid, const ValueBlockSink& sink,
                                  FactorCache& cache, double linearHours) const {
   if (!(linearHours > 0)) throw std::invalid_argument("prediction: linearHours must be positive");
-  run(grid, sink, 1, Series::rates, linearHours, &cache);
+  run(grid, firstColumn(sink), 1, Series::rates, linearHours, 1, &cache);
 }
 
-void TidePredictor::phasorsAt(double jd, std::span<cplx> out) const {
+void PredictorCore::phasorsAt(double jd, std::span<cplx> out) const {
   FactorCache cache;
   phasorsAt(jd, cache, out);
 }
 
-void TidePredictor::phasorsAt(double jd, FactorCache& cache, std::span<cplx> out) const {
-  if (out.size() != H_.size()) throw std::invalid_argument("phasorsAt: wrong output size");
+void PredictorCore::phasorsAt(double jd, FactorCache& cache, std::span<cplx> out) const {
+  if (out.size() != index_.size()) throw std::invalid_argument("phasorsAt: wrong output size");
   const int64_t epoch = v0EpochOf(jd);
   loadV0Epoch(epoch, cache);
   const double hours = (jd - v0EpochStart(epoch)) * 24.0;
-  for (size_t i = 0; i < H_.size(); ++i) {
-    const double ph = reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours) * kRad - gRad_[i];
-    out[i] = {H_[i] * std::cos(ph), H_[i] * std::sin(ph)};
+  for (size_t i = 0; i < index_.size(); ++i) {
+    const double ph =
+        reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours) * kRad - components_[0].gRad[i];
+    out[i] = {components_[0].H[i] * std::cos(ph), components_[0].H[i] * std::sin(ph)};
   }
 }
 
@@ -699,12 +748,13 @@ void gridTimes(const TimeGrid& grid, int64_t first, std::span<double> out) {
 }  // namespace
 
 // What the blocked sum over one grid needs, made once per grid, only read by the threads.
-struct TidePredictor::Grid {
+struct PredictorCore::Grid {
   TimeGrid grid;
   bool rates = false;
   bool moving = false;  // f and u move within a block (pace everyTime)
   int maxBlock = 0;     // grid points per block
   size_t padded = 0;    // constituents, rounded up to a multiple of kKernelLanes
+  size_t columns = 1;   // the components computed, the first ones
 };
 
 // The blocked recurrence over grid points [first, first + count), first a multiple of
@@ -712,19 +762,23 @@ struct TidePredictor::Grid {
 // over it at the rates of V0's epoch, and exactly from V0 at every kPredictionAnchor-th
 // point and at the first point of every epoch (no block spans two), so that every value
 // depends on its grid index alone, not on how the grid is cut between threads, and follows
-// V0 of the instants.
+// V0 of the instants. Every component has its own P, F and terms (F and the rotations are
+// the same for all: each component's values are the bits of a predictor of it alone) and
+// its own column of count values in out.
 #if defined(__x86_64__) && defined(__GNUC__)
 // Element-wise arithmetic without fused multiply-adds: the same bits in either clone.
 __attribute__((target_clones("avx512f", "avx2", "default")))
 #endif
-void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, FactorCache& cache,
+void PredictorCore::computeChunk(const Grid& g, int64_t first, int64_t count, FactorCache& cache,
                                  double* out) const {
-  const size_t I = H_.size();
+  const size_t I = index_.size();
   const double step = g.grid.stepHours;
   // Structure of arrays: the loops over the constituents are plain arithmetic. The kernel's
   // arrays are padded with zero terms to whole vectors.
-  std::vector<double> Pr(I), Pi(I), Fr(I), Fi(I);
-  std::vector<double> x0(g.padded, 0.0), xm(g.padded, 0.0), c1(g.padded, 0.0), c2(g.padded, 0.0);
+  const size_t K = g.columns;
+  std::vector<double> Pr(K * I), Pi(K * I), Fr(K * I), Fi(K * I);
+  std::vector<double> x0(K * g.padded, 0.0), xm(K * g.padded, 0.0), c1(g.padded, 0.0),
+      c2(g.padded, 0.0);
   // e^{i w_i n dt} (row n, constituent i), w the held epoch's rates: the rotation over a block
   // of n points, made when first used (one step's for every block; maxBlock's, and in the
   // daily pace those of blocks cut by the UT day's end).
@@ -760,11 +814,14 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
       // its rounded instant).
       const double hours =
           (g.grid.startJd - v0EpochStart(e)) * 24.0 + static_cast<double>(s) * step;
-      for (size_t i = 0; i < I; ++i) {
-        const double ph =
-            reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours) * kRad - gRad_[i];
-        Pr[i] = H_[i] * std::cos(ph);
-        Pi[i] = H_[i] * std::sin(ph);
+      for (size_t c = 0; c < K; ++c) {
+        const Component& k = components_[c];
+        for (size_t i = 0; i < I; ++i) {
+          const double ph =
+              reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours) * kRad - k.gRad[i];
+          Pr[c * I + i] = k.H[i] * std::cos(ph);
+          Pi[c * I + i] = k.H[i] * std::sin(ph);
+        }
       }
     }
     int64_t n = std::min<int64_t>(
@@ -807,17 +864,32 @@ void TidePredictor::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
         factorDay = d;
       }
     }
-    blockTermsOf(g.moving, g.rates, !anchor, terms, Pr.data(), Pi.data(), Fr.data(), Fi.data(),
-                 x0.data(), xm.data(), c1.data(), c2.data());
-    kernelRecurrenceSum(x0.data(), xm.data(), c1.data(), c2.data(), g.padded, static_cast<int>(n),
-                        g.rates ? 0.0 : Z0_, out + (s - first));
+    // The further components' F from the first's where it was just set (every component's F
+    // moves the same way from there).
+    if ((anchor || !g.moving) && K > 1)
+      for (size_t c = 1; c < K; ++c) {
+        std::copy(Fr.begin(), Fr.begin() + static_cast<std::ptrdiff_t>(I),
+                  Fr.begin() + static_cast<std::ptrdiff_t>(c * I));
+        std::copy(Fi.begin(), Fi.begin() + static_cast<std::ptrdiff_t>(I),
+                  Fi.begin() + static_cast<std::ptrdiff_t>(c * I));
+      }
+    for (size_t c = 0; c < K; ++c) {
+      double* const x0c = x0.data() + c * g.padded;
+      double* const xmc = xm.data() + c * g.padded;
+      blockTermsOf(g.moving, g.rates, !anchor, terms, Pr.data() + c * I, Pi.data() + c * I,
+                   Fr.data() + c * I, Fi.data() + c * I, x0c, xmc, c1.data(), c2.data());
+      kernelRecurrenceSum(x0c, xmc, c1.data(), c2.data(), g.padded, static_cast<int>(n),
+                          g.rates ? 0.0 : components_[c].Z0,
+                          out + static_cast<int64_t>(c) * count + (s - first));
+    }
     prevN = n;
     s += n;
   }
 }
 
-void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads,
-                        Series series, double linearHours, FactorCache* shared) const {
+void PredictorCore::run(const TimeGrid& grid, const ComponentBlockSink& sink, unsigned threads,
+                        Series series, double linearHours, size_t columns,
+                        FactorCache* shared) const {
   if (!(grid.stepHours > 0) || !std::isfinite(grid.stepHours) || !std::isfinite(grid.startJd))
     throw std::invalid_argument("prediction: the grid's step must be positive");
   if (grid.count < 0) throw std::invalid_argument("prediction: the grid has a negative count");
@@ -831,8 +903,9 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
   if (g.moving)
     g.maxBlock = static_cast<int>(std::clamp(std::floor(linearHours / grid.stepHours + 1e-9), 1.0,
                                              static_cast<double>(kPredictionBlock)));
-  const size_t I = H_.size();
+  const size_t I = index_.size();
   g.padded = (I + kKernelLanes - 1) / kKernelLanes * kKernelLanes;
+  g.columns = columns;
 
   unsigned nt = threads == 0 ? std::max(1u, std::thread::hardware_concurrency()) : threads;
   nt = static_cast<unsigned>(
@@ -852,7 +925,7 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
       try {
         const int64_t first = (round + k) * chunk;
         const int64_t count = std::min<int64_t>(chunk, grid.count - first);
-        out[k].resize(static_cast<size_t>(count));
+        out[k].resize(static_cast<size_t>(count) * columns);
         computeChunk(g, first, count, shared != nullptr ? *shared : caches[k], out[k].data());
       } catch (...) {
         errors[k] = std::current_exception();
@@ -872,13 +945,109 @@ void TidePredictor::run(const TimeGrid& grid, const HeightBlockSink& sink, unsig
     for (std::thread& th : pool) th.join();
     for (const std::exception_ptr& e : errors)
       if (e) std::rethrow_exception(e);
+    std::vector<std::span<const double>> spans(columns);
     for (unsigned k = 0; k < here; ++k) {
       const int64_t first = (round + k) * chunk;
-      times.resize(out[k].size());
+      const size_t count = out[k].size() / columns;
+      times.resize(count);
       gridTimes(grid, first, times);
-      sink(times, out[k]);
+      for (size_t c = 0; c < columns; ++c)
+        spans[c] = std::span<const double>(out[k]).subspan(c * count, count);
+      sink(times, spans);
     }
   }
+}
+
+TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest request,
+                             double startJd, double endJd)
+    : core_(std::make_shared<const PredictorCore>(model, std::move(request), startJd, endJd)) {}
+
+double TidePredictor::heightAt(double jd) const {
+  return core_->valueAt(jd, 0);
+}
+double TidePredictor::valueAt(double jd, size_t component) const {
+  return core_->valueAt(jd, component);
+}
+void TidePredictor::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
+  core_->heightsAt(julianDays, out);
+}
+ValueDerivatives TidePredictor::derivativesAt(double jd, size_t component) const {
+  return core_->derivativesAt(jd, component);
+}
+void TidePredictor::predict(const TimeGrid& grid, const ValueBlockSink& sink,
+                            unsigned threads) const {
+  core_->predict(grid, sink, threads);
+}
+void TidePredictor::predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
+                                      unsigned threads) const {
+  core_->predictComponents(grid, sink, threads);
+}
+void TidePredictor::predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads,
+                                 double linearHours) const {
+  core_->predictRates(grid, sink, threads, linearHours);
+}
+double TidePredictor::argumentAt(size_t i, double jd) const {
+  return core_->argumentAt(i, jd);
+}
+double TidePredictor::factorAt(size_t i, double jd) const {
+  return core_->factorAt(i, jd);
+}
+size_t TidePredictor::size() const {
+  return core_->size();
+}
+size_t TidePredictor::components() const {
+  return core_->components();
+}
+double TidePredictor::Z0() const {
+  return core_->Z0();
+}
+double TidePredictor::mean(size_t component) const {
+  return core_->mean(component);
+}
+double TidePredictor::startJd() const {
+  return core_->startJd();
+}
+double TidePredictor::endJd() const {
+  return core_->endJd();
+}
+double TidePredictor::speed(size_t i) const {
+  return core_->speed(i);
+}
+double TidePredictor::amplitude(size_t i, size_t component) const {
+  return core_->amplitude(i, component);
+}
+double TidePredictor::amplitudeSum() const {
+  return core_->amplitudeSum();
+}
+void TidePredictor::phasorsAt(double jd, std::span<cplx> out) const {
+  core_->phasorsAt(jd, out);
+}
+void TidePredictor::exactFactors(double jd, std::span<cplx> out) const {
+  core_->exactFactors(jd, out);
+}
+
+PredictionRequest alongAxis(const PredictionRequest& uv, double directionDeg) {
+  if (uv.moreComponents.size() != 1)
+    throw std::invalid_argument("prediction: the speed along an axis needs a 2-vector");
+  if (!std::isfinite(directionDeg))
+    throw std::invalid_argument("prediction: the axis' direction is not a number");
+  const ComponentConstants& v = uv.moreComponents[0];
+  if (v.amplitude.size() != uv.constituents.size() || v.phaseLag.size() != uv.constituents.size())
+    throw std::invalid_argument(
+        "prediction: component 2 has not one amplitude and phase lag per constituent");
+  const double east = std::sin(directionDeg * kRad), north = std::cos(directionDeg * kRad);
+  PredictionRequest s = uv;
+  s.moreComponents.clear();
+  s.Z0 = east * uv.Z0 + north * v.mean;
+  for (size_t i = 0; i < s.constituents.size(); ++i) {
+    const double gu = uv.constituents[i].phaseLag * kRad, gv = v.phaseLag[i] * kRad;
+    const cplx a = uv.constituents[i].amplitude * cplx(std::cos(gu), -std::sin(gu));
+    const cplx b = v.amplitude[i] * cplx(std::cos(gv), -std::sin(gv));
+    const cplx z = east * a + north * b;
+    s.constituents[i].amplitude = std::abs(z);
+    s.constituents[i].phaseLag = reducedDegrees(-std::arg(z) / kRad);
+  }
+  return s;
 }
 
 }  // namespace tide

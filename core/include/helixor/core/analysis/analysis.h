@@ -119,6 +119,20 @@ AnalysisResult analyseHeights(const ConstituentModel& model, std::span<const dou
                               std::span<const Inference> inferences,
                               const AnalysisOptions& options);
 
+// The same for several series at the same instants (a current's u and v, or heights of one
+// gauge from several sensors): one design matrix and one factorisation for all, the
+// right-hand sides solved together (the sequential QR of [X Y1 ... Yk]), a result per
+// series in their order, each as analyseHeights would give it for that series alone (to
+// the rounding of the factorisation). A sample is used when every series has a value there
+// (NaN in one skips it for all). Throws as analyseHeights, and std::invalid_argument for
+// no series.
+std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
+                                          std::span<const double> julianDays,
+                                          std::span<const std::span<const double>> series,
+                                          std::span<const size_t> constituents,
+                                          std::span<const Inference> inferences,
+                                          const AnalysisOptions& options);
+
 // Given the model, instants, the constituents and the options (the convention, the
 // latitude, the sampling), writes V0 + u (degrees, not reduced) and f of each constituent at
 // each instant, row by row (constituent j of instant t at t * constituents.size() + j): the

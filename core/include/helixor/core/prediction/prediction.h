@@ -1,12 +1,13 @@
-// Tide prediction from a station's harmonic constants: heights at any instant and, fast,
-// on a regular grid streamed in blocks, with the nodal convention and the pace of u and f
-// named by the caller. High and low waters and datums stand on it (tide_extremes.h).
+// Prediction from a station's harmonic constants: a scalar (a height) or a 2-vector (a
+// current's u and v) at any instant and, fast, on a regular grid streamed in blocks, with the
+// nodal convention and the pace of u and f named by the caller. High and low waters and
+// datums stand on it (tide_extremes.h); the kernel and its caches are internals (detail/).
 #pragma once
 
 #include <complex>
 #include <cstdint>
 #include <functional>
-#include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace tide {
 
 // How often u and f are taken. V0 is always that of the instant itself.
 enum class FactorPace {
-  // At every time: f e^{iu} is evaluated exactly at 0 h UT of every kNodeDays-th day and
+  // At every time: f e^{iu} is evaluated exactly at 0 h UT of every 4th day and
   // interpolated between by the quintic through the six nearest of these nodes, in Newton's
   // form (within 2e-13 of the exact values, measured: f e^{iu} has no term of a period under
   // three years),
@@ -35,9 +36,22 @@ struct StationConstituent {
   double phaseLag = 0;   // g, degrees: Greenwich (UTC) phase lag
 };
 
+// A further component of a vector quantity (a current's v beside its u): H (station's units)
+// and g (degrees, Greenwich phase lag) of each constituent of PredictionRequest::constituents,
+// in their order, and the component's mean.
+struct ComponentConstants {
+  std::vector<double> amplitude;
+  std::vector<double> phaseLag;
+  double mean = 0;
+};
+
 struct PredictionRequest {
+  // The first component's constants (the heights, or a current's u east).
   std::vector<StationConstituent> constituents;
-  double Z0 = 0;        // mean level above the datum of the heights, station's units
+  double Z0 = 0;  // its mean: the mean level above the datum of the heights, station's units
+  // Empty for a scalar; one entry for a 2-vector (a current's v north), over the same
+  // constituents.
+  std::vector<ComponentConstants> moreComponents;
   double latitude = 0;  // degrees north; read only by NodalConvention::satellites
   NodalConvention convention = NodalConvention::formulas;
   FactorPace pace = FactorPace::everyTime;
@@ -51,22 +65,35 @@ struct TimeGrid {
   double timeOf(int64_t i) const { return startJd + static_cast<double>(i) * stepHours / 24.0; }
 };
 
-// Receives the grid's heights in order, one block at a time: the instants (Julian days UT)
-// and the heights (station's units) of consecutive grid points.
-using HeightBlockSink =
-    std::function<void(std::span<const double> julianDays, std::span<const double> heights)>;
+// Receives the grid's values of one component (the heights, or a current's speed along an
+// axis) in order, one block at a time: the instants (Julian days UT) and the values
+// (station's units) of consecutive grid points.
+using ValueBlockSink =
+    std::function<void(std::span<const double> julianDays, std::span<const double> values)>;
+// The same for every component: columns[c] holds component c's values at the block's
+// instants (columns.size() == TidePredictor::components()).
+using ComponentBlockSink = std::function<void(std::span<const double> julianDays,
+                                              std::span<const std::span<const double>> columns)>;
 
-// Heights and their first two time derivatives at one instant.
-struct HeightDerivatives {
+namespace detail {
+struct FactorCache;
+class PredictorCore;
+struct PredictorAccess;
+}  // namespace detail
+
+// A component's value h (a height, or a current's u, v or speed along an axis) and its first
+// two time derivatives at one instant.
+struct ValueDerivatives {
   double h = 0;    // station's units
   double dh = 0;   // per hour
   double d2h = 0;  // per hour squared
 };
 
-// The predictor of one station over one span:
-//   h(t) = Z0 + sum_i f_i(t) H_i cos(V0_i(t) + u_i(t) - g_i),
-// V0_i(t) anchored on fixed instants, 0 h UT of every kV0Days-th day (epoch e: the days
-// from e kV0Days on, days counted from 0 h UT, Julian day 0.5): V0_i from argumentsAt at
+// The predictor of one station over one span, for each component c (one for a height, two
+// for a current's u and v, over the same constituents and by the same sums):
+//   h_c(t) = Z0_c + sum_i f_i(t) H_c,i cos(V0_i(t) + u_i(t) - g_c,i),
+// V0_i(t) anchored on fixed instants, 0 h UT of every 8th day (epoch e: the days
+// from 8 e on, days counted from 0 h UT, Julian day 0.5): V0_i from argumentsAt at
 // the epoch's start T_e and at the next's, and linear between,
 //   V0_i(t) = V0_i(T_e) + r_i,e (t - T_e),   r_i,e = (V0_i(T_e+1) - V0_i(T_e)) / (T_e+1 - T_e)
 // (with its whole turns), so that an instant's V0 depends on that instant alone, never on
@@ -81,157 +108,86 @@ class TidePredictor {
   // Given the model the station's indices refer to, the request and the span [startJd,
   // endJd] (Julian days UT; the pace perInterval takes f and u at its middle). Throws
   // std::invalid_argument for an index outside the model, a non-finite amplitude or phase,
+  // more than two components or a component whose constants are not one per constituent,
   // or an end before the start, and LatitudeAtEquator for the satellites convention at a
   // latitude whose sine is 0.
   TidePredictor(const ConstituentModel& model, PredictionRequest request, double startJd,
                 double endJd);
 
-  // h(t) at the instant jd by the direct sum, one cosine per constituent.
+  // h(t) at the instant jd by the direct sum, one cosine per constituent (the first
+  // component).
   double heightAt(double jd) const;
-  // h, dh/dt and d2h/dt2 at jd by the direct sums (the time derivatives of f and u are
-  // taken in dh/dt, those of second order left out: below 1e-8 of the amplitude per hour
-  // squared).
-  HeightDerivatives derivativesAt(double jd) const;
-  struct FactorCache;
-  // The same with the caller's cache of f and u (faster over many nearby instants).
-  HeightDerivatives derivativesAt(double jd, FactorCache& cache) const;
+  // Component c's value at jd, the same way.
+  double valueAt(double jd, size_t component) const;
+  // The first component at every instant of julianDays (any order) into out (the same
+  // length), the values of heightAt, faster over many nearby instants.
+  void heightsAt(std::span<const double> julianDays, std::span<double> out) const;
+  // h, dh/dt and d2h/dt2 of component c at jd by the direct sums (the time derivatives of f
+  // and u are taken in dh/dt, those of second order left out: below 1e-8 of the amplitude per
+  // hour squared).
+  ValueDerivatives derivativesAt(double jd, size_t component = 0) const;
 
-  // The heights of the grid, streamed to sink in order in blocks of at most 65,536 points,
-  // by the blocked recurrence (prediction_kernel.h): blocks of at most kPredictionBlock
-  // points, each constituent's term advanced from point to point by the recurrence of its
-  // real part from its exact value at the block's start. threads: 0 for the machine's count,
-  // otherwise that many at most; the heights are the same for every count, and when a
-  // thread cannot be started its part is computed in the calling thread. Memory: about
-  // 2 MB per thread, whatever the grid's length. Exceptions of the sink pass through.
-  void predict(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1) const;
-  // The same for dh/dt (per hour) on the grid. linearHours: with the pace everyTime, the
-  // longest time over which f e^{iu} is taken as log-linear (1 h: below 1e-10 of the
-  // amplitudes; the error grows with its square: findExtremes, whose brackets need only the
-  // sign, takes a whole block of its grid).
-  void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads = 1,
+  // The first component's values on the grid, streamed to sink in order in blocks of at
+  // most 65,536 points, by the blocked recurrence (Goertzel's, the kernel's): blocks of at
+  // most 64 points, each constituent's term advanced from point to point by the recurrence
+  // of its real part from its exact value at the block's start. threads: 0 for the
+  // machine's count, otherwise that many at most; the values are the same for every count,
+  // and when a thread cannot be started its part is computed in the calling thread. Memory:
+  // about 2 MB per thread, whatever the grid's length. Exceptions of the sink pass through.
+  void predict(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1) const;
+  // Every component on the grid, the same way: column c holds the bits predict would give
+  // for a predictor of component c's constants alone.
+  void predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
+                         unsigned threads = 1) const;
+  // The same as predict for dh/dt (per hour) on the grid. linearHours: with the pace
+  // everyTime, the longest time over which f e^{iu} is taken as log-linear (1 h: below 1e-10
+  // of the amplitudes; the error grows with its square: findExtremes, whose brackets need
+  // only the sign, takes a whole block of its grid).
+  void predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1,
                     double linearHours = 1) const;
-  // The same on one thread with the caller's cache of f and u, kept for later calls (the
-  // sink may use it between the blocks: findExtremes refines with it).
-  void predictRates(const TimeGrid& grid, const HeightBlockSink& sink, FactorCache& cache,
-                    double linearHours) const;
 
   // V0_i(t) + u_i(t) of station constituent i at jd, degrees in [0, 360), and f_i(t): what
   // the sums use.
   double argumentAt(size_t i, double jd) const;
   double factorAt(size_t i, double jd) const;
 
-  size_t size() const { return H_.size(); }
-  double Z0() const { return Z0_; }
-  double startJd() const { return startJd_; }
-  double endJd() const { return endJd_; }
+  size_t size() const;
+  // 1 for a scalar, 2 for a 2-vector.
+  size_t components() const;
+  double Z0() const;
+  // Component c's mean (Z0 of the first).
+  double mean(size_t component) const;
+  double startJd() const;
+  double endJd() const;
   // Speed of station constituent i, degrees per mean solar hour: the constituent's, at J2000
-  // (ConstituentModel::identity); V0 moves at its epoch's rate (v0At).
-  double speed(size_t i) const { return speedDeg_[i]; }
-  // H of station constituent i, station's units.
-  double amplitude(size_t i) const { return H_[i]; }
-  // The sum of the amplitudes: half the largest range the station can have.
+  // (ConstituentModel::identity); V0 moves at its epoch's rate.
+  double speed(size_t i) const;
+  // H of station constituent i in component c, station's units.
+  double amplitude(size_t i, size_t component = 0) const;
+  // The sum of the first component's amplitudes: half the largest range the station can have.
   double amplitudeSum() const;
 
-  // H_i e^{i (V0_i(t) - g_i)} of every station constituent at jd, V0 as the sums take it.
+  // H_i e^{i (V0_i(t) - g_i)} of every station constituent (first component) at jd, V0 as
+  // the sums take it.
   void phasorsAt(double jd, std::span<std::complex<double>> out) const;
-  // The same with the caller's cache of V0's epochs.
-  void phasorsAt(double jd, FactorCache& cache, std::span<std::complex<double>> out) const;
-  // V0_i(jd) of every station constituent as the sums take it, degrees in [0, 360), and its
-  // rate there (that of jd's epoch), degrees per hour.
-  void v0At(double jd, FactorCache& cache, std::span<double> V0, std::span<double> rate) const;
-
   // Exact f e^{iu} of every station constituent at jd, as the convention gives them
   // (the pace not applied).
   void exactFactors(double jd, std::span<std::complex<double>> out) const;
-  // f e^{iu} at jd as the pace gives them, and its time derivative per hour (zero for the
-  // daily and interval paces). cache: the caller's, kept between calls for speed.
-  struct FactorCache {
-    // Days of nodes kept (the latest): more let a caller go back further without computing
-    // them again.
-    size_t keepDays = 8;
-    // The nodes of f e^{iu}, consecutive: node k at 12 h UT of day k (pace daily) or at 0 h
-    // UT of day k kNodeDays (pace everyTime).
-    int64_t firstNode = 0;
-    std::vector<std::vector<std::complex<double>>> nodes;
-    std::vector<std::complex<double>> F, dF;  // scratch of derivativesAt
-    // The pace everyTime's quintics of the latest segments (segment k: the days from k
-    // kNodeDays on), keepDays / kNodeDays + 2 of them, segment k in slot k mod their count,
-    // in Newton's form: per real and imaginary part of each constituent's f e^{iu}, the six
-    // coefficients, each a plane of size() doubles (as segmentPolynomial lays them out).
-    std::vector<int64_t> segments;    // the segment of each slot
-    std::vector<double> polynomials;  // the slots, one after the other
-    // The quintic of segment k, or null when it is not kept.
-    const double* polynomialOf(int64_t k) const;
-    // V0's epoch held (see the class): its number, V0 at its start and at the next's
-    // (degrees) and the rate between, per station constituent in degrees and in radians per
-    // hour.
-    int64_t v0Epoch = std::numeric_limits<int64_t>::min();
-    std::vector<double> v0Start, v0End, v0Rate, v0RateRad;
-    // The grid's rotations at the held epoch's rates (computeChunk): row n, e^{i w n dt} per
-    // constituent, made when first used; rowEpoch[n] the epoch it was made for, at the step
-    // rowStep.
-    std::vector<double> rowsR, rowsI;
-    std::vector<int64_t> rowEpoch;
-    double rowStep = 0;
-  };
-  void pacedFactors(double jd, FactorCache& cache, std::span<std::complex<double>> F,
-                    std::span<std::complex<double>> dF) const;
-  // The same as planes of size() doubles: the real and the imaginary parts of F, and of dF
-  // unless dFr is null.
-  void pacedFactorPlanes(double jd, FactorCache& cache, double* Fr, double* Fi, double* dFr,
-                         double* dFi) const;
 
  private:
-  enum class Series { heights, rates };
-  void run(const TimeGrid& grid, const HeightBlockSink& sink, unsigned threads, Series series,
-           double linearHours, FactorCache* shared = nullptr) const;
-  struct Grid;
-  void computeChunk(const Grid& grid, int64_t first, int64_t count, FactorCache& cache,
-                    double* out) const;
-  // V0's epoch e into the cache (its V0 and rates), unless it holds it already.
-  void loadV0Epoch(int64_t e, FactorCache& cache) const;
-  // V0 of every station constituent at jd straight from argumentsAt, degrees.
-  void exactV0(double jd, std::vector<double>& out) const;
-  const std::vector<std::complex<double>>& factorNode(int64_t k, FactorCache& cache) const;
-  // The quintic of segment k of the pace everyTime (made once per segment), as
-  // FactorCache::polynomials holds it.
-  const double* segmentPolynomial(int64_t k, FactorCache& cache) const;
-
-  const ConstituentModel* model_;
-  NodalConvention convention_;
-  FactorPace pace_;
-  double Z0_;
-  double startJd_, endJd_;
-  std::vector<size_t> index_;
-  std::vector<double> H_, gRad_, speedDeg_;
-  std::vector<std::complex<double>> intervalFactors_;
-  // For the formulas: the standard constituents the station reads (numbers 1 to 37), and per
-  // station constituent its terms (place in that list, coefficient) and whether every
-  // coefficient is a whole number.
-  std::vector<int> standardNumbers_;
-  std::vector<std::vector<std::pair<size_t, double>>> formulaTerms_;
-  std::vector<char> wholeCoefficients_;
-  std::vector<size_t> standardTwin_;  // per standard constituent: see exactFactors
-  // The model's constituents the station uses, and where each station constituent is in it
-  // (V0 of every convention, f and u of the data files' conventions).
-  ConstituentModel subModel_;
-  std::vector<size_t> subIndex_;
-  double r1_ = 0, r2_ = 0;
+  // The sums and their caches (detail/predictor_internals.h): shared by the copies, never
+  // changed after construction.
+  friend struct detail::PredictorAccess;
+  std::shared_ptr<const detail::PredictorCore> core_;
 };
 
-// Block length (grid points, at most) of the recurrence, and the distance (grid points)
-// between its exact re-anchorings.
-inline constexpr int kPredictionBlock = 64;
-inline constexpr int64_t kPredictionAnchor = 8192;
-inline constexpr int64_t kPredictionChunk = 65536;
-// Days between the nodes of f e^{iu} of the pace everyTime.
-inline constexpr int64_t kNodeDays = 4;
-// Days between the instants V0 is anchored on (TidePredictor), and the epoch of jd (Julian
-// day UT) and the Julian day of epoch e's start.
-inline constexpr int64_t kV0Days = 8;
-int64_t v0EpochOf(double jd);
-double v0EpochStart(int64_t e);
-// The first point of the grid at or after jd (grid.count when there is none).
-int64_t firstPointFrom(const TimeGrid& grid, double jd);
+// The scalar request of a 2-vector's speed along the direction directionDeg (degrees true,
+// towards: 0 north, 90 east), s = u sin(direction) + v cos(direction), u east and v north the
+// request's two components: per constituent H_s e^{-i g_s} = sin(d) H_u e^{-i g_u} + cos(d)
+// H_v e^{-i g_v}, and the means the same way. Flood and ebb are its signs; its extremes and
+// zero crossings are the events of a current (tide_extremes.h takes it as any scalar).
+// Throws std::invalid_argument when the request is not a 2-vector or the direction is not
+// finite.
+PredictionRequest alongAxis(const PredictionRequest& uv, double directionDeg);
 
 }  // namespace tide

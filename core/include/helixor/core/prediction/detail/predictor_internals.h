@@ -1,0 +1,233 @@
+// The prediction's internals: the block sizes of the recurrence, V0's epochs, the cache of f
+// and u and of V0, and the access the events and the tests have to a predictor's cached
+// sums. Part of the core's sources, not of its installed interface: free to change with any
+// speed work.
+#pragma once
+
+#include <complex>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <span>
+#include <vector>
+
+#include "helixor/core/prediction/prediction.h"
+
+namespace tide::detail {
+
+// Block length (grid points, at most) of the recurrence, and the distance (grid points)
+// between its exact re-anchorings.
+inline constexpr int kPredictionBlock = 64;
+inline constexpr int64_t kPredictionAnchor = 8192;
+inline constexpr int64_t kPredictionChunk = 65536;
+// Days between the nodes of f e^{iu} of the pace everyTime.
+inline constexpr int64_t kNodeDays = 4;
+// Days between the instants V0 is anchored on (TidePredictor), and the epoch of jd (Julian
+// day UT) and the Julian day of epoch e's start.
+inline constexpr int64_t kV0Days = 8;
+int64_t v0EpochOf(double jd);
+double v0EpochStart(int64_t e);
+// The first point of the grid at or after jd (grid.count when there is none).
+int64_t firstPointFrom(const TimeGrid& grid, double jd);
+
+// f e^{iu} at an instant as the pace gives them, and V0's epoch, kept between the calls of
+// one thread for speed.
+struct FactorCache {
+  // Days of nodes kept (the latest): more let a caller go back further without computing
+  // them again.
+  size_t keepDays = 8;
+  // The nodes of f e^{iu}, consecutive: node k at 12 h UT of day k (pace daily) or at 0 h
+  // UT of day k kNodeDays (pace everyTime).
+  int64_t firstNode = 0;
+  std::vector<std::vector<std::complex<double>>> nodes;
+  std::vector<std::complex<double>> F, dF;  // scratch of derivativesAt
+  // The pace everyTime's quintics of the latest segments (segment k: the days from k
+  // kNodeDays on), keepDays / kNodeDays + 2 of them, segment k in slot k mod their count,
+  // in Newton's form: per real and imaginary part of each constituent's f e^{iu}, the six
+  // coefficients, each a plane of size() doubles (as segmentPolynomial lays them out).
+  std::vector<int64_t> segments;    // the segment of each slot
+  std::vector<double> polynomials;  // the slots, one after the other
+  // The quintic of segment k, or null when it is not kept.
+  const double* polynomialOf(int64_t k) const;
+  // V0's epoch held (see TidePredictor): its number, V0 at its start and at the next's
+  // (degrees) and the rate between, per station constituent in degrees and in radians per
+  // hour.
+  int64_t v0Epoch = std::numeric_limits<int64_t>::min();
+  std::vector<double> v0Start, v0End, v0Rate, v0RateRad;
+  // The grid's rotations at the held epoch's rates (computeChunk): row n, e^{i w n dt} per
+  // constituent, made when first used; rowEpoch[n] the epoch it was made for, at the step
+  // rowStep.
+  std::vector<double> rowsR, rowsI;
+  std::vector<int64_t> rowEpoch;
+  double rowStep = 0;
+};
+
+// The predictor behind TidePredictor (see it for the method): its sums, its kernel's loops
+// and the calls with a cache.
+class PredictorCore {
+ public:
+  // Given the model the station's indices refer to, the request and the span [startJd,
+  // endJd] (Julian days UT; the pace perInterval takes f and u at its middle). Throws
+  // std::invalid_argument for an index outside the model, a non-finite amplitude or phase,
+  // more than two components or a component whose constants are not one per constituent,
+  // or an end before the start, and LatitudeAtEquator for the satellites convention at a
+  // latitude whose sine is 0.
+  PredictorCore(const ConstituentModel& model, PredictionRequest request, double startJd,
+                double endJd);
+
+  // h(t) at the instant jd by the direct sum, one cosine per constituent (the first
+  // component).
+  double heightAt(double jd) const { return valueAt(jd, 0); }
+  // Component c's value at jd, the same way.
+  double valueAt(double jd, size_t component) const;
+  // The first component at every instant of julianDays (any order) into out (the same
+  // length), the values of heightAt, faster over many nearby instants.
+  void heightsAt(std::span<const double> julianDays, std::span<double> out) const;
+  // h, dh/dt and d2h/dt2 of component c at jd by the direct sums (the time derivatives of f
+  // and u are taken in dh/dt, those of second order left out: below 1e-8 of the amplitude per
+  // hour squared).
+  ValueDerivatives derivativesAt(double jd, size_t component = 0) const;
+
+  // The first component's values on the grid, streamed to sink in order in blocks of at
+  // most 65,536 points, by the blocked recurrence (detail/prediction_kernel.h): blocks of at
+  // most 64 points, each constituent's term advanced from point to point by the recurrence
+  // of its real part from its exact value at the block's start. threads: 0 for the
+  // machine's count, otherwise that many at most; the values are the same for every count,
+  // and when a thread cannot be started its part is computed in the calling thread. Memory:
+  // about 2 MB per thread, whatever the grid's length. Exceptions of the sink pass through.
+  void predict(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1) const;
+  // Every component on the grid, the same way: column c holds the bits predict would give
+  // for a predictor of component c's constants alone.
+  void predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
+                         unsigned threads = 1) const;
+  // The same as predict for dh/dt (per hour) on the grid. linearHours: with the pace
+  // everyTime, the longest time over which f e^{iu} is taken as log-linear (1 h: below 1e-10
+  // of the amplitudes; the error grows with its square: findExtremes, whose brackets need
+  // only the sign, takes a whole block of its grid).
+  void predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1,
+                    double linearHours = 1) const;
+
+  // V0_i(t) + u_i(t) of station constituent i at jd, degrees in [0, 360), and f_i(t): what
+  // the sums use.
+  double argumentAt(size_t i, double jd) const;
+  double factorAt(size_t i, double jd) const;
+
+  size_t size() const { return index_.size(); }
+  // 1 for a scalar, 2 for a 2-vector.
+  size_t components() const { return components_.size(); }
+  double Z0() const { return components_[0].Z0; }
+  // Component c's mean (Z0 of the first).
+  double mean(size_t component) const { return components_.at(component).Z0; }
+  double startJd() const { return startJd_; }
+  double endJd() const { return endJd_; }
+  // Speed of station constituent i, degrees per mean solar hour: the constituent's, at J2000
+  // (ConstituentModel::identity); V0 moves at its epoch's rate.
+  double speed(size_t i) const { return speedDeg_[i]; }
+  // H of station constituent i in component c, station's units.
+  double amplitude(size_t i, size_t component = 0) const { return components_[component].H[i]; }
+  // The sum of the first component's amplitudes: half the largest range the station can have.
+  double amplitudeSum() const;
+
+  // H_i e^{i (V0_i(t) - g_i)} of every station constituent (first component) at jd, V0 as
+  // the sums take it.
+  void phasorsAt(double jd, std::span<std::complex<double>> out) const;
+  // Exact f e^{iu} of every station constituent at jd, as the convention gives them
+  // (the pace not applied).
+  void exactFactors(double jd, std::span<std::complex<double>> out) const;
+
+  // With the caller's cache (faster over many nearby instants; the values are those without
+  // it).
+  ValueDerivatives derivativesAt(double jd, FactorCache& cache, size_t component) const;
+  void predictRates(const TimeGrid& grid, const ValueBlockSink& sink, FactorCache& cache,
+                    double linearHours) const;
+  void phasorsAt(double jd, FactorCache& cache, std::span<std::complex<double>> out) const;
+  void v0At(double jd, FactorCache& cache, std::span<double> V0, std::span<double> rate) const;
+  void pacedFactors(double jd, FactorCache& cache, std::span<std::complex<double>> F,
+                    std::span<std::complex<double>> dF) const;
+  void pacedFactorPlanes(double jd, FactorCache& cache, double* Fr, double* Fi, double* dFr,
+                         double* dFi) const;
+
+ private:
+  enum class Series { heights, rates };
+  // The grid's values of the first `columns` components into sink(times, columns' spans).
+  void run(const TimeGrid& grid, const ComponentBlockSink& sink, unsigned threads, Series series,
+           double linearHours, size_t columns, FactorCache* shared = nullptr) const;
+  struct Grid;
+  void computeChunk(const Grid& grid, int64_t first, int64_t count, FactorCache& cache,
+                    double* out) const;
+  // V0's epoch e into the cache (its V0 and rates), unless it holds it already.
+  void loadV0Epoch(int64_t e, FactorCache& cache) const;
+  // V0 of every station constituent at jd straight from argumentsAt, degrees.
+  void exactV0(double jd, std::vector<double>& out) const;
+  const std::vector<std::complex<double>>& factorNode(int64_t k, FactorCache& cache) const;
+  // The quintic of segment k of the pace everyTime (made once per segment), in the cache.
+  const double* segmentPolynomial(int64_t k, FactorCache& cache) const;
+
+  // One component's constants: H (station's units), g (radians), the mean.
+  struct Component {
+    std::vector<double> H, gRad;
+    double Z0 = 0;
+  };
+
+  NodalConvention convention_;
+  FactorPace pace_;
+  std::vector<Component> components_;
+  double startJd_, endJd_;
+  std::vector<size_t> index_;
+  std::vector<double> speedDeg_;
+  std::vector<std::complex<double>> intervalFactors_;
+  // For the formulas: the standard constituents the station reads (numbers 1 to 37), and per
+  // station constituent its terms (place in that list, coefficient) and whether every
+  // coefficient is a whole number.
+  std::vector<int> standardNumbers_;
+  std::vector<std::vector<std::pair<size_t, double>>> formulaTerms_;
+  std::vector<char> wholeCoefficients_;
+  std::vector<size_t> standardTwin_;  // per standard constituent: see exactFactors
+  // The model's constituents the station uses, and where each station constituent is in it
+  // (V0 of every convention, f and u of the data files' conventions).
+  ConstituentModel subModel_;
+  std::vector<size_t> subIndex_;
+  double r1_ = 0, r2_ = 0;
+};
+
+// A predictor's sums with the caller's cache (faster over many nearby instants; the values
+// are those without it).
+struct PredictorAccess {
+  static const PredictorCore& core(const TidePredictor& p) { return *p.core_; }
+  // h, dh/dt and d2h/dt2 of component c at jd (TidePredictor::derivativesAt).
+  static ValueDerivatives derivativesAt(const TidePredictor& p, double jd, FactorCache& cache,
+                                        size_t component = 0) {
+    return core(p).derivativesAt(jd, cache, component);
+  }
+  // predictRates on one thread, the cache kept for later calls (the sink may use it between
+  // the blocks: findExtremes refines with it).
+  static void predictRates(const TimeGrid& grid, const TidePredictor& p, const ValueBlockSink& sink,
+                           FactorCache& cache, double linearHours) {
+    core(p).predictRates(grid, sink, cache, linearHours);
+  }
+  // phasorsAt with the cache of V0's epochs.
+  static void phasorsAt(const TidePredictor& p, double jd, FactorCache& cache,
+                        std::span<std::complex<double>> out) {
+    core(p).phasorsAt(jd, cache, out);
+  }
+  // V0_i(jd) of every station constituent as the sums take it, degrees in [0, 360), and its
+  // rate there (that of jd's epoch), degrees per hour.
+  static void v0At(const TidePredictor& p, double jd, FactorCache& cache, std::span<double> V0,
+                   std::span<double> rate) {
+    core(p).v0At(jd, cache, V0, rate);
+  }
+  // f e^{iu} at jd as the pace gives them, and its time derivative per hour (zero for the
+  // daily and interval paces).
+  static void pacedFactors(const TidePredictor& p, double jd, FactorCache& cache,
+                           std::span<std::complex<double>> F, std::span<std::complex<double>> dF) {
+    core(p).pacedFactors(jd, cache, F, dF);
+  }
+  // The same as planes of size() doubles: the real and the imaginary parts of F, and of dF
+  // unless dFr is null.
+  static void pacedFactorPlanes(const TidePredictor& p, double jd, FactorCache& cache, double* Fr,
+                                double* Fi, double* dFr, double* dFi) {
+    core(p).pacedFactorPlanes(jd, cache, Fr, Fi, dFr, dFi);
+  }
+};
+
+}  // namespace tide::detail
