@@ -91,12 +91,8 @@ struct Setup {
   bool strict = false;
 };
 
-tide::NodalConvention conventionOf(const std::string& name) {
-  if (name == "formulas") return tide::NodalConvention::formulas;
-  if (name == "satellites") return tide::NodalConvention::satellites;
-  if (name == "omit") return tide::NodalConvention::omit;
-  if (name == "fixed") return tide::NodalConvention::fixed;
-  throw UsageError{"--nodal must be formulas, satellites, omit or fixed, not '" + name + "'"};
+tide::Nodal conventionOf(const std::string& name) {
+  return nodalOf(name);
 }
 
 tide::FactorPace paceOf(const std::string& name) {
@@ -150,7 +146,7 @@ void readSetup(Setup& s, bool takesDatum) {
   const std::string nodal = optional(v, "--nodal");
   s.nodal = !nodal.empty() ? nodal : s.station.nodal.value_or("formulas");
   s.request.convention = conventionOf(s.nodal);
-  if (s.request.convention == tide::NodalConvention::satellites) {
+  if (s.request.convention == tide::Nodal::satellites) {
     if (!s.station.latitude)
       throw UsageError{
           "--nodal satellites takes the latitude factors at the station's "

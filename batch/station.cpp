@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "helixor/core/constituents/library_constituents.h"
+#include "helixor/core/nodal/nodal.h"
 #include "lib/terminal_text.h"
 #include "platform/input_file.h"
 
@@ -54,8 +55,8 @@ HeightUnit unitOf(const std::string& text, const std::string& source, const std:
 }
 
 std::string nodalOf(const std::string& text, const std::string& source, const std::string& where) {
-  const std::string n = trimmed(text);
-  if (n == "formulas" || n == "satellites" || n == "omit" || n == "fixed") return n;
+  if (const std::optional<tide::Nodal> n = tide::nodalNamed(trimmed(text)))
+    return tide::nodalName(*n);
   fail(source, where,
        "nodal convention \"" + text + "\" is none of formulas, satellites, omit, fixed");
 }

@@ -31,7 +31,7 @@
 
 using tide::ConstituentModel;
 using tide::FactorPace;
-using tide::NodalConvention;
+using tide::Nodal;
 using tide::TidePredictor;
 
 namespace py = pybind11;
@@ -147,7 +147,7 @@ std::string textArgument(py::handle value, const char* what, const char* choices
 }
 
 struct Convention {
-  NodalConvention nodal = NodalConvention::formulas;
+  Nodal nodal = Nodal::formulas;
   FactorPace pace = FactorPace::everyTime;
 };
 
@@ -156,17 +156,11 @@ Convention conventionOf(const PyStation& s, py::handle nodal, py::handle pace) {
   const char* nodalChoices = "\"formulas\", \"satellites\", \"omit\", \"fixed\" or None";
   std::string n = nodal.is_none() ? s.station.nodal.value_or("formulas")
                                   : textArgument(nodal, "nodal", nodalChoices);
-  if (n == "formulas")
-    c.nodal = NodalConvention::formulas;
-  else if (n == "satellites")
-    c.nodal = NodalConvention::satellites;
-  else if (n == "omit")
-    c.nodal = NodalConvention::omit;
-  else if (n == "fixed")
-    c.nodal = NodalConvention::fixed;
+  if (const std::optional<Nodal> named = tide::nodalNamed(n))
+    c.nodal = *named;
   else
     throw py::value_error("nodal: \"" + n + "\" is not one of " + nodalChoices);
-  if (c.nodal == NodalConvention::satellites && !s.station.latitude)
+  if (c.nodal == Nodal::satellites && !s.station.latitude)
     throw py::value_error(
         "nodal=\"satellites\" takes the station's latitude, and the station gives none");
   const char* paceChoices = "\"every\", \"daily\" or \"interval\"";

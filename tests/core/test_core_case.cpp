@@ -25,8 +25,8 @@ TEST(CoreCase, ShippedDataGivesNumberedRowsWithTheShallowWaterGap) {
   const ElementsRecord e = elementsAt({.startJd = kJd2000, .middleJd = kJd2000 + 183});
   for (int gap : {0, 2}) {
     tidefile::DirectoryFiles files(kData);
-    const ArgumentsTable t = computeArgumentsTable(files, e, SatelliteTreatment::latitudeFactors,
-                                                   latitudeFactors(50), gap);
+    const ArgumentsTable t =
+        computeArgumentsTable(files, e, Nodal::satellites, latitudeFactors(50), gap);
     ASSERT_EQ(t.mainCount, 45);
     ASSERT_EQ(t.rows.size(), 45u + 28u);
     for (int k = 0; k < 45; ++k) EXPECT_EQ(t.rows[k].number, k + 1);
@@ -47,8 +47,7 @@ TEST(CoreCase, M2OfTheDataAgreesWithTheClosedFormula) {
   // closed formula of the standard constituents to the accuracy of the satellite sums.
   const ElementsRecord e = elementsAt(CaseInstants::at(kJd2000));
   tidefile::DirectoryFiles files(kData);
-  const ArgumentsTable t =
-      computeArgumentsTable(files, e, SatelliteTreatment::omit, LatitudeFactors{}, 0);
+  const ArgumentsTable t = computeArgumentsTable(files, e, Nodal::omit, LatitudeFactors{}, 0);
   const ConstituentEntry* m2 = nullptr;
   for (const NumberedConstituent& row : t.rows)
     if (row.constituent.name == "M2  ") m2 = &row.constituent;
@@ -80,7 +79,7 @@ TEST(CoreCase, ErrorsNameTheFileAndWhatFailed) {
     SCOPED_TRACE(c.dir);
     tidefile::DirectoryFiles files(c.dir);
     try {
-      computeArgumentsTable(files, e, SatelliteTreatment::omit, {}, 0);
+      computeArgumentsTable(files, e, Nodal::omit, {}, 0);
       ADD_FAILURE() << "no error";
     } catch (const DataFileError& error) {
       EXPECT_TRUE(c.halt.empty());

@@ -143,7 +143,7 @@ TEST(LibraryConstituents, ArgumentsOfTheAddedMainConstituents) {
                MSF = *findConstituent(all, "MSF");
   const std::vector<double> days = {2451545.25, 2455197.5, 2469807.9};
   std::vector<double> V0(days.size() * n), u(V0.size()), f(V0.size());
-  argumentsAt(all, days, SatelliteTreatment::latitudeFactors, latitudeFactors(45), {V0, u, f});
+  argumentsAt(all, days, Nodal::satellites, latitudeFactors(45), {V0, u, f});
   const ElementPolynomials poly = loadElementPolynomials();
   auto turn = [](double a) { return a - 360 * std::round(a / 360); };
   for (size_t t = 0; t < days.size(); ++t) {

@@ -40,18 +40,20 @@ char columnChar(std::string_view line, int column) {
 
 // The ratio of satellite j as the build treats its latitude mark.
 double satelliteRatio(std::string_view line, const tidefile::SatelliteColumns& sc,
-                      const LatitudeFactors& factors, SatelliteTreatment treatment) {
+                      const LatitudeFactors& factors, Nodal treatment) {
   double r = fieldValue(line, sc.ratio);
   if (columnChar(line, sc.mark) != 'R') return r;
   char digit = columnChar(line, sc.markDigit);
   if (digit != '1' && digit != '2') return r;
   switch (treatment) {
-    case SatelliteTreatment::latitudeFactors:
+    case Nodal::satellites:
       return r * (digit == '1' ? factors.R1 : factors.R2);
-    case SatelliteTreatment::omit:
+    case Nodal::omit:
       return 0;
-    case SatelliteTreatment::fixedFactors:
+    case Nodal::fixed:
       return r * (digit == '1' ? kFixedR1 : kFixedR2);
+    case Nodal::formulas:
+      break;
   }
   return r;
 }
@@ -60,8 +62,7 @@ double satelliteRatio(std::string_view line, const tidefile::SatelliteColumns& s
 
 int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& table,
                                const ElementsRecord& e, const LatitudeFactors& factors,
-                               SatelliteTreatment treatment,
-                               const std::function<void(int)>& rowDone) {
+                               Nodal treatment, const std::function<void(int)>& rowDone) {
   const double tau = tide::trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi);
   int k = 0;
   long lineNumber = 0;
@@ -112,8 +113,7 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
 
 std::vector<ConstituentEntry> mainConstituentsOf(const std::string& fileBytes,
                                                  const ElementsRecord& e,
-                                                 const LatitudeFactors& factors,
-                                                 SatelliteTreatment treatment) {
+                                                 const LatitudeFactors& factors, Nodal treatment) {
   tidefile::TextLines records(fileBytes);
   ConstituentTable table;
   int last = readMainConstituentRecords(records, table, e, factors, treatment, [](int) {});

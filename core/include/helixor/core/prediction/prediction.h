@@ -38,8 +38,8 @@ struct StationConstituent {
 struct PredictionRequest {
   std::vector<StationConstituent> constituents;
   double Z0 = 0;        // mean level above the datum of the heights, station's units
-  double latitude = 0;  // degrees north; read only by NodalConvention::satellites
-  NodalConvention convention = NodalConvention::formulas;
+  double latitude = 0;  // degrees north; read only by Nodal::satellites
+  Nodal convention = Nodal::formulas;
   FactorPace pace = FactorPace::everyTime;
 };
 
@@ -198,7 +198,7 @@ class TidePredictor {
   const double* segmentPolynomial(int64_t k, FactorCache& cache) const;
 
   const ConstituentModel* model_;
-  NodalConvention convention_;
+  Nodal convention_;
   FactorPace pace_;
   double Z0_;
   double startJd_, endJd_;
