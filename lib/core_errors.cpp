@@ -8,7 +8,7 @@ void rethrowInPcTerms(std::exception_ptr p) {
   try {
     std::rethrow_exception(p);
   } catch (const tide::DataFileDamaged& e) {
-    throw DataHalt(e.message(), e.source());
+    throw DataHalt(e.message(), e.source(), e.line());
   } catch (const tide::DataFileError& e) {
     const std::string doing = e.path().empty() ? std::string() : "reading " + e.path();
     switch (e.failure()) {

@@ -47,12 +47,17 @@ void registerExceptions(py::module_& m) {
     } catch (const DataHalt& e) {
       // The batch commands' words: "data halt reading data/TIDE3X.DAT: CONSTITUENT ...";
       // the file's name read as the file system's, the halt's text as PC text.
-      const std::string head = "data halt" + (e.source().empty() ? "" : " reading " + e.source());
+      const std::string head = "data halt" + (e.source().empty() ? "" : " reading " + e.source()) +
+                               (e.line() > 0 ? " line " + std::to_string(e.line()) : "");
       raise(dataHalt, fileSystemString(head + ": ") + pcString(e.what()), py::none());
     } catch (const pc::RunTimeError& e) {
       raise(dataFileError, fileSystemString(pc::describeError(e)), py::int_(e.number()));
     } catch (const tide::NonFiniteHeight& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const tide::NonFiniteCase& e) {  // the ValueError of a std::domain_error
+      PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const tide::ArithmeticOverflow& e) {  // the OverflowError of std::overflow_error
+      PyErr_SetString(PyExc_OverflowError, e.what());
     }
   });
 }

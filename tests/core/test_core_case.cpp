@@ -115,3 +115,33 @@ TEST(CoreCase, NodeStepSetsTheNodeAndKeepsTheOtherElements) {
 }
 
 }  // namespace
+
+// The library's own exceptions share one base that says their kind; a caller may catch
+// tide::Error, or std::runtime_error, for any of them.
+TEST(CoreCase, TheLibrarysErrorsShareOneBase) {
+  tidefile::DirectoryFiles nowhere(kFixtures + "nowhere"), truncated(kFixtures + "truncated"),
+      mismatch(kFixtures + "mismatch");
+  const ElementsRecord e = elementsAt(CaseInstants::at(kJd2000));
+  struct Case {
+    tidefile::DataFiles* files;
+    Error::Kind kind;
+    long line;
+  };
+  const Case cases[] = {{&nowhere, Error::Kind::file, 0},
+                        {&truncated, Error::Kind::file, 0},
+                        {&mismatch, Error::Kind::data, 3}};
+  for (const Case& c : cases) {
+    try {
+      computeArgumentsTable(*c.files, e, Nodal::omit, {}, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), c.kind);
+      EXPECT_EQ(error.line(), c.line);
+      EXPECT_NE(error.file().find("/TIDE3X.DAT"), std::string::npos);
+      EXPECT_NE(dynamic_cast<const std::runtime_error*>(&error), nullptr);
+    }
+  }
+  EXPECT_EQ(NonFiniteHeight("h").kind(), Error::Kind::nonFinite);
+  EXPECT_EQ(NonFiniteCase("c").kind(), Error::Kind::nonFinite);
+  EXPECT_EQ(ArithmeticOverflow("o").kind(), Error::Kind::overflow);
+}

@@ -103,12 +103,12 @@ ConstituentModel readConstituentModel(tidefile::LineSource& mainFile,
     for (size_t j = 0; j < 6; ++j) m.k[j] = toInt16(fieldValue(line, tidefile::kMultiplier[j]));
     m.phase = fieldValue(line, tidefile::kPhase);
     const int satellites = toInt16(fieldValue(line, tidefile::kSatelliteCount));
-    detail::checkSatelliteCount(m.name, satellites, mainFile.name());
+    detail::checkSatelliteCount(m.name, satellites, mainFile.name(), lineNumber);
     for (int l = 1; satellites > 0 && l <= (satellites + 2) / 3; ++l) {
       mainFile.readLine(sat);
       ++lineNumber;
       if (nameOf(sat) != m.name)
-        throw DataFileDamaged("CONSTITUENT NAMES DISAGREE", mainFile.name());
+        throw DataFileDamaged("CONSTITUENT NAMES DISAGREE", mainFile.name(), lineNumber);
       for (int j = 1; j <= tidefile::kSatellitesPerLine; ++j) {
         const tidefile::SatelliteColumns sc = tidefile::satelliteColumns(j);
         SatelliteTerm t;
@@ -143,7 +143,8 @@ ConstituentModel readConstituentModel(tidefile::LineSource& mainFile,
       for (size_t i = 0; i < model.mains.size() && part.main < 0; ++i)
         if (model.mains[i].name == name) part.main = static_cast<int>(i);
       if (part.main < 0)
-        throw DataFileDamaged("CONSTITUENT " + name + " NOT FOUND", compoundFile.name());
+        throw DataFileDamaged("CONSTITUENT " + name + " NOT FOUND", compoundFile.name(),
+                              lineNumber);
       c.components.push_back(part);
     }
     model.compounds.push_back(std::move(c));

@@ -68,7 +68,8 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
   long lineNumber = 0;
   std::string line, sat;  // reused for every record
   while (!records.atEnd()) {
-    if (k == ConstituentTable::kEntries) throw DataFileDamaged(kTableFullMessage, records.name());
+    if (k == ConstituentTable::kEntries)
+      throw DataFileDamaged(kTableFullMessage, records.name(), lineNumber + 1);
     ++k;
     ConstituentEntry& entry = table.entry[k];
     records.readLine(line);
@@ -79,7 +80,7 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
     for (int m = 0; m < 6; ++m) d[m] = roundedField(line, tidefile::kMultiplier[m]);
     double phase = fieldValue(line, tidefile::kPhase);
     int satellites = roundedField(line, tidefile::kSatelliteCount);
-    detail::checkSatelliteCount(entry.name, satellites, records.name());
+    detail::checkSatelliteCount(entry.name, satellites, records.name(), lineNumber);
 
     double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +
                phase * kTwoPi;
@@ -92,7 +93,7 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
         records.readLine(sat);
         ++lineNumber;
         if (nameOf(sat) != entry.name)
-          throw DataFileDamaged("CONSTITUENT NAMES DISAGREE", records.name());
+          throw DataFileDamaged("CONSTITUENT NAMES DISAGREE", records.name(), lineNumber);
         for (int j = 1; j <= tidefile::kSatellitesPerLine; ++j) {
           const tidefile::SatelliteColumns sc = tidefile::satelliteColumns(j);
           double a = fieldValue(sat, sc.dp) * e.p - fieldValue(sat, sc.dN) * e.N +
