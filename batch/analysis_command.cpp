@@ -220,7 +220,7 @@ Fit analyse(const Request& r, const tide::ConstituentModel& model) {
 }
 
 std::string timeOfJd(double jd) {
-  return formatUtc(Instant(std::chrono::seconds(std::llround((jd - 2440587.5) * 86400))));
+  return formatUtc(tide::secondOfJulianDay(jd));
 }
 
 std::string jsonOutput(const Request& r, const tide::ConstituentModel& model, const Fit& fit) {
@@ -378,7 +378,7 @@ bool drawPlots(const Request& r, const tide::ConstituentModel& model, const Fit&
   curve.series = {{"observed", {}}, {"fitted", {}}, {"residual", {}}};
   const size_t step = std::max<size_t>(1, (t.size() + kPlotPoints - 1) / kPlotPoints);
   for (size_t i = 0; i < t.size(); i += step) {
-    const double x = pc::unixSecondsOfJulianDay(t[i]);
+    const double x = tide::unixSecondsOfJulianDay(t[i]);
     curve.series[1].points.push_back({x, predicted[i]});
     if (!std::isfinite(h[i])) continue;
     curve.series[0].points.push_back({x, h[i]});

@@ -18,6 +18,7 @@
 #include "helixor/core/events/tide_extremes.h"
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
+#include "helixor/core/time/instants.h"
 #include "lib/core_errors.h"
 #include "lib/pc_data_files.h"
 #include "platform/disk.h"
@@ -313,7 +314,7 @@ py::array_t<double> heightsAt(const PyStation& s, py::handle times, py::handle n
 py::array instantsOf(const std::vector<double>& jd) {
   py::array_t<int64_t> ms(static_cast<py::ssize_t>(jd.size()));
   for (size_t i = 0; i < jd.size(); ++i)
-    ms.mutable_data()[i] = std::llround((jd[i] - 2440587.5) * 86400000.0);
+    ms.mutable_data()[i] = tide::millisecondOfJulianDay(jd[i]).time_since_epoch().count();
   return ms.attr("view")("datetime64[ms]");
 }
 
