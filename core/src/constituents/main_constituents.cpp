@@ -26,8 +26,9 @@ double fieldValue(std::string_view line, tidefile::Columns c) {
   return leadingNumber(tidefile::columnsOf(line, c.first, c.last));
 }
 
-int roundedField(std::string_view line, tidefile::Columns c) {
-  return toInt16(fieldValue(line, c));
+int roundedField(std::string_view line, tidefile::Columns c, const std::string& file,
+                 long lineNumber, const char* field) {
+  return toInt16(fieldValue(line, c), file, lineNumber, field);
 }
 
 std::string nameOf(std::string_view line) {
@@ -77,9 +78,12 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
     detail::checkMainLine(line, lineNumber, records.name());
     entry.name = nameOf(line);
     int d[6];
-    for (int m = 0; m < 6; ++m) d[m] = roundedField(line, tidefile::kMultiplier[m]);
+    for (int m = 0; m < 6; ++m)
+      d[m] =
+          roundedField(line, tidefile::kMultiplier[m], records.name(), lineNumber, "a multiplier");
     double phase = fieldValue(line, tidefile::kPhase);
-    int satellites = roundedField(line, tidefile::kSatelliteCount);
+    int satellites = roundedField(line, tidefile::kSatelliteCount, records.name(), lineNumber,
+                                  "the satellite count");
     detail::checkSatelliteCount(entry.name, satellites, records.name(), lineNumber);
 
     double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +

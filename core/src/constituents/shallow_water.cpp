@@ -50,8 +50,9 @@ int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& tab
     ++lineNumber;
     detail::checkShallowWaterLine(line, lineNumber, records.name());
     entry.name = std::string(columnsOf(line, tidefile::kName.first, tidefile::kName.last));
-    int components = toInt16(leadingNumber(
-        columnsOf(line, tidefile::kComponentCountColumn, tidefile::kComponentCountColumn)));
+    int components = toInt16(leadingNumber(columnsOf(line, tidefile::kComponentCountColumn,
+                                                     tidefile::kComponentCountColumn)),
+                             records.name(), lineNumber, "the component count");
     entry.V0 = 0;
     entry.u = 0;
     entry.f = 1;
