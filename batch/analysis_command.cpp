@@ -57,12 +57,9 @@ std::string required(const Values& v, const std::string& option) {
   return it->second;
 }
 
-tide::NodalConvention conventionOf(const std::string& text) {
-  if (text.empty() || text == "satellites") return tide::NodalConvention::satellites;
-  if (text == "omit") return tide::NodalConvention::omit;
-  if (text == "fixed") return tide::NodalConvention::fixed;
-  if (text == "formulas") return tide::NodalConvention::formulas;
-  throw UsageError{"--nodal must be satellites, omit, fixed or formulas, not '" + text + "'"};
+// --nodal, satellites by default.
+tide::Nodal conventionOf(const std::string& text) {
+  return text.empty() ? tide::Nodal::satellites : nodalOf(text);
 }
 
 struct Request {
@@ -74,7 +71,7 @@ struct Request {
   std::string observations;  // a path, or "-" for standard input
   std::string source;        // what messages call it
   ObservationsOptions read;
-  tide::NodalConvention nodal = tide::NodalConvention::satellites;
+  tide::Nodal nodal = tide::Nodal::satellites;
   double latitude = 0;
   double rayleigh = 1;
   std::string constituents = "auto";
@@ -91,7 +88,7 @@ void readRequest(Request& r) {
   r.source = r.observations == "-" ? "standard input" : r.observations;
   r.nodal = conventionOf(optional(v, "--nodal"));
   const std::string latitude = required(v, "--latitude");
-  if (r.nodal == tide::NodalConvention::satellites) {
+  if (r.nodal == tide::Nodal::satellites) {
     r.latitude = latitudeOption(latitude).degrees;
   } else if (!numberOf(latitude, r.latitude) || r.latitude < -90 || r.latitude > 90) {
     throw UsageError{"--latitude: '" + latitude + "' is not a number of degrees from -90 to 90"};
@@ -210,7 +207,7 @@ Fit analyse(const Request& r, const tide::ConstituentModel& model) {
                         model.identity(i.reference).name + " (amplitude ratio " +
                         shortestNumber(i.ratio) + ")");
   fit.options.nodal = r.nodal;
-  if (r.nodal == tide::NodalConvention::satellites) fit.options.latitudeDegrees = r.latitude;
+  if (r.nodal == tide::Nodal::satellites) fit.options.latitudeDegrees = r.latitude;
   fit.options.trend = r.trend;
   try {
     fit.result =
@@ -223,7 +220,7 @@ Fit analyse(const Request& r, const tide::ConstituentModel& model) {
 }
 
 std::string timeOfJd(double jd) {
-  return formatUtc(Instant(std::chrono::seconds(std::llround((jd - 2440587.5) * 86400))));
+  return formatUtc(tide::secondOfJulianDay(jd));
 }
 
 std::string jsonOutput(const Request& r, const tide::ConstituentModel& model, const Fit& fit) {
@@ -235,7 +232,7 @@ std::string jsonOutput(const Request& r, const tide::ConstituentModel& model, co
     numberOf(r.values.at("--longitude"), lon);
     j.key("longitude").value(lon);
   }
-  j.key("units").value(r.units).key("nodal").value(tide::nodalConventionKey(a.nodal));
+  j.key("units").value(r.units).key("nodal").value(tide::nodalName(a.nodal));
   j.key("z0").value(a.z0);
   j.key("constituents").beginArray();
   for (const tide::ConstituentFit& c : a.constituents) {
@@ -295,7 +292,7 @@ std::string textOutput(const Request& r, const tide::ConstituentModel& model, co
   const std::string u = r.units;
   std::string out = "Harmonic analysis of " + r.source + "\n";
   out += "Station " + r.name + ", latitude " + shortestNumber(r.latitude) + ", nodal " +
-         tide::nodalConventionKey(a.nodal) + "\n";
+         tide::nodalName(a.nodal) + "\n";
   out += "Record: " + timeOfJd(fit.record.julianDays.front()) + " to " +
          timeOfJd(fit.record.julianDays.back()) + ", " + std::to_string(fit.record.heights.size()) +
          " rows, " + std::to_string(a.samples) + " samples used, " +
@@ -381,7 +378,7 @@ bool drawPlots(const Request& r, const tide::ConstituentModel& model, const Fit&
   curve.series = {{"observed", {}}, {"fitted", {}}, {"residual", {}}};
   const size_t step = std::max<size_t>(1, (t.size() + kPlotPoints - 1) / kPlotPoints);
   for (size_t i = 0; i < t.size(); i += step) {
-    const double x = pc::unixSecondsOfJulianDay(t[i]);
+    const double x = tide::unixSecondsOfJulianDay(t[i]);
     curve.series[1].points.push_back({x, predicted[i]});
     if (!std::isfinite(h[i])) continue;
     curve.series[0].points.push_back({x, h[i]});

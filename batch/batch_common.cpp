@@ -115,9 +115,9 @@ int endOfRun(const std::string& program, std::exception_ptr ended) {
     return pc::kExitErrorReport;
   } catch (const lib::DataHalt& halt) {
     // The halt's text is the PC's (code page 437), its letters kept as they are.
-    const std::string line = program + ": data halt" +
-                             (halt.source().empty() ? "" : " reading " + halt.source()) + ": " +
-                             halt.what();
+    const std::string line =
+        program + ": data halt" + (halt.source().empty() ? "" : " reading " + halt.source()) +
+        (halt.line() > 0 ? " line " + std::to_string(halt.line()) : "") + ": " + halt.what();
     const std::string text = lib::escapedForTerminal(line, lib::TextBytes::pc) + "\n";
     std::fwrite(text.data(), 1, text.size(), stderr);
     return pc::kExitDataHalt;

@@ -12,36 +12,35 @@ namespace batch {
 
 struct CaseBuild {
   const char* programName;
-  tide::SatelliteTreatment treatment;
+  tide::Nodal treatment;
   tide::IntervalEnd intervalEnd;
   int shallowNumberGap;  // entry numbers skipped before the shallow-water rows
   lib::DateTextForm dateTextForm;
 
-  constexpr bool takesLatitude() const {
-    return treatment == tide::SatelliteTreatment::latitudeFactors;
-  }
+  constexpr bool takesLatitude() const { return treatment == tide::Nodal::satellites; }
   constexpr bool intervalEndInclusive() const {
     return intervalEnd == tide::IntervalEnd::inclusive;
   }
 };
 
-inline constexpr CaseBuild kHelixorCase{"helixor", tide::SatelliteTreatment::latitudeFactors,
+inline constexpr CaseBuild kHelixorCase{"helixor", tide::Nodal::satellites,
                                         tide::IntervalEnd::exclusive, 2, lib::DateTextForm::split};
-inline constexpr CaseBuild kHelixorOmitCase{"helixor-omit", tide::SatelliteTreatment::omit,
+inline constexpr CaseBuild kHelixorOmitCase{"helixor-omit", tide::Nodal::omit,
                                             tide::IntervalEnd::inclusive, 0,
                                             lib::DateTextForm::fixedColumns};
-inline constexpr CaseBuild kHelixorPlainCase{
-    "helixor-plain", tide::SatelliteTreatment::fixedFactors, tide::IntervalEnd::inclusive, 0,
-    lib::DateTextForm::fixedColumns};
+inline constexpr CaseBuild kHelixorPlainCase{"helixor-plain", tide::Nodal::fixed,
+                                             tide::IntervalEnd::inclusive, 0,
+                                             lib::DateTextForm::fixedColumns};
 
-// The build of a treatment.
-constexpr const CaseBuild& caseBuildOf(tide::SatelliteTreatment treatment) {
+// The build of a satellite convention (the formulas have none: helixor's).
+constexpr const CaseBuild& caseBuildOf(tide::Nodal treatment) {
   switch (treatment) {
-    case tide::SatelliteTreatment::omit:
+    case tide::Nodal::omit:
       return kHelixorOmitCase;
-    case tide::SatelliteTreatment::fixedFactors:
+    case tide::Nodal::fixed:
       return kHelixorPlainCase;
-    case tide::SatelliteTreatment::latitudeFactors:
+    case tide::Nodal::satellites:
+    case tide::Nodal::formulas:
       break;
   }
   return kHelixorCase;

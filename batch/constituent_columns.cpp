@@ -92,53 +92,10 @@ std::vector<size_t> selectedRows(const std::string& list, std::span<const std::s
   return rows;
 }
 
-Nodal nodalOf(const std::string& text, bool allowFormulas) {
-  if (text == "satellites") return Nodal::satellites;
-  if (text == "omit") return Nodal::omit;
-  if (text == "fixed") return Nodal::fixed;
-  if (text == "formulas" && allowFormulas) return Nodal::formulas;
-  throw lib::BatchUsageError{"--nodal must be satellites, omit" +
-                             std::string(allowFormulas ? ", fixed or formulas" : " or fixed") +
-                             ", not '" + text + "'"};
-}
-
-const char* nodalName(Nodal nodal) {
-  switch (nodal) {
-    case Nodal::omit:
-      return "omit";
-    case Nodal::fixed:
-      return "fixed";
-    case Nodal::formulas:
-      return "formulas";
-    case Nodal::satellites:
-      break;
-  }
-  return "satellites";
-}
-
-Nodal nodalOf(tide::SatelliteTreatment treatment) {
-  switch (treatment) {
-    case tide::SatelliteTreatment::omit:
-      return Nodal::omit;
-    case tide::SatelliteTreatment::fixedFactors:
-      return Nodal::fixed;
-    case tide::SatelliteTreatment::latitudeFactors:
-      break;
-  }
-  return Nodal::satellites;
-}
-
-tide::SatelliteTreatment treatmentOf(Nodal nodal) {
-  switch (nodal) {
-    case Nodal::omit:
-      return tide::SatelliteTreatment::omit;
-    case Nodal::fixed:
-      return tide::SatelliteTreatment::fixedFactors;
-    case Nodal::satellites:
-    case Nodal::formulas:
-      break;
-  }
-  return tide::SatelliteTreatment::latitudeFactors;
+tide::Nodal nodalOf(const std::string& text) {
+  if (const std::optional<tide::Nodal> n = tide::nodalNamed(text)) return *n;
+  throw lib::BatchUsageError{std::string("--nodal must be ") + tide::kNodalChoices + ", not '" +
+                             text + "'"};
 }
 
 void requireFinite(double value, const std::string& what) {

@@ -3,6 +3,7 @@
 // --constituents list selects, the --nodal convention, and the refusal of non-finite values.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/constituent_conventions.h"
 #include "helixor/core/nodal/latitude_factors.h"
+#include "helixor/core/nodal/nodal.h"
 
 namespace batch {
 
@@ -52,13 +54,9 @@ using tide::dataFileName;
 std::vector<size_t> selectedRows(const std::string& list, std::span<const std::string> names,
                                  const std::string& among = "constituent of the data files");
 
-// The conventions of u and f a batch command offers (--nodal).
-enum class Nodal { satellites, omit, fixed, formulas };
-// --nodal's value; allowFormulas false refuses "formulas". Throws lib::BatchUsageError.
-Nodal nodalOf(const std::string& text, bool allowFormulas);
-const char* nodalName(Nodal nodal);
-Nodal nodalOf(tide::SatelliteTreatment treatment);
-tide::SatelliteTreatment treatmentOf(Nodal nodal);  // not for formulas
+// --nodal's value, read by the core's one reader of the conventions' names (any letter
+// case). Throws lib::BatchUsageError naming the choices.
+tide::Nodal nodalOf(const std::string& text);
 
 // A value an output would hold that is not a finite number: the run ends as the PC's
 // overflow (error 6) does, with nothing written.

@@ -37,6 +37,7 @@ namespace {
 
 using UsageError = lib::BatchUsageError;
 using Values = std::map<std::string, std::string>;
+using tide::Nodal;
 
 // At most this many rows (one constituent at one instant) from a --from/--to/--step range.
 constexpr double kMaxRows = 1000000;
@@ -151,17 +152,17 @@ struct Request {
 
 // --nodal (default: the build's treatment) and --latitude, which the satellites need and
 // the other conventions refuse.
-void readConvention(Request& r, bool allowFormulas) {
+void readConvention(Request& r) {
   const std::string nodal = optional(r.values, "--nodal");
-  r.nodal = nodal.empty() ? nodalOf(r.build->treatment) : nodalOf(nodal, allowFormulas);
+  r.nodal = nodal.empty() ? r.build->treatment : nodalOf(nodal);
   const bool hasLatitude = r.values.count("--latitude") > 0;
   if (r.nodal == Nodal::satellites) {
     r.latitude = latitudeOption(required(r.values, "--latitude"));
   } else if (hasLatitude) {
     throw UsageError{std::string("--latitude is for --nodal satellites alone: --nodal ") +
-                     nodalName(r.nodal) + " does not depend on the station"};
+                     tide::nodalName(r.nodal) + " does not depend on the station"};
   }
-  if (r.nodal != Nodal::formulas) r.factors = tide::factorsOf(treatmentOf(r.nodal), r.latitude);
+  if (r.nodal != Nodal::formulas) r.factors = tide::factorsOf(r.nodal, r.latitude);
 }
 
 // The data files' constituents alone (compare).
@@ -202,8 +203,7 @@ struct ArgumentsPass {
 };
 template <class Each>
 void forEachInstant(const tide::ConstituentModel& model, const std::vector<double>& jds,
-                    tide::SatelliteTreatment treatment, const tide::LatitudeFactors& factors,
-                    Each&& each) {
+                    tide::Nodal treatment, const tide::LatitudeFactors& factors, Each&& each) {
   const size_t n = model.size();
   ArgumentsPass pass;
   for (size_t first = 0; first < jds.size(); first += kInstantsPerPass) {
@@ -223,7 +223,7 @@ void forEachInstant(const tide::ConstituentModel& model, const std::vector<doubl
 void jsonConvention(JsonWriter& j, const Request& r, const tide::ConstituentSet& set) {
   j.key("program").value(r.build->programName).key("data").value(r.dataDirectory);
   j.key("constituent_set").value(set.name());
-  j.key("nodal").value(nodalName(r.nodal));
+  j.key("nodal").value(tide::nodalName(r.nodal));
   j.key("latitude");
   if (r.latitude)
     j.value(r.latitude->degrees);
@@ -271,31 +271,30 @@ std::string argumentsOutput(const Request& r, const std::vector<double>& jds) {
     jsonConvention(j, r, set);
     j.key("instants").beginArray();
   }
-  forEachInstant(
-      model, jds, treatmentOf(r.nodal), r.factors, [&](size_t t, auto V0, auto u, auto f) {
-        const std::string time = timeText(jds[t]);
-        if (r.format == Format::json) {
-          j.beginObject().key("time").value(time).key("jd").value(jds[t]);
-          j.key("constituents").beginArray();
-        }
-        for (size_t c : rows) {
-          const std::string what = " of " + id.names[c] + " at " + time;
-          requireFinite(u[c], "u" + what);
-          requireFinite(f[c], "f" + what);
-          const double sum = turnDegrees(V0[c] + u[c]), su = signedDegrees(u[c]);
-          if (r.format == Format::csv) {
-            out += time + "," + shortestNumber(jds[t]) + "," + lib::csvField(id.names[c]) + "," +
-                   shortestNumber(V0[c]) + "," + shortestNumber(su) + "," + shortestNumber(sum) +
-                   "," + shortestNumber(f[c]) + csvIdentity(id.ids[c]) + "\n";
-          } else {
-            j.beginObject().key("name").value(id.names[c]).key("v0").value(V0[c]);
-            j.key("u").value(su).key("v0_plus_u").value(sum).key("f").value(f[c]);
-            jsonIdentity(j, id.ids[c]);
-            j.endObject();
-          }
-        }
-        if (r.format == Format::json) j.endArray().endObject();
-      });
+  forEachInstant(model, jds, r.nodal, r.factors, [&](size_t t, auto V0, auto u, auto f) {
+    const std::string time = timeText(jds[t]);
+    if (r.format == Format::json) {
+      j.beginObject().key("time").value(time).key("jd").value(jds[t]);
+      j.key("constituents").beginArray();
+    }
+    for (size_t c : rows) {
+      const std::string what = " of " + id.names[c] + " at " + time;
+      requireFinite(u[c], "u" + what);
+      requireFinite(f[c], "f" + what);
+      const double sum = turnDegrees(V0[c] + u[c]), su = signedDegrees(u[c]);
+      if (r.format == Format::csv) {
+        out += time + "," + shortestNumber(jds[t]) + "," + lib::csvField(id.names[c]) + "," +
+               shortestNumber(V0[c]) + "," + shortestNumber(su) + "," + shortestNumber(sum) + "," +
+               shortestNumber(f[c]) + csvIdentity(id.ids[c]) + "\n";
+      } else {
+        j.beginObject().key("name").value(id.names[c]).key("v0").value(V0[c]);
+        j.key("u").value(su).key("v0_plus_u").value(sum).key("f").value(f[c]);
+        jsonIdentity(j, id.ids[c]);
+        j.endObject();
+      }
+    }
+    if (r.format == Format::json) j.endArray().endObject();
+  });
   if (r.format == Format::json) {
     j.endArray().endObject();
     out = j.text();
@@ -345,8 +344,8 @@ std::string yearlyOutput(const Request& r, int firstYear, int lastYear) {
     rows = selectedRows(list, id.names);
   }
 
-  const tide::YearlyTable table = tide::yearlyTable(model, firstYear, lastYear, rows,
-                                                    treatmentOf(r.nodal), r.factors, standard);
+  const tide::YearlyTable table =
+      tide::yearlyTable(model, firstYear, lastYear, rows, r.nodal, r.factors, standard);
   const std::vector<std::vector<tide::YearlyValue>>& years = table.years;
   if (r.nodal != Nodal::formulas)
     for (size_t y = 0; y < years.size(); ++y)
@@ -487,16 +486,15 @@ std::string compareOutput(const Request& r, double jd) {
 
 // --- help ---------------------------------------------------------------------------------
 
-std::string conventionHelp(const CaseBuild& b, bool formulas) {
+std::string conventionHelp(const CaseBuild& b) {
   return std::string(
              "  --nodal NAME      how u and f are formed: satellites (the satellites\n"
              "                    scaled by the latitude factors of --latitude), omit\n"
              "                    (the latitude-dependent satellites left out), fixed\n"
-             "                    (the fixed factors R1 = -0.91674, R2 = 1.99024)") +
-         (formulas ? ",\n                    formulas (the closed formulas of the 37 standard\n"
-                     "                    constituents)"
-                   : "") +
-         ";\n                    default " + nodalName(nodalOf(b.treatment)) +
+             "                    (the fixed factors R1 = -0.91674, R2 = 1.99024),\n"
+             "                    formulas (the closed formulas of the 37 standard\n"
+             "                    constituents)") +
+         ";\n                    default " + tide::nodalName(b.treatment) +
          "\n"
          "  --latitude DEG    station latitude for --nodal satellites (-90 to 90, not 0)\n";
 }
@@ -552,7 +550,7 @@ std::string argumentsHelp(const CaseBuild& b) {
          "  --step DUR        the range's step: a number and s, m, h or d (30m, 1h,\n"
          "                    1d); at most 1,000,000 rows, a row being one\n"
          "                    constituent at one instant\n" +
-         conventionHelp(b, false) + commonHelp() +
+         conventionHelp(b) + commonHelp() +
          "  --format FORMAT   csv (the default) or json\n\n"
          "CSV columns: time,jd,name,v0,u,v0_plus_u,f,speed,doodson. JSON: program,\n"
          "data, constituent_set, nodal, latitude, r1, r2, instants [{time, jd,\n"
@@ -578,7 +576,7 @@ std::string yearlyHelp(const CaseBuild& b) {
          "  --from-year Y1    the first year, 1 to 9999 (January 1 in the Julian\n"
          "                    calendar before 1583)\n"
          "  --to-year Y2      the last year, Y1 to 9999\n" +
-         conventionHelp(b, true) + commonHelp() +
+         conventionHelp(b) + commonHelp() +
          "  --format FORMAT   csv (the default) or json\n\n"
          "CSV columns: year,name,v0_plus_u,u,f,speed,doodson. JSON: program, data,\n"
          "constituent_set, nodal, latitude, r1, r2, years [{year, start_jd,\n"
@@ -618,18 +616,18 @@ std::string run(const std::string& command, Request& r) {
   r.format = machineFormatOf(v, command == "compare");
   if (command == "arguments") {
     const std::vector<double> jds = instantsOf(v);
-    readConvention(r, false);
+    readConvention(r);
     return argumentsOutput(r, jds);
   }
   if (command == "yearly") {
     const int first = yearOf(v, "--from-year"), last = yearOf(v, "--to-year");
     if (last < first) throw UsageError{"--to-year is before --from-year"};
-    readConvention(r, true);
+    readConvention(r);
     return yearlyOutput(r, first, last);
   }
   const double jd = instantOf(required(v, "--date"), "--date");
   r.latitude = latitudeOption(required(v, "--latitude"));
-  r.factors = tide::factorsOf(tide::SatelliteTreatment::latitudeFactors, r.latitude);
+  r.factors = tide::factorsOf(tide::Nodal::satellites, r.latitude);
   return compareOutput(r, jd);
 }
 

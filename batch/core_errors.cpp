@@ -8,7 +8,7 @@ void rethrowInPcTerms(std::exception_ptr p) {
   try {
     std::rethrow_exception(p);
   } catch (const tide::DataFileDamaged& e) {
-    throw DataHalt(e.message(), e.source());
+    throw DataHalt(e.message(), e.source(), e.line());
   } catch (const tide::DataFileError& e) {
     const std::string doing = e.path().empty() ? std::string() : "reading " + e.path();
     switch (e.failure()) {
@@ -20,8 +20,12 @@ void rethrowInPcTerms(std::exception_ptr p) {
         throw pc::RunTimeError(pc::kInputPastEnd, doing);
     }
     throw;
-  } catch (const tide::ArithmeticOverflow&) {
-    throw pc::RunTimeError(pc::kOverflow);
+  } catch (const tide::ArithmeticOverflow& e) {
+    if (e.file().empty()) throw pc::RunTimeError(pc::kOverflow);
+    std::string doing = "reading " + e.file();
+    if (e.line() > 0) doing += " line " + std::to_string(e.line());
+    if (!e.field().empty()) doing += ", " + e.field();
+    throw pc::RunTimeError(pc::kOverflow, doing);
   } catch (const tide::NonFiniteCase& e) {
     throw pc::RunTimeError(pc::kOverflow, std::string("computing the case: ") + e.what());
   } catch (const tide::LatitudeAtEquator&) {

@@ -26,11 +26,6 @@
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/usecases/station_prediction.h"
-#include "batch/batch_options.h"
-#include "batch/batch_output.h"
-#include "batch/core_errors.h"
-#include "batch/data_halt.h"
-#include "batch/pc_data_files.h"
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 #include "platform/plots.h"
@@ -47,11 +42,9 @@ using Values = std::map<std::string, std::string>;
 
 // Points of a curve held for --plot, and instants of --at.
 constexpr double kMaxPlotPoints = 2'000'000;
-constexpr double kUnixEpochJd = 2440587.5;
-
 // The instant to the nearest second: the times of high and low waters.
 Instant instantOfJd(double jd) {
-  return Instant(std::chrono::seconds(std::llround((jd - kUnixEpochJd) * 86400.0)));
+  return tide::secondOfJulianDay(jd);
 }
 
 // The span of a prediction in the years 1 to 9999, the library's range, checked before
@@ -97,12 +90,8 @@ struct Setup {
   bool strict = false;
 };
 
-tide::NodalConvention conventionOf(const std::string& name) {
-  if (name == "formulas") return tide::NodalConvention::formulas;
-  if (name == "satellites") return tide::NodalConvention::satellites;
-  if (name == "omit") return tide::NodalConvention::omit;
-  if (name == "fixed") return tide::NodalConvention::fixed;
-  throw UsageError{"--nodal must be formulas, satellites, omit or fixed, not '" + name + "'"};
+tide::Nodal conventionOf(const std::string& name) {
+  return nodalOf(name);
 }
 
 tide::FactorPace paceOf(const std::string& name) {
@@ -260,7 +249,7 @@ void drawPlot(const Setup& s, const tide::TidePredictor& p, const std::vector<pc
   plot.timeLabel = "Time (" + s.zone.name() + ")";
   plot.series.push_back({stationTitle(s), pts});
   for (const tide::TideExtreme& e : tide::extremes(p, startJd, endJd))
-    plot.markers.push_back({pc::unixSecondsOfJulianDay(e.jd), e.height, e.high});
+    plot.markers.push_back({tide::unixSecondsOfJulianDay(e.jd), e.height, e.high});
   if (!s.zone.isUtc()) {
     const TimeZone zone = s.zone;
     plot.utcOffset = [zone](double t) {
@@ -353,7 +342,7 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
     }
     first = false;
     out.put(line);
-    if (!plotPath.empty()) points.push_back({pc::unixSecondsOfJulianDay(jd), h});
+    if (!plotPath.empty()) points.push_back({tide::unixSecondsOfJulianDay(jd), h});
   };
   if (at) {
     for (double jd : jds) row(jd, p.heightAt(jd));
@@ -473,8 +462,7 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
     const double jd = tide::monthStartJulianDay(yy, mm);
     char b[48];
     std::snprintf(b, sizeof b, "%04d-%02d-01", mm > 12 ? yy + 1 : yy, mm > 12 ? 1 : mm);
-    const std::chrono::sys_seconds reading{
-        std::chrono::seconds(std::llround((jd - kUnixEpochJd) * 86400))};
+    const std::chrono::sys_seconds reading = tide::secondOfJulianDay(jd);
     return s.zone.instantOf(reading, b);
   };
   const Instant t1 = firstOf(y, m0), t2 = firstOf(y, m0 + months);

@@ -27,14 +27,11 @@ std::string twoDigits(long v) {
   return b;
 }
 
-constexpr double kUnixEpochJd = 2440587.5;
-
 // "2024-03-09T12:00:00" of a clock reading (seconds since 1970-01-01T00:00 of the clock, in
 // the civil calendar), the fraction of a second only when there is one.
 std::string clockText(Instant reading) {
   const auto day = date::floor<date::days>(reading);
-  const double dayJd = static_cast<double>(day.time_since_epoch().count()) + kUnixEpochJd;
-  return tide::clockTextOf(dayJd, (reading - day).count());
+  return tide::clockTextOf(tide::julianDayOf(std::chrono::sys_days(day)), (reading - day).count());
 }
 
 std::string offsetText(seconds offset) {
@@ -107,25 +104,12 @@ Instant parseTime(std::string_view text, const TimeZone& zone) {
   }
   using std::chrono::microseconds;
   // The day's 0 h is a whole number of days from 1970-01-01: exact in a double.
-  const auto day = std::chrono::sys_days(date::days(std::llround(t.dayJd - kUnixEpochJd)));
+  const auto day = tide::dayOfJulianDay(t.dayJd);
   const seconds whole(t.microsecondOfDay / 1'000'000);
   const microseconds fraction(t.microsecondOfDay % 1'000'000);
   const std::chrono::sys_seconds reading{day + whole};
   if (t.offsetSeconds) return Instant(reading - seconds(*t.offsetSeconds)) + fraction;
   return zone.instantOf(reading, text) + fraction;
-}
-
-double julianDayOf(Instant instant) {
-  const auto whole = std::chrono::floor<seconds>(instant);
-  const auto fraction = instant - whole;
-  const double jd = static_cast<double>(whole.time_since_epoch().count()) / 86400.0 + kUnixEpochJd;
-  return fraction.count() == 0 ? jd : jd + static_cast<double>(fraction.count()) / 86400e6;
-}
-
-Instant instantOfJulianDay(double jd) {
-  // To the millisecond: a Julian day of seven digits holds no finer time (1e-10 day).
-  const auto ms = std::chrono::milliseconds(std::llround((jd - kUnixEpochJd) * 86400e3));
-  return Instant(ms);
 }
 
 std::chrono::seconds parseDuration(std::string_view text) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "helixor/core/time/instants.h"
+
 namespace batch {
 
 // A time, duration or zone that cannot be read; the message says which text and why.
@@ -25,7 +27,7 @@ class TimeZoneUnreadable : public std::runtime_error {
 };
 
 // To the microsecond, as times are read (tide::readTimeText).
-using Instant = std::chrono::sys_time<std::chrono::microseconds>;
+using tide::Instant;
 
 // UTC, or a zone of the system's tz database (/usr/share/zoneinfo) by its IANA name.
 class TimeZone {
@@ -59,9 +61,12 @@ class TimeZone {
 // not have (1582-10-10).
 Instant parseTime(std::string_view text, const TimeZone& zone = {});
 
-// The Julian day (UT) of an instant, and the instant of a Julian day (to the microsecond).
-double julianDayOf(Instant instant);
-Instant instantOfJulianDay(double jd);
+// The Julian day (UT) of an instant (the core's one conversion), and the instant of a
+// Julian day (to the millisecond: tide::millisecondOfJulianDay).
+using tide::julianDayOf;
+inline Instant instantOfJulianDay(double jd) {
+  return tide::millisecondOfJulianDay(jd);
+}
 
 // Reads a positive duration: a whole number and a unit, s, m, h or d ("30s", "6m", "1h",
 // "1d"), or several in falling order ("1h30m"); throws TimeError otherwise.

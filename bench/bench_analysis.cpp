@@ -59,7 +59,7 @@ void record(const tide::ConstituentModel& m, double days, double stepMinutes,
   h.assign(n, 1.0);
   for (size_t i = 0; i < n; ++i) jd[i] = kStart + static_cast<double>(i) * stepMinutes / 1440;
   tide::AnalysisOptions o;
-  o.nodal = tide::NodalConvention::fixed;
+  o.nodal = tide::Nodal::fixed;
   std::vector<double> phase(4096 * cs.size()), f(phase.size());
   for (size_t i0 = 0; i0 < n; i0 += 4096) {
     const size_t k = std::min<size_t>(4096, n - i0);
@@ -91,7 +91,7 @@ int dump(char** argv) {
   std::vector<double> jd, h;
   record(m, days, step, cs, jd, h);
   tide::AnalysisOptions o;
-  o.nodal = tide::NodalConvention::fixed;
+  o.nodal = tide::Nodal::fixed;
   std::vector<double> phase(jd.size() * cs.size()), f(phase.size());
   tide::analysisArguments(m, jd, cs, o, phase, f);
   std::ofstream out(argv[6], std::ios::binary);
@@ -120,7 +120,7 @@ int fit(char** argv) {
   if (!in) throw std::runtime_error("cannot read the record");
   const std::vector<size_t> cs(ids.begin(), ids.end());
   tide::AnalysisOptions o;
-  o.nodal = tide::NodalConvention::fixed;
+  o.nodal = tide::Nodal::fixed;
   double best = INFINITY;
   tide::AnalysisResult r;
   for (int k = 0; k < std::atoi(argv[4]); ++k) {
@@ -142,7 +142,7 @@ int longRecord(char** argv) {
   record(m, days, step, cs, jd, h);
   const long withRecord = peakKiB();
   tide::AnalysisOptions o;
-  o.nodal = tide::NodalConvention::fixed;
+  o.nodal = tide::Nodal::fixed;
   o.trend = true;
   const double t0 = cpuSeconds();
   const tide::AnalysisResult r = tide::analyseHeights(m, jd, h, cs, {}, o);

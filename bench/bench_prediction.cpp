@@ -34,7 +34,7 @@ PredictionRequest harbour(FactorPace pace) {
   PredictionRequest r;
   r.Z0 = 1.5;
   r.latitude = 51;
-  r.convention = NodalConvention::satellites;
+  r.convention = Nodal::satellites;
   r.pace = pace;
   for (size_t i = 0; i < kConstituents; ++i) {
     const double k = static_cast<double>(i);

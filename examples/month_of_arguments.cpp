@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
       const tide::CaseResult r =
           tide::computeCase({.interval = tide::caseIntervalOfDays(first + d, first + d + 1,
                                                                   tide::IntervalEnd::exclusive),
-                             .treatment = tide::SatelliteTreatment::latitudeFactors,
+                             .treatment = tide::Nodal::satellites,
                              .latitude = tide::Latitude{latitude}},
                             data);
       std::printf("%04d/%02d/%02d", year, month, d + 1);

@@ -23,10 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   e.p = angles[2] * 0.0246;
   e.N = angles[3] * 0.0246;
   e.p1 = angles[4] * 0.0246;
-  const SatelliteTreatment treatments[] = {SatelliteTreatment::latitudeFactors,
-                                           SatelliteTreatment::omit,
-                                           SatelliteTreatment::fixedFactors};
-  SatelliteTreatment treatment = treatments[mode % 3];
+  const Nodal treatments[] = {Nodal::satellites, Nodal::omit, Nodal::fixed};
+  Nodal treatment = treatments[mode % 3];
   std::string mains(fuzzing::takeUntil(in, '\0'));
   std::string shallow(in);
   ConstituentTable table;

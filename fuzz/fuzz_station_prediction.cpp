@@ -21,22 +21,19 @@
 
 namespace {
 
-tide::NodalConvention conventionOf(const batch::Station& s, uint8_t pick) {
-  using tide::NodalConvention;
+tide::Nodal conventionOf(const batch::Station& s, uint8_t pick) {
+  using tide::Nodal;
   switch (pick % 5) {
     case 1:
-      return NodalConvention::formulas;
+      return Nodal::formulas;
     case 2:
-      return NodalConvention::satellites;
+      return Nodal::satellites;
     case 3:
-      return NodalConvention::omit;
+      return Nodal::omit;
     case 4:
-      return NodalConvention::fixed;
+      return Nodal::fixed;
   }
-  if (s.nodal == "satellites") return NodalConvention::satellites;
-  if (s.nodal == "omit") return NodalConvention::omit;
-  if (s.nodal == "fixed") return NodalConvention::fixed;
-  return NodalConvention::formulas;
+  return s.nodal ? tide::nodalNamed(*s.nodal).value_or(Nodal::formulas) : Nodal::formulas;
 }
 
 }  // namespace
@@ -59,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   tide::PredictionRequest request;
   request.convention = conventionOf(station, settings & 7);
-  if (request.convention == tide::NodalConvention::satellites) {
+  if (request.convention == tide::Nodal::satellites) {
     if (!station.latitude) return 0;
     request.latitude = *station.latitude;
   }

@@ -7,9 +7,9 @@
 #include "helixor/table_output.h"
 
 using tide::latitudeFactors;
+using tide::Nodal;
 using tide::readMainConstituentRecords;
 using tide::readShallowWaterRecords;
-using tide::SatelliteTreatment;
 
 namespace helixor {
 
@@ -38,8 +38,7 @@ void buildArgumentsTable(HelixorState& st) {
   // Each case sees only what it computes itself: nothing of an earlier case's table.
   st.table.clear();
   lib::inPcTerms([&] {
-    if (st.build.satellites == SatelliteTreatment::latitudeFactors)
-      st.factors = latitudeFactors(st.latitude);
+    if (st.build.satellites == Nodal::satellites) st.factors = latitudeFactors(st.latitude);
     writeTableHead(st);
     int last = readMainConstituents(st);
     readShallowWaterConstituents(st, last);

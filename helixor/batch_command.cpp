@@ -62,8 +62,10 @@ using tide::elementsAt;
 using tide::ElementsInDegrees;
 using tide::ElementsRecord;
 using tide::latitudeFactors;
-using tide::SatelliteTreatment;
-using tide::treatmentKey;
+using tide::Nodal;
+using tide::NumberedConstituent;
+using tide::satellitesKey;
+using tide::unpaddedName;
 
 namespace helixor {
 
@@ -81,7 +83,7 @@ struct Command {
 using UsageError = lib::BatchUsageError;
 
 bool takesLatitude(const BuildSettings& b) {
-  return b.satellites == SatelliteTreatment::latitudeFactors;
+  return b.satellites == Nodal::satellites;
 }
 
 int maxTypedSpan(const BuildSettings& b) {
@@ -109,14 +111,16 @@ std::string elementsUsage(const BuildSettings& b) {
 
 std::string satellitesText(const BuildSettings& b) {
   switch (b.satellites) {
-    case SatelliteTreatment::latitudeFactors:
+    case Nodal::satellites:
       return "The latitude-dependent satellites are scaled by the latitude factors R1, R2\n"
              "of --latitude.";
-    case SatelliteTreatment::omit:
+    case Nodal::omit:
       return "The latitude-dependent satellites are left out.";
-    case SatelliteTreatment::fixedFactors:
+    case Nodal::fixed:
       return "The latitude-dependent satellites are scaled by the fixed factors\n"
              "R1 = -0.91674, R2 = 1.99024.";
+    case Nodal::formulas:  // no build's
+      break;
   }
   return "";
 }
@@ -195,7 +199,7 @@ std::string tableHelp(const BuildSettings& b) {
       "numbers; degrees, u in (-180, 180], V0 + u in [0, 360); speed in degrees per\n"
       "mean solar hour; doodson the number 255.555; shortest round-trip numbers).\n"
       "JSON: program, satellites, latitude, start, end, middle_jd, ";
-  text += b.satellites == SatelliteTreatment::omit ? "" : "r1, r2, ";
+  text += b.satellites == Nodal::omit ? "" : "r1, r2, ";
   text +=
       "elements\n(degrees), constituents [{number, name, v0, u, v0_plus_u, f, speed, doodson,\n"
       "doodson_numbers (the multipliers of tau, s, h, p, N' and p1)}], data (the\n"
@@ -234,9 +238,8 @@ Command parseCommand(int argc, char** argv, const BuildSettings& b) {
       return std::string(b.programName) +
              " elements takes no --latitude: the elements do not depend on the station";
     return std::string(b.programName) + " takes no --latitude: it " +
-           (b.satellites == SatelliteTreatment::omit
-                ? "leaves the latitude-dependent satellites out"
-                : "uses the fixed latitude factors");
+           (b.satellites == Nodal::omit ? "leaves the latitude-dependent satellites out"
+                                        : "uses the fixed latitude factors");
   });
   c.values = std::move(options.values);
   c.help = options.help;
@@ -392,14 +395,14 @@ std::string jsonTable(const Case& c, const tide::CaseResult& result,
   JsonWriter j;
   j.beginObject().key("program").value(b.programName);
   j.key("data").value(c.dataDirectory);
-  j.key("satellites").value(treatmentKey(b.satellites));
+  j.key("satellites").value(satellitesKey(b.satellites));
   j.key("latitude");
   if (c.latitude)
     j.value(c.latitude->degrees);
   else
     j.null();
   jsonInterval(j, c.interval, c.typedEnd);
-  if (b.satellites != SatelliteTreatment::omit)
+  if (b.satellites != Nodal::omit)
     j.key("r1").value(result.factors.R1).key("r2").value(result.factors.R2);
   jsonElements(j, result.elements);
   j.key("constituents").beginArray();
@@ -531,9 +534,8 @@ class IntervalsRun {
     c.interval = intervalOf(line.from, line.to, b, c.typedEnd, "the start date", "the end date");
     if (line.latitude && !takesLatitude(b))
       throw UsageError{std::string(b.programName) + " takes no latitude: it " +
-                       (b.satellites == SatelliteTreatment::omit
-                            ? "leaves the latitude-dependent satellites out"
-                            : "uses the fixed latitude factors")};
+                       (b.satellites == Nodal::omit ? "leaves the latitude-dependent satellites out"
+                                                    : "uses the fixed latitude factors")};
     if (line.latitude) {
       try {
         c.latitude = batch::latitudeOption(*line.latitude);

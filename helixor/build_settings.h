@@ -12,7 +12,7 @@ namespace helixor {
 struct BuildSettings {
   const char* programName;
   bool asksLatitude;
-  tide::SatelliteTreatment satellites;
+  tide::Nodal satellites;
   bool showsLatitudeFactors;  // the R1/R2 line in the screen head
   bool showsOmissionLine;     // "LATITUDE DEPENDENT SATELLITES OMITTED"
   bool pausesScreen;          // pause every 22 lines when not printing

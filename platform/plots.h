@@ -65,11 +65,6 @@ struct PlotLayout {
   double xLow = 0, xHigh = 0, valueLow = 0, valueHigh = 0;
 };
 
-// Convert a Julian day (UT) to the Unix seconds of PlotPoint.
-inline double unixSecondsOfJulianDay(double julianDay) {
-  return (julianDay - 2440587.5) * 86400.0;
-}
-
 // Whether path names a plot file: a .png or a .svg file by its extension (any letter
 // case). False with the reason in words.
 bool checkPlotFileName(const std::string& path, std::string& reason);

@@ -32,14 +32,11 @@ tide::ConstituentModel libraryModelOf(const std::string& directory) {
   return *tide::openDataSet(directory);
 }
 
-tide::NodalConvention conventionOf(py::handle nodal) {
+tide::Nodal conventionOf(py::handle nodal) {
   if (!py::isinstance<py::str>(nodal))
     throw py::value_error("nodal: \"satellites\", \"omit\", \"fixed\" or \"formulas\" is needed");
   const std::string n = utf8Of(nodal, "nodal");
-  if (n == "satellites") return tide::NodalConvention::satellites;
-  if (n == "omit") return tide::NodalConvention::omit;
-  if (n == "fixed") return tide::NodalConvention::fixed;
-  if (n == "formulas") return tide::NodalConvention::formulas;
+  if (const std::optional<tide::Nodal> named = tide::nodalNamed(n)) return *named;
   throw py::value_error("nodal: \"" + n +
                         "\" is none of \"satellites\", \"omit\", \"fixed\", \"formulas\"");
 }
@@ -84,7 +81,7 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
   tide::AnalysisOptions options;
   options.nodal = conventionOf(nodal);
   const double lat = degreesOf(latitude, "latitude", 90);
-  if (options.nodal == tide::NodalConvention::satellites) options.latitudeDegrees = lat;
+  if (options.nodal == tide::Nodal::satellites) options.latitudeDegrees = lat;
   options.trend = flagOf(trend, "trend");
   const bool withInference = flagOf(infer, "infer");
   const double R = realNumberOf(rayleigh).value_or(NAN);
@@ -190,7 +187,7 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
   s["latitude"] = lat;
   if (lon) s["longitude"] = *lon;
   s["units"] = "m";
-  s["nodal"] = tide::nodalConventionKey(a.nodal);
+  s["nodal"] = tide::nodalName(a.nodal);
   s["z0"] = a.z0;
   s["constituents"] = stationConstituents;
   s["statistics"] = statistics;
@@ -207,7 +204,7 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
   r["phase_ci_coloured"] = column(a.constituents, &F::phaseCiColoured);
   r["snr"] = column(a.constituents, &F::snr);
   r["inferred_from"] = py::module_::import("numpy").attr("array")(from, py::arg("dtype") = "U");
-  r["nodal"] = tide::nodalConventionKey(a.nodal);
+  r["nodal"] = tide::nodalName(a.nodal);
   r["z0"] = a.z0;
   r["trend"] = a.trend;
   r["statistics"] = statistics;

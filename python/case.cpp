@@ -43,8 +43,8 @@ using tide::ElementsRecord;
 using tide::fixedLatitudeFactors;
 using tide::LatitudeFactors;
 using tide::latitudeFactors;
-using tide::SatelliteTreatment;
-using tide::treatmentKey;
+using tide::Nodal;
+using tide::satellitesKey;
 using tide::unpaddedName;
 
 namespace py = pybind11;
@@ -110,7 +110,7 @@ py::dict elementsDict(const tide::ElementsInDegrees& e) {
 py::dict caseHead(const CaseBuild& build, const Interval& iv) {
   py::dict r;
   r["program"] = build.programName;
-  r["satellites"] = treatmentKey(build.treatment);
+  r["satellites"] = satellitesKey(build.treatment);
   r["start"] = dateOf(iv.closed.startDate, iv.closed.startDate.jd);
   r["end"] = dateOf(iv.typedEnd, iv.closed.endDate.jd);
   r["middle_jd"] = iv.closed.midJd;
@@ -222,7 +222,7 @@ py::dict manyCases(py::handle start, py::handle end, py::handle latitude, const 
   }
   py::dict r;
   r["program"] = build.programName;
-  r["satellites"] = treatmentKey(build.treatment);
+  r["satellites"] = satellitesKey(build.treatment);
   r["start_jd"] = startJd;
   r["end_jd"] = endJd;
   r["middle_jd"] = middleJd;
@@ -241,25 +241,21 @@ py::dict manyCases(py::handle start, py::handle end, py::handle latitude, const 
 }  // namespace
 
 const CaseBuild& buildOf(py::handle satellites, py::handle nodal) {
-  std::optional<SatelliteTreatment> bySatellites, byNodal;
+  std::optional<Nodal> bySatellites, byNodal;
+  // The formulas are no build's: refused here with every other name.
+  const auto satelliteConvention = [](py::handle value, const char* what) -> std::optional<Nodal> {
+    if (!py::isinstance<py::str>(value)) return std::nullopt;
+    const std::optional<Nodal> n = tide::nodalNamed(utf8Of(value, what));
+    return n && tide::usesSatellites(*n) ? n : std::nullopt;
+  };
   if (!satellites.is_none()) {
-    if (py::isinstance<py::str>(satellites)) {
-      const std::string s = utf8Of(satellites, "satellites");
-      for (SatelliteTreatment t : {SatelliteTreatment::latitudeFactors, SatelliteTreatment::omit,
-                                   SatelliteTreatment::fixedFactors})
-        if (s == treatmentKey(t)) bySatellites = t;
-    }
+    bySatellites = satelliteConvention(satellites, "satellites");
     if (!bySatellites)
       throw py::value_error("satellites: " + py::repr(satellites).cast<std::string>() +
                             " is none of \"latitude-factors\", \"omit\", \"fixed-factors\"");
   }
   if (!nodal.is_none()) {
-    if (py::isinstance<py::str>(nodal)) {
-      const std::string s = utf8Of(nodal, "nodal");
-      if (s == "satellites") byNodal = SatelliteTreatment::latitudeFactors;
-      if (s == "omit") byNodal = SatelliteTreatment::omit;
-      if (s == "fixed") byNodal = SatelliteTreatment::fixedFactors;
-    }
+    byNodal = satelliteConvention(nodal, "nodal");
     if (!byNodal)
       throw py::value_error("nodal: " + py::repr(nodal).cast<std::string>() +
                             " is none of \"satellites\", \"omit\", \"fixed\"");
@@ -267,15 +263,14 @@ const CaseBuild& buildOf(py::handle satellites, py::handle nodal) {
   if (bySatellites && byNodal && *bySatellites != *byNodal)
     throw py::value_error("satellites=" + py::repr(satellites).cast<std::string>() + " and nodal=" +
                           py::repr(nodal).cast<std::string>() + " name different conventions");
-  return batch::caseBuildOf(
-      bySatellites.value_or(byNodal.value_or(SatelliteTreatment::latitudeFactors)));
+  return batch::caseBuildOf(bySatellites.value_or(byNodal.value_or(Nodal::satellites)));
 }
 
 double latitudeOf(py::handle latitude, const CaseBuild& build) {
   if (!build.takesLatitude()) {
     if (!latitude.is_none())
       throw py::value_error(std::string("latitude: not used with satellites=\"") +
-                            treatmentKey(build.treatment) + "\"");
+                            satellitesKey(build.treatment) + "\"");
     return 0;
   }
   if (latitude.is_none())
@@ -405,7 +400,7 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         py::dict r = caseHead(build, iv);
         r["latitude"] =
             build.takesLatitude() ? py::object(py::float_(phi)) : py::object(py::none());
-        if (build.treatment != SatelliteTreatment::omit) {
+        if (build.treatment != Nodal::omit) {
           r["r1"] = factors.R1;
           r["r2"] = factors.R2;
         }

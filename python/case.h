@@ -16,8 +16,9 @@ namespace pyhelixor {
 void defineCase(pybind11::module_& m);
 
 // The build of a satellites= ("latitude-factors", "omit", "fixed-factors") and nodal=
-// ("satellites", "omit", "fixed") pair, either None; ValueError for an unknown name or two
-// that name different conventions. Neither given: latitude-factors.
+// ("satellites", "omit", "fixed") pair, either None, any letter case (tide::nodalNamed);
+// ValueError for an unknown name, for "formulas" (no build's) or two that name different
+// conventions. Neither given: latitude-factors.
 const batch::CaseBuild& buildOf(pybind11::handle satellites, pybind11::handle nodal);
 
 // The latitude in degrees the build takes (0 where it takes none); ValueError for a

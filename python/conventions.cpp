@@ -24,7 +24,7 @@
 #include "python/text.h"
 
 using tide::ConstituentModel;
-using tide::SatelliteTreatment;
+using tide::Nodal;
 
 namespace py = pybind11;
 
@@ -110,10 +110,10 @@ void conventionInto(py::dict& r, const char* nodal, const tide::LatitudeFactors&
   }
 }
 
-const char* nodalName(SatelliteTreatment t) {
-  return t == SatelliteTreatment::omit           ? "omit"
-         : t == SatelliteTreatment::fixedFactors ? "fixed"
-                                                 : "satellites";
+// Whether nodal= names the formulas (any letter case), which no build of the table has.
+bool namesFormulas(py::handle nodal) {
+  return py::isinstance<py::str>(nodal) &&
+         tide::nodalNamed(utf8Of(nodal, "nodal")) == tide::Nodal::formulas;
 }
 
 int yearOf(py::handle value, const char* what) {
@@ -129,20 +129,27 @@ int yearOf(py::handle value, const char* what) {
 
 py::dict argumentsAt(py::handle times, py::handle latitude, py::handle nodal, py::handle satellites,
                      py::handle constituents, py::handle data) {
-  const batch::CaseBuild& build = buildOf(satellites, nodal);
-  const double phi = latitudeOf(latitude, build);
+  const bool formulas = namesFormulas(nodal);
+  if (formulas && !satellites.is_none())
+    throw py::value_error("satellites=" + py::repr(satellites).cast<std::string>() + " and nodal=" +
+                          py::repr(nodal).cast<std::string>() + " name different conventions");
+  if (formulas && !latitude.is_none())
+    throw py::value_error("latitude: not used with nodal=\"formulas\"");
+  const batch::CaseBuild& build = buildOf(satellites, formulas ? py::none() : nodal);
+  const Nodal convention = formulas ? Nodal::formulas : build.treatment;
+  const double phi = formulas ? 0 : latitudeOf(latitude, build);
   const std::optional<tide::Latitude> lat =
-      build.takesLatitude() ? std::optional(tide::Latitude{phi}) : std::nullopt;
+      !formulas && build.takesLatitude() ? std::optional(tide::Latitude{phi}) : std::nullopt;
   const py::array_t<double> jd = julianDays(times, "times");
   const tide::ConstituentSet set = librarySetOf(dataDirectoryOf(data));
   const ConstituentModel& model = set.model;
   const std::vector<size_t> rows = rowsOf(constituents, model, "constituent of the library set");
-  const tide::LatitudeFactors factors = tide::factorsOf(build.treatment, lat);
+  const tide::LatitudeFactors factors = tide::factorsOf(convention, lat);
   const size_t instants = static_cast<size_t>(jd.size()), n = model.size(), w = rows.size();
   std::vector<double> V0(instants * n), u(instants * n), f(instants * n);
   {
     py::gil_scoped_release unlocked;
-    tide::argumentsAt(model, {jd.data(), instants}, build.treatment, factors, {V0, u, f});
+    tide::argumentsAt(model, {jd.data(), instants}, convention, factors, {V0, u, f});
   }
   std::vector<py::ssize_t> shape(jd.shape(), jd.shape() + jd.ndim());
   shape.push_back(static_cast<py::ssize_t>(w));
@@ -162,8 +169,8 @@ py::dict argumentsAt(py::handle times, py::handle latitude, py::handle nodal, py
       pf[to] = f[from];
     }
   py::dict r;
-  conventionInto(r, nodalName(build.treatment), factors, lat ? std::optional(phi) : std::nullopt,
-                 build.treatment != SatelliteTreatment::omit);
+  conventionInto(r, tide::nodalName(convention), factors, lat ? std::optional(phi) : std::nullopt,
+                 convention == Nodal::satellites || convention == Nodal::fixed);
   r["constituent_set"] = set.name();
   r["jd"] = jd;
   r["name"] = namesOf(model, rows);
@@ -179,9 +186,9 @@ py::dict yearly(py::handle fromYear, py::handle toYear, py::handle nodal, py::ha
                 py::handle constituents, py::handle data) {
   const int first = yearOf(fromYear, "from_year"), last = yearOf(toYear, "to_year");
   if (last < first) throw py::value_error("to_year is before from_year");
-  const bool formulas = py::isinstance<py::str>(nodal) && utf8Of(nodal, "nodal") == "formulas";
+  const bool formulas = namesFormulas(nodal);
   const batch::CaseBuild& build = buildOf(py::none(), formulas ? py::none() : nodal);
-  SatelliteTreatment treatment = build.treatment;
+  Nodal treatment = build.treatment;
   std::optional<tide::Latitude> lat;
   if (formulas) {
     if (!latitude.is_none()) throw py::value_error("latitude: not used with nodal=\"formulas\"");
@@ -247,9 +254,9 @@ py::dict yearly(py::handle fromYear, py::handle toYear, py::handle nodal, py::ha
     }
   }
   py::dict r;
-  conventionInto(r, formulas ? "formulas" : nodalName(treatment), factors,
+  conventionInto(r, tide::nodalName(formulas ? Nodal::formulas : treatment), factors,
                  lat ? std::optional(lat->degrees) : std::nullopt,
-                 !formulas && treatment != SatelliteTreatment::omit);
+                 !formulas && treatment != Nodal::omit);
   r["constituent_set"] = set.name();
   r["year"] = year;
   r["start_jd"] = start;
@@ -264,7 +271,7 @@ py::dict yearly(py::handle fromYear, py::handle toYear, py::handle nodal, py::ha
 
 py::dict compare(py::handle date, py::handle latitude, py::handle constituents, py::handle data) {
   const double jd = julianDay(date, "date");
-  const batch::CaseBuild& build = batch::caseBuildOf(SatelliteTreatment::latitudeFactors);
+  const batch::CaseBuild& build = batch::caseBuildOf(Nodal::satellites);
   const tide::Latitude lat{latitudeOf(latitude, build)};
   const std::shared_ptr<const ConstituentModel> model = dataModelOf(dataDirectoryOf(data));
   const std::vector<size_t> rows = rowsOf(constituents, *model, "constituent of the data files");
@@ -284,7 +291,7 @@ py::dict compare(py::handle date, py::handle latitude, py::handle constituents, 
   py::dict r;
   r["jd"] = jd;
   r["latitude"] = lat.degrees;
-  const tide::LatitudeFactors factors = tide::factorsOf(SatelliteTreatment::latitudeFactors, lat);
+  const tide::LatitudeFactors factors = tide::factorsOf(Nodal::satellites, lat);
   r["r1"] = factors.R1;
   r["r2"] = factors.R2;
   r["name"] = namesOf(*model, rows);
@@ -328,9 +335,11 @@ times: instants as for node_factors(): dates (0 h), datetimes (naive means UTC),
     sequence of them, of the years 1 to 9999.
 latitude: the station's latitude in degrees for nodal="satellites" (-90 to 90, not 0),
     refused with the other conventions.
-nodal: "satellites" (the satellites scaled by the latitude factors; the default), "omit"
-    or "fixed"; satellites: the same as arguments() names them ("latitude-factors",
-    "omit", "fixed-factors"). Given both, they must agree.
+nodal: "satellites" (the satellites scaled by the latitude factors; the default), "omit",
+    "fixed" or "formulas" (the standard formulas, a compound's f and u from its
+    components', as predict() takes them; no latitude), any letter case; satellites: the
+    same as arguments() names them ("latitude-factors", "omit", "fixed-factors"). Given
+    both, they must agree.
 constituents: None for all, or names (one, separated by commas, or a sequence): the
     data file's names, the IHO list's names and the usual aliases, any letter case; the
     columns keep the model's order.

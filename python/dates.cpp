@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "helixor/core/time/instants.h"
 #include "helixor/core/time/time_text.h"
 #include "pcbridge/strict_date.h"
 #include "platform/pc_error.h"
@@ -157,16 +158,7 @@ double numberValue(py::handle value, const char* what) {
 
 // Julian day of 1970 January 1, 0 h, where NumPy counts its datetime64 values from.
 double unixEpochJd() {
-  static const double jd = [] {
-    DateRecord d;
-    d.year = 1970;
-    d.month = 1;
-    d.day = 1;
-    d.calendar = "GRG";
-    dateToJd(d);
-    return d.jd;
-  }();
-  return jd;
+  return tide::kUnixEpochJulianDay;
 }
 
 constexpr int64_t kNaT = std::numeric_limits<int64_t>::min();

@@ -6,7 +6,6 @@
 #include "batch/data_halt.h"
 #include "helixor/core/errors.h"
 #include "helixor/core/stations/station.h"
-#include "batch/data_halt.h"
 #include "platform/pc_error.h"
 #include "python/text.h"
 
@@ -82,7 +81,8 @@ void registerExceptions(py::module_& m) {
     } catch (const DataHalt& e) {
       // The batch commands' words: "data halt reading data/TIDE3X.DAT: CONSTITUENT ...";
       // the file's name read as the file system's, the halt's text as PC text.
-      const std::string head = "data halt" + (e.source().empty() ? "" : " reading " + e.source());
+      const std::string head = "data halt" + (e.source().empty() ? "" : " reading " + e.source()) +
+                               (e.line() > 0 ? " line " + std::to_string(e.line()) : "");
       raise(dataHalt, fileSystemString(head + ": ") + pcString(e.what()), py::none());
     } catch (const tide::DataFileDamaged& e) {
       const std::string head = "data halt" + (e.source().empty() ? "" : " reading " + e.source());
@@ -95,6 +95,10 @@ void registerExceptions(py::module_& m) {
       raise(dataFileError, fileSystemString(pc::describeError(e)), py::int_(e.number()));
     } catch (const tide::NonFiniteHeight& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const tide::NonFiniteCase& e) {  // the ValueError of a std::domain_error
+      PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const tide::ArithmeticOverflow& e) {  // the OverflowError of std::overflow_error
+      PyErr_SetString(PyExc_OverflowError, e.what());
     }
   });
 }

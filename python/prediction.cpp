@@ -18,6 +18,7 @@
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/stations/station_reader.h"
 #include "helixor/core/time/calendar.h"
+#include "helixor/core/time/instants.h"
 #include "helixor/core/usecases/data_set.h"
 #include "helixor/core/usecases/station_prediction.h"
 #include "python/blocks.h"
@@ -29,7 +30,7 @@
 
 using tide::ConstituentModel;
 using tide::FactorPace;
-using tide::NodalConvention;
+using tide::Nodal;
 using tide::TidePredictor;
 
 namespace py = pybind11;
@@ -167,7 +168,7 @@ std::string textArgument(py::handle value, const char* what, const char* choices
 }
 
 struct Convention {
-  NodalConvention nodal = NodalConvention::formulas;
+  Nodal nodal = Nodal::formulas;
   FactorPace pace = FactorPace::everyTime;
 };
 
@@ -176,17 +177,11 @@ Convention conventionOf(const PyStation& s, py::handle nodal, py::handle pace) {
   const char* nodalChoices = "\"formulas\", \"satellites\", \"omit\", \"fixed\" or None";
   std::string n = nodal.is_none() ? s.station.nodal.value_or("formulas")
                                   : textArgument(nodal, "nodal", nodalChoices);
-  if (n == "formulas")
-    c.nodal = NodalConvention::formulas;
-  else if (n == "satellites")
-    c.nodal = NodalConvention::satellites;
-  else if (n == "omit")
-    c.nodal = NodalConvention::omit;
-  else if (n == "fixed")
-    c.nodal = NodalConvention::fixed;
+  if (const std::optional<Nodal> named = tide::nodalNamed(n))
+    c.nodal = *named;
   else
     throw py::value_error("nodal: \"" + n + "\" is not one of " + nodalChoices);
-  if (c.nodal == NodalConvention::satellites && !s.station.latitude)
+  if (c.nodal == Nodal::satellites && !s.station.latitude)
     throw py::value_error(
         "nodal=\"satellites\" takes the station's latitude, and the station gives none");
   const char* paceChoices = "\"every\", \"daily\" or \"interval\"";
@@ -340,7 +335,7 @@ py::array_t<double> heightsAt(const PyStation& s, py::handle times, py::handle n
 py::array instantsOf(const std::vector<double>& jd) {
   py::array_t<int64_t> ms(static_cast<py::ssize_t>(jd.size()));
   for (size_t i = 0; i < jd.size(); ++i)
-    ms.mutable_data()[i] = std::llround((jd[i] - 2440587.5) * 86400000.0);
+    ms.mutable_data()[i] = tide::millisecondOfJulianDay(jd[i]).time_since_epoch().count();
   return ms.attr("view")("datetime64[ms]");
 }
 

@@ -65,7 +65,7 @@ int timeStation(const char* dataDir, FactorPace pace, const char* file, double s
   tidefile::DirectoryFiles files(dataDir);
   const ConstituentModel model = readLibraryConstituentModel(files);
   PredictionRequest r;
-  r.convention = NodalConvention::formulas;
+  r.convention = Nodal::formulas;
   r.pace = pace;
   std::ifstream in(file);
   std::string name;
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   PredictionRequest r;
   r.Z0 = 1.5;
   r.latitude = 51;
-  r.convention = NodalConvention::satellites;
+  r.convention = Nodal::satellites;
   r.pace = pace;
   for (size_t i = 0; i < kConstituents; ++i) {
     const double k = static_cast<double>(i);

@@ -21,16 +21,27 @@ std::string fileErrorText(const std::string& path, DataFileError::Failure failur
 
 }  // namespace
 
-DataFileError::DataFileError(std::string path, Failure failure, int errorNumber)
-    : std::runtime_error(fileErrorText(path, failure, errorNumber)),
-      path_(std::move(path)),
+std::string describeError(const std::string& message, const ErrorPlace& place) {
+  std::string where = place.file;
+  if (place.line > 0) where += (where.empty() ? "line " : " line ") + std::to_string(place.line);
+  if (!place.field.empty()) where += (where.empty() ? "" : ", ") + place.field;
+  return where.empty() ? message : where + ": " + message;
+}
+
+Error::Error(Kind kind, const std::string& message, ErrorPlace place)
+    : Error(kind, describeError(message, place), message, place) {}
+
+Error::Error(Kind kind, const std::string& what, std::string message, const ErrorPlace& place)
+    : std::runtime_error(what), kind_(kind), message_(std::move(message)), place_(place) {}
+
+DataFileError::DataFileError(const std::string& path, Failure failure, int errorNumber)
+    : Error(Kind::file, fileErrorText(path, failure, errorNumber),
+            fileErrorText(path, failure, errorNumber), ErrorPlace{path, 0, {}}),
       failure_(failure),
       errorNumber_(errorNumber) {}
 
-DataFileDamaged::DataFileDamaged(const std::string& message, std::string source)
-    : std::runtime_error(source.empty() ? message : source + ": " + message),
-      message_(message),
-      source_(std::move(source)) {}
+DataFileDamaged::DataFileDamaged(const std::string& message, std::string source, long line)
+    : Error(Kind::data, message, ErrorPlace{std::move(source), line, {}}) {}
 
 LatitudeAtEquator::LatitudeAtEquator()
     : std::domain_error(

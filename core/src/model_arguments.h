@@ -13,8 +13,8 @@ namespace tide {
 // instant of u and f); writes model.size() values into each of V0 (degrees, [0, 360)),
 // u (degrees) and f.
 void argumentsOfElements(const ConstituentModel& model, const ElementsRecord& e, double tau,
-                         SatelliteTreatment treatment, const LatitudeFactors& factors, double* V0,
-                         double* u, double* f);
+                         Nodal treatment, const LatitudeFactors& factors, double* V0, double* u,
+                         double* f);
 // The V0 part alone: the same bits.
 void equilibriumArgumentsOfElements(const ConstituentModel& model, const ElementsRecord& e,
                                     double tau, double* V0);

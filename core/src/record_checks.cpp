@@ -47,19 +47,22 @@ bool isShallowWaterLine(std::string_view line) {
 void checkMainLine(std::string_view line, long lineNumber, const std::string& source) {
   if (!isMainLine(line))
     throw DataFileDamaged("LINE " + std::to_string(lineNumber) + " IS NOT A MAIN CONSTITUENT LINE",
-                          source);
+                          source, lineNumber);
 }
 
-void checkSatelliteCount(const std::string& name, int count, const std::string& source) {
+void checkSatelliteCount(const std::string& name, int count, const std::string& source,
+                         long lineNumber) {
   if (count < 0)
     throw DataFileDamaged(
-        "CONSTITUENT " + name + " HAS A NEGATIVE SATELLITE COUNT " + std::to_string(count), source);
+        "CONSTITUENT " + name + " HAS A NEGATIVE SATELLITE COUNT " + std::to_string(count), source,
+        lineNumber);
 }
 
 void checkShallowWaterLine(std::string_view line, long lineNumber, const std::string& source) {
   if (!isShallowWaterLine(line))
     throw DataFileDamaged(
-        "LINE " + std::to_string(lineNumber) + " IS NOT A SHALLOW-WATER CONSTITUENT LINE", source);
+        "LINE " + std::to_string(lineNumber) + " IS NOT A SHALLOW-WATER CONSTITUENT LINE", source,
+        lineNumber);
 }
 
 }  // namespace tide::detail

@@ -14,7 +14,8 @@ namespace tide::detail {
 void checkMainLine(std::string_view line, long lineNumber, const std::string& source);
 // Throws DataFileDamaged ("CONSTITUENT NAME HAS A NEGATIVE SATELLITE COUNT -2") for a
 // negative count.
-void checkSatelliteCount(const std::string& name, int count, const std::string& source);
+void checkSatelliteCount(const std::string& name, int count, const std::string& source,
+                         long lineNumber);
 // Throws DataFileDamaged ("LINE n IS NOT A SHALLOW-WATER CONSTITUENT LINE", source) unless
 // line, record lineNumber of a TIDE3Y.DAT, can be a shallow-water line.
 void checkShallowWaterLine(std::string_view line, long lineNumber, const std::string& source);

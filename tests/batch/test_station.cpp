@@ -422,3 +422,29 @@ TEST(UnpredictableStations, SubordinateAndCurrentStationsRefusedSayingWhy) {
     EXPECT_EQ(s.constituents.size(), 1u);
   }
 }
+
+// The nodal convention of a station file is read by the core's one reader of the names,
+// any letter case and the argument table's keys, and held by its own name.
+TEST(SuiteStationFiles, TheNodalConventionInAnyCaseHeldByItsName) {
+  struct Case {
+    const char* written;
+    const char* held;
+  };
+  const Case cases[] = {{"Formulas", "formulas"},
+                        {"SATELLITES", "satellites"},
+                        {"latitude-factors", "satellites"},
+                        {"Omit", "omit"},
+                        {"fixed-factors", "fixed"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    const std::string json = std::string(R"({"name": "X", "latitude": 50, "nodal": ")") +
+                             c.written +
+                             R"(", "constituents": [{"name": "M2", "amplitude": 1, "phase": 12}]})";
+    const std::string csv = std::string("# name: X\n# latitude: 50\n# nodal: ") + c.written +
+                            "\nname,amplitude,phase\nM2,1,12\n";
+    for (const std::string& text : {json, csv}) {
+      const Station s = readStationText(text, "x", model());
+      EXPECT_EQ(s.nodal, std::optional<std::string>(c.held)) << text;
+    }
+  }
+}

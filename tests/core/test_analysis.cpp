@@ -49,25 +49,24 @@ struct Constant {
   double H, g;
 };
 
-AnalysisOptions optionsFor(NodalConvention nodal) {
+AnalysisOptions optionsFor(Nodal nodal) {
   AnalysisOptions o;
   o.nodal = nodal;
-  if (nodal == NodalConvention::satellites) o.latitudeDegrees = kLatitude;
+  if (nodal == Nodal::satellites) o.latitudeDegrees = kLatitude;
   return o;
 }
 
 // The test's own predictor: Z0 + sum H f cos(V0 + u - g) with argumentsAt at each instant;
 // under the formulas f and u of the standard constituent of that name.
 std::vector<double> predict(const std::vector<double>& jd, const std::vector<Constant>& cs,
-                            double z0, NodalConvention nodal) {
+                            double z0, Nodal nodal) {
   const ConstituentModel& m = model();
-  const SatelliteTreatment treatment =
-      nodal == NodalConvention::satellites ? SatelliteTreatment::latitudeFactors
-      : nodal == NodalConvention::fixed    ? SatelliteTreatment::fixedFactors
-                                           : SatelliteTreatment::omit;
-  const LatitudeFactors factors = nodal == NodalConvention::satellites ? latitudeFactors(kLatitude)
-                                  : nodal == NodalConvention::fixed    ? fixedLatitudeFactors()
-                                                                       : LatitudeFactors{};
+  const Nodal treatment = nodal == Nodal::satellites ? Nodal::satellites
+                          : nodal == Nodal::fixed    ? Nodal::fixed
+                                                     : Nodal::omit;
+  const LatitudeFactors factors = nodal == Nodal::satellites ? latitudeFactors(kLatitude)
+                                  : nodal == Nodal::fixed    ? fixedLatitudeFactors()
+                                                             : LatitudeFactors{};
   std::vector<double> V0(m.size()), u(m.size()), f(m.size()), h;
   for (double t : jd) {
     argumentsAt(m, std::span(&t, 1), treatment, factors, {V0, u, f});
@@ -75,7 +74,7 @@ std::vector<double> predict(const std::vector<double>& jd, const std::vector<Con
     for (const Constant& c : cs) {
       const size_t i = index(c.name);
       double ui = u[i], fi = f[i];
-      if (nodal == NodalConvention::formulas) {
+      if (nodal == Nodal::formulas) {
         const int number = standardNumberOf(c.name);
         if (number == 0) throw std::logic_error("no formula for " + c.name);
         standardFactorsAtInstants(std::span(&t, 1), std::span(&number, 1), &fi, &ui);
@@ -112,12 +111,11 @@ const std::vector<Constant> kTide = {{"M2", 1.20, 110}, {"S2", 0.40, 150}, {"N2"
 
 TEST(Analysis, KnownConstantsComeBackUnderEveryConventionAndSampling) {
   const std::vector<double> jd = hourly(200);
-  for (NodalConvention nodal : {NodalConvention::satellites, NodalConvention::omit,
-                                NodalConvention::fixed, NodalConvention::formulas})
+  for (Nodal nodal : {Nodal::satellites, Nodal::omit, Nodal::fixed, Nodal::formulas})
     for (ArgumentSampling sampling :
          {ArgumentSampling::interpolated, ArgumentSampling::everySample})
       for (bool trend : {false, true}) {
-        SCOPED_TRACE(std::string(nodalConventionKey(nodal)) + (trend ? " trend" : "") +
+        SCOPED_TRACE(std::string(nodalName(nodal)) + (trend ? " trend" : "") +
                      (sampling == ArgumentSampling::everySample ? " every sample" : ""));
         std::vector<double> h = predict(jd, kTide, 2.5, nodal);
         if (trend)
@@ -152,7 +150,7 @@ TEST(Analysis, InterpolatedArgumentsDifferFromEverySampleByLessThan1e6OfTheAmpli
   for (double t = kStart - 300; t < kStart + 430; t += 0.37 + 0.2 * std::sin(t)) jd.push_back(t);
   std::vector<size_t> all(model().size());
   for (size_t i = 0; i < all.size(); ++i) all[i] = i;
-  for (NodalConvention nodal : {NodalConvention::satellites, NodalConvention::formulas}) {
+  for (Nodal nodal : {Nodal::satellites, Nodal::formulas}) {
     AnalysisOptions o = optionsFor(nodal);
     const size_t n = jd.size() * all.size();
     std::vector<double> p1(n), f1(n), p2(n), f2(n);
@@ -163,24 +161,24 @@ TEST(Analysis, InterpolatedArgumentsDifferFromEverySampleByLessThan1e6OfTheAmpli
     for (size_t k = 0; k < n; ++k)
       worst = std::max(worst,
                        std::abs(std::polar(f1[k], p1[k] * kRad) - std::polar(f2[k], p2[k] * kRad)));
-    EXPECT_LT(worst, 1e-6) << nodalConventionKey(nodal);
+    EXPECT_LT(worst, 1e-6) << nodalName(nodal);
   }
 }
 
 TEST(Analysis, TheFormulasTakeFOneAndUZeroWhereNoFormulaExistsAndSaySo) {
   const std::vector<double> jd = hourly(400);
-  AnalysisOptions o = optionsFor(NodalConvention::formulas);
+  AnalysisOptions o = optionsFor(Nodal::formulas);
   const std::vector<size_t> cs = {index("M2"), index("ETA2"), index("MKS2")};
   std::vector<double> p(jd.size() * 3), f(p.size()), V0(model().size()), u(V0.size()),
       ff(V0.size());
   analysisArguments(model(), jd, cs, o, p, f);
   for (size_t t = 0; t < jd.size(); t += 97) {
-    argumentsAt(model(), std::span(&jd[t], 1), SatelliteTreatment::omit, {}, {V0, u, ff});
+    argumentsAt(model(), std::span(&jd[t], 1), Nodal::omit, {}, {V0, u, ff});
     EXPECT_NEAR(angleDifference(p[t * 3 + 1], V0[cs[1]]), 0, 1e-7);
     EXPECT_NEAR(f[t * 3 + 1], 1.0, 1e-12);
   }
-  const AnalysisResult r = analyseHeights(
-      model(), jd, predict(jd, {{"M2", 1, 0}}, 0, NodalConvention::formulas), cs, {}, o);
+  const AnalysisResult r =
+      analyseHeights(model(), jd, predict(jd, {{"M2", 1, 0}}, 0, Nodal::formulas), cs, {}, o);
   ASSERT_EQ(r.notes.size(), 1u);
   EXPECT_NE(r.notes[0].find("ETA2"), std::string::npos);
   EXPECT_EQ(r.notes[0].find("M2,"), std::string::npos);
@@ -190,7 +188,7 @@ TEST(Analysis, IntervalsHoldTheTrueValuesAboutNinetyFivePercentOfTheTime) {
   const std::vector<Constant> cs = {
       {"M2", 1.0, 40}, {"S2", 0.3, 80}, {"N2", 0.2, 20}, {"K1", 0.3, 200}, {"O1", 0.2, 180}};
   const std::vector<double> jd = hourly(30);
-  const std::vector<double> clean = predict(jd, cs, 0, NodalConvention::omit);
+  const std::vector<double> clean = predict(jd, cs, 0, Nodal::omit);
   struct Noise {
     const char* what;
     double phi;  // AR(1) coefficient per hour; 0 is white noise
@@ -206,7 +204,7 @@ TEST(Analysis, IntervalsHoldTheTrueValuesAboutNinetyFivePercentOfTheTime) {
       double x = 0;
       for (double& v : h) v += (x = noise.phi * x + e(rng));
       const AnalysisResult r =
-          analyseHeights(model(), jd, h, indices(cs), {}, optionsFor(NodalConvention::omit));
+          analyseHeights(model(), jd, h, indices(cs), {}, optionsFor(Nodal::omit));
       for (size_t i = 0; i < cs.size(); ++i) {
         const ConstituentFit& c = r.constituents[i];
         const double ha = noise.coloured ? c.amplitudeCiColoured : c.amplitudeCi;
@@ -227,13 +225,12 @@ TEST(Analysis, RedNoiseNeedsTheColouredIntervals) {
   // too narrow in the diurnal band by about the band's power ratio.
   const std::vector<Constant> cs = {{"M2", 1.0, 40}, {"K1", 0.3, 200}};
   const std::vector<double> jd = hourly(120);
-  std::vector<double> h = predict(jd, cs, 0, NodalConvention::omit);
+  std::vector<double> h = predict(jd, cs, 0, Nodal::omit);
   std::mt19937_64 rng(7);
   std::normal_distribution<double> e(0, 0.05);
   double x = 0;
   for (double& v : h) v += (x = 0.7 * x + e(rng));
-  const AnalysisResult r =
-      analyseHeights(model(), jd, h, indices(cs), {}, optionsFor(NodalConvention::omit));
+  const AnalysisResult r = analyseHeights(model(), jd, h, indices(cs), {}, optionsFor(Nodal::omit));
   // The AR(1) spectrum over its flat level (1 - phi^2) / (1 - 2 phi cos w + phi^2) at 1 and
   // 2 cycles a day: 3.7 and 1.8.
   EXPECT_NEAR(r.bandPowerRatio[1], 3.7, 1.0);
@@ -254,7 +251,7 @@ TEST(Analysis, GapsAndUnevenStepsGiveTheCompleteRecordsConstantsWithinTheirInter
     if (c.name != "K2" && c.name != "P1") fitted.push_back(c);
   std::vector<double> jd = full;
   for (double& t : jd) t += jitter(rng);
-  std::vector<double> h = predict(jd, fitted, 1, NodalConvention::satellites);
+  std::vector<double> h = predict(jd, fitted, 1, Nodal::satellites);
   for (double& v : h) v += e(rng);
   std::vector<double> jdGappy, hGappy;
   for (size_t i = 0; i < jd.size(); ++i) {
@@ -269,7 +266,7 @@ TEST(Analysis, GapsAndUnevenStepsGiveTheCompleteRecordsConstantsWithinTheirInter
   }
   EXPECT_NEAR(1.0 - static_cast<double>(jdGappy.size()) / static_cast<double>(jd.size()), 0.30,
               0.01);
-  const AnalysisOptions o = optionsFor(NodalConvention::satellites);
+  const AnalysisOptions o = optionsFor(Nodal::satellites);
   const AnalysisResult complete = analyseHeights(model(), jd, h, indices(fitted), {}, o);
   const AnalysisResult gappy = analyseHeights(model(), jdGappy, hGappy, indices(fitted), {}, o);
   for (size_t i = 0; i < fitted.size(); ++i) {
@@ -282,7 +279,7 @@ TEST(Analysis, GapsAndUnevenStepsGiveTheCompleteRecordsConstantsWithinTheirInter
 
 TEST(Analysis, NaNHeightsAreSkipped) {
   const std::vector<double> jd = hourly(40);
-  std::vector<double> h = predict(jd, kTide, 0, NodalConvention::omit);
+  std::vector<double> h = predict(jd, kTide, 0, Nodal::omit);
   std::mt19937_64 rng(5);
   std::normal_distribution<double> e(0, 0.05);
   for (double& v : h) v += e(rng);
@@ -295,7 +292,7 @@ TEST(Analysis, NaNHeightsAreSkipped) {
       hKept.push_back(h[i]);
     }
   const std::vector<size_t> cs = {index("M2"), index("S2"), index("K1"), index("O1")};
-  const AnalysisOptions o = optionsFor(NodalConvention::omit);
+  const AnalysisOptions o = optionsFor(Nodal::omit);
   const AnalysisResult a = analyseHeights(model(), jd, hMarked, cs, {}, o);
   const AnalysisResult b = analyseHeights(model(), jdKept, hKept, cs, {}, o);
   EXPECT_EQ(a.samples, jdKept.size());
@@ -307,12 +304,12 @@ TEST(Analysis, NaNHeightsAreSkipped) {
 
 TEST(Analysis, TheSequentialQrEqualsADenseQr) {
   const std::vector<double> jd = hourly(61);
-  std::vector<double> h = predict(jd, kTide, 0.3, NodalConvention::fixed);
+  std::vector<double> h = predict(jd, kTide, 0.3, Nodal::fixed);
   std::mt19937_64 rng(11);
   std::normal_distribution<double> e(0, 0.1);
   for (double& v : h) v += e(rng);
   const std::vector<size_t> cs = indices(kTide);
-  AnalysisOptions o = optionsFor(NodalConvention::fixed);
+  AnalysisOptions o = optionsFor(Nodal::fixed);
   o.trend = true;
   // The dense design from the same arguments.
   std::vector<double> p(jd.size() * cs.size()), f(p.size());
@@ -399,9 +396,9 @@ TEST(Analysis, AFifteenDayRecordResolvesTheMainFourAndInfersK2AndP1) {
     for (const Constant& c : std::vector<Constant>(tide))
       if (index(c.name) == i.reference)
         tide.push_back({model().identity(i.constituent).name, c.H * i.ratio, c.g});
-  const std::vector<double> h = predict(jd, tide, 0, NodalConvention::satellites);
+  const std::vector<double> h = predict(jd, tide, 0, Nodal::satellites);
   const AnalysisResult r = analyseHeights(model(), jd, h, inferred.chosen, inferred.inferred,
-                                          optionsFor(NodalConvention::satellites));
+                                          optionsFor(Nodal::satellites));
   ASSERT_EQ(r.constituents.size(), tide.size());
   for (const ConstituentFit& c : r.constituents) {
     const auto t =
@@ -417,9 +414,9 @@ TEST(Analysis, BadInputIsRefusedInWords) {
   const std::vector<double> jd = hourly(10);
   const std::vector<double> h(jd.size(), 1.0);
   const std::vector<size_t> cs = {index("M2"), index("K1")};
-  const AnalysisOptions omit = optionsFor(NodalConvention::omit);
+  const AnalysisOptions omit = optionsFor(Nodal::omit);
   AnalysisOptions noLatitude = omit;
-  noLatitude.nodal = NodalConvention::satellites;
+  noLatitude.nodal = Nodal::satellites;
   const std::vector<size_t> twice = {index("M2"), index("M2")};
   std::vector<double> back = jd;
   std::swap(back[3], back[4]);
@@ -506,7 +503,7 @@ TEST(Analysis, NoConstituentToFitIsRefusedInWords) {
     EXPECT_NE(m.find("factor 1e+09"), std::string::npos) << m;
   }
   try {
-    analyseHeights(model(), jd, h, {}, {}, optionsFor(NodalConvention::omit));
+    analyseHeights(model(), jd, h, {}, {}, optionsFor(Nodal::omit));
     ADD_FAILURE() << "no exception";
   } catch (const std::invalid_argument& e) {
     EXPECT_NE(std::string(e.what()).find("no constituent to fit"), std::string::npos) << e.what();
@@ -520,8 +517,8 @@ TEST(Analysis, TheCostFollowsTheSamplesNotTheSpan) {
   std::vector<double> jd;
   for (int k = 0; k < 10; ++k) jd.push_back(kStart - 1461000 + k * 324000.37);
   const std::vector<Constant> cs = {{"M2", 1.0, 40}, {"K1", 0.3, 200}};
-  const std::vector<double> h = predict(jd, cs, 0.5, NodalConvention::omit);
-  AnalysisOptions o = optionsFor(NodalConvention::omit);
+  const std::vector<double> h = predict(jd, cs, 0.5, Nodal::omit);
+  AnalysisOptions o = optionsFor(Nodal::omit);
   const auto begin = std::chrono::steady_clock::now();
   const AnalysisResult r = analyseHeights(model(), jd, h, indices(cs), {}, o);
   const double seconds =
@@ -547,8 +544,8 @@ TEST(Analysis, TheCostFollowsTheSamplesNotTheSpan) {
   o.sampling = ArgumentSampling::interpolated;
   for (size_t block : {size_t{100}, size_t{4096}}) {
     o.blockRows = block;
-    const AnalysisResult two = analyseHeights(
-        model(), pair, predict(pair, cs, 0.5, NodalConvention::omit), indices(cs), {}, o);
+    const AnalysisResult two =
+        analyseHeights(model(), pair, predict(pair, cs, 0.5, Nodal::omit), indices(cs), {}, o);
     for (size_t i = 0; i < cs.size(); ++i) {
       EXPECT_NEAR(two.constituents[i].amplitude, cs[i].H, 1e-6) << cs[i].name << " " << block;
       EXPECT_NEAR(angleDifference(two.constituents[i].phase, cs[i].g), 0, 1e-4) << cs[i].name;
@@ -567,8 +564,8 @@ TEST(Analysis, SeveralSeriesGiveEachTheResultOfItsOwnAnalysis) {
       {"M2", 0.80, 40}, {"S2", 0.26, 80}, {"K1", 0.12, 200}, {"O1", 0.09, 185}, {"M4", 0.05, 300}};
   std::vector<Constant> vConstants = {
       {"M2", 1.30, 75}, {"S2", 0.44, 113}, {"K1", 0.07, 170}, {"O1", 0.05, 150}, {"M4", 0.08, 10}};
-  std::vector<double> u = predict(jd, uConstants, 0.03, NodalConvention::omit);
-  std::vector<double> v = predict(jd, vConstants, -0.11, NodalConvention::omit);
+  std::vector<double> u = predict(jd, uConstants, 0.03, Nodal::omit);
+  std::vector<double> v = predict(jd, vConstants, -0.11, Nodal::omit);
   std::mt19937_64 rng(11);
   std::normal_distribution<double> e(0, 0.04);
   for (size_t i = 0; i < jd.size(); ++i) {
@@ -587,7 +584,7 @@ TEST(Analysis, SeveralSeriesGiveEachTheResultOfItsOwnAnalysis) {
   const std::vector<size_t> cs = indices(uConstants);
   for (bool trend : {false, true}) {
     SCOPED_TRACE(trend);
-    AnalysisOptions o = optionsFor(NodalConvention::omit);
+    AnalysisOptions o = optionsFor(Nodal::omit);
     o.trend = trend;
     o.blockRows = 500;
     const std::span<const double> both[2] = {u, v};
@@ -623,9 +620,9 @@ TEST(Analysis, SeveralSeriesGiveEachTheResultOfItsOwnAnalysis) {
     }
   }
   EXPECT_THROW(analyseSeries(model(), jd, std::span<const std::span<const double>>(), cs, {},
-                             optionsFor(NodalConvention::omit)),
+                             optionsFor(Nodal::omit)),
                std::invalid_argument);
   const std::span<const double> shortSecond[2] = {u, std::span<const double>(v).first(10)};
-  EXPECT_THROW(analyseSeries(model(), jd, shortSecond, cs, {}, optionsFor(NodalConvention::omit)),
+  EXPECT_THROW(analyseSeries(model(), jd, shortSecond, cs, {}, optionsFor(Nodal::omit)),
                std::invalid_argument);
 }

@@ -11,15 +11,14 @@
 #include "helixor/core/astro/mean_elements.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/constituent_passes.h"
+#include "helixor/core/constituents/standard_constituents.h"
 
 using namespace tide;
 
 namespace {
 
 const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";
-constexpr SatelliteTreatment kTreatments[] = {SatelliteTreatment::latitudeFactors,
-                                              SatelliteTreatment::omit,
-                                              SatelliteTreatment::fixedFactors};
+constexpr Nodal kTreatments[] = {Nodal::satellites, Nodal::omit, Nodal::fixed};
 
 struct Arrays {
   std::vector<double> V0, u, f;
@@ -32,8 +31,7 @@ ConstituentModel shippedModel() {
   return readConstituentModel(files);
 }
 
-ArgumentsTable intervalCase(const ElementsRecord& e, SatelliteTreatment t,
-                            const LatitudeFactors& factors) {
+ArgumentsTable intervalCase(const ElementsRecord& e, Nodal t, const LatitudeFactors& factors) {
   tidefile::DirectoryFiles files(kData);
   return computeArgumentsTable(files, e, t, factors, 0);
 }
@@ -64,7 +62,7 @@ TEST(ArgumentsAt, AtTheMiddleOfAnIntervalItIsTheIntervalCaseWithTheElementsOfTha
   const CaseInstants intervals[] = {{.startJd = 2451910.5, .middleJd = 2451910.5 + 182.5},
                                     {.startJd = 2446796.5, .middleJd = 2446796.5 + 30}};
   for (const CaseInstants when : intervals) {
-    for (const SatelliteTreatment t : kTreatments) {
+    for (const Nodal t : kTreatments) {
       const ArgumentsTable interval = intervalCase(elementsAt(when), t, factors);
       ASSERT_EQ(interval.rows.size(), n);
       Arrays at(2 * n);
@@ -95,11 +93,9 @@ TEST(ArgumentsAt, AtTheMiddleOfAnIntervalItIsTheIntervalCaseWithTheElementsOfTha
   }
   // M2, K1, O1: their perigee satellites (O1's 2p term, ratio 0.0065, the largest) move u
   // by a tenth of a degree at most and f by 0.005 over half a year; L2's f by far more.
-  const ArgumentsTable year =
-      intervalCase(elementsAt(intervals[0]), SatelliteTreatment::omit, factors);
+  const ArgumentsTable year = intervalCase(elementsAt(intervals[0]), Nodal::omit, factors);
   Arrays mid(n);
-  argumentsAt(model, std::vector<double>{intervals[0].middleJd}, SatelliteTreatment::omit, factors,
-              mid.spans());
+  argumentsAt(model, std::vector<double>{intervals[0].middleJd}, Nodal::omit, factors, mid.spans());
   for (const char* name : {"M2", "K1", "O1"}) {
     const size_t i = indexOf(model, name);
     EXPECT_NEAR(mid.u[i], year.rows[i].constituent.u, 0.15) << name;
@@ -117,7 +113,7 @@ TEST(ArgumentsAt, V0MovesAtTheConstituentsSpeedThroughTheDay) {
   std::vector<double> jds;
   for (double h : hours) jds.push_back(start + h / 24);
   Arrays at(jds.size() * n);
-  argumentsAt(model, jds, SatelliteTreatment::latitudeFactors, latitudeFactors(-33), at.spans());
+  argumentsAt(model, jds, Nodal::satellites, latitudeFactors(-33), at.spans());
   for (size_t t = 1; t < jds.size(); ++t) {
     for (size_t i = 0; i < n; ++i) {
       const ConstituentIdentity id = model.identity(i);
@@ -136,7 +132,7 @@ TEST(ArgumentsAt, SaIsTheSunsMeanLongitudeAtTheInstant) {
   const ConstituentModel model = shippedModel();
   const size_t n = model.size(), sa = indexOf(model, "SA");
   const std::vector<double> jds = {2451545.0, 2415020.25, 2488069.5 + 0.7, 2378496.5};
-  for (const SatelliteTreatment t : kTreatments) {
+  for (const Nodal t : kTreatments) {
     Arrays at(jds.size() * n);
     argumentsAt(model, jds, t, latitudeFactors(10), at.spans());
     for (size_t k = 0; k < jds.size(); ++k) {
@@ -149,7 +145,7 @@ TEST(ArgumentsAt, SaIsTheSunsMeanLongitudeAtTheInstant) {
   }
   // At J2000.0 the Sun's mean longitude is 280.4665 degrees (Meeus, Astronomical Algorithms).
   Arrays j2000(n);
-  argumentsAt(model, std::vector<double>{2451545.0}, SatelliteTreatment::omit, {}, j2000.spans());
+  argumentsAt(model, std::vector<double>{2451545.0}, Nodal::omit, {}, j2000.spans());
   EXPECT_NEAR(j2000.V0[sa], 280.4665, 0.002);
 }
 
@@ -157,8 +153,43 @@ TEST(ArgumentsAt, OutputArraysMustFitTheTimesAndTheConstituents) {
   const ConstituentModel model = shippedModel();
   Arrays small(model.size());
   const std::vector<double> two = {2451545.0, 2451546.0};
-  EXPECT_THROW(argumentsAt(model, two, SatelliteTreatment::omit, {}, small.spans()),
-               std::invalid_argument);
+  EXPECT_THROW(argumentsAt(model, two, Nodal::omit, {}, small.spans()), std::invalid_argument);
   Arrays none(0);
-  EXPECT_NO_THROW(argumentsAt(model, {}, SatelliteTreatment::omit, {}, none.spans()));
+  EXPECT_NO_THROW(argumentsAt(model, {}, Nodal::omit, {}, none.spans()));
+}
+
+// Under the formulas a standard constituent takes the standard formulas' f and u at the
+// instant, one without any formula f = 1 and u = 0, and V0 is the satellites' own.
+TEST(ArgumentsAt, UnderTheFormulasTheStandardConstituentsTakeTheirFormulas) {
+  const ConstituentModel model = shippedModel();
+  const std::vector<double> jds = {2433282.5, 2451545.0, 2460733.25};
+  const size_t n = model.size();
+  Arrays formulas(jds.size() * n), omit(jds.size() * n);
+  argumentsAt(model, jds, Nodal::formulas, {}, formulas.spans());
+  argumentsAt(model, jds, Nodal::omit, {}, omit.spans());
+  size_t standard = 0, none = 0;
+  for (size_t t = 0; t < jds.size(); ++t) {
+    const StandardFactors sf = standardFactorsAt(jds[t]);
+    for (size_t k = 0; k < n; ++k) {
+      const ConstituentIdentity id = model.identity(k);
+      SCOPED_TRACE(id.name);
+      EXPECT_EQ(formulas.V0[t * n + k], omit.V0[t * n + k]);
+      if (const int s = standardNumberOf(id.name); s != 0) {
+        EXPECT_NEAR(formulas.f[t * n + k], sf[static_cast<size_t>(s - 1)].f, 1e-15);
+        EXPECT_NEAR(formulas.u[t * n + k], sf[static_cast<size_t>(s - 1)].u, 1e-12);
+        ++standard;
+      } else if (!id.compound) {
+        EXPECT_EQ(formulas.f[t * n + k], 1.0);
+        EXPECT_EQ(formulas.u[t * n + k], 0.0);
+        ++none;
+      }
+    }
+  }
+  EXPECT_GE(standard, 3 * 30u);
+  EXPECT_GT(none, 0u);
+  // An instant that is no number gives no number.
+  Arrays nan(n);
+  const double at[1] = {std::nan("")};
+  argumentsAt(model, at, Nodal::formulas, {}, nan.spans());
+  EXPECT_TRUE(std::isnan(nan.f[0]) && std::isnan(nan.u[0]));
 }

@@ -126,16 +126,16 @@ TEST(CaseInterval, EndRulesAndLimits) {
 TEST(CaseCall, EqualsTheStepByStepPathBitForBit) {
   const CaseInterval iv = caseInterval({1994, 7, 15}, {1994, 8, 15}, IntervalEnd::exclusive);
   struct Case {
-    SatelliteTreatment treatment;
+    Nodal treatment;
     std::optional<Latitude> latitude;
     LatitudeFactors factors;
   } cases[] = {
-      {SatelliteTreatment::latitudeFactors, Latitude{-33.5}, latitudeFactors(-33.5)},
-      {SatelliteTreatment::omit, std::nullopt, LatitudeFactors{}},
-      {SatelliteTreatment::fixedFactors, std::nullopt, fixedLatitudeFactors()},
+      {Nodal::satellites, Latitude{-33.5}, latitudeFactors(-33.5)},
+      {Nodal::omit, std::nullopt, LatitudeFactors{}},
+      {Nodal::fixed, std::nullopt, fixedLatitudeFactors()},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(treatmentKey(c.treatment));
+    SCOPED_TRACE(satellitesKey(c.treatment));
     const CaseResult r =
         computeCase({.interval = iv, .treatment = c.treatment, .latitude = c.latitude}, kData);
     const ElementsRecord e = elementsAt(iv.instants());
@@ -157,15 +157,13 @@ TEST(CaseCall, EqualsTheStepByStepPathBitForBit) {
 
 TEST(CaseCall, LatitudeRules) {
   const CaseInterval iv = caseInterval({2000, 1, 1}, {2000, 1, 2}, IntervalEnd::exclusive);
-  using T = SatelliteTreatment;
-  EXPECT_THROW(
-      computeCase({.interval = iv, .treatment = T::latitudeFactors, .latitude = {}}, kData),
-      std::invalid_argument);
+  using T = Nodal;
+  EXPECT_THROW(computeCase({.interval = iv, .treatment = T::satellites, .latitude = {}}, kData),
+               std::invalid_argument);
   EXPECT_THROW(computeCase({.interval = iv, .treatment = T::omit, .latitude = Latitude{50}}, kData),
                std::invalid_argument);
   EXPECT_THROW(
-      computeCase({.interval = iv, .treatment = T::latitudeFactors, .latitude = Latitude{0}},
-                  kData),
+      computeCase({.interval = iv, .treatment = T::satellites, .latitude = Latitude{0}}, kData),
       LatitudeAtEquator);
   for (double bad : {91.0, -90.5, double(NAN), double(INFINITY)})
     EXPECT_THROW(checkLatitude(Latitude{bad}), std::invalid_argument) << bad;
@@ -209,9 +207,10 @@ TEST(CaseCall, FromAModelEqualsReadingTheFilesBitForBit) {
   for (int k = 0; k < 60; ++k) {
     const double start = 2378496.5 + static_cast<double>(next() % 146000);  // 1800 to 2200
     const double days = static_cast<double>(next() % 480);
-    const SatelliteTreatment t = static_cast<SatelliteTreatment>(next() % 3);
+    const Nodal satelliteConventions[] = {Nodal::satellites, Nodal::omit, Nodal::fixed};
+    const Nodal t = satelliteConventions[next() % 3];
     std::optional<Latitude> phi;
-    if (t == SatelliteTreatment::latitudeFactors)
+    if (t == Nodal::satellites)
       phi = Latitude{static_cast<double>(next() % 17900) / 100 - 89.5 + 0.001};
     const CaseRequest request{
         .interval = caseIntervalOfDays(start, start + days, IntervalEnd::exclusive),
@@ -268,7 +267,7 @@ TEST(CaseCall, AModelOfADamagedFileHaltsAsTheTableDoes) {
     tidefile::DirectoryFiles files(fixtures + name);
     std::string viaTable, viaModel;
     try {
-      computeCase({.interval = iv, .treatment = SatelliteTreatment::omit, .latitude = {}}, files);
+      computeCase({.interval = iv, .treatment = Nodal::omit, .latitude = {}}, files);
     } catch (const DataFileDamaged& e) {
       viaTable = e.what();
     }
@@ -292,9 +291,7 @@ TEST(CaseCall, ACaseThatWouldNotBeFiniteIsRefusedWithItsReason) {
   // that the diurnal satellites overflow.
   EXPECT_THROW(checkLatitude(Latitude{5e-324}), LatitudeAtEquator);
   try {
-    computeCase({.interval = iv,
-                 .treatment = SatelliteTreatment::latitudeFactors,
-                 .latitude = Latitude{1e-300}},
+    computeCase({.interval = iv, .treatment = Nodal::satellites, .latitude = Latitude{1e-300}},
                 kData);
     FAIL() << "no refusal";
   } catch (const NonFiniteCase& e) {
@@ -308,7 +305,7 @@ TEST(CaseCall, ACaseThatWouldNotBeFiniteIsRefusedWithItsReason) {
   tidefile::TextLines xl(x, "X"), yl("", "Y");
   const ConstituentModel model = readConstituentModel(xl, yl);
   try {
-    computeCase({.interval = iv, .treatment = SatelliteTreatment::omit, .latitude = {}}, model);
+    computeCase({.interval = iv, .treatment = Nodal::omit, .latitude = {}}, model);
     FAIL() << "no refusal";
   } catch (const NonFiniteCase& e) {
     EXPECT_NE(std::string(e.what()).find("K1"), std::string::npos) << e.what();
@@ -325,9 +322,8 @@ TEST(CaseCall, RowsCarryTheirDoodsonNumbersAndSpeeds) {
   tidefile::DirectoryFiles files(kData);
   const ConstituentModel model = readConstituentModel(files);
   for (const CaseResult& r :
-       {computeCase({.interval = iv, .treatment = SatelliteTreatment::omit, .latitude = {}}, files),
-        computeCase({.interval = iv, .treatment = SatelliteTreatment::omit, .latitude = {}},
-                    model)}) {
+       {computeCase({.interval = iv, .treatment = Nodal::omit, .latitude = {}}, files),
+        computeCase({.interval = iv, .treatment = Nodal::omit, .latitude = {}}, model)}) {
     auto row = [&](const std::string& name) {
       for (const ConstituentRow& c : r.rows)
         if (c.name == name) return c;

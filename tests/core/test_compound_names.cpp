@@ -203,7 +203,7 @@ TEST(CompoundNames, AFormedCompoundTakesV0UAndFFromItsComponents) {
   const std::vector<double> days = {2451545.0, 2460000.37, 2415020.81};
   const size_t n = model.size();
   std::vector<double> V0(days.size() * n), u(V0.size()), f(V0.size());
-  argumentsAt(model, days, SatelliteTreatment::latitudeFactors, latitudeFactors(50), {V0, u, f});
+  argumentsAt(model, days, Nodal::satellites, latitudeFactors(50), {V0, u, f});
   const size_t M2 = mainIndex("M2"), S2 = mainIndex("S2"), K2 = mainIndex("K2"),
                P1 = mainIndex("P1"), O1 = mainIndex("O1");
   auto turn = [](double a) { return a - 360 * std::round(a / 360); };

@@ -51,7 +51,7 @@ double degrees360(double radians) {
   return d < 0 ? d + 360 : d;
 }
 
-std::vector<ConstituentEntry> rulesMains(SatelliteTreatment treatment, double latitude = 50) {
+std::vector<ConstituentEntry> rulesMains(Nodal treatment, double latitude = 50) {
   return mainConstituentsOf(readFile(kFixtures + "rules/TIDE3X.DAT"), sampleElements(),
                             latitudeFactors(latitude), treatment);
 }
@@ -76,7 +76,7 @@ TEST(LatitudeFactors, ValuesSignsAndTheZeroLatitude) {
 TEST(MainConstituents, ArgumentsAndSatelliteSums) {
   ElementsRecord e = sampleElements();
   const double tau = 1.2;  // h - s
-  auto mains = rulesMains(SatelliteTreatment::latitudeFactors);
+  auto mains = rulesMains(Nodal::satellites);
   ASSERT_EQ(mains.size(), 7u);
 
   EXPECT_EQ(mains[0].name, "M2  ");
@@ -113,26 +113,26 @@ TEST(MainConstituents, ArgumentsAndSatelliteSums) {
 
 TEST(MainConstituents, BuildsTreatLatitudeMarksTheirOwnWay) {
   ElementsRecord e = sampleElements();
-  auto omit = rulesMains(SatelliteTreatment::omit);
+  auto omit = rulesMains(Nodal::omit);
   expectSatelliteSum(omit[2], {{-e.N, 0}, {-2 * e.N, 0}, {e.N + kPi, 0.03}, {e.p, 0.04}});
-  auto plain = rulesMains(SatelliteTreatment::fixedFactors);
+  auto plain = rulesMains(Nodal::fixed);
   expectSatelliteSum(plain[2], {{-e.N, 0.1 * -0.9167400002479553},
                                 {-2 * e.N, 0.2 * 1.9902399778366089},
                                 {e.N + kPi, 0.03},
                                 {e.p, 0.04}});
   // Satellites without a mark are the same in every build.
   EXPECT_EQ(omit[1].f, plain[1].f);
-  EXPECT_EQ(omit[1].u, rulesMains(SatelliteTreatment::latitudeFactors)[1].u);
+  EXPECT_EQ(omit[1].u, rulesMains(Nodal::satellites)[1].u);
 }
 
 TEST(MainConstituents, NameMismatchAndEndInsideAGroup) {
   ElementsRecord e = sampleElements();
   EXPECT_THROW(mainConstituentsOf(readFile(kFixtures + "mismatch/TIDE3X.DAT"), e,
-                                  latitudeFactors(50), SatelliteTreatment::latitudeFactors),
+                                  latitudeFactors(50), Nodal::satellites),
                DataFileDamaged);
   try {
     mainConstituentsOf(readFile(kFixtures + "truncated/TIDE3X.DAT"), e, latitudeFactors(50),
-                       SatelliteTreatment::latitudeFactors);
+                       Nodal::satellites);
     FAIL() << "a file ending inside a group must fail";
   } catch (const DataFileError& err) {
     EXPECT_EQ(err.failure(), DataFileError::Failure::pastEnd);
@@ -142,12 +142,11 @@ TEST(MainConstituents, NameMismatchAndEndInsideAGroup) {
 TEST(MainConstituents, MoreThan150EntriesHaltInsteadOfOverflowing) {
   std::string file;
   for (int k = 0; k < 151; ++k) file += "      M2      2 -2  2  0  0  0 0.00   0\r\n";
-  EXPECT_EQ(mainConstituentsOf(file.substr(0, file.size() - 41), sampleElements(), {},
-                               SatelliteTreatment::omit)
+  EXPECT_EQ(mainConstituentsOf(file.substr(0, file.size() - 41), sampleElements(), {}, Nodal::omit)
                 .size(),
             150u);
   try {
-    mainConstituentsOf(file, sampleElements(), {}, SatelliteTreatment::omit);
+    mainConstituentsOf(file, sampleElements(), {}, Nodal::omit);
     FAIL() << "151 entries must not fit";
   } catch (const DataFileDamaged& h) {
     EXPECT_EQ(h.message(), kTableFullMessage);
@@ -155,7 +154,7 @@ TEST(MainConstituents, MoreThan150EntriesHaltInsteadOfOverflowing) {
 }
 
 TEST(ShallowWater, CombinationsOfMainConstituents) {
-  auto mains = rulesMains(SatelliteTreatment::latitudeFactors);
+  auto mains = rulesMains(Nodal::satellites);
   const ConstituentEntry &m2 = mains[0], &o1 = mains[1], &s2 = mains[3], &n2 = mains[5];
   auto sw = shallowWaterConstituentsOf(readFile(kFixtures + "rules/TIDE3Y.DAT"), mains);
   ASSERT_EQ(sw.size(), 7u);
@@ -233,8 +232,7 @@ TEST(MainConstituents, ALineThatCannotBeAMainLineIsADamagedRecord) {
   };
   for (const Case& c : cases) {
     try {
-      mainConstituentsOf(c.file, sampleElements(), latitudeFactors(50),
-                         SatelliteTreatment::latitudeFactors);
+      mainConstituentsOf(c.file, sampleElements(), latitudeFactors(50), Nodal::satellites);
       ADD_FAILURE() << c.what << " must halt";
     } catch (const DataFileDamaged& h) {
       EXPECT_EQ(h.message(), c.message) << c.what;
@@ -244,9 +242,9 @@ TEST(MainConstituents, ALineThatCannotBeAMainLineIsADamagedRecord) {
   // name, a line ending early.
   auto mains = mainConstituentsOf(
       "      M2     +2 -2 2   0  0  0 0.00  0 \r\n      \x8e\xff      2\r\n      K1  \r\n",
-      sampleElements(), {}, SatelliteTreatment::omit);
+      sampleElements(), {}, Nodal::omit);
   ASSERT_EQ(mains.size(), 3u);
-  EXPECT_EQ(mains[0].V0, rulesMains(SatelliteTreatment::omit)[0].V0) << "as M2 of the fixture";
+  EXPECT_EQ(mains[0].V0, rulesMains(Nodal::omit)[0].V0) << "as M2 of the fixture";
   EXPECT_EQ(mains[1].name, "\x8e\xff  ");
   EXPECT_EQ(mains[2].name, "K1  ");
 }

@@ -25,8 +25,8 @@ TEST(CoreCase, ShippedDataGivesNumberedRowsWithTheShallowWaterGap) {
   const ElementsRecord e = elementsAt({.startJd = kJd2000, .middleJd = kJd2000 + 183});
   for (int gap : {0, 2}) {
     tidefile::DirectoryFiles files(kData);
-    const ArgumentsTable t = computeArgumentsTable(files, e, SatelliteTreatment::latitudeFactors,
-                                                   latitudeFactors(50), gap);
+    const ArgumentsTable t =
+        computeArgumentsTable(files, e, Nodal::satellites, latitudeFactors(50), gap);
     ASSERT_EQ(t.mainCount, 45);
     ASSERT_EQ(t.rows.size(), 45u + 28u);
     for (int k = 0; k < 45; ++k) EXPECT_EQ(t.rows[k].number, k + 1);
@@ -47,8 +47,7 @@ TEST(CoreCase, M2OfTheDataAgreesWithTheClosedFormula) {
   // closed formula of the standard constituents to the accuracy of the satellite sums.
   const ElementsRecord e = elementsAt(CaseInstants::at(kJd2000));
   tidefile::DirectoryFiles files(kData);
-  const ArgumentsTable t =
-      computeArgumentsTable(files, e, SatelliteTreatment::omit, LatitudeFactors{}, 0);
+  const ArgumentsTable t = computeArgumentsTable(files, e, Nodal::omit, LatitudeFactors{}, 0);
   const ConstituentEntry* m2 = nullptr;
   for (const NumberedConstituent& row : t.rows)
     if (row.constituent.name == "M2  ") m2 = &row.constituent;
@@ -80,7 +79,7 @@ TEST(CoreCase, ErrorsNameTheFileAndWhatFailed) {
     SCOPED_TRACE(c.dir);
     tidefile::DirectoryFiles files(c.dir);
     try {
-      computeArgumentsTable(files, e, SatelliteTreatment::omit, {}, 0);
+      computeArgumentsTable(files, e, Nodal::omit, {}, 0);
       ADD_FAILURE() << "no error";
     } catch (const DataFileError& error) {
       EXPECT_TRUE(c.halt.empty());
@@ -116,3 +115,33 @@ TEST(CoreCase, NodeStepSetsTheNodeAndKeepsTheOtherElements) {
 }
 
 }  // namespace
+
+// The library's own exceptions share one base that says their kind; a caller may catch
+// tide::Error, or std::runtime_error, for any of them.
+TEST(CoreCase, TheLibrarysErrorsShareOneBase) {
+  tidefile::DirectoryFiles nowhere(kFixtures + "nowhere"), truncated(kFixtures + "truncated"),
+      mismatch(kFixtures + "mismatch");
+  const ElementsRecord e = elementsAt(CaseInstants::at(kJd2000));
+  struct Case {
+    tidefile::DataFiles* files;
+    Error::Kind kind;
+    long line;
+  };
+  const Case cases[] = {{&nowhere, Error::Kind::file, 0},
+                        {&truncated, Error::Kind::file, 0},
+                        {&mismatch, Error::Kind::data, 3}};
+  for (const Case& c : cases) {
+    try {
+      computeArgumentsTable(*c.files, e, Nodal::omit, {}, 0);
+      ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+      EXPECT_EQ(error.kind(), c.kind);
+      EXPECT_EQ(error.line(), c.line);
+      EXPECT_NE(error.file().find("/TIDE3X.DAT"), std::string::npos);
+      EXPECT_NE(dynamic_cast<const std::runtime_error*>(&error), nullptr);
+    }
+  }
+  EXPECT_EQ(NonFiniteHeight("h").kind(), Error::Kind::nonFinite);
+  EXPECT_EQ(NonFiniteCase("c").kind(), Error::Kind::nonFinite);
+  EXPECT_EQ(ArithmeticOverflow("o").kind(), Error::Kind::overflow);
+}

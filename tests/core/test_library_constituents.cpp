@@ -143,7 +143,7 @@ TEST(LibraryConstituents, ArgumentsOfTheAddedMainConstituents) {
                MSF = *findConstituent(all, "MSF");
   const std::vector<double> days = {2451545.25, 2455197.5, 2469807.9};
   std::vector<double> V0(days.size() * n), u(V0.size()), f(V0.size());
-  argumentsAt(all, days, SatelliteTreatment::latitudeFactors, latitudeFactors(45), {V0, u, f});
+  argumentsAt(all, days, Nodal::satellites, latitudeFactors(45), {V0, u, f});
   const ElementPolynomials poly = loadElementPolynomials();
   auto turn = [](double a) { return a - 360 * std::round(a / 360); };
   for (size_t t = 0; t < days.size(); ++t) {
@@ -196,4 +196,59 @@ TEST(LibraryConstituents, ADamagedLibraryFileIsRefusedWithItsName) {
   ASSERT_EQ(m.size(), 5u);
   EXPECT_EQ(m.identity(3).name, "MS4");
   EXPECT_EQ(m.identity(4).doodson, "475.555");
+}
+
+// Every bad line of the data files or the library file is reported with its line: the halt
+// message stays the data file's own, the line and the file travel beside it, and what()
+// says all three. Each is a tide::Error of the kind data.
+TEST(LibraryConstituents, ADamagedLineIsReportedWithItsLine) {
+  const std::string mains =
+      "      M2      2  0  0  0  0  0 0.00   1\r\n"
+      "      M2    0 -1  0 .50 0.0373\r\n"
+      "      S2      2  2 -2  0  0  0 0.00   0\r\n";
+  struct Case {
+    std::string x, y, library;
+    std::string file;
+    long line;
+    std::string message;
+  };
+  const Case cases[] = {
+      {mains, "", "# comment\n\nMS4 = M2 + S2\nMS4\n", "constituents-library.txt", 4,
+       "LINE WITHOUT = : MS4"},
+      {mains, "", "\nM4 = 2 M2\nMS4 = M2 - S2\n", "constituents-library.txt", 3,
+       "COMPOUND MS4 IS M2 + S2, NOT M2 - S2"},
+      {mains, "",
+       "# one\n      K2      2  2  0  0  0  0 0.00   0\n      S2      2  2 -2  0  0  0 0.00   0\n",
+       "constituents-library.txt", 3, "CONSTITUENT S2 TWICE"},
+      {mains, "",
+       "# the main records' own lines are the file's\n"
+       "      K2      2  2  0  0  0  0 0.00   1\n"
+       "      K1    0 -1  0 .50 0.0373\n",
+       "constituents-library.txt", 3, "CONSTITUENT NAMES DISAGREE"},
+      {"      S2      2  2 -2  0  0  0 0.00   0\r\n"
+       "      M2      2  0  0  0  0  0 0.00   1\r\n"
+       "      S2    0 -1  0 .50 0.0373\r\n",
+       "", "", "TIDE3X.DAT", 3, "CONSTITUENT NAMES DISAGREE"},
+      {"      M2      2  0  0  0  0  0 0.00   0\r\n      S2      2  0  0  0  0  0 0.00  -1\r\n", "",
+       "", "TIDE3X.DAT", 2, "CONSTITUENT S2   HAS A NEGATIVE SATELLITE COUNT -1"},
+      {mains, "      M4   1     2 M2\r\n      MK3  2     1 M2           1 K1\r\n", "", "TIDE3Y.DAT",
+       2, "CONSTITUENT K1   NOT FOUND"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    tidefile::TextLines x(c.x, "TIDE3X.DAT"), y(c.y, "TIDE3Y.DAT"),
+        lib(c.library, "constituents-library.txt");
+    try {
+      readLibraryConstituentModel(x, y, lib);
+      ADD_FAILURE() << "no error";
+    } catch (const tide::Error& e) {
+      EXPECT_EQ(e.kind(), tide::Error::Kind::data);
+      EXPECT_EQ(e.message(), c.message);
+      EXPECT_EQ(e.file(), c.file);
+      EXPECT_EQ(e.line(), c.line);
+      EXPECT_EQ(std::string(e.what()),
+                c.file + " line " + std::to_string(c.line) + ": " + c.message);
+      EXPECT_NE(dynamic_cast<const DataFileDamaged*>(&e), nullptr);
+    }
+  }
 }

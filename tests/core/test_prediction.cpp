@@ -49,8 +49,8 @@ size_t indexOf(const std::string& name) {
 }
 
 PredictionRequest station(std::initializer_list<std::tuple<const char*, double, double>> cs,
-                          NodalConvention conv = NodalConvention::formulas,
-                          FactorPace pace = FactorPace::everyTime, double Z0 = 0) {
+                          Nodal conv = Nodal::formulas, FactorPace pace = FactorPace::everyTime,
+                          double Z0 = 0) {
   PredictionRequest r;
   for (const auto& [name, H, g] : cs) r.constituents.push_back({indexOf(name), H, g});
   r.Z0 = Z0;
@@ -78,17 +78,16 @@ const double kStart = julianDay({2024, 3, 1});
 struct Reference {  // V0, u, f of one data-file constituent at an instant
   double V0, u, f;
 };
-Reference argumentsOf(size_t index, double jd, NodalConvention conv) {
+Reference argumentsOf(size_t index, double jd, Nodal conv) {
   const size_t n = model().size();
   std::vector<double> V0(n), u(n), f(n);
   const double at[1] = {jd};
-  const SatelliteTreatment t = conv == NodalConvention::omit ? SatelliteTreatment::omit
-                               : conv == NodalConvention::fixed
-                                   ? SatelliteTreatment::fixedFactors
-                                   : SatelliteTreatment::latitudeFactors;
+  const Nodal t = conv == Nodal::omit    ? Nodal::omit
+                  : conv == Nodal::fixed ? Nodal::fixed
+                                         : Nodal::satellites;
   argumentsAt(model(), at, t, latitudeFactors(45), {V0, u, f});
   Reference r{V0[index], u[index], f[index]};
-  if (conv == NodalConvention::formulas) {
+  if (conv == Nodal::formulas) {
     const StandardFactor s = standardFactorsAt(
         jd)[static_cast<size_t>(standardNumberOf(model().identity(index).name) - 1)];
     r.u = s.u;
@@ -108,8 +107,7 @@ TEST(Prediction, OneConstituentIsTheCosineOfItsArgumentsAtEachTime) {
   const double stepHours = 0.375, days = 10;
   const TimeGrid grid{kStart, stepHours, static_cast<int64_t>(days * 24 / stepHours)};
   const double end = grid.timeOf(grid.count - 1);
-  for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites,
-                               NodalConvention::omit, NodalConvention::fixed}) {
+  for (Nodal conv : {Nodal::formulas, Nodal::satellites, Nodal::omit, Nodal::fixed}) {
     for (FactorPace pace : {FactorPace::everyTime, FactorPace::daily, FactorPace::perInterval}) {
       for (const char* name : {"M2", "K1", "O1", "S2"}) {
         SCOPED_TRACE(std::string(name) + " convention " + std::to_string(int(conv)) + " pace " +
@@ -138,7 +136,7 @@ TEST(Prediction, OneConstituentIsTheCosineOfItsArgumentsAtEachTime) {
 }
 
 // The station of a harbour with 40 constituents of decreasing amplitudes.
-PredictionRequest bigStation(FactorPace pace, NodalConvention conv = NodalConvention::satellites) {
+PredictionRequest bigStation(FactorPace pace, Nodal conv = Nodal::satellites) {
   PredictionRequest r;
   r.Z0 = 1.5;
   r.latitude = 51;
@@ -186,7 +184,7 @@ TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
 
 // Every time's f e^{iu}: the quintic through the exact values at 0 h of six days kNodeDays apart.
 TEST(Prediction, InterpolatedFactorsAreTheExactOnes) {
-  for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites}) {
+  for (Nodal conv : {Nodal::formulas, Nodal::satellites}) {
     const TidePredictor p(model(), bigStation(FactorPace::everyTime, conv), kStart, kStart + 60);
     detail::FactorCache cache;
     std::vector<std::complex<double>> F(p.size()), dF(p.size()), exact(p.size()), later(p.size());
@@ -275,13 +273,12 @@ TEST(Prediction, V0AgreesWithArgumentsAtFromTheYear1000To9999) {
                        Case{3024, 5, 2e-8}, Case{2024, 7975, 1e-7}, Case{9980, 19, 1e-7}}) {
     const double start = julianDay({c.year, 1, 1}), end = start + c.years * 365.25;
     for (const char* name : {"M2", "K1", "S2", "MM", "M4"}) {
-      const TidePredictor p(model(),
-                            station({{name, 1, 0}}, NodalConvention::omit, FactorPace::perInterval),
+      const TidePredictor p(model(), station({{name, 1, 0}}, Nodal::omit, FactorPace::perInterval),
                             start, end);
-      const double u = argumentsOf(indexOf(name), 0.5 * (start + end), NodalConvention::omit).u;
+      const double u = argumentsOf(indexOf(name), 0.5 * (start + end), Nodal::omit).u;
       double worst = 0;
       for (double t = start; t <= end; t += 0.37 * c.years + 0.11) {
-        const double V0 = argumentsOf(indexOf(name), t, NodalConvention::omit).V0;
+        const double V0 = argumentsOf(indexOf(name), t, Nodal::omit).V0;
         worst = std::max(worst, std::fabs(std::remainder(p.argumentAt(0, t) - u - V0, 360.0)));
       }
       EXPECT_LT(worst, c.bound) << name << " over " << c.years << " years from " << c.year;
@@ -297,7 +294,7 @@ TEST(Prediction, AnInstantIsTheSameBitsWhateverTheSpan) {
   const double ends[] = {julianDay({3024, 1, 1}), julianDay({9999, 1, 1})};
   const TimeGrid grid{t, 1.0 / 6, 20000};
   for (FactorPace pace : {FactorPace::everyTime, FactorPace::daily}) {
-    for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites}) {
+    for (Nodal conv : {Nodal::formulas, Nodal::satellites}) {
       SCOPED_TRACE("pace " + std::to_string(int(pace)) + " convention " +
                    std::to_string(int(conv)));
       const PredictionRequest r = bigStation(pace, conv);
@@ -337,7 +334,7 @@ TEST(Prediction, AFarInstantIsTheDirectSumOfItsArguments) {
                          julianDay({1000, 6, 1}) + 0.2}) {
     for (const char* name : {"M2", "K1", "MM", "M4"}) {
       const TidePredictor p(model(), station({{name, H, g}}), std::min(from, t), std::max(from, t));
-      const Reference v = argumentsOf(indexOf(name), t, NodalConvention::formulas);
+      const Reference v = argumentsOf(indexOf(name), t, Nodal::formulas);
       const double expect = v.f * H * std::cos((v.V0 + v.u - g) * trig::kRadiansPerDegree);
       EXPECT_NEAR(p.heightAt(t), expect, 1e-6 * H) << name << " at " << t;
     }
@@ -351,7 +348,7 @@ TEST(Prediction, BadRequestsAreRefused) {
   EXPECT_THROW(TidePredictor(model(), r, kStart, kStart + 1), std::invalid_argument);
   r = station({{"M2", NAN, 0}});
   EXPECT_THROW(TidePredictor(model(), r, kStart, kStart + 1), std::invalid_argument);
-  r = station({{"M2", 1, 0}}, NodalConvention::satellites);
+  r = station({{"M2", 1, 0}}, Nodal::satellites);
   r.latitude = 0;
   EXPECT_THROW(TidePredictor(model(), r, kStart, kStart + 1), std::domain_error);
   const TidePredictor p(model(), station({{"M2", 1, 0}}), kStart, kStart + 1);
@@ -374,7 +371,7 @@ const CurrentConstants kCurrent[] = {{"M2", 0.82, 40, 1.31, 75},   {"S2", 0.27, 
                                      {"N2", 0.16, 20, 0.25, 61},   {"K1", 0.12, 200, 0.07, 170},
                                      {"O1", 0.09, 185, 0.05, 150}, {"M4", 0.05, 300, 0.08, 10}};
 
-PredictionRequest currentRequest(NodalConvention conv, FactorPace pace) {
+PredictionRequest currentRequest(Nodal conv, FactorPace pace) {
   PredictionRequest r = station({}, conv, pace, 0.03);
   ComponentConstants v;
   v.mean = -0.11;
@@ -424,12 +421,12 @@ std::vector<std::vector<double>> gridComponents(const TidePredictor& p, const Ti
 // convention, on one thread or several.
 TEST(VectorPrediction, EachComponentIsThePredictionOfItsConstantsAlone) {
   const struct {
-    NodalConvention conv;
+    Nodal conv;
     FactorPace pace;
-  } cases[] = {{NodalConvention::formulas, FactorPace::everyTime},
-               {NodalConvention::satellites, FactorPace::everyTime},
-               {NodalConvention::formulas, FactorPace::daily},
-               {NodalConvention::omit, FactorPace::perInterval}};
+  } cases[] = {{Nodal::formulas, FactorPace::everyTime},
+               {Nodal::satellites, FactorPace::everyTime},
+               {Nodal::formulas, FactorPace::daily},
+               {Nodal::omit, FactorPace::perInterval}};
   for (const auto& k : cases) {
     SCOPED_TRACE(static_cast<int>(k.pace));
     // 100 days of 1-minute steps: several of the recurrence's chunks and V0's epochs.
@@ -463,7 +460,7 @@ TEST(VectorPrediction, EachComponentIsThePredictionOfItsConstantsAlone) {
 // The speed along an axis: u sin(d) + v cos(d) (directions true, towards), at every
 // instant; a rectilinear current is its whole speed along its own axis and none across it.
 TEST(VectorPrediction, SpeedAlongAnAxisIsTheProjectionOfUAndV) {
-  const PredictionRequest uv = currentRequest(NodalConvention::formulas, FactorPace::everyTime);
+  const PredictionRequest uv = currentRequest(Nodal::formulas, FactorPace::everyTime);
   const TidePredictor p(model(), uv, kStart, kStart + 30);
   double scale = std::fabs(uv.Z0) + std::fabs(uv.moreComponents[0].mean);
   for (size_t i = 0; i < p.size(); ++i) scale += p.amplitude(i, 0) + p.amplitude(i, 1);
@@ -477,8 +474,8 @@ TEST(VectorPrediction, SpeedAlongAnAxisIsTheProjectionOfUAndV) {
   }
 
   // M2 back and forth along 30 degrees true, 1.2 m/s at its strongest.
-  PredictionRequest line = station({{"M2", 1.2 * std::sin(M_PI / 6), 70}},
-                                   NodalConvention::formulas, FactorPace::everyTime);
+  PredictionRequest line =
+      station({{"M2", 1.2 * std::sin(M_PI / 6), 70}}, Nodal::formulas, FactorPace::everyTime);
   line.moreComponents.push_back({{1.2 * std::cos(M_PI / 6)}, {70}, 0});
   const PredictionRequest along = alongAxis(line, 30), across = alongAxis(line, 120),
                           ebb = alongAxis(line, 210);
@@ -499,7 +496,7 @@ TEST(VectorPrediction, SpeedAlongAnAxisIsTheProjectionOfUAndV) {
 }
 
 TEST(VectorPrediction, BadComponentsAreRefused) {
-  PredictionRequest r = currentRequest(NodalConvention::formulas, FactorPace::everyTime);
+  PredictionRequest r = currentRequest(Nodal::formulas, FactorPace::everyTime);
   PredictionRequest three = r;
   three.moreComponents.push_back(r.moreComponents[0]);
   EXPECT_THROW(TidePredictor(model(), three, kStart, kStart + 1), std::invalid_argument);
@@ -527,11 +524,11 @@ TEST(VectorPrediction, BadComponentsAreRefused) {
 // files' conventions take f and u from a model of the station's constituents alone: the same
 // bits as the whole model's, compounds included.
 TEST(Prediction, NewtonQuinticOfTheFactorsMeetsTheExactOnesAtItsNodes) {
-  PredictionRequest r = station({{"M2", 1, 0}, {"K1", 0.5, 0}, {"O1", 0.4, 0}, {"N2", 0.2, 0}},
-                                NodalConvention::satellites);
+  PredictionRequest r =
+      station({{"M2", 1, 0}, {"K1", 0.5, 0}, {"O1", 0.4, 0}, {"N2", 0.2, 0}}, Nodal::satellites);
   for (size_t i = model().mains.size(); i < model().size() && r.constituents.size() < 12; i += 5)
     r.constituents.push_back({i, 0.01, 0});  // compounds
-  for (NodalConvention conv : {NodalConvention::formulas, NodalConvention::satellites}) {
+  for (Nodal conv : {Nodal::formulas, Nodal::satellites}) {
     r.convention = conv;
     const TidePredictor p(model(), r, kStart, kStart + 200);
     const size_t I = p.size();
@@ -568,12 +565,11 @@ TEST(Prediction, NewtonQuinticOfTheFactorsMeetsTheExactOnesAtItsNodes) {
     EXPECT_LT(worstNode, 4e-15);
     EXPECT_LT(worstBetween, 2e-13);
     EXPECT_GT(worstBetween, 1e-16);  // a quintic, not the exact values
-    if (conv == NodalConvention::satellites) {
+    if (conv == Nodal::satellites) {
       const size_t n = model().size();
       std::vector<double> V0(n), u(n), f(n);
       const double at[1] = {kStart + 0.37};
-      argumentsAt(model(), at, SatelliteTreatment::latitudeFactors, latitudeFactors(45),
-                  {V0, u, f});
+      argumentsAt(model(), at, Nodal::satellites, latitudeFactors(45), {V0, u, f});
       p.exactFactors(at[0], exact);
       for (size_t i = 0; i < I; ++i) {
         const size_t k = r.constituents[i].index;
@@ -731,8 +727,8 @@ TEST(Extremes, WithDailyFactorsEachIsOnItsOwnDaysCurve) {
   const double start = kStart + 0.1, end = start + 120;
   const TidePredictor p(
       model(),
-      station({{"M2", 1, 30}, {"S2", 0.3, 60}, {"K1", 0.8, 120}, {"O1", 0.6, 100}},
-              NodalConvention::formulas, FactorPace::daily),
+      station({{"M2", 1, 30}, {"S2", 0.3, 60}, {"K1", 0.8, 120}, {"O1", 0.6, 100}}, Nodal::formulas,
+              FactorPace::daily),
       start, end);
   ExtremeOptions hourly;
   hourly.gridHours = 1;  // an interval in twenty-four holds a day's change
@@ -765,8 +761,8 @@ TEST(Extremes, M2AloneHasAHighWaterEvery12Point42Hours) {
 
 TEST(Extremes, SpringsAndNeapsWhereTheArgumentsOfM2AndS2Meet) {
   const double start = kStart, end = start + 90;
-  const TidePredictor p(
-      model(), station({{"M2", 1, 0}, {"S2", 0.45, 0}}, NodalConvention::satellites), start, end);
+  const TidePredictor p(model(), station({{"M2", 1, 0}, {"S2", 0.45, 0}}, Nodal::satellites), start,
+                        end);
   std::vector<TideExtreme> highs;
   for (const TideExtreme& x : extremes(p, start, end))
     if (x.high) highs.push_back(x);
@@ -779,8 +775,8 @@ TEST(Extremes, SpringsAndNeapsWhereTheArgumentsOfM2AndS2Meet) {
     const double t0 = highs[k - 1].jd, t1 = highs[k].jd, t2 = highs[k + 1].jd;
     const double d1 = (b - a) / (t1 - t0), d2 = (c - b) / (t2 - t1);
     const double top = 0.5 * (t0 + t1) - d1 * (0.5 * (t2 - t0)) / (d2 - d1);
-    const Reference m = argumentsOf(indexOf("M2"), top, NodalConvention::satellites);
-    const Reference s = argumentsOf(indexOf("S2"), top, NodalConvention::satellites);
+    const Reference m = argumentsOf(indexOf("M2"), top, Nodal::satellites);
+    const Reference s = argumentsOf(indexOf("S2"), top, Nodal::satellites);
     const double diff = std::remainder(m.V0 + m.u - s.V0 - s.u + (spring ? 0 : 180), 360.0);
     // The phase difference moves 1.016 degrees an hour: within an hour of the meeting.
     EXPECT_LT(std::fabs(diff), 1.016) << (spring ? "spring" : "neap") << " at " << top;
@@ -826,8 +822,8 @@ TEST(Extremes, TheSameOnAnyNumberOfThreads) {
 TEST(Extremes, ARippleBelowTheThresholdIsNoHighWater) {
   // cos x - r cos 4x with 16 r = 1.3: a dip of 7 mm between two maxima at every high.
   const double start = kStart, end = start + 5;
-  PredictionRequest r = station({{"M2", 1, 0}, {"M8", 1.3 / 16, 180}}, NodalConvention::omit,
-                                FactorPace::perInterval);
+  PredictionRequest r =
+      station({{"M2", 1, 0}, {"M8", 1.3 / 16, 180}}, Nodal::omit, FactorPace::perInterval);
   TidePredictor probe(model(), r, start, end);
   const double mid = 0.5 * (start + end);
   r.constituents[1].amplitude *= probe.factorAt(0, mid) / probe.factorAt(1, mid);
@@ -862,9 +858,9 @@ TEST(Extremes, ARippleBelowTheThresholdIsNoHighWater) {
 TEST(Datums, OfASemidiurnalStationOverNineteenYears) {
   const double start = julianDay({2001, 1, 1}), end = start + 19 * 365.25;
   {  // S2 has f = 1, u = 0: every high is Z0 + H.
-    const TidePredictor p(
-        model(), station({{"S2", 0.8, 30}}, NodalConvention::formulas, FactorPace::everyTime, 2.0),
-        start, end);
+    const TidePredictor p(model(),
+                          station({{"S2", 0.8, 30}}, Nodal::formulas, FactorPace::everyTime, 2.0),
+                          start, end);
     const TideDatums d = computeDatums(p, start, end);
     EXPECT_NEAR(d.MHW, 2.8, 1e-9);
     EXPECT_NEAR(d.MHHW, 2.8, 1e-9);
@@ -880,8 +876,7 @@ TEST(Datums, OfASemidiurnalStationOverNineteenYears) {
   {  // M2: the highs follow f through the nodal cycle, 0.963 to 1.037.
     const double H = 1.5, Z0 = 3;
     const TidePredictor p(
-        model(), station({{"M2", H, 123}}, NodalConvention::formulas, FactorPace::everyTime, Z0),
-        start, end);
+        model(), station({{"M2", H, 123}}, Nodal::formulas, FactorPace::everyTime, Z0), start, end);
     const TideDatums d = computeDatums(p, start, end);
     EXPECT_NEAR(d.MHW, Z0 + H, 2e-3 * H);
     EXPECT_NEAR(d.MLW, Z0 - H, 2e-3 * H);
@@ -898,7 +893,7 @@ TEST(Datums, OfAMixedStationAgreeWithABruteForceSeries) {
   const double start = julianDay({2024, 1, 1}) + 0.2, end = start + 45;
   const TidePredictor p(model(),
                         station({{"M2", 0.9, 40}, {"K1", 0.6, 200}, {"O1", 0.45, 170}},
-                                NodalConvention::satellites, FactorPace::everyTime, 1),
+                                Nodal::satellites, FactorPace::everyTime, 1),
                         start, end);
   DatumOptions opt;
   opt.meanStepHours = 0.1;
@@ -960,14 +955,13 @@ TEST(Datums, OfAMixedStationAgreeWithABruteForceSeries) {
 TEST(Extremes, HeightsThatOverflowAreRefusedNotLost) {
   const double end = kStart + 3;
   // M2 and S2 of 1.5e308 each: their sum does not fit a double.
-  const TidePredictor both(model(),
-                           station({{"M2", 1.5e308, 0}, {"S2", 1.5e308, 0}}, NodalConvention::omit),
+  const TidePredictor both(model(), station({{"M2", 1.5e308, 0}, {"S2", 1.5e308, 0}}, Nodal::omit),
                            kStart, end);
   EXPECT_THROW(extremes(both, kStart, end), NonFiniteHeight);
   // M2 of 1e308 about a Z0 of 1.5e308: the rates are finite, the high waters are not.
-  const TidePredictor high(
-      model(), station({{"M2", 1e308, 0}}, NodalConvention::omit, FactorPace::everyTime, 1.5e308),
-      kStart, end);
+  const TidePredictor high(model(),
+                           station({{"M2", 1e308, 0}}, Nodal::omit, FactorPace::everyTime, 1.5e308),
+                           kStart, end);
   try {
     extremes(high, kStart, end);
     FAIL() << "the high waters are infinite";
@@ -977,8 +971,7 @@ TEST(Extremes, HeightsThatOverflowAreRefusedNotLost) {
   EXPECT_THROW(computeDatums(high, kStart, kStart + 30), NonFiniteHeight);
   // Under the largest double the same curve is kept: every extreme, none infinite.
   const TidePredictor large(
-      model(), station({{"M2", 1e307, 0}}, NodalConvention::omit, FactorPace::everyTime, 1e307),
-      kStart, end);
+      model(), station({{"M2", 1e307, 0}}, Nodal::omit, FactorPace::everyTime, 1e307), kStart, end);
   const std::vector<TideExtreme> all = extremes(large, kStart, end);
   EXPECT_NEAR(static_cast<double>(all.size()), 3 * 24 / 12.42 * 2, 1.5);
 }

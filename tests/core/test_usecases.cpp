@@ -69,7 +69,7 @@ TEST(StationPrediction, TheRequestOfAStationsHeights) {
                            {"name": "S2", "amplitude": 0.7, "phase": 140}]})",
       "p.json", *model);
   const tide::StationPrediction about = tide::stationPrediction(s);
-  EXPECT_EQ(about.nodal, tide::NodalConvention::satellites);  // the station's own
+  EXPECT_EQ(about.nodal, tide::Nodal::satellites);  // the station's own
   EXPECT_EQ(about.reference, "MSL");
   EXPECT_EQ(about.request.Z0, 0);  // about the mean level
   EXPECT_EQ(about.request.latitude, 48);
@@ -79,12 +79,12 @@ TEST(StationPrediction, TheRequestOfAStationsHeights) {
   // Above the lowest astronomical tide: Z0 of 4 less LAT's 0.5.
   tide::StationPredictionOptions above;
   above.datum = "LAT";
-  above.nodal = tide::NodalConvention::formulas;
+  above.nodal = tide::Nodal::formulas;
   above.pace = tide::FactorPace::daily;
   const tide::StationPrediction p = tide::stationPrediction(s, above);
   EXPECT_EQ(p.request.Z0, 3.5);
   EXPECT_EQ(p.reference, "LAT");
-  EXPECT_EQ(p.request.convention, tide::NodalConvention::formulas);
+  EXPECT_EQ(p.request.convention, tide::Nodal::formulas);
   EXPECT_EQ(p.request.pace, tide::FactorPace::daily);
 
   const struct {
@@ -109,6 +109,6 @@ TEST(StationPrediction, TheRequestOfAStationsHeights) {
           "phase_GMT": 10}]})",
       "service.json", *model);
   tide::StationPredictionOptions satellites;
-  satellites.nodal = tide::NodalConvention::satellites;
+  satellites.nodal = tide::Nodal::satellites;
   EXPECT_THROW(tide::stationPrediction(noLatitude, satellites), tide::StationOptionError);
 }

@@ -19,10 +19,10 @@ std::vector<double> predictedHeights(const tide::ConstituentModel& model,
   }
   request.Z0 = z0;
   request.latitude = latitude;
-  request.convention = nodal == "satellites" ? tide::NodalConvention::satellites
-                       : nodal == "omit"     ? tide::NodalConvention::omit
-                       : nodal == "fixed"    ? tide::NodalConvention::fixed
-                                             : tide::NodalConvention::formulas;
+  request.convention = nodal == "satellites" ? tide::Nodal::satellites
+                       : nodal == "omit"     ? tide::Nodal::omit
+                       : nodal == "fixed"    ? tide::Nodal::fixed
+                                             : tide::Nodal::formulas;
   const tide::TidePredictor predictor(model, request, julianDays.front(), julianDays.back());
   std::vector<double> heights;
   for (double jd : julianDays) heights.push_back(predictor.heightAt(jd));

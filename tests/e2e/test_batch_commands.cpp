@@ -61,7 +61,8 @@ TEST(BatchErrors, EachWithItsStatusAndMessageAndNoOutput) {
   };
   const std::string lat = " --latitude 50";
   const Case cases[] = {
-      // Data files: 1 for a file that cannot be opened or read, 2 for a data halt.
+      // Data files: 1 for a file that cannot be opened or read, 2 for a data halt, which
+      // names the line that shows the fault (the halt's own text is the screen's).
       {"helixor table --data nodata" + kYear + lat, 1,
        "helixor table: error 76 (path not found) reading nodata/TIDE3X.DAT\n"},
       {"helixor-omit table --data half" + kYear, 1,
@@ -73,22 +74,24 @@ TEST(BatchErrors, EachWithItsStatusAndMessageAndNoOutput) {
            "/truncated/TIDE3X.DAT\n"},
       {"helixor table --data " + kFixtures + "/mismatch" + kYear + lat, 2,
        "helixor table: data halt reading " + kFixtures +
-           "/mismatch/TIDE3X.DAT: CONSTITUENT NAMES DISAGREE\n"},
+           "/mismatch/TIDE3X.DAT line 3: CONSTITUENT NAMES DISAGREE\n"},
       {"helixor-omit table --data " + kFixtures + "/lookup" + kYear, 2,
        "helixor-omit table: data halt reading " + kFixtures +
-           "/lookup/tide3y.dat: CONSTITUENT m2   NOT FOUND\n"},
+           "/lookup/tide3y.dat line 2: CONSTITUENT m2   NOT FOUND\n"},
       // A record that cannot be what it claims (a byte-order mark, a negative count).
       {"helixor-plain table --data " + kFixtures + "/bom" + kYear, 2,
        "helixor-plain table: data halt reading " + kFixtures +
-           "/bom/TIDE3X.DAT: LINE 1 IS NOT A MAIN CONSTITUENT LINE\n"},
+           "/bom/TIDE3X.DAT line 1: LINE 1 IS NOT A MAIN CONSTITUENT LINE\n"},
       {"helixor table --data " + kFixtures + "/negative" + kYear + lat, 2,
        "helixor table: data halt reading " + kFixtures +
-           "/negative/TIDE3X.DAT: CONSTITUENT M2   HAS A NEGATIVE SATELLITE COUNT -2\n"},
+           "/negative/TIDE3X.DAT line 1: CONSTITUENT M2   HAS A NEGATIVE SATELLITE COUNT -2\n"},
       {"helixor table --data big" + kYear + lat, 2,
-       "helixor table: data halt reading big/TIDE3X.DAT: TOO MANY CONSTITUENTS - THE TABLE "
+       "helixor table: data halt reading big/TIDE3X.DAT line 151: TOO MANY CONSTITUENTS - THE "
+       "TABLE "
        "HOLDS 150 ENTRIES\n"},
       {"helixor-plain table --data bigshallow" + kYear, 2,
-       "helixor-plain table: data halt reading bigshallow/TIDE3Y.DAT: TOO MANY CONSTITUENTS - "
+       "helixor-plain table: data halt reading bigshallow/TIDE3Y.DAT line 11: TOO MANY "
+       "CONSTITUENTS - "
        "THE TABLE HOLDS 150 ENTRIES\n"},
       // The command line: 64.
       {"helixor table --data x --from 2001/02/29 --to 2001/03/01" + lat, 64,

@@ -17,6 +17,7 @@
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
 
 using namespace testing_support;
@@ -63,7 +64,7 @@ tide::ConstituentModel shippedModel(bool library = true) {
 }
 
 Arguments argumentsAt(const tide::ConstituentModel& m, const std::vector<double>& jds,
-                      tide::SatelliteTreatment t, std::optional<tide::Latitude> latitude) {
+                      tide::Nodal t, std::optional<tide::Latitude> latitude) {
   Arguments a{std::vector<double>(jds.size() * m.size()),
               std::vector<double>(jds.size() * m.size()),
               std::vector<double>(jds.size() * m.size())};
@@ -88,15 +89,15 @@ TEST(YearlyTables, EachYearIsTheInstantPathVZeroAtJanuaryFirstUAndFAtMidYear) {
   const tide::ConstituentModel model = shippedModel();
   struct Case {
     std::string program, options;
-    tide::SatelliteTreatment treatment;
+    tide::Nodal treatment;
     std::optional<tide::Latitude> latitude;
   };
-  using T = tide::SatelliteTreatment;
+  using T = tide::Nodal;
   const Case cases[] = {
-      {"helixor", " --latitude 45", T::latitudeFactors, tide::Latitude{45}},
+      {"helixor", " --latitude 45", T::satellites, tide::Latitude{45}},
       {"helixor-omit", "", T::omit, {}},
-      {"helixor-plain", "", T::fixedFactors, {}},
-      {"helixor-plain", " --nodal satellites --latitude -60.5", T::latitudeFactors,
+      {"helixor-plain", "", T::fixed, {}},
+      {"helixor-plain", " --nodal satellites --latitude -60.5", T::satellites,
        tide::Latitude{-60.5}},
       {"helixor", " --nodal omit", T::omit, {}},
   };
@@ -135,15 +136,14 @@ TEST(YearlyTables, VZeroPlusUIsTheIntervalCasesVZeroPlusTheRowsMidYearU) {
   const tide::ConstituentModel files = shippedModel(false);
   struct Case {
     std::string options;
-    tide::SatelliteTreatment treatment;
+    tide::Nodal treatment;
     std::optional<tide::Latitude> latitude;
   };
-  using T = tide::SatelliteTreatment;
-  const Case cases[] = {
-      {" --nodal formulas", T::omit, {}},
-      {" --nodal satellites --latitude 45", T::latitudeFactors, tide::Latitude{45}},
-      {" --nodal omit", T::omit, {}},
-      {" --nodal fixed", T::fixedFactors, {}}};
+  using T = tide::Nodal;
+  const Case cases[] = {{" --nodal formulas", T::omit, {}},
+                        {" --nodal satellites --latitude 45", T::satellites, tide::Latitude{45}},
+                        {" --nodal omit", T::omit, {}},
+                        {" --nodal fixed", T::fixed, {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.options);
     TempDir dir;
@@ -186,7 +186,7 @@ TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
   const double start = newYear(2015), middle = (start + newYear(2016)) / 2;
   const tide::StandardFactors atStart = tide::standardFactorsAt(start),
                               atMiddle = tide::standardFactorsAt(middle);
-  const Arguments a = argumentsAt(model, {start}, tide::SatelliteTreatment::omit, {});
+  const Arguments a = argumentsAt(model, {start}, tide::Nodal::omit, {});
   for (size_t s = 0; s < 37; ++s) {
     SCOPED_TRACE(atStart[s].name);
     ASSERT_EQ(rows[s + 1][1], atStart[s].name);
@@ -229,7 +229,7 @@ TEST(ArgumentsAtInstants, TimesAndRangesGiveTheCoresValuesAndTheConstituentsSpee
   const std::vector<double> jds = {2451545.0, 2451544.5, 2451544.5 - 0.5 / 86400};
   const char* times[] = {"2000-01-01T12:00:00Z", "2000-01-01T00:00:00Z",
                          "1999-12-31T23:59:59.500Z"};
-  const Arguments a = argumentsAt(model, jds, tide::SatelliteTreatment::omit, {});
+  const Arguments a = argumentsAt(model, jds, tide::Nodal::omit, {});
   ASSERT_EQ(j["instants"].size(), 3u);
   for (size_t t = 0; t < 3; ++t) {
     const nlohmann::json& at = j["instants"][t];
@@ -278,8 +278,7 @@ TEST(ArgumentsAtInstants, TimesAndRangesGiveTheCoresValuesAndTheConstituentsSpee
   std::vector<double> range;
   for (const auto& row : std::vector(rows.begin() + 1, rows.end()))
     range.push_back(std::stod(row[1]));
-  const Arguments b =
-      argumentsAt(model, range, tide::SatelliteTreatment::latitudeFactors, tide::Latitude{30});
+  const Arguments b = argumentsAt(model, range, tide::Nodal::satellites, tide::Latitude{30});
   const size_t m2 = indexOf(model, "M2");
   for (size_t t = 0; t < range.size(); ++t) {
     EXPECT_EQ(range[t], tide::julianDay({2024, 2, 28}) + 0.75 + static_cast<double>(t) / 16);
@@ -288,13 +287,54 @@ TEST(ArgumentsAtInstants, TimesAndRangesGiveTheCoresValuesAndTheConstituentsSpee
   }
 }
 
+// Under --nodal formulas (any letter case) every constituent takes f and u as a prediction
+// under the formulas takes them (a predictor's exact f e^{iu}, formed its own way, as
+// products of the standard constituents' f e^{iu}), and V0 is that of every convention.
+TEST(ArgumentsAtInstants, TheFormulasAreThePredictionsFormulas) {
+  const tide::ConstituentModel model = shippedModel();
+  TempDir dir;
+  const RunResult r = run(dir, "helixor arguments --data " + kData +
+                                   " --nodal FORMULAS --format json"
+                                   " --at 1987-03-01T05:00Z,2024-02-29T18:30Z,2061-11-15");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["nodal"], "formulas");
+  EXPECT_TRUE(j["latitude"].is_null());
+  EXPECT_FALSE(j.contains("r1"));
+  tide::PredictionRequest request;
+  for (size_t i = 0; i < model.size(); ++i) request.constituents.push_back({i, 1.0, 0.0});
+  request.convention = tide::Nodal::formulas;
+  const tide::TidePredictor predictor(model, request, 2440000.5, 2480000.5);
+  std::vector<double> jds;
+  for (const nlohmann::json& instant : j["instants"]) jds.push_back(instant["jd"].get<double>());
+  ASSERT_EQ(jds.size(), 3u);
+  const Arguments omit = argumentsAt(model, jds, tide::Nodal::omit, {});
+  std::vector<std::complex<double>> z(model.size());
+  size_t away = 0;
+  for (size_t t = 0; t < jds.size(); ++t) {
+    predictor.exactFactors(jds[t], z);
+    const nlohmann::json& rows = j["instants"][t]["constituents"];
+    ASSERT_EQ(rows.size(), model.size());
+    for (size_t k = 0; k < model.size(); ++k) {
+      const nlohmann::json& row = rows[k];
+      SCOPED_TRACE(row["name"].get<std::string>() + " at " + std::to_string(jds[t]));
+      EXPECT_EQ(row["v0"].get<double>(), omit.V0[t * model.size() + k]);
+      EXPECT_NEAR(row["f"].get<double>(), std::abs(z[k]), 1e-12);
+      const double u = std::arg(z[k]) * 180 / M_PI;
+      EXPECT_NEAR(std::remainder(row["u"].get<double>() - u, 360.0), 0, 1e-9);
+      if (std::fabs(row["f"].get<double>() - omit.f[t * model.size() + k]) > 1e-3) ++away;
+    }
+  }
+  EXPECT_GT(away, 0u);  // the formulas are not the satellites
+}
+
 TEST(CompareConventions, FourColumnsOfTheirOwnCallsAndTheFlag) {
   const tide::ConstituentModel model = shippedModel(false);
   const double jd = tide::julianDay({2000, 7, 2});
-  using T = tide::SatelliteTreatment;
-  const Arguments sat = argumentsAt(model, {jd}, T::latitudeFactors, tide::Latitude{70}),
+  using T = tide::Nodal;
+  const Arguments sat = argumentsAt(model, {jd}, T::satellites, tide::Latitude{70}),
                   omit = argumentsAt(model, {jd}, T::omit, {}),
-                  fixed = argumentsAt(model, {jd}, T::fixedFactors, {});
+                  fixed = argumentsAt(model, {jd}, T::fixed, {});
   const tide::StandardFactors standard = tide::standardFactorsAt(jd);
   const auto rows = csvOf("helixor-omit compare --data " + kData +
                           " --date 2000/07/02 --latitude 70 --constituents "
@@ -403,8 +443,10 @@ TEST(ConstituentCommandErrors, EachWithItsStatusAndMessageAndNoOutput) {
       {"helixor arguments" + d + " --at 2000/01/01", 64, "--latitude is required"},
       {"helixor-omit arguments" + d + " --at 2000/01/01 --latitude 40", 64,
        "--latitude is for --nodal satellites alone"},
-      {"helixor arguments" + d + " --at 2000/01/01 --nodal formulas", 64,
-       "--nodal must be satellites, omit or fixed"},
+      {"helixor arguments" + d + " --at 2000/01/01 --nodal formulas --latitude 40", 64,
+       "--latitude is for --nodal satellites alone"},
+      {"helixor arguments" + d + " --at 2000/01/01 --nodal lunar", 64,
+       "--nodal must be satellites, omit, fixed or formulas, not 'lunar'"},
       {"helixor-omit arguments" + d, 64, "give either --at or --from, --to and --step"},
       {"helixor-omit arguments" + d + " --at 2000/01/01 --step 1h", 64, "give either --at"},
       {"helixor-omit arguments" + d + " --at 2000-01-01T24:00Z", 64, "is not a time"},
@@ -503,7 +545,7 @@ TEST(ConstituentSets, TheLibraryFileIsOptionalAndTheOutputSaysWhichSetItIs) {
     const nlohmann::json& rows = a["instants"][0]["constituents"];
     ASSERT_EQ(rows.size(), c.model.size());
     const Arguments core =
-        argumentsAt(c.model, {2451545.0 - 0.25}, tide::SatelliteTreatment::omit, std::nullopt);
+        argumentsAt(c.model, {2451545.0 - 0.25}, tide::Nodal::omit, std::nullopt);
     for (size_t i = 0; i < c.model.size(); ++i) {
       EXPECT_EQ(rows[i]["name"], c.model.identity(i).name);
       EXPECT_EQ(rows[i]["v0"].get<double>(), core.V0[i]) << c.model.identity(i).name;

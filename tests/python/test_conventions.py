@@ -116,6 +116,22 @@ def test_angles_in_the_outputs_ranges(helixor):
     assert -180 < half["u"][()] <= 180
 
 
+def test_arguments_at_under_the_formulas_are_the_yearly_tables_at_mid_year(helixor):
+    # The yearly tables take u and f of the formulas at the middle of each year: arguments_at
+    # there, under the same convention (any letter case), gives them, and V0 is that of every
+    # other convention.
+    y = helixor.yearly(1995, 2031, nodal="formulas", constituents="M2,S2,N2,K1,O1,MF,MM,M4")
+    a = helixor.arguments_at(y["middle_jd"], nodal="Formulas", constituents=list(y["name"]))
+    assert a["nodal"] == "formulas" and a["latitude"] is None and "r1" not in a
+    order = [list(a["name"]).index(n) for n in y["name"]]
+    assert sorted(order) == list(range(len(y["name"])))
+    assert np.max(np.abs(a["f"][:, order] - y["f"])) < 1e-12
+    assert np.max(np.abs((a["u"][:, order] - y["u"] + 180) % 360 - 180)) < 1e-9
+    omit = helixor.arguments_at(y["middle_jd"], nodal="omit", constituents=list(y["name"]))
+    assert (a["v0"] == omit["v0"]).all()
+    assert not np.allclose(a["f"], omit["f"])
+
+
 def test_arguments_at_against_the_interval_case(helixor):
     # A year's interval: V0 at 0 h of the start is the interval's; at the middle M2, K1 and
     # O1 (whose perigee satellites are small) are near the interval's u and f, while L2's f,
@@ -151,7 +167,9 @@ def test_names_and_conventions_taken(helixor):
 
 @pytest.mark.parametrize("call, message", [
     (lambda h: h.arguments_at(2451545.0, nodal="omit", constituents="M2,XX9"), "XX9"),
-    (lambda h: h.arguments_at(2451545.0, nodal="formulas"), "nodal"),
+    (lambda h: h.arguments_at(2451545.0, nodal="formulas", latitude=45), "latitude"),
+    (lambda h: h.arguments_at(2451545.0, nodal="formulas", satellites="omit"), "different"),
+    (lambda h: h.arguments_at(2451545.0, nodal="lunar"), "nodal"),
     (lambda h: h.arguments_at(2451545.0, nodal="omit", satellites="fixed-factors"), "different"),
     (lambda h: h.arguments_at(2451545.0), "latitude"),
     (lambda h: h.arguments_at(2451545.0, nodal="omit", latitude=45), "latitude"),

@@ -101,18 +101,20 @@ def test_bad_arguments_say_why(helixor):
             call()
 
 
+@pytest.mark.parametrize("nodal", ["satellites", "formulas"])
 @pytest.mark.parametrize("name", ["M2", "K1", "MF", "M4", "2N2"])
-def test_one_constituent_is_a_pure_cosine(helixor, name):
-    # h = f H cos(V0 + u - g) with V0, u, f of arguments_at at each instant, on a regular grid
-    # (the recurrence) and at scattered instants (the direct sum).
+def test_one_constituent_is_a_pure_cosine(helixor, name, nodal):
+    # h = f H cos(V0 + u - g) with V0, u, f of arguments_at at each instant, under the same
+    # convention, on a regular grid (the recurrence) and at scattered instants (the direct sum).
     H, g = 0.8, 57.0
     s = station(helixor, [{"name": name, "amplitude": H, "phase": g}])
     grid = helixor.julian_day("2024/03/01") + np.arange(2000) / 144.0
     scattered = np.sort(helixor.julian_day("2031/07/01") + np.random.default_rng(1).random(300) * 40)
     for times in (grid, scattered):
-        a = helixor.arguments_at(times, latitude=50.0, nodal="satellites", constituents=name)
+        latitude = 50.0 if nodal == "satellites" else None
+        a = helixor.arguments_at(times, latitude=latitude, nodal=nodal, constituents=name)
         expected = a["f"][:, 0] * H * np.cos(np.radians(a["v0_plus_u"][:, 0] - g))
-        got = helixor.predict(s, times, nodal="satellites")
+        got = helixor.predict(s, times, nodal=nodal)
         assert np.max(np.abs(got - expected)) < 1e-6 * H, name
 
 

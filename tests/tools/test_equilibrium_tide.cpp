@@ -100,8 +100,7 @@ Excess worstExcess(const std::string& file, int draws = 150) {
     for (double lat : kLatitudes) {
       const LatitudeFactors factors = latitudeFactors(lat);
       std::map<std::string, ConstituentEntry> byName;
-      for (const ConstituentEntry& c :
-           mainConstituentsOf(file, e, factors, SatelliteTreatment::latitudeFactors))
+      for (const ConstituentEntry& c : mainConstituentsOf(file, e, factors, Nodal::satellites))
         byName[withoutTrailingBlanks(c.name)] = c;
       for (const Group& g : kGroups) {
         const ConstituentEntry& c = byName.at(g.name);
@@ -281,7 +280,7 @@ TEST(EquilibriumTide, MainLinesGiveTheClassicalEquilibriumArguments) {
     const ElementsRecord e = randomElements(rng);
     std::map<std::string, ConstituentEntry> byName;
     for (const ConstituentEntry& c :
-         mainConstituentsOf(mainFile(), e, latitudeFactors(45), SatelliteTreatment::omit))
+         mainConstituentsOf(mainFile(), e, latitudeFactors(45), Nodal::omit))
       byName[withoutTrailingBlanks(c.name)] = c;
     for (const Case& c : cases) {
       double v = (c.s * e.s + c.h * e.h + c.p * e.p + c.p1 * e.p1) / kRad + c.constant;
@@ -295,9 +294,8 @@ TEST(EquilibriumTide, S1IsRadiationalWithoutSatellites) {
   for (const Term& t : catalogue()) EXPECT_NE(t.doodson, "164.555") << "no term of its own";
   std::mt19937 rng(164555);
   for (int d = 0; d < 10; ++d) {
-    for (const ConstituentEntry& c :
-         mainConstituentsOf(mainFile(), randomElements(rng), latitudeFactors(-35),
-                            SatelliteTreatment::latitudeFactors)) {
+    for (const ConstituentEntry& c : mainConstituentsOf(mainFile(), randomElements(rng),
+                                                        latitudeFactors(-35), Nodal::satellites)) {
       if (c.name != "S1  ") continue;
       EXPECT_EQ(c.f, 1);
       EXPECT_EQ(c.u, 0);
@@ -309,12 +307,9 @@ TEST(EquilibriumTide, LongPeriodFactorsDoNotDependOnLatitude) {
   // Their degree-3 terms are left out, so no satellite of theirs carries a latitude mark.
   std::mt19937 rng(65455);
   const ElementsRecord e = randomElements(rng);
-  const auto north =
-      mainConstituentsOf(mainFile(), e, latitudeFactors(20), SatelliteTreatment::latitudeFactors);
-  const auto south =
-      mainConstituentsOf(mainFile(), e, latitudeFactors(-61), SatelliteTreatment::latitudeFactors);
-  const auto omitted =
-      mainConstituentsOf(mainFile(), e, latitudeFactors(20), SatelliteTreatment::omit);
+  const auto north = mainConstituentsOf(mainFile(), e, latitudeFactors(20), Nodal::satellites);
+  const auto south = mainConstituentsOf(mainFile(), e, latitudeFactors(-61), Nodal::satellites);
+  const auto omitted = mainConstituentsOf(mainFile(), e, latitudeFactors(20), Nodal::omit);
   for (const char* name : {"SA  ", "SSA ", "MSM ", "MM  ", "MSF ", "MF  ", "MTM "}) {
     bool found = false;
     for (size_t i = 0; i < north.size(); ++i) {
@@ -336,8 +331,8 @@ TEST(EquilibriumTide, GroupsWhoseSatellitesOutweighTheMainTermStillSumExactly) {
   double mks2MaxF = 0, mks2MinF = 10, m1MaxF = 0, m1MaxU = -360;
   for (int d = 0; d < 300; ++d) {
     const ElementsRecord e = randomElements(rng);
-    for (const ConstituentEntry& c : mainConstituentsOf(mainFile(), e, latitudeFactors(3),
-                                                        SatelliteTreatment::latitudeFactors)) {
+    for (const ConstituentEntry& c :
+         mainConstituentsOf(mainFile(), e, latitudeFactors(3), Nodal::satellites)) {
       if (c.name == "MKS2") {
         mks2MaxF = std::max(mks2MaxF, c.f);
         mks2MinF = std::min(mks2MinF, c.f);

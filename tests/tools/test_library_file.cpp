@@ -67,7 +67,7 @@ TEST(LibraryFile, MSqmIsItsWholeCatalogueGroup) {
     }
     bool found = false;
     for (const ConstituentEntry& c :
-         mainConstituentsOf(file, e, latitudeFactors(50), SatelliteTreatment::latitudeFactors)) {
+         mainConstituentsOf(file, e, latitudeFactors(50), Nodal::satellites)) {
       if (testing_support::withoutTrailingBlanks(c.name) != "MSQM") continue;
       found = true;
       const double program = mainH * c.f * std::cos((c.V0 + c.u) * kRad);

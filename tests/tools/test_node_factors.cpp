@@ -28,8 +28,7 @@ TEST(NodeFactors, PrincipalConstituentsAgreeWithTheClosedFormulas) {
     e.N = node * kRad;
     e = deriveLunarQuantities(e, CaseInstants::at(epoch));
     computeStandardFactors(standard, e);
-    const auto mains =
-        mainConstituentsOf(mainFile(), e, latitudeFactors(50), SatelliteTreatment::omit);
+    const auto mains = mainConstituentsOf(mainFile(), e, latitudeFactors(50), Nodal::omit);
     for (const char* name : {"M2", "S2", "N2", "K1", "O1", "K2"}) {
       const StandardConstituent* formula = nullptr;
       for (const StandardConstituent& c : standard.entry)

@@ -43,8 +43,8 @@ TEST(TideFiles, LinesEndInCrLfAndFitTheScreenWidth) {
 
 TEST(TideFiles, TheTableHoldsEveryConstituentAndTheLookupSeesEveryComponent) {
   std::mt19937 rng(2000);
-  const auto mains = mainConstituentsOf(mainFile(), randomElements(rng), latitudeFactors(50),
-                                        SatelliteTreatment::latitudeFactors);
+  const auto mains =
+      mainConstituentsOf(mainFile(), randomElements(rng), latitudeFactors(50), Nodal::satellites);
   EXPECT_LE(mains.size(), 45u) << "the shallow-water lookup sees entries 1 to 45";
   const auto shallow = shallowWaterConstituentsOf(shallowFile(), mains);  // halts if not found
   EXPECT_LE(mains.size() + 2 + shallow.size(), 150u);

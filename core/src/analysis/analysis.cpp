@@ -35,21 +35,21 @@ class ExactArguments {
                  const AnalysisOptions& options, std::vector<std::string>& notes)
       : model_(model), list_(std::move(list)), nodal_(options.nodal) {
     switch (nodal_) {
-      case NodalConvention::satellites:
+      case Nodal::satellites:
         if (!options.latitudeDegrees)
           throw std::invalid_argument("the satellites convention needs the station's latitude");
-        treatment_ = SatelliteTreatment::latitudeFactors;
+        treatment_ = Nodal::satellites;
         factors_ = factorsOf(treatment_, Latitude{*options.latitudeDegrees});
         break;
-      case NodalConvention::omit:
-        treatment_ = SatelliteTreatment::omit;
+      case Nodal::omit:
+        treatment_ = Nodal::omit;
         break;
-      case NodalConvention::fixed:
-        treatment_ = SatelliteTreatment::fixedFactors;
+      case Nodal::fixed:
+        treatment_ = Nodal::fixed;
         factors_ = fixedLatitudeFactors();
         break;
-      case NodalConvention::formulas:
-        treatment_ = SatelliteTreatment::omit;
+      case Nodal::formulas:
+        treatment_ = Nodal::omit;
         setUpFormulas(notes);
         break;
     }
@@ -64,7 +64,7 @@ class ExactArguments {
     u_.resize(jd.size() * m);
     f_.resize(jd.size() * m);
     argumentsAt(model_, jd, treatment_, factors_, {V0_, u_, f_});
-    if (nodal_ == NodalConvention::formulas && !numbers_.empty()) {
+    if (nodal_ == Nodal::formulas && !numbers_.empty()) {
       sf_.resize(jd.size() * numbers_.size());
       su_.resize(jd.size() * numbers_.size());
       standardFactorsAtInstants(jd, numbers_, sf_.data(), su_.data());
@@ -73,7 +73,7 @@ class ExactArguments {
       for (size_t j = 0; j < w; ++j) {
         const size_t c = list_[j];
         double uj = u_[t * m + c], fj = f_[t * m + c];
-        if (nodal_ == NodalConvention::formulas) {
+        if (nodal_ == Nodal::formulas) {
           uj = 0;
           fj = 1;
           for (auto [slot, coefficient] : formulaTerms_[j]) {
@@ -115,8 +115,8 @@ class ExactArguments {
 
   const ConstituentModel& model_;
   std::vector<size_t> list_;
-  NodalConvention nodal_;
-  SatelliteTreatment treatment_ = SatelliteTreatment::omit;
+  Nodal nodal_;
+  Nodal treatment_ = Nodal::omit;
   LatitudeFactors factors_{};
   std::vector<int> numbers_;
   std::vector<std::vector<std::pair<size_t, double>>> formulaTerms_;

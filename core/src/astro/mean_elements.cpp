@@ -1,6 +1,7 @@
 #include "helixor/core/astro/mean_elements.h"
 
 #include "helixor/core/astro/angles.h"
+#include "helixor/core/time/instants.h"
 
 namespace tide {
 
@@ -49,7 +50,7 @@ double ephemerisCorrection(double c) {
   } else {
     seconds = (44.29999923706055 * c - 13.263986984253279) * (c + 9.520000457763672) + 1850;
   }
-  return seconds / 86400;
+  return seconds / kSecondsPerDay;
 }
 
 double timeArgument(double jd) {

@@ -47,20 +47,21 @@ void checkLatitude(Latitude latitude) {
   if (trig::sinDeg(phi) == 0) throw LatitudeAtEquator();
 }
 
-LatitudeFactors factorsOf(SatelliteTreatment treatment, const std::optional<Latitude>& latitude) {
+LatitudeFactors factorsOf(Nodal treatment, const std::optional<Latitude>& latitude) {
   switch (treatment) {
-    case SatelliteTreatment::latitudeFactors:
+    case Nodal::satellites:
       if (!latitude)
         throw std::invalid_argument(
             "latitude: the station's latitude is needed with the latitude factors");
       checkLatitude(*latitude);
       return latitudeFactors(latitude->degrees);
-    case SatelliteTreatment::omit:
-    case SatelliteTreatment::fixedFactors:
+    case Nodal::omit:
+    case Nodal::fixed:
+    case Nodal::formulas:
       if (latitude)
         throw std::invalid_argument(std::string("latitude: not used with the treatment ") +
-                                    treatmentKey(treatment));
-      return treatment == SatelliteTreatment::omit ? LatitudeFactors{} : fixedLatitudeFactors();
+                                    satellitesKey(treatment));
+      return treatment == Nodal::fixed ? fixedLatitudeFactors() : LatitudeFactors{};
   }
   return {};
 }
@@ -97,7 +98,7 @@ void checkFinite(const CaseResult& r) {
   for (const ConstituentRow& row : r.rows) {
     if (std::isfinite(row.V0) && std::isfinite(row.u) && std::isfinite(row.f)) continue;
     std::string why;
-    if (r.request.treatment == SatelliteTreatment::latitudeFactors && r.request.latitude &&
+    if (r.request.treatment == Nodal::satellites && r.request.latitude &&
         !(std::fabs(r.factors.R1) < 1e6))
       why = "the latitude " + shortest(r.request.latitude->degrees) +
             " is too close to the equator: its latitude factor R1 = " + shortest(r.factors.R1) +
@@ -118,9 +119,18 @@ void identify(CaseResult& r, const ConstituentModel& model) {
   }
 }
 
+// The arguments table forms u and f from the data files' satellites alone.
+void requireSatellites(const CaseRequest& request) {
+  if (!usesSatellites(request.treatment))
+    throw std::invalid_argument(
+        "the arguments table takes u and f from the satellites: satellites, omit or fixed, not "
+        "formulas");
+}
+
 }  // namespace
 
 CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files) {
+  requireSatellites(request);
   CaseResult r;
   r.request = request;
   r.factors = factorsOf(request.treatment, request.latitude);
@@ -150,6 +160,7 @@ CaseResult computeCase(const CaseRequest& request, const std::string& dataDirect
 }
 
 CaseResult computeCase(const CaseRequest& request, const ConstituentModel& model) {
+  requireSatellites(request);
   CaseResult r;
   r.request = request;
   r.factors = factorsOf(request.treatment, request.latitude);

@@ -100,15 +100,18 @@ ConstituentModel readConstituentModel(tidefile::LineSource& mainFile,
     detail::checkMainLine(line, lineNumber, mainFile.name());
     MainConstituentRecord m;
     m.name = nameOf(line);
-    for (size_t j = 0; j < 6; ++j) m.k[j] = toInt16(fieldValue(line, tidefile::kMultiplier[j]));
+    for (size_t j = 0; j < 6; ++j)
+      m.k[j] = toInt16(fieldValue(line, tidefile::kMultiplier[j]), mainFile.name(), lineNumber,
+                       "a multiplier");
     m.phase = fieldValue(line, tidefile::kPhase);
-    const int satellites = toInt16(fieldValue(line, tidefile::kSatelliteCount));
-    detail::checkSatelliteCount(m.name, satellites, mainFile.name());
+    const int satellites = toInt16(fieldValue(line, tidefile::kSatelliteCount), mainFile.name(),
+                                   lineNumber, "the satellite count");
+    detail::checkSatelliteCount(m.name, satellites, mainFile.name(), lineNumber);
     for (int l = 1; satellites > 0 && l <= (satellites + 2) / 3; ++l) {
       mainFile.readLine(sat);
       ++lineNumber;
       if (nameOf(sat) != m.name)
-        throw DataFileDamaged("CONSTITUENT NAMES DISAGREE", mainFile.name());
+        throw DataFileDamaged("CONSTITUENT NAMES DISAGREE", mainFile.name(), lineNumber);
       for (int j = 1; j <= tidefile::kSatellitesPerLine; ++j) {
         const tidefile::SatelliteColumns sc = tidefile::satelliteColumns(j);
         SatelliteTerm t;
@@ -132,8 +135,10 @@ ConstituentModel readConstituentModel(tidefile::LineSource& mainFile,
     detail::checkShallowWaterLine(line, lineNumber, compoundFile.name());
     CompoundConstituentRecord c;
     c.name = nameOf(line);
-    const int components = toInt16(leadingNumber(tidefile::columnsOf(
-        line, tidefile::kComponentCountColumn, tidefile::kComponentCountColumn)));
+    const int components =
+        toInt16(leadingNumber(tidefile::columnsOf(line, tidefile::kComponentCountColumn,
+                                                  tidefile::kComponentCountColumn)),
+                compoundFile.name(), lineNumber, "the component count");
     for (int j = 1; j <= components; ++j) {
       const tidefile::Columns cc = tidefile::componentCoefficient(j);
       const tidefile::Columns cn = tidefile::componentName(j);
@@ -143,7 +148,8 @@ ConstituentModel readConstituentModel(tidefile::LineSource& mainFile,
       for (size_t i = 0; i < model.mains.size() && part.main < 0; ++i)
         if (model.mains[i].name == name) part.main = static_cast<int>(i);
       if (part.main < 0)
-        throw DataFileDamaged("CONSTITUENT " + name + " NOT FOUND", compoundFile.name());
+        throw DataFileDamaged("CONSTITUENT " + name + " NOT FOUND", compoundFile.name(),
+                              lineNumber);
       c.components.push_back(part);
     }
     model.compounds.push_back(std::move(c));

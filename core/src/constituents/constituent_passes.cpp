@@ -7,7 +7,7 @@
 namespace tide {
 
 ArgumentsTable computeArgumentsTable(tidefile::DataFiles& files, const ElementsRecord& e,
-                                     SatelliteTreatment treatment, const LatitudeFactors& factors,
+                                     Nodal treatment, const LatitudeFactors& factors,
                                      int shallowNumberGap) {
   ArgumentsTable result;
   ConstituentTable table;

@@ -26,8 +26,9 @@ double fieldValue(std::string_view line, tidefile::Columns c) {
   return leadingNumber(tidefile::columnsOf(line, c.first, c.last));
 }
 
-int roundedField(std::string_view line, tidefile::Columns c) {
-  return toInt16(fieldValue(line, c));
+int roundedField(std::string_view line, tidefile::Columns c, const std::string& file,
+                 long lineNumber, const char* field) {
+  return toInt16(fieldValue(line, c), file, lineNumber, field);
 }
 
 std::string nameOf(std::string_view line) {
@@ -40,18 +41,20 @@ char columnChar(std::string_view line, int column) {
 
 // The ratio of satellite j as the build treats its latitude mark.
 double satelliteRatio(std::string_view line, const tidefile::SatelliteColumns& sc,
-                      const LatitudeFactors& factors, SatelliteTreatment treatment) {
+                      const LatitudeFactors& factors, Nodal treatment) {
   double r = fieldValue(line, sc.ratio);
   if (columnChar(line, sc.mark) != 'R') return r;
   char digit = columnChar(line, sc.markDigit);
   if (digit != '1' && digit != '2') return r;
   switch (treatment) {
-    case SatelliteTreatment::latitudeFactors:
+    case Nodal::satellites:
       return r * (digit == '1' ? factors.R1 : factors.R2);
-    case SatelliteTreatment::omit:
+    case Nodal::omit:
       return 0;
-    case SatelliteTreatment::fixedFactors:
+    case Nodal::fixed:
       return r * (digit == '1' ? kFixedR1 : kFixedR2);
+    case Nodal::formulas:
+      break;
   }
   return r;
 }
@@ -60,14 +63,14 @@ double satelliteRatio(std::string_view line, const tidefile::SatelliteColumns& s
 
 int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& table,
                                const ElementsRecord& e, const LatitudeFactors& factors,
-                               SatelliteTreatment treatment,
-                               const std::function<void(int)>& rowDone) {
+                               Nodal treatment, const std::function<void(int)>& rowDone) {
   const double tau = tide::trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi);
   int k = 0;
   long lineNumber = 0;
   std::string line, sat;  // reused for every record
   while (!records.atEnd()) {
-    if (k == ConstituentTable::kEntries) throw DataFileDamaged(kTableFullMessage, records.name());
+    if (k == ConstituentTable::kEntries)
+      throw DataFileDamaged(kTableFullMessage, records.name(), lineNumber + 1);
     ++k;
     ConstituentEntry& entry = table.entry[k];
     records.readLine(line);
@@ -75,10 +78,13 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
     detail::checkMainLine(line, lineNumber, records.name());
     entry.name = nameOf(line);
     int d[6];
-    for (int m = 0; m < 6; ++m) d[m] = roundedField(line, tidefile::kMultiplier[m]);
+    for (int m = 0; m < 6; ++m)
+      d[m] =
+          roundedField(line, tidefile::kMultiplier[m], records.name(), lineNumber, "a multiplier");
     double phase = fieldValue(line, tidefile::kPhase);
-    int satellites = roundedField(line, tidefile::kSatelliteCount);
-    detail::checkSatelliteCount(entry.name, satellites, records.name());
+    int satellites = roundedField(line, tidefile::kSatelliteCount, records.name(), lineNumber,
+                                  "the satellite count");
+    detail::checkSatelliteCount(entry.name, satellites, records.name(), lineNumber);
 
     double v = d[0] * tau + d[1] * e.s + d[2] * e.h + d[3] * e.p - d[4] * e.N + d[5] * e.p1 +
                phase * kTwoPi;
@@ -91,7 +97,7 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
         records.readLine(sat);
         ++lineNumber;
         if (nameOf(sat) != entry.name)
-          throw DataFileDamaged("CONSTITUENT NAMES DISAGREE", records.name());
+          throw DataFileDamaged("CONSTITUENT NAMES DISAGREE", records.name(), lineNumber);
         for (int j = 1; j <= tidefile::kSatellitesPerLine; ++j) {
           const tidefile::SatelliteColumns sc = tidefile::satelliteColumns(j);
           double a = fieldValue(sat, sc.dp) * e.p - fieldValue(sat, sc.dN) * e.N +
@@ -112,8 +118,7 @@ int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& 
 
 std::vector<ConstituentEntry> mainConstituentsOf(const std::string& fileBytes,
                                                  const ElementsRecord& e,
-                                                 const LatitudeFactors& factors,
-                                                 SatelliteTreatment treatment) {
+                                                 const LatitudeFactors& factors, Nodal treatment) {
   tidefile::TextLines records(fileBytes);
   ConstituentTable table;
   int last = readMainConstituentRecords(records, table, e, factors, treatment, [](int) {});

@@ -20,7 +20,7 @@ namespace tide {
 namespace {
 
 const ConstituentEntry& lookUp(const ConstituentTable& table, const std::string& name,
-                               const std::string& source) {
+                               const std::string& source, long lineNumber) {
   // Names are a few characters: compared in place, without a library call each.
   auto same = [&](const std::string& a) {
     if (a.size() != name.size()) return false;
@@ -30,7 +30,7 @@ const ConstituentEntry& lookUp(const ConstituentTable& table, const std::string&
   };
   for (int i = 1; i <= ConstituentTable::kLookupEntries; ++i)
     if (same(table.entry[i].name)) return table.entry[i];
-  throw DataFileDamaged("CONSTITUENT " + name + " NOT FOUND", source);
+  throw DataFileDamaged("CONSTITUENT " + name + " NOT FOUND", source, lineNumber);
 }
 
 }  // namespace
@@ -42,15 +42,17 @@ int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& tab
   long lineNumber = 0;
   std::string line;  // reused for every record
   while (!records.atEnd()) {
-    if (k >= ConstituentTable::kEntries) throw DataFileDamaged(kTableFullMessage, records.name());
+    if (k >= ConstituentTable::kEntries)
+      throw DataFileDamaged(kTableFullMessage, records.name(), lineNumber + 1);
     ++k;
     ConstituentEntry& entry = table.entry[k];
     records.readLine(line);
     ++lineNumber;
     detail::checkShallowWaterLine(line, lineNumber, records.name());
     entry.name = std::string(columnsOf(line, tidefile::kName.first, tidefile::kName.last));
-    int components = toInt16(leadingNumber(
-        columnsOf(line, tidefile::kComponentCountColumn, tidefile::kComponentCountColumn)));
+    int components = toInt16(leadingNumber(columnsOf(line, tidefile::kComponentCountColumn,
+                                                     tidefile::kComponentCountColumn)),
+                             records.name(), lineNumber, "the component count");
     entry.V0 = 0;
     entry.u = 0;
     entry.f = 1;
@@ -59,7 +61,7 @@ int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& tab
       double c = leadingNumber(columnsOf(line, cc.first, cc.last));
       std::string name(columnsOf(line, cn.first, cn.last));
       name.resize(4, ' ');
-      const ConstituentEntry& component = lookUp(table, name, records.name());
+      const ConstituentEntry& component = lookUp(table, name, records.name(), lineNumber);
       entry.V0 = entry.V0 + c * component.V0;
       entry.u = entry.u + c * component.u;
       entry.f = entry.f * std::pow(component.f, std::fabs(c));

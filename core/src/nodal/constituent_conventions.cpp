@@ -18,8 +18,8 @@ constexpr size_t kInstantsPerPass = 512;
 
 // each(t, V0, u, f) for every instant, with the spans of that instant's constituents.
 template <class Each>
-void forEachInstant(const ConstituentModel& model, std::span<const double> jds,
-                    SatelliteTreatment treatment, const LatitudeFactors& factors, Each&& each) {
+void forEachInstant(const ConstituentModel& model, std::span<const double> jds, Nodal treatment,
+                    const LatitudeFactors& factors, Each&& each) {
   const size_t n = model.size();
   std::vector<double> V0, u, f;
   for (size_t first = 0; first < jds.size(); first += kInstantsPerPass) {
@@ -75,7 +75,7 @@ double newYearJulianDay(int year) {
 }
 
 YearlyTable yearlyTable(const ConstituentModel& model, int firstYear, int lastYear,
-                        std::span<const size_t> rows, SatelliteTreatment treatment,
+                        std::span<const size_t> rows, Nodal treatment,
                         const LatitudeFactors& factors, std::span<const int> standard) {
   const bool formulas = !standard.empty();
   YearlyTable table;
@@ -89,7 +89,7 @@ YearlyTable yearlyTable(const ConstituentModel& model, int firstYear, int lastYe
   table.years.resize(table.startJd.size());
   std::vector<double> startV0(model.size());
   forEachInstant(
-      model, jds, formulas ? SatelliteTreatment::omit : treatment, factors,
+      model, jds, formulas ? Nodal::omit : treatment, factors,
       [&](size_t t, auto V0, auto u, auto f) {
         std::vector<YearlyValue>& year = table.years[t / 2];
         if (t % 2 == 0) {
@@ -116,9 +116,7 @@ std::vector<ConventionsRow> conventionsAt(const ConstituentModel& model, double 
   std::vector<ConventionsRow> out(rows.size());
   for (size_t k = 0; k < rows.size(); ++k) out[k].constituent = rows[k];
   const double jds[] = {jd};
-  const SatelliteTreatment treatments[] = {SatelliteTreatment::latitudeFactors,
-                                           SatelliteTreatment::omit,
-                                           SatelliteTreatment::fixedFactors};
+  const Nodal treatments[] = {Nodal::satellites, Nodal::omit, Nodal::fixed};
   for (size_t t = 0; t < 3; ++t)
     forEachInstant(model, jds, treatments[t],
                    factorsOf(treatments[t], t == 0 ? std::optional(latitude) : std::nullopt),

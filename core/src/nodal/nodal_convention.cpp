@@ -4,20 +4,6 @@
 
 namespace tide {
 
-const char* nodalConventionKey(NodalConvention nodal) {
-  switch (nodal) {
-    case NodalConvention::formulas:
-      return "formulas";
-    case NodalConvention::satellites:
-      return "satellites";
-    case NodalConvention::omit:
-      return "omit";
-    case NodalConvention::fixed:
-      return "fixed";
-  }
-  return "";
-}
-
 std::vector<std::pair<int, double>> formulaTerms(const ConstituentModel& model, size_t i) {
   std::vector<std::pair<int, double>> terms;
   const ConstituentIdentity id = model.identity(i);

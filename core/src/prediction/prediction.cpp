@@ -277,7 +277,7 @@ PredictorCore::PredictorCore(const ConstituentModel& model, PredictionRequest re
       standardTwin_.push_back(e);
     }
   }
-  if (convention_ == NodalConvention::satellites) {
+  if (convention_ == Nodal::satellites) {
     const LatitudeFactors lf = latitudeFactors(request.latitude);
     r1_ = lf.R1;
     r2_ = lf.R2;
@@ -320,7 +320,7 @@ double PredictorCore::amplitudeSum() const {
 
 void PredictorCore::exactFactors(double jd, std::span<cplx> out) const {
   if (out.size() != index_.size()) throw std::invalid_argument("exactFactors: wrong output size");
-  if (convention_ == NodalConvention::formulas) {
+  if (convention_ == Nodal::formulas) {
     // f and u of the standard constituents the station reads (the values of
     // standardFactorsAt, for those alone), each as z = f e^{iu}; a constituent's f e^{iu} is
     // then the product of the z^c of its terms (z^-c: the conjugate's power), one sincos per
@@ -377,16 +377,12 @@ void PredictorCore::exactFactors(double jd, std::span<cplx> out) const {
     }
     return;
   }
-  const SatelliteTreatment t =
-      convention_ == NodalConvention::satellites ? SatelliteTreatment::latitudeFactors
-      : convention_ == NodalConvention::omit     ? SatelliteTreatment::omit
-                                                 : SatelliteTreatment::fixedFactors;
   // The station's constituents alone (and their components): the values are the same as in
   // the whole model, constituent by constituent.
   const size_t n = subModel_.size();
   std::vector<double> V0(n), u(n), f(n);
   const double at[1] = {jd};
-  argumentsAt(subModel_, at, t, LatitudeFactors{r1_, r2_}, {V0, u, f});
+  argumentsAt(subModel_, at, convention_, LatitudeFactors{r1_, r2_}, {V0, u, f});
   for (size_t i = 0; i < index_.size(); ++i)
     out[i] = std::polar(f[subIndex_[i]], u[subIndex_[i]] * kRad);
 }

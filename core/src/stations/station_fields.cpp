@@ -1,6 +1,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "helixor/core/nodal/nodal.h"
 #include "station_reading.h"
 
 namespace tide::stations {
@@ -31,8 +32,7 @@ HeightUnit unitOf(const std::string& text, const std::string& source, const std:
 }
 
 std::string nodalOf(const std::string& text, const std::string& source, const std::string& where) {
-  const std::string n = trimmed(text);
-  if (n == "formulas" || n == "satellites" || n == "omit" || n == "fixed") return n;
+  if (const std::optional<Nodal> n = nodalNamed(trimmed(text))) return nodalName(*n);
   fail(source, where,
        "nodal convention \"" + text + "\" is none of formulas, satellites, omit, fixed");
 }

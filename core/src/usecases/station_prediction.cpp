@@ -1,5 +1,7 @@
 #include "helixor/core/usecases/station_prediction.h"
 
+#include "helixor/core/nodal/nodal.h"
+
 namespace tide {
 
 StationOptionError::StationOptionError(Kind kind, std::string datum, std::string why,
@@ -13,12 +15,9 @@ StationOptionError::StationOptionError(Kind kind, std::string datum, std::string
       why_(std::move(why)),
       levels_(std::move(levels)) {}
 
-NodalConvention stationNodal(const Station& station) {
-  const std::string n = station.nodal.value_or("formulas");
-  if (n == "satellites") return NodalConvention::satellites;
-  if (n == "omit") return NodalConvention::omit;
-  if (n == "fixed") return NodalConvention::fixed;
-  return NodalConvention::formulas;
+Nodal stationNodal(const Station& station) {
+  // The readers hold a convention by its name (nodalName): read back by the one reader.
+  return station.nodal ? nodalNamed(*station.nodal).value_or(Nodal::formulas) : Nodal::formulas;
 }
 
 double datumHeight(const Station& station, const std::string& datum) {
@@ -37,7 +36,7 @@ StationPrediction stationPrediction(const Station& station,
   StationPrediction p;
   p.nodal = options.nodal.value_or(stationNodal(station));
   p.request.convention = p.nodal;
-  if (p.nodal == NodalConvention::satellites && !station.latitude)
+  if (p.nodal == Nodal::satellites && !station.latitude)
     throw StationOptionError(StationOptionError::Kind::satellitesWithoutLatitude, "", "", "");
   p.request.latitude = station.latitude.value_or(0);
   p.request.pace = options.pace;

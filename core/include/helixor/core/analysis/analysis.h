@@ -39,7 +39,7 @@ struct Inference {
 };
 
 struct AnalysisOptions {
-  NodalConvention nodal = NodalConvention::satellites;
+  Nodal nodal = Nodal::satellites;
   std::optional<double> latitudeDegrees;  // required for satellites, not read otherwise
   bool trend = false;                     // fit a linear trend as well
   ArgumentSampling sampling = ArgumentSampling::interpolated;
@@ -66,7 +66,7 @@ struct ConstituentFit {
 };
 
 struct AnalysisResult {
-  NodalConvention nodal = NodalConvention::satellites;
+  Nodal nodal = Nodal::satellites;
   double z0 = 0, z0Ci = 0;        // mean level (at the record's middle instant with a trend)
   double trend = 0, trendCi = 0;  // units per year of 365.25 days (0 without a trend)
   double middleJd = 0;            // the trend's origin: the middle of the first and last time

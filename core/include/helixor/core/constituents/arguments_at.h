@@ -15,13 +15,14 @@ namespace tide {
 // instant t is at t * model.size() + c.
 struct ArgumentArrays {
   std::span<double> V0;  // degrees, [0, 360)
-  std::span<double> u;   // degrees: a main constituent's in [-90, 270), a compound's in [-180, 180)
+  std::span<double> u;   // degrees: a main constituent's in [-90, 270), a compound's in
+                         // [-180, 180); under the formulas a standard one's in [0, 360)
   std::span<double> f;   // dimensionless
 };
 
-// Given the constituent model, instants as Julian days (UT; any time of day), the
-// satellite treatment and its latitude factors (read only for latitudeFactors), writes V0,
-// u and f of every constituent at every instant. At each instant the mean elements s, h, p,
+// Given the constituent model, instants as Julian days (UT; any time of day), the nodal
+// convention and its latitude factors (read only for Nodal::satellites), writes V0, u and f
+// of every constituent at every instant. At each instant the mean elements s, h, p,
 // p1 and N come from the polynomials of mean_elements.h at that instant (ephemeris time),
 // and
 //   V0 = k1 tau + k2 s + k3 h + k4 p - k5 N + k6 p1 + 2 pi q,
@@ -34,10 +35,14 @@ struct ArgumentArrays {
 // their f to the powers |c|, all as the arguments table forms them, operation for
 // operation: at 0 h of an interval's start V0 is the interval case's, and u and f at an
 // instant are the interval case's whose p, p1 and N are that instant's.
+// Under Nodal::formulas V0 is the same, and u and f are those of the standard formulas at
+// the instant (standardFactorsAtInstants, nodeprcs.h) for a standard constituent, and for
+// any other the combination of its terms (formulaTerms, nodal_convention.h): f the product
+// of the components' f to the powers |c|, u the sum of c u; f = 1, u = 0 without a formula.
+// These are the f and u a TidePredictor under the formulas takes (its exactFactors).
 // Throws std::invalid_argument when an array is not times.size() * model.size() long.
-void argumentsAt(const ConstituentModel& model, std::span<const double> julianDays,
-                 SatelliteTreatment treatment, const LatitudeFactors& factors,
-                 const ArgumentArrays& out);
+void argumentsAt(const ConstituentModel& model, std::span<const double> julianDays, Nodal nodal,
+                 const LatitudeFactors& factors, const ArgumentArrays& out);
 
 // V0 alone of every constituent at every instant: argumentsAt's, the same bits, without the
 // work of u and f. V0 holds times.size() * model.size() values as ArgumentArrays::V0. Throws

@@ -5,7 +5,7 @@
 //
 //   tide::CaseResult r = tide::computeCase(
 //       {.interval = tide::caseInterval({2000, 1, 1}, {2000, 2, 1}, tide::IntervalEnd::exclusive),
-//        .treatment = tide::SatelliteTreatment::latitudeFactors,
+//        .treatment = tide::Nodal::satellites,
 //        .latitude = tide::Latitude{50}},
 //       "data");
 #pragma once
@@ -60,15 +60,16 @@ struct Latitude {
 // 1e-322 degrees), where R1 has no value. Messages start with "latitude".
 void checkLatitude(Latitude latitude);
 
-// The latitude factors of a treatment: R1, R2 of the latitude for latitudeFactors (the
-// latitude is then required: std::invalid_argument without it), the fixed factors for
-// fixedFactors, zeros for omit (where a latitude is refused: std::invalid_argument).
-LatitudeFactors factorsOf(SatelliteTreatment treatment, const std::optional<Latitude>& latitude);
+// The latitude factors of a convention: R1, R2 of the latitude for satellites (the latitude
+// is then required: std::invalid_argument without it), the fixed factors for fixed, zeros
+// for omit and formulas (where a latitude is refused: std::invalid_argument).
+LatitudeFactors factorsOf(Nodal treatment, const std::optional<Latitude>& latitude);
 
 struct CaseRequest {
   CaseInterval interval;
-  SatelliteTreatment treatment = SatelliteTreatment::latitudeFactors;
-  std::optional<Latitude> latitude;  // with latitudeFactors only
+  Nodal treatment = Nodal::satellites;  // satellites, omit or fixed (std::invalid_argument
+                                        // for formulas)
+  std::optional<Latitude> latitude;     // with satellites only
 };
 
 // The elements record in degrees: the mean elements (s, h, p, p1 at the start instant, N,

@@ -15,7 +15,7 @@
 namespace tide {
 
 // Given the records of TIDE3X.DAT, the elements of the case (mean elements and derived
-// quantities, radians), the latitude factors (used with SatelliteTreatment::latitudeFactors
+// quantities, radians), the latitude factors (used with Nodal::satellites
 // only) and the treatment, writes entries 1, 2, ... of the table and calls rowDone with each
 // entry number as soon as the entry is complete. Returns the number of the last entry.
 //
@@ -33,14 +33,12 @@ namespace tide {
 // through.
 int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& table,
                                const ElementsRecord& e, const LatitudeFactors& factors,
-                               SatelliteTreatment treatment,
-                               const std::function<void(int)>& rowDone);
+                               Nodal treatment, const std::function<void(int)>& rowDone);
 
 // The main constituents of a TIDE3X.DAT text held in memory, as the first pass computes
 // them (entries 1, 2, ... in order).
 std::vector<ConstituentEntry> mainConstituentsOf(const std::string& fileBytes,
                                                  const ElementsRecord& e,
-                                                 const LatitudeFactors& factors,
-                                                 SatelliteTreatment treatment);
+                                                 const LatitudeFactors& factors, Nodal treatment);
 
 }  // namespace tide

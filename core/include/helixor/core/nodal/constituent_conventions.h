@@ -51,7 +51,7 @@ struct YearlyTable {
 // (standardFactorsAt) and V0 from the model; treatment and factors are then not read.
 // Values are not checked for finiteness.
 YearlyTable yearlyTable(const ConstituentModel& model, int firstYear, int lastYear,
-                        std::span<const size_t> rows, SatelliteTreatment treatment,
+                        std::span<const size_t> rows, Nodal treatment,
                         const LatitudeFactors& factors, std::span<const int> standard = {});
 
 // f and u (degrees in (-180, 180]) under one convention.

@@ -3,28 +3,9 @@
 // latitude, and each build of the argument program treats them in one of three ways.
 #pragma once
 
+#include "helixor/core/nodal/nodal.h"
+
 namespace tide {
-
-// How the latitude-dependent satellites enter the node factors of a case.
-enum class SatelliteTreatment {
-  latitudeFactors,  // ratio times R1 or R2 of the station's latitude
-  omit,             // latitude-dependent satellites left out (ratio 0)
-  fixedFactors,     // ratio times the fixed values kFixedR1, kFixedR2
-};
-
-// The treatment's key in the batch outputs and the Python module: "latitude-factors",
-// "omit" or "fixed-factors".
-inline constexpr const char* treatmentKey(SatelliteTreatment t) {
-  switch (t) {
-    case SatelliteTreatment::latitudeFactors:
-      return "latitude-factors";
-    case SatelliteTreatment::omit:
-      return "omit";
-    case SatelliteTreatment::fixedFactors:
-      return "fixed-factors";
-  }
-  return "";
-}
 
 // The factors multiplying the amplitude ratio of a satellite marked R1 (diurnal main
 // constituents) or R2 (semidiurnal ones). Dimensionless.

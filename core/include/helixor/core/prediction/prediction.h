@@ -52,8 +52,8 @@ struct PredictionRequest {
   // Empty for a scalar; one entry for a 2-vector (a current's v north), over the same
   // constituents.
   std::vector<ComponentConstants> moreComponents;
-  double latitude = 0;  // degrees north; read only by NodalConvention::satellites
-  NodalConvention convention = NodalConvention::formulas;
+  double latitude = 0;  // degrees north; read only by Nodal::satellites
+  Nodal convention = Nodal::formulas;
   FactorPace pace = FactorPace::everyTime;
 };
 

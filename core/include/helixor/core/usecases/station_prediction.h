@@ -16,7 +16,7 @@ namespace tide {
 
 struct StationPredictionOptions {
   // The convention of u and f; none: the station's own (Station::nodal), else formulas.
-  std::optional<NodalConvention> nodal;
+  std::optional<Nodal> nodal;
   FactorPace pace = FactorPace::everyTime;
   // Heights above this level among the station's datums; none: heights about its mean level.
   std::optional<std::string> datum;
@@ -43,7 +43,7 @@ class StationOptionError : public std::invalid_argument {
 
 struct StationPrediction {
   PredictionRequest request;
-  NodalConvention nodal = NodalConvention::formulas;  // the convention in the request
+  Nodal nodal = Nodal::formulas;  // the convention in the request
   std::string reference = "MSL";  // what the heights are above: MSL or the datum's name
   double datumHeight = 0;         // that level's height above the station datum
 };
@@ -60,6 +60,6 @@ StationPrediction stationPrediction(const Station& station,
 double datumHeight(const Station& station, const std::string& datum);
 
 // The station's nodal convention (Station::nodal) as the enum; formulas where it names none.
-NodalConvention stationNodal(const Station& station);
+Nodal stationNodal(const Station& station);
 
 }  // namespace tide

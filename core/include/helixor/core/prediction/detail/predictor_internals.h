@@ -169,7 +169,7 @@ class PredictorCore {
     double Z0 = 0;
   };
 
-  NodalConvention convention_;
+  Nodal convention_;
   FactorPace pace_;
   std::vector<Component> components_;
   double startJd_, endJd_;
