@@ -25,14 +25,20 @@ struct CaseBuild {
   }
 };
 
-inline constexpr CaseBuild kHelixorCase{"helixor", tide::SatelliteTreatment::latitudeFactors,
-                                        tide::IntervalEnd::exclusive, 2, lib::DateTextForm::split};
-inline constexpr CaseBuild kHelixorOmitCase{"helixor-omit", tide::SatelliteTreatment::omit,
-                                            tide::IntervalEnd::inclusive, 0,
-                                            lib::DateTextForm::fixedColumns};
-inline constexpr CaseBuild kHelixorPlainCase{
-    "helixor-plain", tide::SatelliteTreatment::fixedFactors, tide::IntervalEnd::inclusive, 0,
-    lib::DateTextForm::fixedColumns};
+// A build of the treatment's case convention (constituents/case.h), under the name of the
+// program that makes its tables and the way its dialogue reads a typed date.
+constexpr CaseBuild caseBuildFrom(const char* programName, tide::SatelliteTreatment treatment,
+                                  lib::DateTextForm form) {
+  const tide::CaseConvention c = tide::caseConventionOf(treatment);
+  return {programName, c.treatment, c.intervalEnd, c.shallowNumberGap, form};
+}
+
+inline constexpr CaseBuild kHelixorCase =
+    caseBuildFrom("helixor", tide::SatelliteTreatment::latitudeFactors, lib::DateTextForm::split);
+inline constexpr CaseBuild kHelixorOmitCase =
+    caseBuildFrom("helixor-omit", tide::SatelliteTreatment::omit, lib::DateTextForm::fixedColumns);
+inline constexpr CaseBuild kHelixorPlainCase = caseBuildFrom(
+    "helixor-plain", tide::SatelliteTreatment::fixedFactors, lib::DateTextForm::fixedColumns);
 
 // The build of a treatment.
 constexpr const CaseBuild& caseBuildOf(tide::SatelliteTreatment treatment) {
