@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/core_errors.h"
-#include "batch/pc_data_files.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/case.h"
 #include "helixor/core/constituents/library_constituents.h"
@@ -129,7 +127,7 @@ int yearOf(py::handle value, const char* what) {
 
 py::dict argumentsAt(py::handle times, py::handle latitude, py::handle nodal, py::handle satellites,
                      py::handle constituents, py::handle data) {
-  const batch::CaseBuild& build = buildOf(satellites, nodal);
+  const tide::CaseConvention build = buildOf(satellites, nodal);
   const double phi = latitudeOf(latitude, build);
   const std::optional<tide::Latitude> lat =
       build.takesLatitude() ? std::optional(tide::Latitude{phi}) : std::nullopt;
@@ -180,7 +178,7 @@ py::dict yearly(py::handle fromYear, py::handle toYear, py::handle nodal, py::ha
   const int first = yearOf(fromYear, "from_year"), last = yearOf(toYear, "to_year");
   if (last < first) throw py::value_error("to_year is before from_year");
   const bool formulas = py::isinstance<py::str>(nodal) && utf8Of(nodal, "nodal") == "formulas";
-  const batch::CaseBuild& build = buildOf(py::none(), formulas ? py::none() : nodal);
+  const tide::CaseConvention build = buildOf(py::none(), formulas ? py::none() : nodal);
   SatelliteTreatment treatment = build.treatment;
   std::optional<tide::Latitude> lat;
   if (formulas) {
@@ -264,7 +262,7 @@ py::dict yearly(py::handle fromYear, py::handle toYear, py::handle nodal, py::ha
 
 py::dict compare(py::handle date, py::handle latitude, py::handle constituents, py::handle data) {
   const double jd = julianDay(date, "date");
-  const batch::CaseBuild& build = batch::caseBuildOf(SatelliteTreatment::latitudeFactors);
+  const tide::CaseConvention build = tide::caseConventionOf(SatelliteTreatment::latitudeFactors);
   const tide::Latitude lat{latitudeOf(latitude, build)};
   const std::shared_ptr<const ConstituentModel> model = dataModelOf(dataDirectoryOf(data));
   const std::vector<size_t> rows = rowsOf(constituents, *model, "constituent of the data files");

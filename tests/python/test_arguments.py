@@ -1,6 +1,7 @@
 """helixor.elements and helixor.arguments: the case's rules, its results and its errors."""
 
 import datetime as dt
+import errno
 import os
 import shutil
 
@@ -155,17 +156,20 @@ def test_keyword_mistakes_are_type_errors(helixor):
 
 
 @pytest.mark.parametrize(
-    "folder, error, pc_error, text",
+    "folder, error, number, filename, text",
     [
-        ("missing", "DataFileError", 76, "TIDE3X.DAT"),
-        ("no-y", "DataFileError", 53, "TIDE3Y.DAT"),
-        ("truncated", "DataFileError", 62, "TIDE3X.DAT"),
-        ("mismatch", "DataHalt", None, "DISAGREE"),
-        ("bom", "DataHalt", None, "LINE 1 IS NOT A MAIN CONSTITUENT LINE"),
-        ("negative", "DataHalt", None, "HAS A NEGATIVE SATELLITE COUNT -2"),
+        ("missing", "DataFileError", errno.ENOENT, "TIDE3X.DAT", "TIDE3X.DAT"),
+        ("no-y", "DataFileError", errno.ENOENT, "TIDE3Y.DAT", "TIDE3Y.DAT"),
+        ("truncated", "DataFileError", None, None, "TIDE3X.DAT"),
+        ("mismatch", "DataHalt", None, None, "DISAGREE"),
+        ("bom", "DataHalt", None, None, "LINE 1 IS NOT A MAIN CONSTITUENT LINE"),
+        ("negative", "DataHalt", None, None, "HAS A NEGATIVE SATELLITE COUNT -2"),
     ],
 )
-def test_data_file_errors(helixor, source_dir, tmp_path, folder, error, pc_error, text):
+def test_data_file_errors(helixor, source_dir, tmp_path, folder, error, number, filename, text):
+    # Python's own terms: OSError's errno and filename where the system said why a file
+    # cannot be opened, the words alone for a file that ends early or contradicts itself;
+    # no PC error number.
     fixtures = source_dir / "tests" / "helixor" / "fixtures"
     if folder == "missing":
         data = tmp_path / "nowhere"
@@ -178,7 +182,13 @@ def test_data_file_errors(helixor, source_dir, tmp_path, folder, error, pc_error
         helixor.arguments("2000/01/01", "2000/12/31", latitude=50, data=data)
     assert isinstance(caught.value, OSError)
     assert isinstance(caught.value, helixor.DataFileError)
-    assert caught.value.pc_error == pc_error
+    assert caught.value.errno == number
+    if filename is None:
+        assert caught.value.filename is None
+    else:
+        assert os.path.basename(caught.value.filename) == filename
+        assert os.path.dirname(caught.value.filename) == str(data)
+    assert not hasattr(caught.value, "pc_error")
     assert text in str(caught.value)
 
 
