@@ -421,8 +421,9 @@ numbers, the shallow-water numbering included), "name" (without padding), "v0", 
 commands give them), "f", and each constituent's "speed" (degrees per mean solar hour),
 "doodson" (the number "255.555", "" where it has no such form) and "doodson_numbers"
 (int, shape (n, 6): the multipliers of tau, s, h, p, N' and p1); "main_count" is the
-number of rows from TIDE3X.DAT. These are the PC table's constituents (its 150 entries
-and numbering); arguments_at() and yearly() give the library path's whole set.
+number of rows from TIDE3X.DAT. These are the data files' constituents in the table's
+numbering, however many the files hold; arguments_at() and yearly() give the library
+path's whole set.
 
 Many cases in one call: start and end as lists or arrays of equal length (and latitude as
 one number for all or one per case) give the table of every case, as 2-D arrays of cases
@@ -431,9 +432,9 @@ x constituents "v0", "u", "v0_plus_u", "f", with the arrays "start_jd", "end_jd"
 "name" and "main_count" as above. The data files are read once and kept between calls,
 read again only when one of them changes (its device, inode, size or modification time).
 
-Raises ValueError for a bad argument, helixor.DataFileError (an OSError, with the PC error
-number in pc_error) for a data file that cannot be opened or read, and helixor.DataHalt
-(a DataFileError) for a damaged data file or a table over 150 entries.)");
+Raises ValueError for a bad argument, helixor.DataFileError (an OSError, with errno and
+filename where the system said why) for a data file that cannot be opened or read, and
+helixor.DataHalt (a DataFileError) for a damaged data file.)");
 }
 
 }  // namespace pyhelixor

@@ -53,8 +53,8 @@ void registerExceptions(py::module_& m) {
       dataBases.ptr(), nullptr);
   dataHalt = PyErr_NewExceptionWithDoc(
       "helixor.DataHalt",
-      "A damaged or contradictory data file, or a table over 150 entries: the halt message\n"
-      "of the programs, with the name of the file being read.",
+      "A damaged or contradictory data file: the halt message of the programs, with the\n"
+      "name of the file being read.",
       dataFileError, nullptr);
   const py::tuple stationBases =
       py::make_tuple(py::handle(baseError), py::handle(PyExc_ValueError));

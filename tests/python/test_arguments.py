@@ -4,6 +4,7 @@ import datetime as dt
 import errno
 import os
 import shutil
+import subprocess
 
 import numpy as np
 import pytest
@@ -190,6 +191,26 @@ def test_data_file_errors(helixor, source_dir, tmp_path, folder, error, number, 
         assert os.path.dirname(caught.value.filename) == str(data)
     assert not hasattr(caught.value, "pc_error")
     assert text in str(caught.value)
+
+
+def test_not_held_to_the_pc_tables_150_entries(helixor, build_dir, source_dir, tmp_path):
+    # TIDE3Y.DAT's 28 compounds four times over: 45 + 2 + 112 entries, more than the PC's
+    # table holds. The program halts; the library gives every row, each copy of a compound
+    # with the values of the first.
+    shutil.copy(source_dir / "data" / "TIDE3X.DAT", tmp_path)
+    (tmp_path / "TIDE3Y.DAT").write_bytes((source_dir / "data" / "TIDE3Y.DAT").read_bytes() * 4)
+    done = subprocess.run([str(build_dir / "helixor"), "table", "--data", str(tmp_path), "--from",
+                           "2000/01/01", "--to", "2000/12/31", "--latitude", "50"],
+                          capture_output=True)
+    assert done.returncode == 2
+    r = helixor.arguments("2000/01/01", "2000/12/31", latitude=50, data=tmp_path)
+    ref = helixor.arguments("2000/01/01", "2000/12/31", latitude=50)
+    assert len(r["name"]) == 45 + 4 * 28 and r["main_count"] == 45
+    for copy in range(4):
+        rows = slice(45 + 28 * copy, 45 + 28 * (copy + 1))
+        assert list(r["name"][rows]) == list(ref["name"][45:])
+        for key in ("v0", "u", "f"):
+            assert (r[key][rows] == ref[key][45:]).all(), key
 
 
 def test_data_given_as_path_or_bytes(helixor, source_dir):
