@@ -23,16 +23,9 @@
 #include "python/units.h"
 
 using CaseBuild = tide::CaseConvention;
-using tide::ArgumentsTable;
-using tide::argumentSum;
-using tide::computeArgumentsTable;
-using tide::ConstituentEntry;
-using tide::elementDegrees;
 using tide::elementsAt;
 using tide::ElementsRecord;
-using tide::fixedLatitudeFactors;
 using tide::LatitudeFactors;
-using tide::latitudeFactors;
 using tide::SatelliteTreatment;
 using tide::treatmentKey;
 using tide::unpaddedName;
