@@ -23,14 +23,20 @@ struct CaseBuild {
   }
 };
 
-inline constexpr CaseBuild kHelixorCase{"helixor", tide::Nodal::satellites,
-                                        tide::IntervalEnd::exclusive, 2, lib::DateTextForm::split};
-inline constexpr CaseBuild kHelixorOmitCase{"helixor-omit", tide::Nodal::omit,
-                                            tide::IntervalEnd::inclusive, 0,
-                                            lib::DateTextForm::fixedColumns};
-inline constexpr CaseBuild kHelixorPlainCase{"helixor-plain", tide::Nodal::fixed,
-                                             tide::IntervalEnd::inclusive, 0,
-                                             lib::DateTextForm::fixedColumns};
+// A build of the treatment's case convention (constituents/case.h), under the name of the
+// program that makes its tables and the way its dialogue reads a typed date.
+constexpr CaseBuild caseBuildFrom(const char* programName, tide::Nodal treatment,
+                                  lib::DateTextForm form) {
+  const tide::CaseConvention c = tide::caseConventionOf(treatment);
+  return {programName, c.treatment, c.intervalEnd, c.shallowNumberGap, form};
+}
+
+inline constexpr CaseBuild kHelixorCase =
+    caseBuildFrom("helixor", tide::Nodal::satellites, lib::DateTextForm::split);
+inline constexpr CaseBuild kHelixorOmitCase =
+    caseBuildFrom("helixor-omit", tide::Nodal::omit, lib::DateTextForm::fixedColumns);
+inline constexpr CaseBuild kHelixorPlainCase =
+    caseBuildFrom("helixor-plain", tide::Nodal::fixed, lib::DateTextForm::fixedColumns);
 
 // The build of a satellite convention (the formulas have none: helixor's).
 constexpr const CaseBuild& caseBuildOf(tide::Nodal treatment) {

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/core_errors.h"
-#include "batch/pc_data_files.h"
 #include "helixor/core/analysis/analysis.h"
 #include "helixor/core/analysis/analysis_numbers.h"
 #include "helixor/core/analysis/analysis_selection.h"

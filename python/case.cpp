@@ -9,10 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/case_builds.h"
-#include "batch/core_errors.h"
-#include "batch/model_cache.h"
-#include "batch/pc_data_files.h"
 #include "helixor/core/astro/elements_at.h"
 #include "helixor/core/constituents/case.h"
 #include "helixor/core/constituents/constituent_passes.h"
@@ -20,27 +16,15 @@
 #include "helixor/core/nodal/constituent_conventions.h"
 #include "helixor/core/nodal/latitude_factors.h"
 #include "helixor/core/time/calendar.h"
-#include "pcbridge/date_interval_rule.h"
-#include "platform/pc_error.h"
+#include "helixor/core/usecases/data_set.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
 #include "python/text.h"
 #include "python/units.h"
 
-using batch::CaseBuild;
-using lib::closeDateInterval;
-using lib::DateInterval;
-using lib::DateRecord;
-using lib::IntervalProblem;
-using lib::kMaxIntervalDays;
-using tide::ArgumentsTable;
-using tide::argumentSum;
-using tide::computeArgumentsTable;
-using tide::ConstituentEntry;
-using tide::elementDegrees;
+using CaseBuild = tide::CaseConvention;
 using tide::elementsAt;
 using tide::ElementsRecord;
-using tide::fixedLatitudeFactors;
 using tide::LatitudeFactors;
 using tide::latitudeFactors;
 using tide::Nodal;
@@ -53,37 +37,29 @@ namespace pyhelixor {
 namespace {
 
 struct Interval {
-  DateInterval closed;  // the end moved to the end of its day in the inclusive builds
-  DateRecord typedEnd;  // the end date as given
+  tide::DateRead start;
+  tide::DateRead typedEnd;    // the end date as given
+  tide::CaseInterval closed;  // the instants: the end after the end day in the inclusive rule
 };
 
-// The dates as the build's dialogue and batch command take them: the start date's calendar
-// decides the end date's; closeDateInterval applies the build's end rule and span limit.
+// The dates as the batch command takes them: the start date's calendar decides the end
+// date's; caseIntervalOfDays applies the convention's end rule and span limit.
 Interval intervalOf(py::handle start, py::handle end, const CaseBuild& build) {
   Interval iv;
-  iv.closed.endInclusive = build.intervalEndInclusive();
-  iv.closed.textForm = build.dateTextForm;
-  iv.closed.startDate = calendarDate(start, "start");
-  iv.closed.endDate = calendarDate(end, "end", iv.closed.startDate.calendar);
-  iv.typedEnd = iv.closed.endDate;
+  iv.start = calendarDate(start, "start");
+  iv.typedEnd = calendarDate(end, "end", calendarName(iv.start));
   try {
-    tide::caseIntervalOfDays(iv.closed.startDate.jd, iv.closed.endDate.jd, build.intervalEnd);
+    iv.closed = tide::caseIntervalOfDays(iv.start.jd, iv.typedEnd.jd, build.intervalEnd);
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
-  }
-  // The rule above has passed: the interval closes as the dialogue closes it.
-  try {
-    closeDateInterval(iv.closed);
-  } catch (const pc::RunTimeError&) {
-    throw py::value_error("end: the date is out of range");
   }
   return iv;
 }
 
 // {"date": the date as YYYY/MM/DD, "jd": the instant it stands for}.
-py::dict dateOf(const DateRecord& d, double jd) {
+py::dict dateOf(const tide::DateRead& d, double jd) {
   py::dict r;
-  r["date"] = tide::dateText({d.year, d.month, d.day});
+  r["date"] = tide::dateText(d.date);
   r["jd"] = jd;
   return r;
 }
@@ -109,31 +85,11 @@ py::dict elementsDict(const tide::ElementsInDegrees& e) {
 
 py::dict caseHead(const CaseBuild& build, const Interval& iv) {
   py::dict r;
-  r["program"] = build.programName;
   r["satellites"] = satellitesKey(build.treatment);
-  r["start"] = dateOf(iv.closed.startDate, iv.closed.startDate.jd);
-  r["end"] = dateOf(iv.typedEnd, iv.closed.endDate.jd);
-  r["middle_jd"] = iv.closed.midJd;
+  r["start"] = dateOf(iv.start, iv.closed.startJd);
+  r["end"] = dateOf(iv.typedEnd, iv.closed.endJd);
+  r["middle_jd"] = iv.closed.middleJd;
   return r;
-}
-
-// The module's cache of the data files' models: each directory's files are read once and
-// again only when one of them changes (lib::ModelCache).
-lib::ModelCache& modelCache() {
-  static lib::ModelCache cache;
-  return cache;
-}
-
-// The model of the data directory, checked against the table's limits as a case of the
-// build reads the files.
-lib::CachedModel checkedModel(const std::string& directory, const CaseBuild& build) {
-  pc::HostDisk disk;
-  return lib::inPcTerms([&] {
-    lib::CachedModel cached = modelCache().modelOf(disk, directory);
-    tide::checkTableLimits(*cached.model, build.shallowNumberGap, cached.mainPath,
-                           cached.compoundPath);
-    return cached;
-  });
 }
 
 // True for a list, a tuple or an array of at least one dimension: many cases at once.
@@ -146,9 +102,7 @@ bool isSequenceOfCases(py::handle value) {
 // The request of one case of the build.
 tide::CaseRequest requestOf(const Interval& iv, const CaseBuild& build, double phi) {
   return tide::CaseRequest{
-      .interval = {.startJd = iv.closed.startDate.jd,
-                   .endJd = iv.closed.endDate.jd,
-                   .middleJd = iv.closed.midJd},
+      .interval = iv.closed,
       .treatment = build.treatment,
       .latitude = build.takesLatitude() ? std::optional(tide::Latitude{phi}) : std::nullopt};
 }
@@ -182,13 +136,13 @@ py::dict manyCases(py::handle start, py::handle end, py::handle latitude, const 
     const double phi = latitudeOf(manyLatitudes ? latitudes[k] : latitude, build);
     const Interval iv = intervalOf(starts[k], ends[k], build);
     requests.push_back(requestOf(iv, build, phi));
-    startJd.mutable_data()[k] = iv.closed.startDate.jd;
-    endJd.mutable_data()[k] = iv.closed.endDate.jd;
-    middleJd.mutable_data()[k] = iv.closed.midJd;
+    startJd.mutable_data()[k] = iv.closed.startJd;
+    endJd.mutable_data()[k] = iv.closed.endJd;
+    middleJd.mutable_data()[k] = iv.closed.middleJd;
     latitudes1.mutable_data()[k] = build.takesLatitude() ? phi : NAN;
   }
-  const lib::CachedModel cached = checkedModel(directory, build);
-  const tide::ConstituentModel& model = *cached.model;
+  const std::shared_ptr<const tide::ConstituentModel> data = tide::openDataFiles(directory);
+  const tide::ConstituentModel& model = *data;
   const py::ssize_t n = static_cast<py::ssize_t>(model.size());
   const py::ssize_t c = static_cast<py::ssize_t>(cases);
   py::array_t<double> v0({c, n}), u({c, n}), v0PlusU({c, n}), f({c, n});
@@ -221,7 +175,6 @@ py::dict manyCases(py::handle start, py::handle end, py::handle latitude, const 
                                                  : model.compounds[at - model.mains.size()].name)));
   }
   py::dict r;
-  r["program"] = build.programName;
   r["satellites"] = satellitesKey(build.treatment);
   r["start_jd"] = startJd;
   r["end_jd"] = endJd;
@@ -240,7 +193,7 @@ py::dict manyCases(py::handle start, py::handle end, py::handle latitude, const 
 
 }  // namespace
 
-const CaseBuild& buildOf(py::handle satellites, py::handle nodal) {
+CaseBuild buildOf(py::handle satellites, py::handle nodal) {
   std::optional<Nodal> bySatellites, byNodal;
   // The formulas are no build's: refused here with every other name.
   const auto satelliteConvention = [](py::handle value, const char* what) -> std::optional<Nodal> {
@@ -263,7 +216,7 @@ const CaseBuild& buildOf(py::handle satellites, py::handle nodal) {
   if (bySatellites && byNodal && *bySatellites != *byNodal)
     throw py::value_error("satellites=" + py::repr(satellites).cast<std::string>() + " and nodal=" +
                           py::repr(nodal).cast<std::string>() + " name different conventions");
-  return batch::caseBuildOf(bySatellites.value_or(byNodal.value_or(Nodal::satellites)));
+  return tide::caseConventionOf(bySatellites.value_or(byNodal.value_or(Nodal::satellites)));
 }
 
 double latitudeOf(py::handle latitude, const CaseBuild& build) {
@@ -322,8 +275,7 @@ void identityInto(py::dict& r, const tide::ConstituentModel& model,
 }
 
 std::shared_ptr<const tide::ConstituentModel> dataModelOf(const std::string& directory) {
-  pc::HostDisk disk;
-  return lib::inPcTerms([&] { return modelCache().modelOf(disk, directory).model; });
+  return tide::openDataFiles(directory);
 }
 
 std::vector<size_t> allRows(const tide::ConstituentModel& model) {
@@ -336,12 +288,12 @@ void defineCase(py::module_& m) {
   m.def(
       "elements",
       [](py::handle start, py::handle end, py::handle satellites, py::handle nodal) {
-        const CaseBuild& build = buildOf(satellites, nodal);
+        const CaseBuild build = buildOf(satellites, nodal);
         Interval iv = intervalOf(start, end, build);
         ElementsRecord e;
         {
           py::gil_scoped_release unlocked;
-          e = elementsAt({.startJd = iv.closed.startDate.jd, .middleJd = iv.closed.midJd});
+          e = elementsAt(iv.closed.instants());
         }
         py::dict r = caseHead(build, iv);
         r["elements"] = elementsDict(tide::inDegrees(e));
@@ -368,7 +320,7 @@ nodal: the same by the names of the batch commands' --nodal: "satellites" (=
     "latitude-factors"), "omit" (= "omit"), "fixed" (= "fixed-factors"); None for the
     default. Given both, satellites and nodal must name the same convention.
 
-Returns a dict: "program", "satellites", "start" and "end" ({"date": "YYYY/MM/DD",
+Returns a dict: "satellites", "start" and "end" ({"date": "YYYY/MM/DD",
 "jd": Julian day}; for the end the date as given and the instant the interval ends), "middle_jd", and "elements": a dict of
 degrees with the keys s, h, p, p1 (mean longitudes of Moon, Sun, lunar perigee, solar
 perigee), N (longitude of the Moon's ascending node), w (obliquity of the ecliptic),
@@ -382,18 +334,18 @@ Raises ValueError for a bad date, an end before the start or too long an interva
       "arguments",
       [](py::handle start, py::handle end, py::handle latitude, py::handle satellites,
          py::handle data, py::handle nodal) {
-        const CaseBuild& build = buildOf(satellites, nodal);
+        const CaseBuild build = buildOf(satellites, nodal);
         if (isSequenceOfCases(start))
           return manyCases(start, end, latitude, build, dataDirectoryOf(data));
         const double phi = latitudeOf(latitude, build);
         Interval iv = intervalOf(start, end, build);
         const std::string directory = dataDirectoryOf(data);
         const tide::CaseRequest request = requestOf(iv, build, phi);
-        const lib::CachedModel cached = checkedModel(directory, build);
+        const std::shared_ptr<const tide::ConstituentModel> model = tide::openDataFiles(directory);
         tide::CaseResult result;
         {
           py::gil_scoped_release unlocked;
-          result = tide::computeCase(request, *cached.model);
+          result = tide::computeCase(request, *model);
         }
         const LatitudeFactors& factors = result.factors;
         const int gap = build.shallowNumberGap;
@@ -425,7 +377,7 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         r["v0_plus_u"] = v0PlusU;
         r["f"] = f;
         r["main_count"] = result.mainCount;
-        identityInto(r, *cached.model, allRows(*cached.model));
+        identityInto(r, *model, allRows(*model));
         return r;
       },
       py::arg("start"), py::arg("end"), py::arg("latitude") = py::none(),
@@ -458,8 +410,9 @@ numbers, the shallow-water numbering included), "name" (without padding), "v0", 
 commands give them), "f", and each constituent's "speed" (degrees per mean solar hour),
 "doodson" (the number "255.555", "" where it has no such form) and "doodson_numbers"
 (int, shape (n, 6): the multipliers of tau, s, h, p, N' and p1); "main_count" is the
-number of rows from TIDE3X.DAT. These are the PC table's constituents (its 150 entries
-and numbering); arguments_at() and yearly() give the library path's whole set.
+number of rows from TIDE3X.DAT. These are the data files' constituents in the table's
+numbering, however many the files hold; arguments_at() and yearly() give the library
+path's whole set.
 
 Many cases in one call: start and end as lists or arrays of equal length (and latitude as
 one number for all or one per case) give the table of every case, as 2-D arrays of cases
@@ -468,9 +421,9 @@ x constituents "v0", "u", "v0_plus_u", "f", with the arrays "start_jd", "end_jd"
 "name" and "main_count" as above. The data files are read once and kept between calls,
 read again only when one of them changes (its device, inode, size or modification time).
 
-Raises ValueError for a bad argument, helixor.DataFileError (an OSError, with the PC error
-number in pc_error) for a data file that cannot be opened or read, and helixor.DataHalt
-(a DataFileError) for a damaged data file or a table over 150 entries.)");
+Raises ValueError for a bad argument, helixor.DataFileError (an OSError, with errno and
+filename where the system said why) for a data file that cannot be opened or read, and
+helixor.DataHalt (a DataFileError) for a damaged data file.)");
 }
 
 }  // namespace pyhelixor

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "batch/core_errors.h"
-#include "batch/pc_data_files.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/case.h"
 #include "helixor/core/constituents/library_constituents.h"
@@ -135,7 +133,7 @@ py::dict argumentsAt(py::handle times, py::handle latitude, py::handle nodal, py
                           py::repr(nodal).cast<std::string>() + " name different conventions");
   if (formulas && !latitude.is_none())
     throw py::value_error("latitude: not used with nodal=\"formulas\"");
-  const batch::CaseBuild& build = buildOf(satellites, formulas ? py::none() : nodal);
+  const tide::CaseConvention build = buildOf(satellites, formulas ? py::none() : nodal);
   const Nodal convention = formulas ? Nodal::formulas : build.treatment;
   const double phi = formulas ? 0 : latitudeOf(latitude, build);
   const std::optional<tide::Latitude> lat =
@@ -187,7 +185,7 @@ py::dict yearly(py::handle fromYear, py::handle toYear, py::handle nodal, py::ha
   const int first = yearOf(fromYear, "from_year"), last = yearOf(toYear, "to_year");
   if (last < first) throw py::value_error("to_year is before from_year");
   const bool formulas = namesFormulas(nodal);
-  const batch::CaseBuild& build = buildOf(py::none(), formulas ? py::none() : nodal);
+  const tide::CaseConvention build = buildOf(py::none(), formulas ? py::none() : nodal);
   Nodal treatment = build.treatment;
   std::optional<tide::Latitude> lat;
   if (formulas) {
@@ -271,7 +269,7 @@ py::dict yearly(py::handle fromYear, py::handle toYear, py::handle nodal, py::ha
 
 py::dict compare(py::handle date, py::handle latitude, py::handle constituents, py::handle data) {
   const double jd = julianDay(date, "date");
-  const batch::CaseBuild& build = batch::caseBuildOf(Nodal::satellites);
+  const tide::CaseConvention build = tide::caseConventionOf(Nodal::satellites);
   const tide::Latitude lat{latitudeOf(latitude, build)};
   const std::shared_ptr<const ConstituentModel> model = dataModelOf(dataDirectoryOf(data));
   const std::vector<size_t> rows = rowsOf(constituents, *model, "constituent of the data files");

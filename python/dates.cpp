@@ -7,17 +7,14 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "helixor/core/time/calendar.h"
+#include "helixor/core/time/date_reading.h"
 #include "helixor/core/time/instants.h"
 #include "helixor/core/time/time_text.h"
-#include "pcbridge/strict_date.h"
-#include "platform/pc_error.h"
 #include "python/text.h"
 
-using lib::DateRecord;
-using lib::dateToJd;
-using lib::existingDate;
-using lib::jdToDate;
-using lib::parseStrictDate;
+using tide::DateRead;
+using tide::existingDate;
 
 namespace py = pybind11;
 
@@ -45,9 +42,8 @@ std::string describe(py::handle value) {
 
 // The date record of year, month and day in `calendar` ("GRG", "JUL", or "XXX" for the
 // suite's rule); a date that the calendar does not have is refused, never carried over.
-DateRecord recordOf(long year, long month, long day, const std::string& calendar,
-                    const char* what) {
-  DateRecord d;
+DateRead recordOf(long year, long month, long day, const std::string& calendar, const char* what) {
+  DateRead d;
   std::string reason;
   const auto narrow = [](long v) {
     return static_cast<int>(
@@ -60,29 +56,30 @@ DateRecord recordOf(long year, long month, long day, const std::string& calendar
 }
 
 // The date record of a Julian day of 0 h.
-DateRecord recordOfJd(double jd, const std::string& calendar, const char* what) {
+DateRead recordOfJd(double jd, const std::string& calendar, const char* what) {
   if (!std::isfinite(jd)) refuse(what, "the Julian day is not a finite number");
   if (jd - std::floor(jd) != 0.5)
     refuse(what, "a date is needed: a Julian day of 0 h ends in .5, not " + jdText(jd));
-  DateRecord d;
+  // Beyond 4e9 days the date has no year the calendar reckons with.
+  if (!(std::fabs(jd) < 4e9)) refuse(what, "the Julian day is out of range");
+  DateRead d;
   d.jd = jd;
-  d.calendar = calendar;
-  try {
-    jdToDate(d);
-  } catch (const pc::RunTimeError&) {
-    refuse(what, "the Julian day is out of range");
-  }
-  if (d.year < 1 || d.year > 9999)
+  d.julianCalendar = calendar == "JUL" || (calendar != "GRG" && tide::isJulianCalendarDay(jd));
+  const tide::DateOfJulianDay r = tide::dateOfJulianDay(jd, d.julianCalendar);
+  if (r.date.year < -32768 || r.date.year > 32767) refuse(what, "the Julian day is out of range");
+  d.date = r.date;
+  d.leap = r.leap;
+  if (d.date.year < 1 || d.date.year > 9999)
     refuse(what, "the Julian day " + jdText(jd) + " is not a date of the years 1 to 9999");
   return d;
 }
 
-// Date text as the batch commands take it (lib/strict_date): YYYY/MM/DD or YYYY-MM-DD,
+// Date text as the batch commands take it (core time/date_reading): YYYY/MM/DD or YYYY-MM-DD,
 // years 1 to 9999, a date its calendar has.
-DateRecord recordOfText(const std::string& text, const std::string& calendar, const char* what) {
-  DateRecord d;
+DateRead recordOfText(const std::string& text, const std::string& calendar, const char* what) {
+  DateRead d;
   std::string reason;
-  if (!parseStrictDate(text, calendar, d, reason)) refuse(what, reason);
+  if (!tide::readDate(text, calendar, d, reason)) refuse(what, reason);
   return d;
 }
 
@@ -261,7 +258,7 @@ double datetime64Jd(py::handle value, const char* what) {
 
 }  // namespace
 
-DateRecord calendarDate(py::handle value, const char* what, const std::string& calendarOfStart) {
+DateRead calendarDate(py::handle value, const char* what, const std::string& calendarOfStart) {
   const std::string rule = calendarOfStart.empty() ? "XXX" : calendarOfStart;
   if (value.is_none()) refuse(what, "a date is needed, not None");
   if (py::isinstance<py::str>(value)) return recordOfText(utf8Of(value, what), rule, what);
@@ -288,7 +285,7 @@ double julianDay(py::handle value, const char* what) {
   py::module_ dt = datetimeModule();
   if (py::isinstance(value, dt.attr("datetime"))) {
     py::object utc = inUtc(value, what);
-    DateRecord d =
+    DateRead d =
         recordOf(attrLong(utc, "year"), attrLong(utc, "month"), attrLong(utc, "day"), "GRG", what);
     return inRange(d.jd + static_cast<double>(microsecondsOfDay(utc)) / 86400e6, what);
   }

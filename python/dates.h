@@ -1,5 +1,5 @@
 // Dates and instants handed in from Python, turned into the suite's date records and Julian
-// days with the suite's own calendar (dateprcs). Accepted: datetime.date, datetime.datetime
+// days with the core's calendar (time/date_reading.h). Accepted: datetime.date, datetime.datetime
 // (naive means UTC), numpy.datetime64, "YYYY/MM/DD" or "YYYY-MM-DD" text, and Julian days as
 // numbers. Python's and NumPy's dates are proleptic Gregorian; a date given as text follows
 // the suite's calendar rule (Julian before 1582 October 15, or the calendar it is told to use).
@@ -10,17 +10,18 @@
 
 #include <string>
 
-#include "pcbridge/dateprcs.h"
+#include "helixor/core/time/date_reading.h"
 
 namespace pyhelixor {
 
 // A calendar date of an interval (V0 at 0 h of the start date). `calendarOfStart` is the
-// start date's calendar when `value` is the end date, empty for the start date itself: a
+// start date's calendar ("GRG" or "JUL", calendarName) when `value` is the end date, empty
+// for the start date itself: a
 // date typed as text or given as a Julian day is read in that calendar. A date that does
 // not exist or is not of the years 1 to 9999 (in the calendar it is read in), a time of day
 // other than 0 h, or anything that is not a date raises ValueError naming `what`.
-lib::DateRecord calendarDate(pybind11::handle value, const char* what,
-                             const std::string& calendarOfStart = "");
+tide::DateRead calendarDate(pybind11::handle value, const char* what,
+                            const std::string& calendarOfStart = "");
 
 // One instant as a Julian day (UT): dates at 0 h, datetimes with their time of day, text as
 // the batch commands read it (a date, or an ISO 8601 time with a fraction of a second, Z or
@@ -35,5 +36,10 @@ double julianDay(pybind11::handle value, const char* what);
 // Julian days (True and False are neither). NaN, infinities, NaT and instants outside the
 // years 1 to 9999 raise ValueError.
 pybind11::array_t<double> julianDays(pybind11::handle value, const char* what);
+
+// "JUL" or "GRG": the calendar a date was read in, as calendarDate takes it for the end date.
+inline const char* calendarName(const tide::DateRead& date) {
+  return date.julianCalendar ? "JUL" : "GRG";
+}
 
 }  // namespace pyhelixor

@@ -3,13 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "batch/data_halt.h"
 #include "helixor/core/errors.h"
 #include "helixor/core/stations/station.h"
-#include "platform/pc_error.h"
 #include "python/text.h"
-
-using lib::DataHalt;
 
 namespace py = pybind11;
 
@@ -22,23 +18,20 @@ PyObject* dataFileError = nullptr;
 PyObject* dataHalt = nullptr;
 PyObject* stationFileError = nullptr;
 
-// OSError's own fields (errno, strerror, filename) stay None: the PC number is no errno.
-void raise(PyObject* type, const py::str& message, py::object number) {
-  py::object error = py::reinterpret_borrow<py::object>(type)(message);
-  error.attr("pc_error") = std::move(number);
-  PyErr_SetObject(type, error.ptr());
+// An exception of `type` with its words alone (OSError's errno, strerror and filename None).
+void raise(PyObject* type, const py::str& message) {
+  PyErr_SetObject(type, message.ptr());
 }
 
 // A data file that the system could not open or read: errno, strerror and filename as
 // OSError has them; one that ended early: its words alone.
 void raiseDataFileError(const tide::DataFileError& e) {
   if (e.errorNumber() == 0) {
-    raise(dataFileError, fileSystemString(e.what()), py::none());
+    raise(dataFileError, fileSystemString(e.what()));
     return;
   }
   py::object error = py::reinterpret_borrow<py::object>(dataFileError)(
       e.errorNumber(), py::str(std::strerror(e.errorNumber())), fileSystemString(e.path()));
-  error.attr("pc_error") = py::none();
   PyErr_SetObject(dataFileError, error.ptr());
 }
 
@@ -53,16 +46,15 @@ void registerExceptions(py::module_& m) {
   const py::tuple dataBases = py::make_tuple(py::handle(baseError), py::handle(PyExc_OSError));
   dataFileError = PyErr_NewExceptionWithDoc(
       "helixor.DataFileError",
-      "A data file that cannot be opened or read (pc_error: the PC error number, e.g. 53\n"
-      "file not found, 70 permission denied, 62 input past end of file), or one that\n"
-      "contradicts itself (DataHalt, pc_error None). The message names the file. Where the\n"
-      "system said why a file cannot be opened or read, errno, strerror and filename are\n"
-      "its (pc_error None).",
+      "A data file that cannot be opened or read, one that ends early or holds a number\n"
+      "too large for its field, or one that contradicts itself (DataHalt). The message\n"
+      "names the file. Where the system said why a file cannot be opened or read, errno\n"
+      "(e.g. errno.ENOENT), strerror and filename are its.",
       dataBases.ptr(), nullptr);
   dataHalt = PyErr_NewExceptionWithDoc(
       "helixor.DataHalt",
-      "A damaged or contradictory data file, or a table over 150 entries: the halt message\n"
-      "of the programs, with the name of the file being read; pc_error is None.",
+      "A damaged or contradictory data file: the halt message of the programs, with the\n"
+      "name of the file being read.",
       dataFileError, nullptr);
   const py::tuple stationBases =
       py::make_tuple(py::handle(baseError), py::handle(PyExc_ValueError));
@@ -78,27 +70,22 @@ void registerExceptions(py::module_& m) {
   py::register_exception_translator([](std::exception_ptr p) {
     try {
       if (p) std::rethrow_exception(p);
-    } catch (const DataHalt& e) {
+    } catch (const tide::DataFileDamaged& e) {
       // The batch commands' words: "data halt reading data/TIDE3X.DAT: CONSTITUENT ...";
       // the file's name read as the file system's, the halt's text as PC text.
       const std::string head = "data halt" + (e.source().empty() ? "" : " reading " + e.source()) +
                                (e.line() > 0 ? " line " + std::to_string(e.line()) : "");
-      raise(dataHalt, fileSystemString(head + ": ") + pcString(e.what()), py::none());
-    } catch (const tide::DataFileDamaged& e) {
-      const std::string head = "data halt" + (e.source().empty() ? "" : " reading " + e.source());
-      raise(dataHalt, fileSystemString(head + ": ") + pcString(e.message()), py::none());
+      raise(dataHalt, fileSystemString(head + ": ") + pcString(e.message()));
     } catch (const tide::DataFileError& e) {
       raiseDataFileError(e);
     } catch (const tide::StationFileError& e) {
       PyErr_SetObject(stationFileError, fileSystemString(e.what()).ptr());
-    } catch (const pc::RunTimeError& e) {
-      raise(dataFileError, fileSystemString(pc::describeError(e)), py::int_(e.number()));
+    } catch (const tide::ArithmeticOverflow& e) {
+      raise(dataFileError, fileSystemString(e.what()));
     } catch (const tide::NonFiniteHeight& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const tide::NonFiniteCase& e) {  // the ValueError of a std::domain_error
       PyErr_SetString(PyExc_ValueError, e.what());
-    } catch (const tide::ArithmeticOverflow& e) {  // the OverflowError of std::overflow_error
-      PyErr_SetString(PyExc_OverflowError, e.what());
     }
   });
 }

@@ -1,7 +1,6 @@
-// The module's exceptions: helixor.DataFileError (an OSError) for a data file that cannot be
-// opened or read, with the PC error number in `pc_error`; helixor.DataHalt (a DataFileError
-// whose `pc_error` is None) for a data file that contradicts itself. Bad arguments are
-// ValueError.
+// The module's exceptions: helixor.DataFileError (an OSError, with errno and filename where
+// the system said why) for a data file that cannot be opened or read; helixor.DataHalt (a
+// DataFileError) for a data file that contradicts itself. Bad arguments are ValueError.
 #pragma once
 
 #include <pybind11/pybind11.h>

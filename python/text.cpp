@@ -1,7 +1,5 @@
 #include "python/text.h"
 
-#include "batch/pc_text.h"
-
 namespace py = pybind11;
 
 namespace pyhelixor {
@@ -18,7 +16,12 @@ std::string utf8Of(py::handle text, const char* what) {
 }
 
 py::str pcString(std::string_view bytes) {
-  return py::str(lib::pcText(bytes));
+  // Python's own code page 437: bytes 0-127 as ASCII, 128-255 as the characters of the PC's
+  // glyphs, the same as the batch commands' decoding.
+  PyObject* text =
+      PyUnicode_Decode(bytes.data(), static_cast<Py_ssize_t>(bytes.size()), "cp437", "strict");
+  if (!text) throw py::error_already_set();
+  return py::reinterpret_steal<py::str>(text);
 }
 
 py::str fileSystemString(const std::string& bytes) {

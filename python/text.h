@@ -14,7 +14,8 @@ namespace pyhelixor {
 // surrogate).
 std::string utf8Of(pybind11::handle text, const char* what);
 
-// A text of the PC character set (code page 437), decoded as the batch commands write it.
+// A text of the PC character set (code page 437), decoded by Python's "cp437" codec: the
+// same characters as the batch commands write for it.
 pybind11::str pcString(std::string_view bytes);
 
 // Bytes of the file system (a path, a message naming one): undecodable bytes are kept as

@@ -12,8 +12,7 @@ DATA_DIR: str
 
 class Error(Exception): ...
 
-class DataFileError(Error, OSError):
-    pc_error: int | None
+class DataFileError(Error, OSError): ...
 
 class StationFileError(Error, ValueError): ...
 

@@ -123,6 +123,26 @@ TEST(CaseInterval, EndRulesAndLimits) {
   EXPECT_EQ(caseInterval({1582, 10, 1}, {1582, 10, 10}, IntervalEnd::exclusive).endJd, 2299165.5);
 }
 
+TEST(CaseConvention, EachTreatmentsIntervalRuleAndNumbering) {
+  // Latitude factors: the interval ends at 0 h of the end date and the compounds' numbers
+  // follow a gap of two; omitted or fixed factors: it ends after the end day, no gap.
+  struct Case {
+    Nodal treatment;
+    IntervalEnd end;
+    int gap;
+    bool latitude;
+  };
+  for (const Case& c : {Case{Nodal::satellites, IntervalEnd::exclusive, 2, true},
+                        Case{Nodal::omit, IntervalEnd::inclusive, 0, false},
+                        Case{Nodal::fixed, IntervalEnd::inclusive, 0, false}}) {
+    const CaseConvention got = caseConventionOf(c.treatment);
+    EXPECT_EQ(got.treatment, c.treatment);
+    EXPECT_EQ(got.intervalEnd, c.end) << satellitesKey(c.treatment);
+    EXPECT_EQ(got.shallowNumberGap, c.gap) << satellitesKey(c.treatment);
+    EXPECT_EQ(got.takesLatitude(), c.latitude) << satellitesKey(c.treatment);
+  }
+}
+
 TEST(CaseCall, EqualsTheStepByStepPathBitForBit) {
   const CaseInterval iv = caseInterval({1994, 7, 15}, {1994, 8, 15}, IntervalEnd::exclusive);
   struct Case {

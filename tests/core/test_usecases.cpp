@@ -60,6 +60,26 @@ TEST(OpenDataSet, AMissingFileIsTheSystemsError) {
   fs::remove_all(dir);
 }
 
+TEST(OpenDataFiles, TheDataFilesAloneReadOnceAndAgainWhenAFileChanges) {
+  const fs::path dir = freshDirectory("files");
+  fs::copy_file(kData + "/TIDE3X.DAT", dir / "TIDE3X.DAT");
+  fs::copy_file(kData + "/TIDE3Y.DAT", dir / "TIDE3Y.DAT");
+  fs::copy_file(kData + "/constituents-library.txt", dir / "constituents-library.txt");
+  tide::DataDirectory files(dir.string());
+  const tide::ConstituentModel direct = tide::readConstituentModel(files);
+  const auto first = tide::openDataFiles(dir.string());
+  // The rows of TIDE3X.DAT and TIDE3Y.DAT in their order; the library file adds none here.
+  ASSERT_EQ(first->size(), direct.size());
+  for (size_t i = 0; i < direct.size(); ++i)
+    EXPECT_EQ(first->identity(i).name, direct.identity(i).name) << i;
+  EXPECT_LT(first->size(), tide::openDataSet(dir.string())->size());
+  EXPECT_EQ(tide::openDataFiles(dir.string()), first);  // kept, not read again
+  const fs::path x = dir / "TIDE3X.DAT";
+  fs::last_write_time(x, fs::last_write_time(x) + std::chrono::seconds(5));
+  EXPECT_NE(tide::openDataFiles(dir.string()), first);
+  fs::remove_all(dir);
+}
+
 TEST(StationPrediction, TheRequestOfAStationsHeights) {
   const auto model = tide::openDataSet(kData);
   const tide::Station s = tide::readStationText(

@@ -1,8 +1,10 @@
 """helixor.elements and helixor.arguments: the case's rules, its results and its errors."""
 
 import datetime as dt
+import errno
 import os
 import shutil
+import subprocess
 
 import numpy as np
 import pytest
@@ -155,17 +157,20 @@ def test_keyword_mistakes_are_type_errors(helixor):
 
 
 @pytest.mark.parametrize(
-    "folder, error, pc_error, text",
+    "folder, error, number, filename, text",
     [
-        ("missing", "DataFileError", 76, "TIDE3X.DAT"),
-        ("no-y", "DataFileError", 53, "TIDE3Y.DAT"),
-        ("truncated", "DataFileError", 62, "TIDE3X.DAT"),
-        ("mismatch", "DataHalt", None, "DISAGREE"),
-        ("bom", "DataHalt", None, "LINE 1 IS NOT A MAIN CONSTITUENT LINE"),
-        ("negative", "DataHalt", None, "HAS A NEGATIVE SATELLITE COUNT -2"),
+        ("missing", "DataFileError", errno.ENOENT, "TIDE3X.DAT", "TIDE3X.DAT"),
+        ("no-y", "DataFileError", errno.ENOENT, "TIDE3Y.DAT", "TIDE3Y.DAT"),
+        ("truncated", "DataFileError", None, None, "TIDE3X.DAT"),
+        ("mismatch", "DataHalt", None, None, "DISAGREE"),
+        ("bom", "DataHalt", None, None, "LINE 1 IS NOT A MAIN CONSTITUENT LINE"),
+        ("negative", "DataHalt", None, None, "HAS A NEGATIVE SATELLITE COUNT -2"),
     ],
 )
-def test_data_file_errors(helixor, source_dir, tmp_path, folder, error, pc_error, text):
+def test_data_file_errors(helixor, source_dir, tmp_path, folder, error, number, filename, text):
+    # Python's own terms: OSError's errno and filename where the system said why a file
+    # cannot be opened, the words alone for a file that ends early or contradicts itself;
+    # no PC error number.
     fixtures = source_dir / "tests" / "helixor" / "fixtures"
     if folder == "missing":
         data = tmp_path / "nowhere"
@@ -178,8 +183,34 @@ def test_data_file_errors(helixor, source_dir, tmp_path, folder, error, pc_error
         helixor.arguments("2000/01/01", "2000/12/31", latitude=50, data=data)
     assert isinstance(caught.value, OSError)
     assert isinstance(caught.value, helixor.DataFileError)
-    assert caught.value.pc_error == pc_error
+    assert caught.value.errno == number
+    if filename is None:
+        assert caught.value.filename is None
+    else:
+        assert os.path.basename(caught.value.filename) == filename
+        assert os.path.dirname(caught.value.filename) == str(data)
+    assert not hasattr(caught.value, "pc_error")
     assert text in str(caught.value)
+
+
+def test_not_held_to_the_pc_tables_150_entries(helixor, build_dir, source_dir, tmp_path):
+    # TIDE3Y.DAT's 28 compounds four times over: 45 + 2 + 112 entries, more than the PC's
+    # table holds. The program halts; the library gives every row, each copy of a compound
+    # with the values of the first.
+    shutil.copy(source_dir / "data" / "TIDE3X.DAT", tmp_path)
+    (tmp_path / "TIDE3Y.DAT").write_bytes((source_dir / "data" / "TIDE3Y.DAT").read_bytes() * 4)
+    done = subprocess.run([str(build_dir / "helixor"), "table", "--data", str(tmp_path), "--from",
+                           "2000/01/01", "--to", "2000/12/31", "--latitude", "50"],
+                          capture_output=True)
+    assert done.returncode == 2
+    r = helixor.arguments("2000/01/01", "2000/12/31", latitude=50, data=tmp_path)
+    ref = helixor.arguments("2000/01/01", "2000/12/31", latitude=50)
+    assert len(r["name"]) == 45 + 4 * 28 and r["main_count"] == 45
+    for copy in range(4):
+        rows = slice(45 + 28 * copy, 45 + 28 * (copy + 1))
+        assert list(r["name"][rows]) == list(ref["name"][45:])
+        for key in ("v0", "u", "f"):
+            assert (r[key][rows] == ref[key][45:]).all(), key
 
 
 def test_data_given_as_path_or_bytes(helixor, source_dir):

@@ -73,7 +73,9 @@ def test_arguments_equal_helixor_table(helixor, build_dir, source_dir, satellite
         args += ["--latitude", repr(latitude)]
     want = json.loads(batch(build_dir, BUILDS[satellites], *args))
     got = helixor.arguments(start, end, latitude=latitude, satellites=satellites)
-    for key in ("program", "satellites", "latitude", "start", "end", "middle_jd"):
+    # The command's output names its program; a library result names none.
+    assert "program" not in got
+    for key in ("satellites", "latitude", "start", "end", "middle_jd"):
         assert got[key] == want[key], key
     for key in ("r1", "r2"):
         assert (key in got) == (key in want)
@@ -126,7 +128,8 @@ def test_elements_equal_helixor_elements(helixor, build_dir, satellites, start, 
     want = json.loads(batch(build_dir, BUILDS[satellites], "elements", "--from", start, "--to",
                             end, "--format", "json"))
     got = helixor.elements(start, end, satellites=satellites)
-    for key in ("program", "start", "end", "middle_jd"):
+    assert "program" not in got
+    for key in ("start", "end", "middle_jd"):
         assert got[key] == want[key], key
     for key, value in want["elements"].items():
         assert same(got["elements"][key], value), key
@@ -203,7 +206,15 @@ def test_data_file_messages_are_the_batch_commands(helixor, build_dir, source_di
     with pytest.raises(helixor.DataFileError) as caught:
         helixor.arguments("2000/01/01", "2000/12/31", latitude=50, data=data)
     assert isinstance(caught.value, helixor.DataHalt) == (done.returncode == 2)
-    assert "helixor table: " + str(caught.value) == done.stderr.rstrip("\n")
+    if isinstance(caught.value, helixor.DataHalt):
+        assert "helixor table: " + str(caught.value) == done.stderr.rstrip("\n")
+    else:
+        # A file that cannot be opened or ends early: the command's words carry its PC error
+        # number, the module's are Python's own; both name the same file.
+        assert caught.value.filename is None or caught.value.filename.startswith(data + "/")
+        assert str(caught.value).endswith(("TIDE3X.DAT'", "TIDE3X.DAT ends where a record is "
+                                           "still due"))
+        assert done.stderr.rstrip("\n").endswith(" reading " + data + "/TIDE3X.DAT")
 
 
 @pytest.mark.parametrize("fixture, args, kw", [

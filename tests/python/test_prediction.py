@@ -396,7 +396,7 @@ def test_library_errors_are_pythons_own(helixor, tmp_path):
     assert isinstance(caught.value, helixor.Error) and isinstance(caught.value, OSError)
     assert caught.value.errno == errno.ENOENT
     assert "nowhere" in caught.value.filename
-    assert caught.value.pc_error is None
+    assert not hasattr(caught.value, "pc_error")
 
 
 def test_read_station_refuses_a_file_too_large_or_a_fifo(helixor, tmp_path):

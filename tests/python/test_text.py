@@ -78,4 +78,4 @@ def test_path_bytes_are_taken_as_they_are(helixor, source_dir, tmp_path):
     missing = os.fsencode(tmp_path) + b"/none\xff"
     with pytest.raises(helixor.DataFileError) as caught:
         helixor.arguments(**CASE, data=missing)
-    assert os.fsdecode(missing) in str(caught.value)
+    assert caught.value.filename == os.fsdecode(missing) + "/TIDE3X.DAT"

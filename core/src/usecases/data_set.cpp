@@ -81,9 +81,13 @@ std::unique_ptr<tidefile::LineSource> DataDirectory::openIfPresent(const std::st
   }
 }
 
-std::shared_ptr<const ConstituentModel> openDataSet(const std::string& directory) {
+namespace {
+
+// The model `read` makes of a directory's files, kept in `cache` while the files stay the same.
+template <typename Read>
+std::shared_ptr<const ConstituentModel> cachedModel(std::map<std::string, Cached>& cache,
+                                                    const std::string& directory, Read read) {
   static std::mutex lock;
-  static std::map<std::string, Cached> cache;
   const Stamp stamp = stampOf(directory);
   {
     std::lock_guard<std::mutex> held(lock);
@@ -91,10 +95,24 @@ std::shared_ptr<const ConstituentModel> openDataSet(const std::string& directory
     if (it != cache.end() && it->second.stamp == stamp) return it->second.model;
   }
   DataDirectory files(directory);
-  auto model = std::make_shared<const ConstituentModel>(readLibraryConstituentModel(files));
+  auto model = std::make_shared<const ConstituentModel>(read(files));
   std::lock_guard<std::mutex> held(lock);
   cache[directory] = Cached{stamp, model};
   return model;
+}
+
+}  // namespace
+
+std::shared_ptr<const ConstituentModel> openDataSet(const std::string& directory) {
+  static std::map<std::string, Cached> cache;
+  return cachedModel(cache, directory,
+                     [](DataDirectory& files) { return readLibraryConstituentModel(files); });
+}
+
+std::shared_ptr<const ConstituentModel> openDataFiles(const std::string& directory) {
+  static std::map<std::string, Cached> cache;
+  return cachedModel(cache, directory,
+                     [](DataDirectory& files) { return readConstituentModel(files); });
 }
 
 }  // namespace tide

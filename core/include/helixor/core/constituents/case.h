@@ -29,6 +29,31 @@ enum class IntervalEnd { exclusive, inclusive };
 // The longest interval, in days from the start to the end instant.
 inline constexpr double kMaxIntervalDays = 480;
 
+// The rules a case of each treatment is computed under, as the arguments table has always
+// been made with it: latitude factors over an interval that ends at 0 h of the end date,
+// omitted or fixed factors over one that ends after the end day.
+struct CaseConvention {
+  Nodal treatment = Nodal::satellites;
+  IntervalEnd intervalEnd = IntervalEnd::exclusive;
+  int shallowNumberGap = 0;  // row numbers skipped before the compounds in the table
+
+  constexpr bool takesLatitude() const { return treatment == Nodal::satellites; }
+};
+
+// The convention of a treatment.
+constexpr CaseConvention caseConventionOf(Nodal treatment) {
+  switch (treatment) {
+    case Nodal::omit:
+      return {Nodal::omit, IntervalEnd::inclusive, 0};
+    case Nodal::fixed:
+      return {Nodal::fixed, IntervalEnd::inclusive, 0};
+    case Nodal::satellites:
+    case Nodal::formulas:  // no table's: helixor's rules
+      break;
+  }
+  return {Nodal::satellites, IntervalEnd::exclusive, 2};
+}
+
 // The instants of a case (Julian days, UT): V0 and s, h, p, p1 are taken at the start, u, f
 // and N, w, i at the middle.
 struct CaseInterval {

@@ -32,4 +32,9 @@ class DataDirectory : public tidefile::DataFiles {
 // from several threads. Throws what the readers throw (DataFileError, DataFileDamaged).
 std::shared_ptr<const ConstituentModel> openDataSet(const std::string& directory);
 
+// The model of the data files alone (readConstituentModel: TIDE3X.DAT and TIDE3Y.DAT, in
+// their own order and no library file), kept and read again in the same way: the rows of
+// the arguments table.
+std::shared_ptr<const ConstituentModel> openDataFiles(const std::string& directory);
+
 }  // namespace tide

@@ -1,9 +1,9 @@
-#include "batch/command_date.h"
+#include "helixor/core/time/date_reading.h"
 
 #include <charconv>
 #include <string_view>
 
-namespace batch {
+namespace tide {
 
 namespace {
 
@@ -18,8 +18,8 @@ bool digitsOf(std::string_view piece, size_t minDigits, size_t maxDigits, int& v
 
 }  // namespace
 
-bool existingCommandDate(int year, int month, int day, const std::string& calendar,
-                         CommandDate& date, std::string& reason) {
+bool existingDate(int year, int month, int day, const std::string& calendar, DateRead& date,
+                  std::string& reason) {
   if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31) {
     reason = std::string("is not a date: ") + (year < 1 || year > 9999 ? "years run from 1 to 9999"
                                                : month < 1 || month > 12
@@ -27,19 +27,18 @@ bool existingCommandDate(int year, int month, int day, const std::string& calend
                                                    : "no day " + std::to_string(day));
     return false;
   }
-  const tide::CalendarDate typed{year, month, day};
+  const CalendarDate typed{year, month, day};
   const bool decided = calendar == "GRG" || calendar == "JUL";
   // Under the calendar rule (not told a calendar) the ten days the reform left out are no
   // date; told the Julian calendar (an interval's end in its start's), they are its own.
-  if (!decided && tide::inCalendarReformGap(typed)) {
-    reason = tide::kCalendarReformGap;
+  if (!decided && inCalendarReformGap(typed)) {
+    reason = kCalendarReformGap;
     return false;
   }
-  const bool julian =
-      decided ? calendar == "JUL" : tide::isJulianCalendarDate(typed, tide::Calendar::civil);
-  const tide::JulianDayOfDate day0 = tide::julianDayOfDate(typed, julian);
+  const bool julian = decided ? calendar == "JUL" : isJulianCalendarDate(typed, Calendar::civil);
+  const JulianDayOfDate day0 = julianDayOfDate(typed, julian);
   // A day the month does not have counts on into the next month.
-  const tide::CalendarDate back = tide::dateOfJulianDay(day0.jd, julian).date;
+  const CalendarDate back = dateOfJulianDay(day0.jd, julian).date;
   if (back.year != year || back.month != month || back.day != day) {
     reason =
         std::string("does not exist in the ") + (julian ? "Julian" : "Gregorian") + " calendar";
@@ -49,8 +48,8 @@ bool existingCommandDate(int year, int month, int day, const std::string& calend
   return true;
 }
 
-bool parseCommandDate(const std::string& text, const std::string& calendar, CommandDate& date,
-                      std::string& reason) {
+bool readDate(const std::string& text, const std::string& calendar, DateRead& date,
+              std::string& reason) {
   const size_t first = text.find_first_of("/-");
   const char separator = first == std::string::npos ? '/' : text[first];
   const size_t second = first == std::string::npos ? first : text.find(separator, first + 1);
@@ -63,11 +62,11 @@ bool parseCommandDate(const std::string& text, const std::string& calendar, Comm
     return false;
   }
   std::string why;
-  if (!existingCommandDate(year, month, day, calendar, date, why)) {
+  if (!existingDate(year, month, day, calendar, date, why)) {
     reason = "'" + text + "' " + why;
     return false;
   }
   return true;
 }
 
-}  // namespace batch
+}  // namespace tide
