@@ -290,6 +290,11 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
 // what the built module gives.
 TEST(DebianPackage, ModuleRunsWithoutTheProgramsPackage) {
   if (!SUITE_PYTHON_MODULE) GTEST_SKIP() << "the Python module is not built";
+#ifdef SUITE_SANITIZED
+  // A sanitized module loads in a Python that preloads the sanitizer's runtime, which a
+  // user's Python does not: the packages are checked in the plain builds.
+  GTEST_SKIP() << "the sanitized module needs its runtime preloaded";
+#endif
   for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
     if (!packaging_test::have(tool)) GTEST_SKIP() << tool << " is not installed";
   TempDir work;
