@@ -1,26 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "../support/session.h"
+#include "../support/console_session.h"
 #include "lib/console.h"
 #include "lib/error_report.h"
 
 using namespace lib;
 
 using testing_support::Session;
-
-namespace {
-
-// Runs body on a console whose printer channel is open.
-int withConsole(Session& s, const std::function<void(Console&)>& body) {
-  return s.run([&](pc::Machine& m) {
-    Console con(m);
-    openPrinterChannel(con);
-    body(con);
-    return 0;
-  });
-}
-
-}  // namespace
+using testing_support::withConsole;
 
 TEST(ParseTextAnswer, BlanksQuotesAndCommas) {
   struct Case {
