@@ -127,15 +127,22 @@ void requireSatellites(const CaseRequest& request) {
         "formulas");
 }
 
-}  // namespace
-
-CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files) {
+// A case's request, factors and elements, its rows still to come; e its elements in radians.
+CaseResult caseOf(const CaseRequest& request, ElementsRecord& e) {
   requireSatellites(request);
   CaseResult r;
   r.request = request;
   r.factors = factorsOf(request.treatment, request.latitude);
-  const ElementsRecord e = elementsAt(request.interval.instants());
+  e = elementsAt(request.interval.instants());
   r.elements = inDegrees(e);
+  return r;
+}
+
+}  // namespace
+
+CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files) {
+  ElementsRecord e;
+  CaseResult r = caseOf(request, e);
   const ArgumentsTable table = computeArgumentsTable(files, e, request.treatment, r.factors, 0);
   r.mainCount = table.mainCount;
   r.rows.reserve(table.rows.size());
@@ -160,12 +167,8 @@ CaseResult computeCase(const CaseRequest& request, const std::string& dataDirect
 }
 
 CaseResult computeCase(const CaseRequest& request, const ConstituentModel& model) {
-  requireSatellites(request);
-  CaseResult r;
-  r.request = request;
-  r.factors = factorsOf(request.treatment, request.latitude);
-  const ElementsRecord e = elementsAt(request.interval.instants());
-  r.elements = inDegrees(e);
+  ElementsRecord e;
+  CaseResult r = caseOf(request, e);
   const size_t n = model.size();
   std::vector<double> V0(n), u(n), f(n);
   // tau at 0 h of the start, as the main-constituent pass takes it.
