@@ -25,6 +25,7 @@
 #include "helixor/core/events/tide_extremes.h"
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
+#include "helixor/core/usecases/find_station.h"
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 #include "platform/exit_status.h"
@@ -132,8 +133,11 @@ void readSetup(Setup& s, bool takesDatum) {
   const std::string& path = s.stationSource;
   try {
     const StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}};
-    s.station = given == "-" ? readStationStandardInput(s.model, read)
-                             : readStationFile(given, s.model, read);
+    // No catalogue yet: the station is the file the option names.
+    s.station = tide::findStation(nullptr, given, [&](const std::string& file) {
+      return file == "-" ? readStationStandardInput(s.model, read)
+                         : readStationFile(file, s.model, read);
+    });
   } catch (const StationFileError& e) {
     throw StationRefused{e.what()};
   }

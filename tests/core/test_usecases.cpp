@@ -13,6 +13,7 @@
 #include "helixor/core/stations/station_reader.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/usecases/data_set.h"
+#include "helixor/core/usecases/find_station.h"
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 
@@ -216,4 +217,53 @@ TEST(StationDatums, TheDatumsOfWholeYearsAboveTheStationDatumOrADatum) {
   for (const auto& [first, years] : {std::pair{2000, 0}, std::pair{9999, 2}, std::pair{0, 1}})
     EXPECT_THROW(tide::stationDatums(*model, s, first, years), tide::DatumSpanError)
         << first << " " << years;
+}
+
+TEST(FindStation, ByIdByAUniqueNameOrAFile) {
+  const auto model = tide::openDataSet(kData);
+  const tide::StationCatalogue catalogue(
+      R"([{"id": "a/1", "name": "Harbour", "latitude": 50, "constituents": [{"name": "M2", "amplitude": 1,
+           "phase": 10}]},
+          {"id": "a/2", "name": "Pier", "latitude": 50, "constituents": [{"name": "M2", "amplitude": 2,
+           "phase": 20}]},
+          {"id": "a/3", "name": "pier", "latitude": 50, "constituents": [{"name": "M2", "amplitude": 3,
+           "phase": 30}]}])",
+      "cat.json", *model);
+  std::vector<std::string> opened;
+  const tide::StationFileReader file = [&](const std::string& path) {
+    opened.push_back(path);
+    return tide::readStationText(
+        R"({"name": "F", "latitude": 50, "constituents": [{"name": "M2", "amplitude": 4, "phase": 40}]})",
+        path, *model);
+  };
+  const struct {
+    const char* query;
+    double amplitude;      // of the station found
+    const char* openedAs;  // the file read, or none
+  } found[] = {{"a/2", 2, nullptr},
+               {"HARBOUR", 1, nullptr},  // a name, letter case aside
+               {"f.json", 4, "f.json"}};
+  for (const auto& c : found) {
+    opened.clear();
+    const tide::Station s = tide::findStation(&catalogue, c.query, file);
+    ASSERT_EQ(s.constituents.size(), 1u) << c.query;
+    EXPECT_EQ(s.constituents[0].amplitude, c.amplitude) << c.query;
+    EXPECT_EQ(opened,
+              c.openedAs ? std::vector<std::string>{c.openedAs} : std::vector<std::string>{})
+        << c.query;
+  }
+  // No source: the file.
+  EXPECT_EQ(tide::findStation(nullptr, "g.json", file).name, "F");
+  // A name two stations have is refused, their ids listed, and no file is tried.
+  opened.clear();
+  try {
+    tide::findStation(&catalogue, "Pier", file);
+    ADD_FAILURE() << "found one of two stations named Pier";
+  } catch (const tide::StationFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("a/2, a/3"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(opened.empty());
+  // Without a reader of files, a query the source does not know is refused.
+  EXPECT_THROW(tide::findStation(&catalogue, "nowhere", nullptr), tide::StationFileError);
+  EXPECT_THROW(tide::findStation(nullptr, "nowhere", nullptr), tide::StationFileError);
 }
