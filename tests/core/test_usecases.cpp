@@ -2,6 +2,7 @@
 // request with the options a user gives, its high and low waters and its datums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -10,10 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/stations/station_reader.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/usecases/data_set.h"
 #include "helixor/core/usecases/find_station.h"
+#include "helixor/core/usecases/record_analysis.h"
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 
@@ -266,4 +269,73 @@ TEST(FindStation, ByIdByAUniqueNameOrAFile) {
   // Without a reader of files, a query the source does not know is refused.
   EXPECT_THROW(tide::findStation(&catalogue, "nowhere", nullptr), tide::StationFileError);
   EXPECT_THROW(tide::findStation(nullptr, "nowhere", nullptr), tide::StationFileError);
+}
+
+TEST(AnalyseRecord, ARecordOfTwoWavesGivesBackTheirConstantsAndItsStation) {
+  const auto model = tide::openDataSet(kData);
+  const size_t m2 = *tide::findConstituent(*model, "M2"), s2 = *tide::findConstituent(*model, "S2");
+  // A month of hourly heights made by the predictor of a station of M2 and S2 about a mean
+  // level of 1.25, under the standard formulas: the analysis gives the constants back.
+  const tide::Station made = tide::readStationText(
+      R"({"name": "made", "latitude": 40, "nodal": "formulas", "z0": 1.25,
+          "constituents": [{"name": "M2", "amplitude": 1.1, "phase": 123},
+                           {"name": "S2", "amplitude": 0.4, "phase": 200}]})",
+      "made.json", *model);
+  const tide::TidePredictor p = tide::stationPredictor(*model, made, {}, kJan1, kJan1 + 30);
+  std::vector<double> jd, h;
+  for (int i = 0; i <= 30 * 24; ++i) {
+    jd.push_back(kJan1 + i / 24.0);
+    h.push_back(1.25 + p.heightAt(jd.back()));
+  }
+  h[5] = NAN;  // a missing height is left out
+  tide::RecordAnalysisOptions options;
+  options.automatic = false;
+  options.constituents = {m2, s2};
+  options.nodal = tide::Nodal::formulas;
+  options.latitude = 40;
+  const tide::RecordAnalysis a = tide::analyseRecord(*model, jd, h, options);
+  EXPECT_EQ(a.result.samples, jd.size() - 1);
+  EXPECT_NEAR(a.result.z0, 1.25, 1e-9);
+  ASSERT_EQ(a.result.constituents.size(), 2u);
+  // The station it makes holds the same constants, ready to predict from.
+  EXPECT_EQ(a.station.nodal, std::optional<std::string>("formulas"));
+  EXPECT_EQ(a.station.latitude, std::optional<double>(40));
+  EXPECT_NEAR(a.station.z0, 1.25, 1e-9);
+  ASSERT_EQ(a.station.constituents.size(), 2u);
+  const struct {
+    size_t index;
+    double amplitude, phase;
+  } want[] = {{m2, 1.1, 123}, {s2, 0.4, 200}};
+  for (size_t i = 0; i < 2; ++i) {
+    const tide::StationConstant& k = a.station.constituents[i];
+    EXPECT_EQ(k.index, want[i].index);
+    EXPECT_NEAR(k.amplitude, want[i].amplitude, 1e-8);
+    EXPECT_NEAR(k.phase, want[i].phase, 1e-6);
+  }
+  // Automatic selection over a month separates M2 and S2 (their synodic period is 14.77 days).
+  tide::RecordAnalysisOptions automatic = options;
+  automatic.automatic = true;
+  automatic.constituents.clear();
+  const tide::RecordAnalysis chosen = tide::analyseRecord(*model, jd, h, automatic);
+  std::vector<size_t> fitted;
+  for (const tide::ConstituentFit& c : chosen.result.constituents) fitted.push_back(c.constituent);
+  EXPECT_NE(std::find(fitted.begin(), fitted.end(), m2), fitted.end());
+  EXPECT_NE(std::find(fitted.begin(), fitted.end(), s2), fitted.end());
+  // Records with nothing to analyse, each said by its kind.
+  const std::vector<double> none(jd.size(), NAN);
+  std::vector<double> one(jd.size(), NAN);
+  one[7] = 1;
+  const struct {
+    const std::vector<double>* heights;
+    tide::RecordSpanError::Kind kind;
+  } empty[] = {{&none, tide::RecordSpanError::Kind::noHeight},
+               {&one, tide::RecordSpanError::Kind::noTime}};
+  for (const auto& c : empty) {
+    try {
+      tide::analyseRecord(*model, jd, *c.heights, options);
+      ADD_FAILURE() << "analysed a record of at most one height";
+    } catch (const tide::RecordSpanError& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+    }
+  }
 }
