@@ -19,9 +19,9 @@
 #include "batch/pc_data_files.h"
 #include "batch/times.h"
 #include "helixor/core/analysis/analysis.h"
-#include "helixor/core/analysis/analysis_selection.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
+#include "helixor/core/usecases/record_analysis.h"
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
 #include "platform/plots.h"
@@ -171,17 +171,27 @@ Fit analyse(const Request& r, const tide::ConstituentModel& model) {
     throw AnalysisFailure{e.what()};
   }
   const Observations& o = fit.record;
-  double first = NAN, last = NAN;
-  for (size_t i = 0; i < o.heights.size(); ++i)
-    if (std::isfinite(o.heights[i])) {
-      if (std::isnan(first)) first = o.julianDays[i];
-      last = o.julianDays[i];
-    }
-  if (std::isnan(first))
-    throw AnalysisFailure{r.source + ": no row has a height (" + std::to_string(o.missing) +
-                          " missing)"};
-  const double hours = (last - first) * 24;
-  if (!(hours > 0)) throw AnalysisFailure{r.source + ": the record spans no time"};
+  tide::RecordAnalysisOptions options;
+  options.automatic = r.constituents == "auto";
+  options.constituents = list;
+  options.infer = r.infer;
+  options.rayleigh = r.rayleigh;
+  options.nodal = r.nodal;
+  options.latitude = r.latitude;
+  options.trend = r.trend;
+  tide::RecordAnalysis done;
+  try {
+    done = tide::analyseRecord(model, o.julianDays, o.heights, options);
+  } catch (const tide::RecordSpanError& e) {
+    if (e.kind() == tide::RecordSpanError::Kind::noHeight)
+      throw AnalysisFailure{r.source + ": no row has a height (" + std::to_string(o.missing) +
+                            " missing)"};
+    throw AnalysisFailure{r.source + ": the record spans no time"};
+  } catch (const tide::ConstituentSelectionError& e) {
+    throw AnalysisFailure{r.observations + ": " + e.what()};
+  } catch (const std::invalid_argument& e) {
+    throw AnalysisFailure{r.source + ": " + e.what()};
+  }
   if (o.missing > 0) {
     std::string lines;
     for (size_t l : o.missingLines) lines += (lines.empty() ? "" : ", ") + std::to_string(l);
@@ -189,32 +199,15 @@ Fit analyse(const Request& r, const tide::ConstituentModel& model) {
                         " rows have no height and are left out (lines " + lines +
                         (o.missing > o.missingLines.size() ? ", ..." : "") + ")");
   }
-  std::vector<size_t> fitted = list;
-  std::vector<tide::Inference> inferred;
-  if (r.constituents == "auto" || r.infer) {
-    try {
-      const tide::Selection s = tide::selectConstituents(model, list, hours, r.rayleigh, r.infer);
-      fitted = s.chosen;
-      inferred = s.inferred;
-      if (const std::string note = tide::toleranceNote(model, s); !note.empty())
-        fit.notes.push_back(note);
-    } catch (const std::invalid_argument& e) {
-      throw AnalysisFailure{r.observations + ": " + e.what()};
-    }
-  }
-  for (const tide::Inference& i : inferred)
+  if (!done.toleranceNote.empty()) fit.notes.push_back(done.toleranceNote);
+  for (const tide::Inference& i : done.inferred)
     fit.notes.push_back(model.identity(i.constituent).name + " inferred from " +
                         model.identity(i.reference).name + " (amplitude ratio " +
                         shortestNumber(i.ratio) + ")");
   fit.options.nodal = r.nodal;
   if (r.nodal == tide::Nodal::satellites) fit.options.latitudeDegrees = r.latitude;
   fit.options.trend = r.trend;
-  try {
-    fit.result =
-        tide::analyseHeights(model, o.julianDays, o.heights, fitted, inferred, fit.options);
-  } catch (const std::invalid_argument& e) {
-    throw AnalysisFailure{r.source + ": " + e.what()};
-  }
+  fit.result = std::move(done.result);
   for (const std::string& n : fit.result.notes) fit.notes.push_back(n);
   return fit;
 }

@@ -25,6 +25,8 @@
 #include "helixor/core/events/tide_extremes.h"
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
+#include "helixor/core/usecases/find_station.h"
+#include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
@@ -81,12 +83,12 @@ struct Setup {
   std::string dataDirectory;
   tide::ConstituentModel model;
   Station station;
-  std::string stationSource;  // --station's file, or "standard input" for "-"
-  tide::PredictionRequest request;
-  std::string nodal;       // its name
-  std::string reference;   // "MSL" or the datum's name
-  double datumHeight = 0;  // above the station datum, taken off every height
-  TimeZone zone;           // of the times in and out
+  std::string stationSource;               // --station's file, or "standard input" for "-"
+  tide::StationPredictionOptions options;  // the station's prediction as the user asks it
+  std::string nodal;                       // its name
+  std::string reference;                   // "MSL" or the datum's name
+  double datumHeight = 0;                  // above the station datum, taken off every height
+  TimeZone zone;                           // of the times in and out
   bool strict = false;
 };
 
@@ -131,8 +133,11 @@ void readSetup(Setup& s, bool takesDatum) {
   const std::string& path = s.stationSource;
   try {
     const StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}};
-    s.station = given == "-" ? readStationStandardInput(s.model, read)
-                             : readStationFile(given, s.model, read);
+    // No catalogue yet: the station is the file the option names.
+    s.station = tide::findStation(nullptr, given, [&](const std::string& file) {
+      return file == "-" ? readStationStandardInput(s.model, read)
+                         : readStationFile(file, s.model, read);
+    });
   } catch (const StationFileError& e) {
     throw StationRefused{e.what()};
   }
@@ -144,14 +149,13 @@ void readSetup(Setup& s, bool takesDatum) {
     throw StationRefused{path + ": no constituent the prediction can use"};
   const std::string nodal = optional(v, "--nodal");
   s.nodal = !nodal.empty() ? nodal : s.station.nodal.value_or("formulas");
-  tide::StationPredictionOptions options;
+  tide::StationPredictionOptions& options = s.options;
   options.nodal = conventionOf(s.nodal);
   options.pace = paceOf(optional(v, "--pace"));
   if (takesDatum && v.count("--datum")) options.datum = v.at("--datum");
   try {
-    tide::StationPrediction p = tide::stationPrediction(s.station, options);
-    s.request = std::move(p.request);
-    s.reference = std::move(p.reference);
+    const tide::StationPrediction p = tide::stationPrediction(s.station, options);
+    s.reference = p.reference;
     s.datumHeight = p.datumHeight;
   } catch (const tide::StationOptionError& e) {
     const std::string levels =
@@ -174,14 +178,21 @@ void readSetup(Setup& s, bool takesDatum) {
   if (v.count("--tz")) s.zone = zoneOption(v.at("--tz"));
 }
 
-tide::TidePredictor predictorOf(const Setup& s, double startJd, double endJd) {
+// A use case of the station, its predictor's refusals in the command's words.
+template <class Job>
+auto withStationPredictor(const Setup& s, Job job) {
   try {
-    return tide::TidePredictor(s.model, s.request, startJd, endJd);
+    return job();
   } catch (const tide::LatitudeAtEquator& e) {
     throw UsageError{std::string("--nodal satellites at the station's latitude: ") + e.what()};
-  } catch (const std::invalid_argument& e) {
+  } catch (const tide::StationPredictorError& e) {
     throw StationRefused{s.stationSource + ": " + e.what()};
   }
+}
+
+tide::TidePredictor predictorOf(const Setup& s, double startJd, double endJd) {
+  return withStationPredictor(
+      s, [&] { return tide::stationPredictor(s.model, s.station, s.options, startJd, endJd); });
 }
 
 std::string stationTitle(const Setup& s) {
@@ -386,23 +397,33 @@ int runExtremes(Setup& s, lib::BatchOutput& output) {
   if (t2 < t1) throw UsageError{"--to is before --from"};
   const double startJd = julianDayOf(t1), endJd = julianDayOf(t2);
   checkSpan(startJd, endJd, "--from and --to");
-  const tide::TidePredictor p = predictorOf(s, startJd, endJd);
   std::string reason;
-  if (!output.begin(reason)) throw pc::StartupFailure(reason);
   Pieces out{output, {}};
-  if (s.format == Format::csv) out.put("time,height,type\n");
-  if (s.format == Format::json) {
-    JsonWriter head;
-    head.beginObject();
-    jsonHead(head, s);
-    out.put(head.take() + ",\"extremes\":[");
-  }
-  if (s.format == Format::text)
-    out.put(stationTitle(s) + ": high and low waters in " + heightUnitName(s.station.unit) +
-            " above " + referenceText(s) + ", times in " + s.zone.name() + "\n");
+  // Begun once the station's predictor stands: at the first extreme, or after a span with none.
+  bool begun = false;
+  auto begin = [&] {
+    begun = true;
+    if (!output.begin(reason)) throw pc::StartupFailure(reason);
+    if (s.format == Format::csv) out.put("time,height,type\n");
+    if (s.format == Format::json) {
+      JsonWriter head;
+      head.beginObject();
+      jsonHead(head, s);
+      out.put(head.take() + ",\"extremes\":[");
+    }
+    if (s.format == Format::text)
+      out.put(stationTitle(s) + ": high and low waters in " + heightUnitName(s.station.unit) +
+              " above " + referenceText(s) + ", times in " + s.zone.name() + "\n");
+  };
   bool first = true;
-  tide::findExtremes(p, startJd, endJd,
-                     [&](const tide::TideExtreme& e) { out.put(extremeRow(s, e, first)); });
+  withStationPredictor(s, [&] {
+    tide::stationExtremes(s.model, s.station, s.options, startJd, endJd,
+                          [&](const tide::TideExtreme& e) {
+                            if (!begun) begin();
+                            out.put(extremeRow(s, e, first));
+                          });
+  });
+  if (!begun) begin();
   if (s.format == Format::json) out.put("]}\n");
   out.flush();
   if (!output.finish(reason)) throw pc::StartupFailure(reason);
@@ -469,9 +490,9 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
   const double startJd = julianDayOf(t1), endJd = julianDayOf(t2);
   checkSpan(startJd, endJd,
             std::string(month ? "--month" : "--year") + ": the table in " + s.zone.name());
-  const tide::TidePredictor p = predictorOf(s, startJd, endJd);
   // At most a year, about 1,400 high and low waters: held to group them by day.
-  const std::vector<tide::TideExtreme> all = tide::extremes(p, startJd, endJd);
+  const std::vector<tide::TideExtreme> all = withStationPredictor(
+      s, [&] { return tide::stationExtremes(s.model, s.station, s.options, startJd, endJd); });
   const std::string unit = heightUnitName(s.station.unit);
   std::string text;
   JsonWriter j;
@@ -540,17 +561,18 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
 int runDatums(Setup& s, lib::BatchOutput& output) {
   const Values& v = s.values;
   const int first = v.count("--from-year") ? yearOf(v.at("--from-year"), "--from-year") : 2000;
-  tide::YearSpan span19;
-  try {
-    span19 = tide::yearSpan(first, 19);
-  } catch (const std::invalid_argument& e) {
-    throw UsageError{std::string("--from-year: ") + e.what()};
-  }
-  const double startJd = span19.startJd, endJd = span19.endJd;
   // Heights above the station datum, the zero of the published datums.
-  s.request.Z0 = s.station.z0;
-  const tide::TidePredictor p = predictorOf(s, startJd, endJd);
-  const tide::TideDatums d = tide::computeDatums(p, startJd, endJd);
+  tide::StationDatumOptions options;
+  options.nodal = s.options.nodal;
+  options.pace = s.options.pace;
+  const tide::StationDatums datums = withStationPredictor(s, [&] {
+    try {
+      return tide::stationDatums(s.model, s.station, first, 19, options);
+    } catch (const tide::DatumSpanError& e) {
+      throw UsageError{std::string("--from-year: ") + e.what()};
+    }
+  });
+  const tide::TideDatums& d = datums.computed;
   const std::pair<const char*, double> rows[] = {{"MHHW", d.MHHW}, {"MHW", d.MHW}, {"MTL", d.MTL},
                                                  {"MSL", d.MSL},   {"MLW", d.MLW}, {"MLLW", d.MLLW},
                                                  {"HAT", d.HAT},   {"LAT", d.LAT}};
@@ -560,11 +582,11 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
   if (s.format == Format::csv) {
     text = "datum,computed,published\n";
     for (const auto& [name, value] : rows) {
-      auto it = s.station.datums.find(name);
+      auto it = datums.published.find(name);
       text += std::string(name) + ",";
       lib::appendShortestNumber(text, value);
       text += ",";
-      if (it != s.station.datums.end()) lib::appendShortestNumber(text, it->second);
+      if (it != datums.published.end()) lib::appendShortestNumber(text, it->second);
       text += "\n";
     }
   } else if (s.format == Format::json) {
@@ -574,9 +596,9 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
     j.key("nodal").value(s.nodal).key("from_year").value(first).key("to_year").value(first + 18);
     j.key("datums").beginArray();
     for (const auto& [name, value] : rows) {
-      auto it = s.station.datums.find(name);
+      auto it = datums.published.find(name);
       j.beginObject().key("name").value(name).key("computed").value(value).key("published");
-      if (it != s.station.datums.end())
+      if (it != datums.published.end())
         j.value(it->second);
       else
         j.null();
@@ -590,11 +612,11 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
            " above the station datum, the zero of the file's heights (mean sea level Z0 = " +
            fixedNumber(s.station.z0, 3) + " above it)\n\nDatum    Computed   Published\n";
     for (const auto& [name, value] : rows) {
-      auto it = s.station.datums.find(name);
+      auto it = datums.published.find(name);
       char line[16];
       std::snprintf(line, sizeof line, "%-6s ", name);
       text += line + fixedNumber(value, 3, 10);
-      if (it != s.station.datums.end()) text += "  " + fixedNumber(it->second, 3, 10);
+      if (it != datums.published.end()) text += "  " + fixedNumber(it->second, 3, 10);
       text += "\n";
     }
   }

@@ -10,9 +10,9 @@
 
 #include "helixor/core/analysis/analysis.h"
 #include "helixor/core/analysis/analysis_numbers.h"
-#include "helixor/core/analysis/analysis_selection.h"
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/usecases/data_set.h"
+#include "helixor/core/usecases/record_analysis.h"
 #include "python/conventions.h"
 #include "python/data_directory.h"
 #include "python/dates.h"
@@ -109,7 +109,6 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
   const double* t = jd.data();
   const double* y = h.data();
   const size_t n = static_cast<size_t>(h.size());
-  double first = NAN, last = NAN;
   size_t missing = 0;
   for (size_t i = 0; i < n; ++i) {
     if (std::isnan(y[i])) {
@@ -118,26 +117,26 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
     }
     if (!std::isfinite(y[i]))
       throw py::value_error("heights: element " + std::to_string(i) + " is infinite");
-    if (std::isnan(first)) first = t[i];
-    last = t[i];
   }
-  if (std::isnan(first)) throw py::value_error("heights: no height is a number");
-  const double hours = (last - first) * 24;
-  if (!(hours > 0)) throw py::value_error("times: the record spans no time");
-  std::vector<size_t> fitted = list;
-  std::vector<tide::Inference> inferred;
-  tide::AnalysisResult a;
-  std::string toleranceNote;
-  {
+  tide::RecordAnalysisOptions record;
+  record.automatic = automatic;
+  record.constituents = list;
+  record.infer = withInference;
+  record.rayleigh = R;
+  record.nodal = options.nodal;
+  record.latitude = lat;
+  record.trend = options.trend;
+  tide::RecordAnalysis done;
+  try {
     py::gil_scoped_release unlocked;
-    if (automatic || withInference) {
-      const tide::Selection s = tide::selectConstituents(model, list, hours, R, withInference);
-      fitted = s.chosen;
-      inferred = s.inferred;
-      toleranceNote = tide::toleranceNote(model, s);
-    }
-    a = tide::analyseHeights(model, {t, n}, {y, n}, fitted, inferred, options);
+    done = tide::analyseRecord(model, {t, n}, {y, n}, record);
+  } catch (const tide::RecordSpanError& e) {
+    if (e.kind() == tide::RecordSpanError::Kind::noHeight)
+      throw py::value_error("heights: no height is a number");
+    throw py::value_error("times: the record spans no time");
   }
+  const tide::AnalysisResult& a = done.result;
+  const std::string& toleranceNote = done.toleranceNote;
   tide::forEachAnalysisNumber(a, requireFinite);  // as the command refuses them
   py::list names, from, notes, stationConstituents;
   for (const tide::ConstituentFit& c : a.constituents) {

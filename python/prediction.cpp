@@ -20,6 +20,7 @@
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/time/instants.h"
 #include "helixor/core/usecases/data_set.h"
+#include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 #include "python/blocks.h"
 #include "python/data_directory.h"
@@ -384,20 +385,23 @@ py::dict extremesOf(const PyStation& s, py::handle start, py::handle end, py::ha
   const double a = julianDay(start, "start"), b = julianDay(end, "end");
   requireSpan(a, b);
   const Convention c = conventionOf(s, nodal, pace);
+  // The heights about the mean level plus the datum's offset, as predict() gives them.
   const double offset = datumOffset(s, datum);
+  tide::StationPredictionOptions prediction;
+  prediction.nodal = c.nodal;
+  prediction.pace = c.pace;
   tide::ExtremeOptions options;
   if (!ripple.is_none()) {
     options.rippleHeight = realNumberOf(ripple).value_or(NAN);
     if (!(options.rippleHeight >= 0) || !std::isfinite(options.rippleHeight))
       throw py::value_error("ripple: a height of 0 or more (station's units) or None is needed");
   }
-  const TidePredictor p = predictorOf(s, c, a, b);
   std::vector<double> jd, height;
   std::vector<std::string> type;
   try {
     py::gil_scoped_release unlocked;
-    tide::findExtremes(
-        p, a, b,
+    tide::stationExtremes(
+        *s.model, s.station, prediction, a, b,
         [&](const tide::TideExtreme& e) {
           jd.push_back(e.jd);
           height.push_back(e.height + offset);
@@ -407,6 +411,8 @@ py::dict extremesOf(const PyStation& s, py::handle start, py::handle end, py::ha
         options);
   } catch (const Interrupted&) {
     throw py::error_already_set();
+  } catch (const tide::LatitudeAtEquator& e) {
+    throw py::value_error(std::string("nodal=\"satellites\": ") + e.what());
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }
@@ -431,31 +437,33 @@ py::dict datumsOf(const PyStation& s, py::handle fromYear, py::handle years, py:
                   py::handle datum, py::handle meanStep) {
   const int first = wholeNumber(fromYear, "from_year", 1, 9999);
   const int count = wholeNumber(years, "years", 1, 99);
-  tide::YearSpan span;
-  try {
-    span = tide::yearSpan(first, count);  // the batch command's span, checked as it checks it
-  } catch (const std::invalid_argument& e) {
-    throw py::value_error(std::string("from_year: ") + e.what());
-  }
-  tide::DatumOptions options;
+  tide::StationDatumOptions options;
   const std::optional<double> hours = realNumberOf(meanStep);
   if (!hours) throw py::value_error("mean_step_hours: a number of hours above 0 is needed");
-  options.meanStepHours = *hours;
-  if (!(options.meanStepHours >= 1.0 / 60) || !(options.meanStepHours <= 24))
+  options.datums.meanStepHours = *hours;
+  if (!(options.datums.meanStepHours >= 1.0 / 60) || !(options.datums.meanStepHours <= 24))
     throw py::value_error("mean_step_hours: from a minute (1/60) to 24 hours is needed");
   const Convention c = conventionOf(s, nodal, py::str("every"));
-  // Above the station datum (as `helixor datums`), or above the datum asked for: the
-  // heights of the same predictor as the command's, Z0 in it.
-  const double base = datum.is_none() ? 0 : datumHeight(s, datum);
-  const double a = span.startJd, b = span.endJd;
-  const TidePredictor p = predictorOf(s, c, a, b, s.station.z0 - base);
-  tide::TideDatums d;
+  options.nodal = c.nodal;
+  options.pace = c.pace;
+  // Above the station datum (as `helixor datums`), or above the datum asked for.
+  if (!datum.is_none()) {
+    datumHeight(s, datum);  // a datum the station lacks refused in the module's words
+    options.datum = textArgument(datum, "datum", "a datum's name or None");
+  }
+  tide::StationDatums datums;
   try {
     py::gil_scoped_release unlocked;
-    d = tide::computeDatums(p, a, b, options);
+    datums = tide::stationDatums(*s.model, s.station, first, count, options);
+  } catch (const tide::DatumSpanError& e) {
+    throw py::value_error(std::string("from_year: ") + e.what());
+  } catch (const tide::LatitudeAtEquator& e) {
+    throw py::value_error(std::string("nodal=\"satellites\": ") + e.what());
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }
+  const tide::TideDatums& d = datums.computed;
+  const double a = datums.span.startJd, b = datums.span.endJd;
   py::dict r;
   const std::pair<const char*, double> values[] = {
       {"MHHW", d.MHHW}, {"MHW", d.MHW},   {"MTL", d.MTL}, {"DTL", d.DTL}, {"MSL", d.MSL},
@@ -470,8 +478,8 @@ py::dict datumsOf(const PyStation& s, py::handle fromYear, py::handle years, py:
   // for, or above the station datum), for comparison.
   py::dict published;
   for (const auto& [k, v] : values)
-    if (const auto at = s.station.datums.find(k); at != s.station.datums.end())
-      published[k] = at->second - base;
+    if (const auto at = datums.published.find(k); at != datums.published.end())
+      published[k] = at->second;
   r["published"] = published;
   return r;
 }

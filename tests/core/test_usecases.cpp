@@ -1,14 +1,23 @@
-// The use cases: a data set opened once and again when it changes, and a station's
-// prediction request with the options a user gives.
+// The use cases: a data set opened once and again when it changes, a station's prediction
+// request with the options a user gives, its high and low waters and its datums.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
+#include <vector>
 
+#include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/stations/station_reader.h"
+#include "helixor/core/time/calendar.h"
 #include "helixor/core/usecases/data_set.h"
+#include "helixor/core/usecases/find_station.h"
+#include "helixor/core/usecases/record_analysis.h"
+#include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 
 namespace fs = std::filesystem;
@@ -131,4 +140,222 @@ TEST(StationPrediction, TheRequestOfAStationsHeights) {
   tide::StationPredictionOptions satellites;
   satellites.nodal = tide::Nodal::satellites;
   EXPECT_THROW(tide::stationPrediction(noLatitude, satellites), tide::StationOptionError);
+}
+
+namespace {
+
+// S2 alone, 1 m with a Greenwich lag of 0: under the standard formulas its f is 1 and u is
+// 0, and its argument is twice the mean Sun's hour angle, 30 degrees an hour from 0 h UT.
+// Its high waters fall at 0 h and 12 h UT, its low waters at 6 h and 18 h, 1 m above and
+// below the mean level, which is z0 = 2 m above the station datum; LAT is 0.5 m above it.
+tide::Station solarStation(const tide::ConstituentModel& model, double z0 = 2, double lat = 0.5) {
+  char text[400];
+  std::snprintf(text, sizeof text,
+                R"({"name": "S", "latitude": 45, "nodal": "formulas", "z0": %.17g,
+                    "datums": {"LAT": %.17g, "MHW": 2.9, "HWI": 1.1},
+                    "constituents": [{"name": "S2", "amplitude": 1, "phase": 0}]})",
+                z0, lat);
+  return tide::readStationText(text, "s.json", model);
+}
+
+const double kJan1 = 2460310.5;  // 2024-01-01 0 h UT
+
+}  // namespace
+
+TEST(StationExtremes, TheHighAndLowWatersOfASpanAboveTheDatumAsked) {
+  const auto model = tide::openDataSet(kData);
+  const tide::Station s = solarStation(*model);
+  const struct {
+    const char* datum;  // null: about the mean level
+    double level;       // the mean level above the reference
+  } cases[] = {{nullptr, 0}, {"LAT", 1.5}};
+  for (const auto& c : cases) {
+    tide::StationPredictionOptions options;
+    if (c.datum) options.datum = c.datum;
+    // 3 h to 51 h: highs at 12, 24, 36 and 48 h, lows at 6, 18, 30 and 42 h.
+    const std::vector<tide::TideExtreme> all =
+        tide::stationExtremes(*model, s, options, kJan1 + 3.0 / 24, kJan1 + 51.0 / 24);
+    ASSERT_EQ(all.size(), 8u) << (c.datum ? c.datum : "MSL");
+    for (size_t i = 0; i < all.size(); ++i) {
+      const bool high = i % 2 == 1;
+      EXPECT_EQ(all[i].high, high) << i;
+      EXPECT_NEAR(all[i].jd, kJan1 + 6.0 * static_cast<double>(i + 1) / 24, 1e-6) << i;
+      EXPECT_NEAR(all[i].height, c.level + (high ? 1 : -1), 1e-9) << i;
+    }
+  }
+  // The ripple rule of the options: a rule above the whole range (2 m) drops every pair.
+  tide::ExtremeOptions rule;
+  rule.rippleHeight = 3;
+  EXPECT_TRUE(
+      tide::stationExtremes(*model, s, {}, kJan1 + 3.0 / 24, kJan1 + 51.0 / 24, rule).empty());
+  // An option the station cannot take, as stationPrediction refuses it.
+  tide::StationPredictionOptions interval;
+  interval.datum = "HWI";
+  EXPECT_THROW(tide::stationExtremes(*model, s, interval, kJan1, kJan1 + 1),
+               tide::StationOptionError);
+}
+
+TEST(StationExtremes, ConstantsThePredictorRefusesAreToldApart) {
+  const auto model = tide::openDataSet(kData);
+  // Heights above LAT take Z0 = z0 - LAT, which is not finite here.
+  const double big = std::numeric_limits<double>::max();
+  const tide::Station s = solarStation(*model, big, -big);
+  tide::StationPredictionOptions options;
+  options.datum = "LAT";
+  EXPECT_THROW(tide::stationExtremes(*model, s, options, kJan1, kJan1 + 1),
+               tide::StationPredictorError);
+}
+
+TEST(StationDatums, TheDatumsOfWholeYearsAboveTheStationDatumOrADatum) {
+  const auto model = tide::openDataSet(kData);
+  const tide::Station s = solarStation(*model);
+  // One S2 wave: every high water 1 m above the mean level and every low 1 m below it.
+  const struct {
+    const char* datum;
+    double msl;  // the mean level above the reference
+  } cases[] = {{nullptr, 2}, {"LAT", 1.5}};
+  for (const auto& c : cases) {
+    tide::StationDatumOptions options;
+    if (c.datum) options.datum = c.datum;
+    const tide::StationDatums d = tide::stationDatums(*model, s, 2000, 1, options);
+    EXPECT_EQ(d.span.startJd, 2451544.5);  // 2000-01-01 0 h
+    EXPECT_EQ(d.span.endJd, 2451544.5 + 366);
+    EXPECT_EQ(d.nodal, tide::Nodal::formulas);
+    EXPECT_EQ(d.referenceHeight, c.datum ? 0.5 : 0);
+    const tide::TideDatums& t = d.computed;
+    for (double v : {t.MHW, t.MHHW, t.HAT}) EXPECT_NEAR(v, c.msl + 1, 1e-9);
+    for (double v : {t.MLW, t.MLLW, t.LAT}) EXPECT_NEAR(v, c.msl - 1, 1e-9);
+    for (double v : {t.MTL, t.DTL}) EXPECT_NEAR(v, c.msl, 1e-9);
+    // The hourly heights from end to end: whole waves and one more high water at the end.
+    EXPECT_NEAR(t.MSL, c.msl + 1.0 / (366 * 24 + 1), 1e-9);
+    // The high waters at the span's two ends lie outside the open span.
+    EXPECT_EQ(t.highs, 2 * 366 - 1);
+    EXPECT_EQ(t.lows, 2 * 366);
+    // The station's own datums among the nine, on the same reference; HWI is none of them.
+    ASSERT_EQ(d.published.size(), 2u);
+    EXPECT_DOUBLE_EQ(d.published.at("LAT"), c.datum ? 0 : 0.5);
+    EXPECT_DOUBLE_EQ(d.published.at("MHW"), c.datum ? 2.4 : 2.9);
+  }
+  // Spans that cannot be predicted, refused before anything is computed.
+  for (const auto& [first, years] : {std::pair{2000, 0}, std::pair{9999, 2}, std::pair{0, 1}})
+    EXPECT_THROW(tide::stationDatums(*model, s, first, years), tide::DatumSpanError)
+        << first << " " << years;
+}
+
+TEST(FindStation, ByIdByAUniqueNameOrAFile) {
+  const auto model = tide::openDataSet(kData);
+  const tide::StationCatalogue catalogue(
+      R"([{"id": "a/1", "name": "Harbour", "latitude": 50, "constituents": [{"name": "M2", "amplitude": 1,
+           "phase": 10}]},
+          {"id": "a/2", "name": "Pier", "latitude": 50, "constituents": [{"name": "M2", "amplitude": 2,
+           "phase": 20}]},
+          {"id": "a/3", "name": "pier", "latitude": 50, "constituents": [{"name": "M2", "amplitude": 3,
+           "phase": 30}]}])",
+      "cat.json", *model);
+  std::vector<std::string> opened;
+  const tide::StationFileReader file = [&](const std::string& path) {
+    opened.push_back(path);
+    return tide::readStationText(
+        R"({"name": "F", "latitude": 50, "constituents": [{"name": "M2", "amplitude": 4, "phase": 40}]})",
+        path, *model);
+  };
+  const struct {
+    const char* query;
+    double amplitude;      // of the station found
+    const char* openedAs;  // the file read, or none
+  } found[] = {{"a/2", 2, nullptr},
+               {"HARBOUR", 1, nullptr},  // a name, letter case aside
+               {"f.json", 4, "f.json"}};
+  for (const auto& c : found) {
+    opened.clear();
+    const tide::Station s = tide::findStation(&catalogue, c.query, file);
+    ASSERT_EQ(s.constituents.size(), 1u) << c.query;
+    EXPECT_EQ(s.constituents[0].amplitude, c.amplitude) << c.query;
+    EXPECT_EQ(opened,
+              c.openedAs ? std::vector<std::string>{c.openedAs} : std::vector<std::string>{})
+        << c.query;
+  }
+  // No source: the file.
+  EXPECT_EQ(tide::findStation(nullptr, "g.json", file).name, "F");
+  // A name two stations have is refused, their ids listed, and no file is tried.
+  opened.clear();
+  try {
+    tide::findStation(&catalogue, "Pier", file);
+    ADD_FAILURE() << "found one of two stations named Pier";
+  } catch (const tide::StationFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("a/2, a/3"), std::string::npos) << e.what();
+  }
+  EXPECT_TRUE(opened.empty());
+  // Without a reader of files, a query the source does not know is refused.
+  EXPECT_THROW(tide::findStation(&catalogue, "nowhere", nullptr), tide::StationFileError);
+  EXPECT_THROW(tide::findStation(nullptr, "nowhere", nullptr), tide::StationFileError);
+}
+
+TEST(AnalyseRecord, ARecordOfTwoWavesGivesBackTheirConstantsAndItsStation) {
+  const auto model = tide::openDataSet(kData);
+  const size_t m2 = *tide::findConstituent(*model, "M2"), s2 = *tide::findConstituent(*model, "S2");
+  // A month of hourly heights made by the predictor of a station of M2 and S2 about a mean
+  // level of 1.25, under the standard formulas: the analysis gives the constants back.
+  const tide::Station made = tide::readStationText(
+      R"({"name": "made", "latitude": 40, "nodal": "formulas", "z0": 1.25,
+          "constituents": [{"name": "M2", "amplitude": 1.1, "phase": 123},
+                           {"name": "S2", "amplitude": 0.4, "phase": 200}]})",
+      "made.json", *model);
+  const tide::TidePredictor p = tide::stationPredictor(*model, made, {}, kJan1, kJan1 + 30);
+  std::vector<double> jd, h;
+  for (int i = 0; i <= 30 * 24; ++i) {
+    jd.push_back(kJan1 + i / 24.0);
+    h.push_back(1.25 + p.heightAt(jd.back()));
+  }
+  h[5] = NAN;  // a missing height is left out
+  tide::RecordAnalysisOptions options;
+  options.automatic = false;
+  options.constituents = {m2, s2};
+  options.nodal = tide::Nodal::formulas;
+  options.latitude = 40;
+  const tide::RecordAnalysis a = tide::analyseRecord(*model, jd, h, options);
+  EXPECT_EQ(a.result.samples, jd.size() - 1);
+  EXPECT_NEAR(a.result.z0, 1.25, 1e-9);
+  ASSERT_EQ(a.result.constituents.size(), 2u);
+  // The station it makes holds the same constants, ready to predict from.
+  EXPECT_EQ(a.station.nodal, std::optional<std::string>("formulas"));
+  EXPECT_EQ(a.station.latitude, std::optional<double>(40));
+  EXPECT_NEAR(a.station.z0, 1.25, 1e-9);
+  ASSERT_EQ(a.station.constituents.size(), 2u);
+  const struct {
+    size_t index;
+    double amplitude, phase;
+  } want[] = {{m2, 1.1, 123}, {s2, 0.4, 200}};
+  for (size_t i = 0; i < 2; ++i) {
+    const tide::StationConstant& k = a.station.constituents[i];
+    EXPECT_EQ(k.index, want[i].index);
+    EXPECT_NEAR(k.amplitude, want[i].amplitude, 1e-8);
+    EXPECT_NEAR(k.phase, want[i].phase, 1e-6);
+  }
+  // Automatic selection over a month separates M2 and S2 (their synodic period is 14.77 days).
+  tide::RecordAnalysisOptions automatic = options;
+  automatic.automatic = true;
+  automatic.constituents.clear();
+  const tide::RecordAnalysis chosen = tide::analyseRecord(*model, jd, h, automatic);
+  std::vector<size_t> fitted;
+  for (const tide::ConstituentFit& c : chosen.result.constituents) fitted.push_back(c.constituent);
+  EXPECT_NE(std::find(fitted.begin(), fitted.end(), m2), fitted.end());
+  EXPECT_NE(std::find(fitted.begin(), fitted.end(), s2), fitted.end());
+  // Records with nothing to analyse, each said by its kind.
+  const std::vector<double> none(jd.size(), NAN);
+  std::vector<double> one(jd.size(), NAN);
+  one[7] = 1;
+  const struct {
+    const std::vector<double>* heights;
+    tide::RecordSpanError::Kind kind;
+  } empty[] = {{&none, tide::RecordSpanError::Kind::noHeight},
+               {&one, tide::RecordSpanError::Kind::noTime}};
+  for (const auto& c : empty) {
+    try {
+      tide::analyseRecord(*model, jd, *c.heights, options);
+      ADD_FAILURE() << "analysed a record of at most one height";
+    } catch (const tide::RecordSpanError& e) {
+      EXPECT_EQ(e.kind(), c.kind);
+    }
+  }
 }
