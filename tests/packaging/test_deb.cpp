@@ -19,6 +19,12 @@ using testing_support::TempDir;
 
 namespace {
 
+#ifdef SUITE_SANITIZED
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string architecture() {
   std::string arch = run("dpkg --print-architecture").out;
   if (!arch.empty() && arch.back() == '\n') arch.pop_back();
@@ -243,7 +249,10 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
       EXPECT_EQ(lower.find(d), std::string::npos) << depends;
     const std::set<std::string> names = dependedOn(deb);
     for (const std::string& d : p.notNamed) EXPECT_EQ(names.count(d), 0u) << depends;
-    if (packaging_test::have("lintian")) {
+    // A sanitized build's module finds the sanitizer's runtime by a search path of its own:
+    // such packages are for the tests, not for users, and lintian judges those of the plain
+    // builds.
+    if (packaging_test::have("lintian") && !kSanitized) {
       EXPECT_EQ(lintianComplaints(deb), "");
     }
     const std::string root = work.file("root-" + p.name);
@@ -290,11 +299,9 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
 // what the built module gives.
 TEST(DebianPackage, ModuleRunsWithoutTheProgramsPackage) {
   if (!SUITE_PYTHON_MODULE) GTEST_SKIP() << "the Python module is not built";
-#ifdef SUITE_SANITIZED
   // A sanitized module loads in a Python that preloads the sanitizer's runtime, which a
   // user's Python does not: the packages are checked in the plain builds.
-  GTEST_SKIP() << "the sanitized module needs its runtime preloaded";
-#endif
+  if (kSanitized) GTEST_SKIP() << "the sanitized module needs its runtime preloaded";
   for (const char* tool : {"cpack", "dpkg-deb", "dpkg-shlibdeps"})
     if (!packaging_test::have(tool)) GTEST_SKIP() << tool << " is not installed";
   TempDir work;
