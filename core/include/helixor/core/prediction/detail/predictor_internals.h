@@ -66,49 +66,20 @@ struct FactorCache {
 // and the calls with a cache.
 class PredictorCore {
  public:
-  // Given the model the station's indices refer to, the request and the span [startJd,
-  // endJd] (Julian days UT; the pace perInterval takes f and u at its middle). Throws
-  // std::invalid_argument for an index outside the model, a non-finite amplitude or phase,
-  // more than two components or a component whose constants are not one per constituent,
-  // or an end before the start, and LatitudeAtEquator for the satellites convention at a
-  // latitude whose sine is 0.
+  // The calls of TidePredictor of the same names, with the same arguments, results, units
+  // and errors (prediction.h says each); TidePredictor forwards to them.
   PredictorCore(const ConstituentModel& model, PredictionRequest request, double startJd,
                 double endJd);
 
-  // h(t) at the instant jd by the direct sum, one cosine per constituent (the first
-  // component).
   double heightAt(double jd) const { return valueAt(jd, 0); }
-  // Component c's value at jd, the same way.
   double valueAt(double jd, size_t component) const;
-  // The first component at every instant of julianDays (any order) into out (the same
-  // length), the values of heightAt, faster over many nearby instants.
   void heightsAt(std::span<const double> julianDays, std::span<double> out) const;
-  // h, dh/dt and d2h/dt2 of component c at jd by the direct sums (the time derivatives of f
-  // and u are taken in dh/dt, those of second order left out: below 1e-8 of the amplitude per
-  // hour squared).
   ValueDerivatives derivativesAt(double jd, size_t component = 0) const;
-
-  // The first component's values on the grid, streamed to sink in order in blocks of at
-  // most 65,536 points, by the blocked recurrence (detail/prediction_kernel.h): blocks of at
-  // most 64 points, each constituent's term advanced from point to point by the recurrence
-  // of its real part from its exact value at the block's start. threads: 0 for the
-  // machine's count, otherwise that many at most; the values are the same for every count,
-  // and when a thread cannot be started its part is computed in the calling thread. Memory:
-  // about 2 MB per thread, whatever the grid's length. Exceptions of the sink pass through.
   void predict(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1) const;
-  // Every component on the grid, the same way: column c holds the bits predict would give
-  // for a predictor of component c's constants alone.
   void predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
                          unsigned threads = 1) const;
-  // The same as predict for dh/dt (per hour) on the grid. linearHours: with the pace
-  // everyTime, the longest time over which f e^{iu} is taken as log-linear (1 h: below 1e-10
-  // of the amplitudes; the error grows with its square: findExtremes, whose brackets need
-  // only the sign, takes a whole block of its grid).
   void predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1,
                     double linearHours = 1) const;
-
-  // V0_i(t) + u_i(t) of station constituent i at jd, degrees in [0, 360), and f_i(t): what
-  // the sums use.
   double argumentAt(size_t i, double jd) const;
   double factorAt(size_t i, double jd) const;
 
