@@ -59,7 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // reading the clocks skip or show twice.
   std::string local = batch::formatInZone(t, zone);
   if (!zone.isUtc()) {
-    local.resize(19);  // YYYY-MM-DDThh:mm:ss
+    // YYYY-MM-DDThh:mm:ss and its fraction of a second, without the offset after them.
+    local.resize(local.find_first_of("+-", 19));
     try {
       if (batch::parseTime(local, zone) != t) __builtin_trap();
     } catch (const batch::TimeError&) {
