@@ -63,6 +63,11 @@ void readDatums(const json& object, Station& station, const std::string& source)
 // The record's kind and type, refused (before its units and constituents are read) where
 // the prediction cannot stand for it.
 void readKindAndType(const json& record, Station& station, const std::string& source);
+// What a JSON station record says of the station itself, in this order: "name" (required
+// or not), "id", its kind and type (readKindAndType), its position as the format requires
+// it, and "timezone".
+void readIdentity(const json& record, Station& station, const std::string& source,
+                  bool nameRequired, Position position);
 // A list of {"name", "amplitude", "phase"[, "speed"]} records.
 std::vector<RawConstituent> suiteJsonConstituents(const json& list, bool local,
                                                   const std::string& source);

@@ -5,19 +5,15 @@
 #include <vector>
 
 #include "../support/files.h"
+#include "../support/line_records.h"
 #include "batch/core_errors.h"
 #include "batch/pc_data_files.h"
 #include "platform/pc_error.h"
 
+using testing_support::records;
 using testing_support::TempDir;
 
 namespace {
-
-std::vector<std::string> records(tide::tidefile::LineSource& src) {
-  std::vector<std::string> out;
-  while (!src.atEnd()) out.push_back(src.readLine());
-  return out;
-}
 
 int openError(const std::string& dir, const std::string& name) {
   pc::HostDisk disk;

@@ -3,20 +3,12 @@
 #include <vector>
 
 #include "../support/files.h"
+#include "../support/line_records.h"
 #include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
 
+using testing_support::records;
 using testing_support::TempDir;
-
-namespace {
-
-std::vector<std::string> records(tide::tidefile::LineSource& src) {
-  std::vector<std::string> out;
-  while (!src.atEnd()) out.push_back(src.readLine());
-  return out;
-}
-
-}  // namespace
 
 TEST(TideFileReader, LineEndsAndTheDosEndMark) {
   using V = std::vector<std::string>;

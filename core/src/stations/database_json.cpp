@@ -12,11 +12,7 @@ namespace {
 void readDatabaseJson(const json& record, Station& station, std::vector<RawConstituent>& raw,
                       const std::string& source) {
   station.format = StationFormat::databaseJson;
-  station.name = optionalString(record, "name", source, "");
-  station.id = optionalString(record, "id", source, "");
-  readKindAndType(record, station, source);
-  readPosition(record, station, source, Position::both);
-  station.timezone = optionalString(record, "timezone", source, "");
+  readIdentity(record, station, source, false, Position::both);
   readDatums(record, station, source);
   // The record's heights are about its own zero, MSL among its datums: that is Z0.
   if (const auto msl = station.datums.find("MSL"); msl != station.datums.end())

@@ -234,6 +234,16 @@ void readKindAndType(const json& record, Station& station, const std::string& so
   refuseUnpredictable(station, source);
 }
 
+void readIdentity(const json& record, Station& station, const std::string& source,
+                  bool nameRequired, Position position) {
+  station.name = nameRequired ? requiredString(record, "name", source, "")
+                              : optionalString(record, "name", source, "");
+  station.id = optionalString(record, "id", source, "");
+  readKindAndType(record, station, source);
+  readPosition(record, station, source, position);
+  station.timezone = optionalString(record, "timezone", source, "");
+}
+
 std::vector<RawConstituent> suiteJsonConstituents(const json& list, bool local,
                                                   const std::string& source) {
   std::vector<RawConstituent> raw;

@@ -11,12 +11,8 @@ namespace {
 void readSuiteJson(const json& doc, Station& station, std::vector<RawConstituent>& raw,
                    const std::string& source) {
   station.format = StationFormat::suiteJson;
-  station.name = requiredString(doc, "name", source, "");
-  station.id = optionalString(doc, "id", source, "");
-  readKindAndType(doc, station, source);
   // The latitude the nodal factors need; the longitude is the user's to give.
-  readPosition(doc, station, source, Position::latitude);
-  station.timezone = optionalString(doc, "timezone", source, "");
+  readIdentity(doc, station, source, true, Position::latitude);
   if (const auto units = optionalString(doc, "units", source, ""); !units.empty())
     station.unit = unitOf(units, source, "units");
   if (const auto nodal = optionalString(doc, "nodal", source, ""); !nodal.empty())
