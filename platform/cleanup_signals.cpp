@@ -86,15 +86,20 @@ CleanupSignals::CleanupSignals() {
   sa.sa_sigaction = onEndingSignal;
   sa.sa_mask = endingSet();
   sa.sa_flags = SA_SIGINFO | SA_ONSTACK;  // a fault of an overflowing stack on its own stack
-  auto guard = [&](int sig) {
+  // A signal sent from outside is taken over only where its default action would end the
+  // process: a handler the process set up (a host's timer on SIGALRM) keeps the signal. A
+  // fault is taken over whatever handler it has, which gets it back (onEndingSignal).
+  auto guard = [&](int sig, bool fault) {
     if (sig <= 0 || sig >= NSIG || set_[sig]) return;
     if (::sigaction(sig, nullptr, &saved_[sig]) != 0) return;
     set_[sig] = true;
-    if (saved_[sig].sa_handler != SIG_IGN) ::sigaction(sig, &sa, nullptr);
+    const bool byDefault =
+        (saved_[sig].sa_flags & SA_SIGINFO) == 0 && saved_[sig].sa_handler == SIG_DFL;
+    if (fault ? saved_[sig].sa_handler != SIG_IGN : byDefault) ::sigaction(sig, &sa, nullptr);
   };
   gSaved = saved_;
-  eachEndingSignal(guard);
-  for (int sig : kFaultSignals) guard(sig);
+  eachEndingSignal([&](int sig) { guard(sig, false); });
+  for (int sig : kFaultSignals) guard(sig, true);
   if (::sigaction(SIGXFSZ, nullptr, &saved_[SIGXFSZ]) == 0) {
     set_[SIGXFSZ] = true;
     struct sigaction ignore {};
