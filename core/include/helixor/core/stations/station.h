@@ -47,11 +47,32 @@ enum class StationKind { tide, current };
 
 // A subordinate station's offsets from its reference station, as the record gives them
 // (the fields it leaves out unset). Read and kept; the prediction does not apply them yet.
+// For a current station "high" is the maximum flood and "low" the maximum ebb, the
+// heights are speed ratios or differences, and the slack times are offsets of their own.
 struct StationOffsets {
   std::string reference;                        // the reference station's id or name
   std::optional<double> highTime, lowTime;      // minutes added to the reference's times
   std::optional<double> highHeight, lowHeight;  // a ratio or a height, as heightType says
   std::string heightType;                       // "ratio", "fixed" or as the record says
+  // A current's slack before flood and before ebb: minutes added to the reference's.
+  std::optional<double> floodBeginsTime, ebbBeginsTime;
+};
+
+// What a current station's record says beyond its constituents (which are those of the
+// speed along the major (flood) axis). Directions in degrees true, towards which the water
+// flows; speeds in the station's current units (Station::currentUnits).
+struct StationCurrent {
+  std::optional<double> floodDirection, ebbDirection;  // degrees true, towards
+  double meanFlow = 0;        // the mean flow along the flood axis, positive in flood
+  double meanFlowAcross = 0;  // the mean flow along the minor axis (90 degrees to the left
+                              // of flood, anticlockwise), where the record gives one
+  // The constituents of the speed along the minor axis (a rotary current); empty for a
+  // reversing current given along its major axis only.
+  std::vector<StationConstant> minor;
+  // A hydraulic current whose constants are of the speed's square with its sign (knots
+  // squared): the prediction is sign(x) sqrt(|x|).
+  bool squared = false;
+  std::string depth;  // the depth or bin the record is of ("5" of noaa/COD0911@5), or empty
 };
 
 // A constituent of the file that the prediction goes on without, and why.
@@ -80,6 +101,8 @@ struct Station {
   // A subordinate station's offsets; absent for a reference station.
   std::optional<StationOffsets> offsets;
   std::string currentUnits;  // a current station's speed unit as the record names it
+  // A current station's axes, mean flow and minor-axis constants; absent for a tide.
+  std::optional<StationCurrent> current;
 };
 
 // Given a phase lag g referred to the standard time of the meridian S (degrees east) and
