@@ -1,0 +1,100 @@
+#include "helixor/core/events/secondary_ports.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "helixor/core/time/time_text.h"
+
+namespace tide {
+
+namespace {
+
+constexpr double kMinutesPerDay = 1440.0;
+
+// "2024-03-09T12:00:00Z" of a Julian day UT, to the second.
+std::string timeText(double jd) {
+  const double day = std::floor(jd - 0.5) + 0.5;
+  const auto us = static_cast<int64_t>(std::llround((jd - day) * 86400.0) * 1000000);
+  return clockTextOf(day, us) + "Z";
+}
+
+}  // namespace
+
+const char* heightOffsetKindName(HeightOffsetKind kind) {
+  return kind == HeightOffsetKind::ratio ? "ratio" : "difference";
+}
+
+TideExtreme offsetExtreme(const TideExtreme& e, const SecondaryOffsets& o) {
+  TideExtreme s = e;
+  s.jd += (e.high ? o.highMinutes : o.lowMinutes) / kMinutesPerDay;
+  const double by = e.high ? o.high : o.low;
+  s.height = o.kind == HeightOffsetKind::ratio ? e.height * by : e.height + by;
+  return s;
+}
+
+SecondaryCurve::SecondaryCurve(TidePredictor reference, const SecondaryOffsets& offsets,
+                               double startJd, double endJd, const ExtremeOptions& extremes)
+    : reference_(std::move(reference)), offsets_(offsets) {
+  const double margin =
+      1.0 +
+      std::max(std::fabs(offsets.highMinutes), std::fabs(offsets.lowMinutes)) / kMinutesPerDay;
+  reference_extremes_ = tide::extremes(reference_, startJd - margin, endJd + margin, extremes);
+  if (reference_extremes_.size() < 2)
+    throw std::invalid_argument(
+        "the reference station has fewer than two high and low waters "
+        "about the span, so no secondary port's tide between them");
+  secondary_extremes_.reserve(reference_extremes_.size());
+  for (const TideExtreme& e : reference_extremes_) {
+    const TideExtreme s = offsetExtreme(e, offsets_);
+    if (!secondary_extremes_.empty() && !(s.jd > secondary_extremes_.back().jd)) {
+      const TideExtreme& b = secondary_extremes_.back();
+      throw std::invalid_argument(
+          "the time offsets put the secondary port's " + std::string(s.high ? "high" : "low") +
+          " water at " + timeText(s.jd) + ", not after its " + (b.high ? "high" : "low") +
+          " water at " + timeText(b.jd) + ": the offsets do not fit this reference's tide");
+    }
+    secondary_extremes_.push_back(s);
+  }
+}
+
+void SecondaryCurve::extremes(double startJd, double endJd, const ExtremeSink& sink) const {
+  for (const TideExtreme& s : secondary_extremes_)
+    if (s.jd > startJd && s.jd < endJd) sink(s);
+}
+
+double SecondaryCurve::heightAt(double jd) const {
+  const auto after = std::upper_bound(secondary_extremes_.begin(), secondary_extremes_.end(), jd,
+                                      [](double t, const TideExtreme& e) { return t < e.jd; });
+  if (after == secondary_extremes_.begin() || after == secondary_extremes_.end())
+    throw std::out_of_range("the instant " + timeText(jd) +
+                            " lies outside the span of the secondary port's curve");
+  const auto k = static_cast<size_t>(after - secondary_extremes_.begin());
+  const TideExtreme &s1 = secondary_extremes_[k - 1], &s2 = secondary_extremes_[k];
+  const TideExtreme &r1 = reference_extremes_[k - 1], &r2 = reference_extremes_[k];
+  const double w = (jd - s1.jd) / (s2.jd - s1.jd);
+  const double tau = r1.jd + w * (r2.jd - r1.jd);
+  const double h = reference_.heightAt(tau);
+  // Two events of one height (a double high water's pair, say): the offset of either.
+  if (r2.height == r1.height) return s1.height + (h - r1.height);
+  return s1.height + (h - r1.height) * (s2.height - s1.height) / (r2.height - r1.height);
+}
+
+void SecondaryCurve::predict(const TimeGrid& grid, const ValueBlockSink& sink) const {
+  constexpr int64_t kBlock = 4096;
+  std::vector<double> t, h;
+  for (int64_t i = 0; i < grid.count; i += kBlock) {
+    const int64_t n = std::min(kBlock, grid.count - i);
+    t.resize(static_cast<size_t>(n));
+    h.resize(static_cast<size_t>(n));
+    for (int64_t j = 0; j < n; ++j) {
+      t[static_cast<size_t>(j)] = grid.timeOf(i + j);
+      h[static_cast<size_t>(j)] = heightAt(t[static_cast<size_t>(j)]);
+    }
+    sink(t, h);
+  }
+}
+
+}  // namespace tide
