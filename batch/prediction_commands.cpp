@@ -26,6 +26,7 @@
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/usecases/find_station.h"
+#include "helixor/core/usecases/station_curve.h"
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 #include "platform/exit_status.h"
@@ -83,13 +84,19 @@ struct Setup {
   std::string dataDirectory;
   tide::ConstituentModel model;
   Station station;
+  // The station with, for a subordinate, its reference, in the heights' unit.
+  tide::StationToPredict target;
   std::string stationSource;               // --station's file, or "standard input" for "-"
   tide::StationPredictionOptions options;  // the station's prediction as the user asks it
   std::string nodal;                       // its name
   std::string reference;                   // "MSL" or the datum's name
   double datumHeight = 0;                  // above the station datum, taken off every height
+  std::string method;                      // how the heights are made (StationCurve::method)
+  std::string referenceStation;            // a subordinate's reference station, or empty
   TimeZone zone;                           // of the times in and out
   bool strict = false;
+  bool tideTable = false;   // heights above the chart datum by default
+  bool chartDatum = false;  // the heights are above the chart datum as such (by default, "chart")
 };
 
 tide::Nodal conventionOf(const std::string& name) {
@@ -119,6 +126,38 @@ Instant timeOption(const Values& v, const std::string& option, const TimeZone& z
   }
 }
 
+// A datum or convention the station cannot be predicted with, in the command's words.
+[[noreturn]] void optionRefused(const Setup& s, const tide::StationOptionError& e) {
+  const std::string& path = s.stationSource;
+  const std::string levels =
+      e.levels().empty() ? " (it gives none)" : " (it gives " + e.levels() + ")";
+  switch (e.kind()) {
+    case tide::StationOptionError::Kind::satellitesWithoutLatitude:
+      throw UsageError{
+          "--nodal satellites takes the latitude factors at the station's "
+          "latitude, and " +
+          path + " gives none"};
+    case tide::StationOptionError::Kind::datumNotALevel:
+      throw UsageError{"--datum " + e.datum() + " is " + e.why() +
+                       ", not a level that heights can be given above: a datum of " + path +
+                       " is one of its levels" + levels};
+    case tide::StationOptionError::Kind::unknownDatum:
+      if (s.station.offsets)
+        throw UsageError{"--datum " + e.datum() + ": the heights of " + path +
+                         ", a subordinate station, are above its chart datum (" + e.levels() +
+                         ") only"};
+      throw UsageError{"--datum " + e.datum() + " is not a datum of " + path + levels};
+    case tide::StationOptionError::Kind::noChartDatum:
+      throw UsageError{"--datum " + e.datum() + ": " + path + " names no chart datum" +
+                       (s.station.chartDatum.empty()
+                            ? std::string()
+                            : " among its datums (its chart datum " + s.station.chartDatum +
+                                  " is none of them)") +
+                       levels};
+  }
+  throw e;
+}
+
 void readSetup(Setup& s, bool takesDatum) {
   const Values& v = s.values;
   s.format = formatOf(v);
@@ -133,47 +172,51 @@ void readSetup(Setup& s, bool takesDatum) {
   const std::string& path = s.stationSource;
   try {
     const StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}};
-    // No catalogue yet: the station is the file the option names.
-    s.station = tide::findStation(nullptr, given, [&](const std::string& file) {
-      return file == "-" ? readStationStandardInput(s.model, read)
-                         : readStationFile(file, s.model, read);
+    std::unique_ptr<tide::StationSource> catalogue;
+    if (v.count("--catalogue")) catalogue = readCatalogueFile(v.at("--catalogue"), s.model, read);
+    s.station = findStationNamed(catalogue.get(), given, s.model, read);
+    s.target = tide::resolveReference(s.station, [&](const std::string& reference) {
+      return findStationNamed(catalogue.get(), reference, s.model, read);
     });
   } catch (const StationFileError& e) {
     throw StationRefused{e.what()};
   }
+  if (v.count("--units")) {
+    const std::string u = v.at("--units");
+    if (u != "m" && u != "ft") throw UsageError{"--units must be m or ft, not '" + u + "'"};
+    s.target = tide::inUnit(std::move(s.target), u == "m" ? HeightUnit::metres : HeightUnit::feet);
+  }
+  s.station = s.target.station;
+  // The constants predicted: the station's own, or a subordinate's reference's.
+  const Station& constants = s.target.reference ? *s.target.reference : s.station;
   const std::string unit = heightUnitName(s.station.unit);
-  for (const SkippedConstituent& k : s.station.skipped)
+  for (const SkippedConstituent& k : constants.skipped)
     tell(s.program, "skipped " + k.name + " (amplitude " + shortestNumber(k.amplitude) + " " +
                         unit + "): " + k.reason);
-  if (s.station.constituents.empty())
+  if (constants.constituents.empty())
     throw StationRefused{path + ": no constituent the prediction can use"};
   const std::string nodal = optional(v, "--nodal");
-  s.nodal = !nodal.empty() ? nodal : s.station.nodal.value_or("formulas");
+  s.nodal = !nodal.empty() ? nodal : constants.nodal.value_or("formulas");
   tide::StationPredictionOptions& options = s.options;
   options.nodal = conventionOf(s.nodal);
   options.pace = paceOf(optional(v, "--pace"));
-  if (takesDatum && v.count("--datum")) options.datum = v.at("--datum");
   try {
-    const tide::StationPrediction p = tide::stationPrediction(s.station, options);
-    s.reference = p.reference;
-    s.datumHeight = p.datumHeight;
-  } catch (const tide::StationOptionError& e) {
-    const std::string levels =
-        e.levels().empty() ? " (it gives none)" : " (it gives " + e.levels() + ")";
-    switch (e.kind()) {
-      case tide::StationOptionError::Kind::satellitesWithoutLatitude:
-        throw UsageError{
-            "--nodal satellites takes the latitude factors at the station's "
-            "latitude, and " +
-            path + " gives none"};
-      case tide::StationOptionError::Kind::datumNotALevel:
-        throw UsageError{"--datum " + e.datum() + " is " + e.why() +
-                         ", not a level that heights can be given above: a datum of " + path +
-                         " is one of its levels" + levels};
-      case tide::StationOptionError::Kind::unknownDatum:
-        throw UsageError{"--datum " + e.datum() + " is not a datum of " + path + levels};
+    if (takesDatum && v.count("--datum")) {
+      options.datum = tide::datumNamed(s.station, v.at("--datum"));
+      s.chartDatum = v.at("--datum") == "chart";
+    } else if (s.tideTable) {
+      options.datum = tide::tableDatum(s.station);
+      s.chartDatum = options.datum.has_value();
     }
-    throw;
+    // A subordinate's heights are above its chart datum whatever is asked.
+    if (s.station.offsets) s.chartDatum = true;
+    if (!s.station.offsets) {
+      const tide::StationPrediction p = tide::stationPrediction(s.station, options);
+      s.reference = p.reference;
+      s.datumHeight = p.datumHeight;
+    }
+  } catch (const tide::StationOptionError& e) {
+    optionRefused(s, e);
   }
   if (v.count("--tz")) s.zone = zoneOption(v.at("--tz"));
 }
@@ -187,12 +230,33 @@ auto withStationPredictor(const Setup& s, Job job) {
     throw UsageError{std::string("--nodal satellites at the station's latitude: ") + e.what()};
   } catch (const tide::StationPredictorError& e) {
     throw StationRefused{s.stationSource + ": " + e.what()};
+  } catch (const tide::StationOptionError& e) {
+    optionRefused(s, e);
+  } catch (const StationFileError& e) {
+    throw StationRefused{s.stationSource + ": " + e.what()};
   }
 }
 
-tide::TidePredictor predictorOf(const Setup& s, double startJd, double endJd) {
-  return withStationPredictor(
-      s, [&] { return tide::stationPredictor(s.model, s.station, s.options, startJd, endJd); });
+// The station's curve over the span; its reference and method kept for the headings.
+std::unique_ptr<tide::StationCurve> curveOf(Setup& s, double startJd, double endJd) {
+  auto curve = withStationPredictor(s, [&] {
+    try {
+      return std::make_unique<tide::StationCurve>(s.model, s.target, s.options, startJd, endJd);
+    } catch (const tide::StationPredictorError&) {
+      throw;
+    } catch (const tide::StationOptionError&) {
+      throw;
+    } catch (const tide::LatitudeAtEquator&) {
+      throw;
+    } catch (const std::invalid_argument& e) {
+      // A subordinate's offsets that its reference's tide does not fit.
+      throw StationRefused{s.stationSource + ": " + e.what()};
+    }
+  });
+  s.reference = curve->reference();
+  s.method = curve->method();
+  s.referenceStation = curve->referenceStation();
+  return curve;
 }
 
 std::string stationTitle(const Setup& s) {
@@ -201,13 +265,22 @@ std::string stationTitle(const Setup& s) {
 }
 
 std::string referenceText(const Setup& s) {
-  return s.reference == "MSL" ? "mean sea level" : s.reference;
+  if (s.reference == "MSL") return "mean sea level";
+  if (s.chartDatum) return s.reference + " (chart datum)";
+  return s.reference;
+}
+
+// For a subordinate station: the line that names its reference and the method.
+std::string methodLine(const Setup& s) {
+  return s.referenceStation.empty() ? std::string() : "Secondary port: " + s.method + "\n";
 }
 
 void jsonHead(JsonWriter& j, const Setup& s) {
   j.key("station").value(stationTitle(s)).key("units").value(heightUnitName(s.station.unit));
   j.key("datum").value(s.reference).key("time_zone").value(s.zone.name());
   j.key("nodal").value(s.nodal);
+  if (!s.referenceStation.empty())
+    j.key("reference_station").value(s.referenceStation).key("method").value(s.method);
 }
 
 // Output written in pieces: a file complete or absent.
@@ -249,7 +322,7 @@ PlotSize plotSizeOf(const Values& v) {
 }
 
 // The plot, placed beside the output once the output is whole.
-void drawPlot(const Setup& s, const tide::TidePredictor& p, const std::vector<pc::PlotPoint>& pts,
+void drawPlot(const Setup& s, const tide::StationCurve& p, const std::vector<pc::PlotPoint>& pts,
               double startJd, double endJd, const std::string& path, const PlotSize& size,
               lib::BatchOutput& output) {
   pc::CurvePlot plot;
@@ -259,7 +332,7 @@ void drawPlot(const Setup& s, const tide::TidePredictor& p, const std::vector<pc
   plot.valueUnits = unit;
   plot.timeLabel = "Time (" + s.zone.name() + ")";
   plot.series.push_back({stationTitle(s), pts});
-  for (const tide::TideExtreme& e : tide::extremes(p, startJd, endJd))
+  for (const tide::TideExtreme& e : p.extremes(startJd, endJd))
     plot.markers.push_back({tide::unixSecondsOfJulianDay(e.jd), e.height, e.high});
   if (!s.zone.isUtc()) {
     const TimeZone zone = s.zone;
@@ -320,7 +393,8 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
   const PlotSize size = plotSizeOf(v);
   if (!plotPath.empty() && static_cast<double>(grid.count) > kMaxPlotPoints)
     throw UsageError{"--plot draws at most 2,000,000 points: take a longer --step"};
-  const tide::TidePredictor p = predictorOf(s, startJd, endJd);
+  const std::unique_ptr<tide::StationCurve> curve = curveOf(s, startJd, endJd);
+  const tide::StationCurve& p = *curve;
   std::string reason;
   if (!output.begin(reason)) throw pc::StartupFailure(reason);
   Pieces out{output, {}};
@@ -335,7 +409,8 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
   }
   if (s.format == Format::text)
     out.put(stationTitle(s) + ": heights in " + heightUnitName(s.station.unit) + " above " +
-            referenceText(s) + ", times in " + s.zone.name() + " (nodal " + s.nodal + ")\n");
+            referenceText(s) + ", times in " + s.zone.name() + " (nodal " + s.nodal + ")\n" +
+            methodLine(s));
   auto row = [&](double jd, double h) {
     const std::string time = formatInZone(instantOfJulianDay(jd), s.zone);
     if (!std::isfinite(h)) requireFinite(h, "the height at " + time);
@@ -413,15 +488,15 @@ int runExtremes(Setup& s, lib::BatchOutput& output) {
     }
     if (s.format == Format::text)
       out.put(stationTitle(s) + ": high and low waters in " + heightUnitName(s.station.unit) +
-              " above " + referenceText(s) + ", times in " + s.zone.name() + "\n");
+              " above " + referenceText(s) + ", times in " + s.zone.name() + "\n" + methodLine(s));
   };
   bool first = true;
+  const std::unique_ptr<tide::StationCurve> curve = curveOf(s, startJd, endJd);
   withStationPredictor(s, [&] {
-    tide::stationExtremes(s.model, s.station, s.options, startJd, endJd,
-                          [&](const tide::TideExtreme& e) {
-                            if (!begun) begin();
-                            out.put(extremeRow(s, e, first));
-                          });
+    curve->extremes(startJd, endJd, [&](const tide::TideExtreme& e) {
+      if (!begun) begin();
+      out.put(extremeRow(s, e, first));
+    });
   });
   if (!begun) begin();
   if (s.format == Format::json) out.put("]}\n");
@@ -491,8 +566,9 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
   checkSpan(startJd, endJd,
             std::string(month ? "--month" : "--year") + ": the table in " + s.zone.name());
   // At most a year, about 1,400 high and low waters: held to group them by day.
-  const std::vector<tide::TideExtreme> all = withStationPredictor(
-      s, [&] { return tide::stationExtremes(s.model, s.station, s.options, startJd, endJd); });
+  const std::unique_ptr<tide::StationCurve> curve = curveOf(s, startJd, endJd);
+  const std::vector<tide::TideExtreme> all =
+      withStationPredictor(s, [&] { return curve->extremes(startJd, endJd); });
   const std::string unit = heightUnitName(s.station.unit);
   std::string text;
   JsonWriter j;
@@ -504,7 +580,8 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
   }
   if (s.format == Format::text) {
     text = "Tide table: " + stationTitle(s) + "\nHeights in " + unit + " above " +
-           referenceText(s) + "; times in " + s.zone.name() + zoneNote(s.zone, y) + "\n";
+           referenceText(s) + "; times in " + s.zone.name() + zoneNote(s.zone, y) + "\n" +
+           methodLine(s);
   }
   std::string day, monthShown;
   static const char* kMonths[] = {"January",   "February", "March",    "April",
@@ -567,7 +644,7 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
   options.pace = s.options.pace;
   const tide::StationDatums datums = withStationPredictor(s, [&] {
     try {
-      return tide::stationDatums(s.model, s.station, first, 19, options);
+      return tide::stationDatums(s.model, s.target, first, 19, options);
     } catch (const tide::DatumSpanError& e) {
       throw UsageError{std::string("--from-year: ") + e.what()};
     }
@@ -578,6 +655,17 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
                                                  {"HAT", d.HAT},   {"LAT", d.LAT}};
   const std::string unit = heightUnitName(s.station.unit);
   const std::string span = std::to_string(first) + "-" + std::to_string(first + 18);
+  // A subordinate's heights are above its chart datum, its mean level the computed MSL.
+  std::string zero = "station datum";
+  double z0 = s.station.z0;
+  if (s.station.offsets) {
+    const tide::StationCurve named(s.model, s.target, s.options, datums.span.startJd,
+                                   datums.span.startJd + 3);
+    s.method = named.method();
+    s.referenceStation = named.referenceStation();
+    zero = named.reference();
+    z0 = d.MSL;
+  }
   std::string text;
   if (s.format == Format::csv) {
     text = "datum,computed,published\n";
@@ -592,8 +680,10 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
   } else if (s.format == Format::json) {
     JsonWriter j;
     j.beginObject().key("station").value(stationTitle(s)).key("units").value(unit);
-    j.key("reference").value("station datum").key("z0").value(s.station.z0);
+    j.key("reference").value(zero).key("z0").value(z0);
     j.key("nodal").value(s.nodal).key("from_year").value(first).key("to_year").value(first + 18);
+    if (!s.referenceStation.empty())
+      j.key("reference_station").value(s.referenceStation).key("method").value(s.method);
     j.key("datums").beginArray();
     for (const auto& [name, value] : rows) {
       auto it = datums.published.find(name);
@@ -608,9 +698,14 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
     text = j.text();
   } else {
     text = "Tidal datums of " + stationTitle(s) + " from the prediction of " + span + " (nodal " +
-           s.nodal + ")\nHeights in " + unit +
-           " above the station datum, the zero of the file's heights (mean sea level Z0 = " +
-           fixedNumber(s.station.z0, 3) + " above it)\n\nDatum    Computed   Published\n";
+           s.nodal + ")\n" +
+           (s.station.offsets
+                ? "Heights in " + unit + " above " + zero + " (chart datum)\n" + methodLine(s)
+                : "Heights in " + unit +
+                      " above the station datum, the zero of the file's heights (mean sea level "
+                      "Z0 = " +
+                      fixedNumber(s.station.z0, 3) + " above it)\n") +
+           "\nDatum    Computed   Published\n";
     for (const auto& [name, value] : rows) {
       auto it = datums.published.find(name);
       char line[16];
@@ -739,8 +834,8 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
       } else {
         ++it;
       }
-    std::vector<std::string> known = {"--data",   "--station", "--format",
-                                      "--output", "--nodal",   "--pace"};
+    std::vector<std::string> known = {"--data",  "--station", "--format", "--output",
+                                      "--nodal", "--pace",    "--units",  "--catalogue"};
     if (command == "predict")
       known.insert(known.end(), {"--from", "--to", "--step", "--at", "--datum", "--tz", "--plot",
                                  "--plot-size"});
@@ -759,6 +854,7 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
     s.values = std::move(options.values);
     for (const auto& [name, value] : s.values)
       if (value.empty()) throw UsageError{name + " needs a value"};
+    s.tideTable = command == "tide-table";
     readSetup(s, command != "datums");
     for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"})
       output.readsDataFile(s.dataDirectory, name);

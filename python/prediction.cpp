@@ -20,6 +20,7 @@
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/time/instants.h"
 #include "helixor/core/usecases/data_set.h"
+#include "helixor/core/usecases/station_curve.h"
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 #include "python/blocks.h"
@@ -39,10 +40,13 @@ namespace py = pybind11;
 namespace pyhelixor {
 namespace {
 
-// A station and the constituent model its indices refer to.
+// A station and the constituent model its indices refer to; a subordinate with its
+// reference station.
 struct PyStation {
   tide::Station station;
   std::shared_ptr<const ConstituentModel> model;
+  std::optional<tide::Station> reference;
+  tide::StationToPredict target() const { return {station, reference}; }
 };
 
 std::shared_ptr<const ConstituentModel> libraryModel(py::handle data) {
@@ -72,19 +76,53 @@ void warnSkipped(const tide::Station& s, const std::string& source) {
   if (PyErr_WarnEx(category.ptr(), text.c_str(), 2) != 0) throw py::error_already_set();
 }
 
+std::string textArgument(py::handle value, const char* what, const char* choices);
+
+// A subordinate's reference (a helixor.Station, or None) and the unit asked for ("m", "ft"
+// or None for the station's own) applied to the station read.
+void resolveStation(PyStation& s, py::handle reference, py::handle units) {
+  std::optional<tide::Station> given;
+  if (!reference.is_none()) {
+    if (!py::isinstance<PyStation>(reference))
+      throw py::value_error("reference: a helixor.Station (the subordinate's reference) or None");
+    const PyStation& r = reference.cast<const PyStation&>();
+    if (r.model != s.model)
+      throw py::value_error("reference: a station read with the same data directory is needed");
+    given = r.station;
+  }
+  if (given && !s.station.offsets)
+    throw py::value_error("reference: the station is no subordinate station");
+  // A tide::StationFileError becomes helixor.StationFileError (a ValueError).
+  tide::StationToPredict t = tide::resolveReference(s.station, [&](const std::string& name) {
+    if (!given)
+      throw tide::StationFileError("give it as reference=helixor.read_station(...) for " + name);
+    return *given;
+  });
+  if (!units.is_none()) {
+    const std::string u = textArgument(units, "units", "\"m\", \"ft\" or None");
+    if (u != "m" && u != "ft")
+      throw py::value_error("units: \"" + u + "\" is not one of \"m\", \"ft\" or None");
+    t = tide::inUnit(std::move(t), u == "m" ? tide::HeightUnit::metres : tide::HeightUnit::feet);
+  }
+  s.station = std::move(t.station);
+  s.reference = std::move(t.reference);
+}
+
 PyStation stationOfText(const std::string& text, const std::string& source, bool strict,
-                        py::handle data) {
+                        py::handle data, py::handle reference, py::handle units) {
   PyStation s;
   s.model = libraryModel(data);
   tide::StationReadOptions options;
   options.strict = strict;
   // A tide::StationFileError becomes helixor.StationFileError (a ValueError).
   s.station = tide::readStationText(text, source, *s.model, options);
+  resolveStation(s, reference, units);
   warnSkipped(s.station, source);
   return s;
 }
 
-PyStation stationOfRecord(py::handle record, py::handle strict, py::handle data) {
+PyStation stationOfRecord(py::handle record, py::handle strict, py::handle data,
+                          py::handle reference, py::handle units) {
   if (!py::isinstance<py::dict>(record))
     throw py::value_error(
         "record: a dict is needed ({\"name\", \"latitude\", \"longitude\", \"constituents\": "
@@ -98,7 +136,7 @@ PyStation stationOfRecord(py::handle record, py::handle strict, py::handle data)
   } catch (py::error_already_set& e) {
     throw py::value_error(std::string("record: not a JSON record: ") + e.what());
   }
-  return stationOfText(text, "station record", isStrict, data);
+  return stationOfText(text, "station record", isStrict, data, reference, units);
 }
 
 // The text of the station file at path (`name`, its bytes): FileNotFoundError,
@@ -149,7 +187,8 @@ std::string stationFileText(py::handle path, const std::string& name) {
   return text;
 }
 
-PyStation readStation(py::handle path, py::handle strict, py::handle data) {
+PyStation readStation(py::handle path, py::handle strict, py::handle data, py::handle reference,
+                      py::handle units) {
   const bool isStrict = flagOf(strict, "strict");
   if (!py::isinstance<py::str>(path) && !py::isinstance<py::bytes>(path) &&
       !py::hasattr(path, "__fspath__"))
@@ -159,7 +198,7 @@ PyStation readStation(py::handle path, py::handle strict, py::handle data) {
     // As open() says it.
     throw py::value_error("path: the file name holds a NUL character");
   const std::string text = stationFileText(path, name);
-  return stationOfText(text, name, isStrict, data);
+  return stationOfText(text, name, isStrict, data, reference, units);
 }
 
 std::string textArgument(py::handle value, const char* what, const char* choices) {
@@ -173,8 +212,14 @@ struct Convention {
   FactorPace pace = FactorPace::everyTime;
 };
 
-Convention conventionOf(const PyStation& s, py::handle nodal, py::handle pace) {
+// The station whose constants are predicted: a subordinate's reference, else the station.
+const tide::Station& constantsOf(const PyStation& s) {
+  return s.reference ? *s.reference : s.station;
+}
+
+Convention conventionOf(const PyStation& ps, py::handle nodal, py::handle pace) {
   Convention c;
+  const PyStation s{constantsOf(ps), ps.model, std::nullopt};
   const char* nodalChoices = "\"formulas\", \"satellites\", \"omit\", \"fixed\" or None";
   std::string n = nodal.is_none() ? s.station.nodal.value_or("formulas")
                                   : textArgument(nodal, "nodal", nodalChoices);
@@ -213,11 +258,49 @@ double datumHeight(const PyStation& s, py::handle datum) {
   }
 }
 
+// The datum `datum` names: "chart" for the station's chart datum, "msl" for mean sea level
+// (none), or a datum's name.
+std::optional<std::string> datumNamed(const PyStation& s, py::handle datum) {
+  if (datum.is_none()) return std::nullopt;
+  const std::string name =
+      textArgument(datum, "datum", "a datum's name, \"chart\", \"msl\" or None");
+  try {
+    return tide::datumNamed(s.station, name);
+  } catch (const tide::StationOptionError& e) {
+    throw py::value_error(
+        "datum: \"" + name + "\": the station names no chart datum among its datums" +
+        (e.levels().empty() ? std::string("; it gives none") : "; it gives " + e.levels()));
+  }
+}
+
 // What is added to heights about the mean level to make them heights above `datum`: None
-// for none (heights about MSL); a datum's name among the station's datums.
+// for none (heights about MSL); "chart", "msl" or a datum's name among the station's datums.
 double datumOffset(const PyStation& s, py::handle datum) {
-  if (datum.is_none()) return 0;
-  return s.station.z0 - datumHeight(s, datum);
+  if (s.reference) return 0;  // a subordinate's curve is above its chart datum already
+  const std::optional<std::string> named = datumNamed(s, datum);
+  if (!named) return 0;
+  return s.station.z0 - datumHeight(s, py::str(*named));
+}
+
+// A subordinate's curve over [a, b], above its chart datum (the only datum it has).
+std::unique_ptr<tide::StationCurve> secondaryCurve(const PyStation& s, const Convention& c,
+                                                   py::handle datum, double a, double b,
+                                                   const tide::ExtremeOptions& extremes = {}) {
+  tide::StationPredictionOptions o;
+  o.nodal = c.nodal;
+  o.pace = c.pace;
+  if (!datum.is_none()) o.datum = textArgument(datum, "datum", "\"chart\" or None");
+  try {
+    return std::make_unique<tide::StationCurve>(*s.model, s.target(), o, a, b, extremes);
+  } catch (const tide::StationOptionError& e) {
+    throw py::value_error("datum: \"" + e.datum() +
+                          "\": a subordinate station's heights are above its chart datum (" +
+                          e.levels() + ") only");
+  } catch (const tide::LatitudeAtEquator& e) {
+    throw py::value_error(std::string("nodal=\"satellites\": ") + e.what());
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  }
 }
 
 // The predictor of the heights about the mean level, plus Z0.
@@ -226,7 +309,7 @@ TidePredictor predictorOf(const PyStation& s, const Convention& c, double startJ
   tide::StationPredictionOptions options;
   options.nodal = c.nodal;
   options.pace = c.pace;
-  tide::PredictionRequest request = tide::stationPrediction(s.station, options).request;
+  tide::PredictionRequest request = tide::stationPrediction(constantsOf(s), options).request;
   // Heights about the mean level, plus the Z0 asked for.
   request.Z0 = Z0;
   try {
@@ -314,8 +397,15 @@ py::array_t<double> heightsAt(const PyStation& s, py::handle times, py::handle n
   const double* j = jd.data();
   double lo = j[0], hi = j[0];
   for (py::ssize_t i = 1; i < n; ++i) lo = std::min(lo, j[i]), hi = std::max(hi, j[i]);
-  const TidePredictor p = predictorOf(s, c, lo, hi);
   double* h = heights.mutable_data();
+  if (s.reference) {
+    const auto curve = secondaryCurve(s, c, datum, lo, hi);
+    curve->heightsAt(std::span<const double>(j, static_cast<size_t>(n)),
+                     std::span<double>(h, static_cast<size_t>(n)));
+    requireFiniteHeights(j, h, n);
+    return heights;
+  }
+  const TidePredictor p = predictorOf(s, c, lo, hi);
   if (const std::optional<tide::TimeGrid> grid = regularGrid(j, n)) {
     gridHeights(p, *grid, t, h);
   } else if (inBlocks(n, t, [&](py::ssize_t first, py::ssize_t last) {
@@ -365,11 +455,16 @@ py::dict predictGrid(const PyStation& s, py::handle start, py::handle end, py::h
   const double offset = datumOffset(s, datum);
   const unsigned t = threadCount(threads);
   tide::TimeGrid grid{a, minutes / 60.0, static_cast<int64_t>(points)};
-  const TidePredictor p = predictorOf(s, c, a, grid.timeOf(grid.count - 1));
   std::vector<double> jd(static_cast<size_t>(grid.count));
   for (int64_t i = 0; i < grid.count; ++i) jd[static_cast<size_t>(i)] = grid.timeOf(i);
   py::array_t<double> heights(static_cast<py::ssize_t>(grid.count));
-  gridHeights(p, grid, t, heights.mutable_data());
+  if (s.reference) {
+    const auto curve = secondaryCurve(s, c, datum, a, grid.timeOf(grid.count - 1));
+    curve->heightsAt(jd, std::span<double>(heights.mutable_data(), jd.size()));
+  } else {
+    const TidePredictor p = predictorOf(s, c, a, grid.timeOf(grid.count - 1));
+    gridHeights(p, grid, t, heights.mutable_data());
+  }
   if (offset != 0)
     for (int64_t i = 0; i < grid.count; ++i) heights.mutable_data()[i] += offset;
   requireFiniteHeights(jd.data(), heights.data(), static_cast<py::ssize_t>(grid.count));
@@ -398,24 +493,32 @@ py::dict extremesOf(const PyStation& s, py::handle start, py::handle end, py::ha
   }
   std::vector<double> jd, height;
   std::vector<std::string> type;
-  try {
-    py::gil_scoped_release unlocked;
-    tide::stationExtremes(
-        *s.model, s.station, prediction, a, b,
-        [&](const tide::TideExtreme& e) {
-          jd.push_back(e.jd);
-          height.push_back(e.height + offset);
-          type.push_back(e.high ? "high" : "low");
-          if (jd.size() % 1024 == 0) checkSignals();
-        },
-        options);
-  } catch (const Interrupted&) {
-    throw py::error_already_set();
-  } catch (const tide::LatitudeAtEquator& e) {
-    throw py::value_error(std::string("nodal=\"satellites\": ") + e.what());
-  } catch (const std::invalid_argument& e) {
-    throw py::value_error(e.what());
-  }
+  if (s.reference) {
+    const auto curve = secondaryCurve(s, c, datum, a, b, options);
+    curve->extremes(a, b, [&](const tide::TideExtreme& e) {
+      jd.push_back(e.jd);
+      height.push_back(e.height);
+      type.push_back(e.high ? "high" : "low");
+    });
+  } else
+    try {
+      py::gil_scoped_release unlocked;
+      tide::stationExtremes(
+          *s.model, s.station, prediction, a, b,
+          [&](const tide::TideExtreme& e) {
+            jd.push_back(e.jd);
+            height.push_back(e.height + offset);
+            type.push_back(e.high ? "high" : "low");
+            if (jd.size() % 1024 == 0) checkSignals();
+          },
+          options);
+    } catch (const Interrupted&) {
+      throw py::error_already_set();
+    } catch (const tide::LatitudeAtEquator& e) {
+      throw py::value_error(std::string("nodal=\"satellites\": ") + e.what());
+    } catch (const std::invalid_argument& e) {
+      throw py::value_error(e.what());
+    }
   requireFiniteHeights(jd.data(), height.data(), static_cast<py::ssize_t>(height.size()));
   py::dict r;
   r["jd"] = doublesOf(jd);
@@ -446,17 +549,24 @@ py::dict datumsOf(const PyStation& s, py::handle fromYear, py::handle years, py:
   const Convention c = conventionOf(s, nodal, py::str("every"));
   options.nodal = c.nodal;
   options.pace = c.pace;
-  // Above the station datum (as `helixor datums`), or above the datum asked for.
-  if (!datum.is_none()) {
-    datumHeight(s, datum);  // a datum the station lacks refused in the module's words
-    options.datum = textArgument(datum, "datum", "a datum's name or None");
+  // Above the station datum (as `helixor datums`), or above the datum asked for; a
+  // subordinate's above its chart datum.
+  if (s.reference) {
+    if (!datum.is_none()) options.datum = textArgument(datum, "datum", "\"chart\" or None");
+  } else if (const std::optional<std::string> named = datumNamed(s, datum)) {
+    datumHeight(s, py::str(*named));  // a datum the station lacks refused in the module's words
+    options.datum = named;
   }
   tide::StationDatums datums;
   try {
     py::gil_scoped_release unlocked;
-    datums = tide::stationDatums(*s.model, s.station, first, count, options);
+    datums = tide::stationDatums(*s.model, s.target(), first, count, options);
   } catch (const tide::DatumSpanError& e) {
     throw py::value_error(std::string("from_year: ") + e.what());
+  } catch (const tide::StationOptionError& e) {
+    throw py::value_error("datum: \"" + e.datum() +
+                          "\": a subordinate station's heights are above its chart datum (" +
+                          e.levels() + ") only");
   } catch (const tide::LatitudeAtEquator& e) {
     throw py::value_error(std::string("nodal=\"satellites\": ") + e.what());
   } catch (const std::invalid_argument& e) {
@@ -499,7 +609,8 @@ void definePrediction(py::module_& m) {
       PyExc_UserWarning, nullptr));
   m.attr("SkippedConstituentWarning") = warning;
 
-  py::class_<PyStation>(m, "Station", R"(Station(record, strict=False, data=None)
+  py::class_<PyStation>(m, "Station",
+                        R"(Station(record, strict=False, data=None, reference=None, units=None)
 --
 
 A station's harmonic constants, as the prediction takes them.
@@ -514,11 +625,21 @@ unless it says otherwise), a national ocean service's harmonic-constituents reco
 Each constituent's name is looked up in the suite's model (the data files' and the library
 file's constituents, their IHO names and usual aliases). A constituent the model lacks is
 skipped with a SkippedConstituentWarning naming it and its amplitude; strict=True raises
-ValueError instead. data: the data directory of the model; None for helixor.DATA_DIR.)")
-      .def(py::init([](py::handle record, py::handle strict, py::handle data) {
-             return stationOfRecord(record, strict, data);
+ValueError instead. data: the data directory of the model; None for helixor.DATA_DIR.
+
+A subordinate station (a secondary port: "type": "subordinate" and "offsets" from its
+reference station) needs reference=, the helixor.Station of its reference: its high and low
+waters are the reference's moved by its time offsets and its height ratios or differences
+(ratios of the heights above the reference's chart datum), its heights between them along
+the reference's curve with the offsets interpolated between high and low water, all above its
+chart datum. Without its reference it is refused (StationFileError).
+units: "m" or "ft" (0.3048 m to the foot) converts every height; None keeps the station's.)")
+      .def(py::init([](py::handle record, py::handle strict, py::handle data, py::handle reference,
+                       py::handle units) {
+             return stationOfRecord(record, strict, data, reference, units);
            }),
-           py::arg("record"), py::arg("strict") = false, py::arg("data") = py::none())
+           py::arg("record"), py::arg("strict") = false, py::arg("data") = py::none(),
+           py::arg("reference") = py::none(), py::arg("units") = py::none())
       .def_property_readonly("name", [](const PyStation& s) { return s.station.name; })
       .def_property_readonly("id", [](const PyStation& s) { return s.station.id; })
       .def_property_readonly("latitude",
@@ -529,6 +650,18 @@ ValueError instead. data: the data directory of the model; None for helixor.DATA
       .def_property_readonly(
           "units", [](const PyStation& s) { return tide::heightUnitName(s.station.unit); })
       .def_property_readonly("z0", [](const PyStation& s) { return s.station.z0; })
+      .def_property_readonly("chart_datum",
+                             [](const PyStation& s) {
+                               return s.station.chartDatum.empty()
+                                          ? py::object(py::none())
+                                          : py::object(py::str(s.station.chartDatum));
+                             })
+      .def_property_readonly("reference",
+                             [](const PyStation& s) {
+                               return s.reference
+                                          ? py::object(py::str(s.station.offsets->reference))
+                                          : py::object(py::none());
+                             })
       .def_property_readonly("datums", [](const PyStation& s) { return s.station.datums; })
       .def_property_readonly("nodal",
                              [](const PyStation& s) {
@@ -570,18 +703,19 @@ ValueError instead. data: the data directory of the model; None for helixor.DATA
 
   m.def(
       "read_station",
-      [](py::handle path, py::handle strict, py::handle data) {
-        return readStation(path, strict, data);
-      },
+      [](py::handle path, py::handle strict, py::handle data, py::handle reference,
+         py::handle units) { return readStation(path, strict, data, reference, units); },
       py::arg("path"), py::arg("strict") = false, py::arg("data") = py::none(),
-      R"(read_station(path, strict=False, data=None)
+      py::arg("reference") = py::none(), py::arg("units") = py::none(),
+      R"(read_station(path, strict=False, data=None, reference=None, units=None)
 --
 
 The station of a file: the suite's station file (JSON or CSV), a national ocean service's
 harmonic-constituents JSON, or an open tide database's station record (also as
 {"station": RECORD, ...}), its format found from its content. Constituents the suite's
 model lacks are skipped with a SkippedConstituentWarning naming each with its amplitude;
-strict=True raises ValueError instead. Returns a helixor.Station.
+strict=True raises ValueError instead. reference= and units= as for helixor.Station.
+Returns a helixor.Station.
 
 Raises OSError for a file that cannot be read, or that is not a regular file of at most
 4 MiB (IsADirectoryError for a directory), ValueError for a path holding a NUL character,

@@ -59,6 +59,7 @@ std::string describe(const json& record, size_t i);
 enum class Position { optional, latitude, both };
 void readPosition(const json& object, Station& station, const std::string& source,
                   Position required);
+// The record's "datums" and its "chart_datum" (the name of one of them).
 void readDatums(const json& object, Station& station, const std::string& source);
 // The record's kind and type, refused (before its units and constituents are read) where
 // the prediction cannot stand for it.

@@ -96,9 +96,16 @@ Pace = Literal["every", "daily", "interval"]
 
 class SkippedConstituentWarning(UserWarning): ...
 
+Units = Literal["m", "ft"]
+
 class Station:
     def __init__(
-        self, record: dict[str, Any], strict: bool = False, data: Path | None = None
+        self,
+        record: dict[str, Any],
+        strict: bool = False,
+        data: Path | None = None,
+        reference: "Station | None" = None,
+        units: Units | None = None,
     ) -> None: ...
     @property
     def name(self) -> str: ...
@@ -115,6 +122,10 @@ class Station:
     @property
     def z0(self) -> float: ...
     @property
+    def chart_datum(self) -> str | None: ...
+    @property
+    def reference(self) -> str | None: ...
+    @property
     def datums(self) -> dict[str, float]: ...
     @property
     def nodal(self) -> str | None: ...
@@ -125,7 +136,13 @@ class Station:
     @property
     def skipped(self) -> list[dict[str, Any]]: ...
 
-def read_station(path: Path, strict: bool = False, data: Path | None = None) -> Station: ...
+def read_station(
+    path: Path,
+    strict: bool = False,
+    data: Path | None = None,
+    reference: Station | None = None,
+    units: Units | None = None,
+) -> Station: ...
 def predict(
     station: Station,
     times: Instants,

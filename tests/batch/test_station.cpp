@@ -378,10 +378,10 @@ TEST(BadStationFiles, WhatIsNoFileIsRefusedInWordsBeforeItIsRead) {
 }
 
 // A station the prediction cannot stand for is refused in words, never predicted as
-// something else: a subordinate station (its constituents are its reference's, its offsets
-// not applied) and a current station (its constants are of a speed, not of heights). What
-// the record says of them is read and kept.
-TEST(UnpredictableStations, SubordinateAndCurrentStationsRefusedSayingWhy) {
+// something else: a current station (its constants are of a speed, not of heights), and a
+// subordinate station whose height offsets are of no known kind. What the record says of
+// them is read and kept.
+TEST(UnpredictableStations, CurrentStationsAndUnknownOffsetsRefusedSayingWhy) {
   const std::string head = R"({"name": "X", "latitude": 50, "longitude": 1, )";
   const std::string m2 = R"("constituents": [{"name": "M2", "amplitude": 1, "phase": 1}]})";
   const std::string dbM2 =
@@ -391,21 +391,16 @@ TEST(UnpredictableStations, SubordinateAndCurrentStationsRefusedSayingWhy) {
     std::vector<std::string> said;  // each in the message
   };
   const Case cases[] = {
-      {testing_support::readFile(kFixtures + "database_subordinate.json"),
-       {"bad.json", "subordinate station", "reference noaa/1612340", "-62 min at high water",
-        "-125 min at low water", "x0.8 at high water", "does not apply", "offsets"}},
       {testing_support::readFile(kFixtures + "database_current.json"),
        {"bad.json", "current station", "knots", "tide heights only", "does not predict currents"}},
       // The same in the suite's own file, a current's units refused as a current's.
       {head + R"("kind": "current", "units": "kn", )" + m2, {"current station", "kn"}},
-      {head + R"("type": "subordinate", )" + m2, {"subordinate station", "does not apply"}},
-      {head + R"("offsets": {"reference": "Honolulu", "time": {"high": 10}}, )" + dbM2,
-       {"subordinate station (reference Honolulu; times +10 min at high water, ? at low water)"}},
+      {head + R"("offsets": {"reference": "Honolulu", "height": {"high": 2, "type": "log"}}, )" +
+           dbM2,
+       {"bad.json: offsets: height offsets of type \"log\": neither ratios"}},
       {head + R"("kind": "wind", )" + m2, {"kind", "\"wind\" is neither tide nor current"}},
       {"# name: X\n# latitude: 50\n# longitude: 1\n# kind: current\nname,amplitude,phase\n",
        {"bad.json: line 4: kind: a current station"}},
-      {"# name: X\n# latitude: 50\n# longitude: 1\n# type: subordinate\nname,amplitude,phase\n",
-       {"bad.json: line 4: offsets: a subordinate station"}},
       {head + R"("type": "secondary", )" + dbM2, {"type", "neither reference nor subordinate"}},
   };
   for (const Case& c : cases) {
@@ -421,6 +416,53 @@ TEST(UnpredictableStations, SubordinateAndCurrentStationsRefusedSayingWhy) {
     EXPECT_FALSE(s.offsets);
     EXPECT_EQ(s.constituents.size(), 1u);
   }
+}
+
+// A subordinate station is read with its offsets and chart datum, in any of the forms, and
+// without constituents of its own: those an open tide database's record repeats are its
+// reference's, and the prediction takes them from the reference.
+TEST(SubordinateStations, ReadWithTheirOffsetsAndNoConstituentsOfTheirOwn) {
+  const Station db = readStationText(
+      testing_support::readFile(kFixtures + "database_subordinate.json"), "sub.json", model());
+  ASSERT_TRUE(db.offsets);
+  EXPECT_EQ(db.offsets->reference, "noaa/1612340");
+  EXPECT_EQ(db.offsets->highTime, -62);
+  EXPECT_EQ(db.offsets->lowTime, -125);
+  EXPECT_DOUBLE_EQ(*db.offsets->highHeight, 0.8);
+  EXPECT_EQ(db.offsets->heightType, "ratio");
+  EXPECT_EQ(db.chartDatum, "MLLW");
+  EXPECT_TRUE(db.constituents.empty());
+  // The suite's own file names its reference and offsets and needs no constituents.
+  const Station suite = readStationText(
+      R"({"name": "Creek", "latitude": 50, "type": "subordinate", "chart_datum": "LAT",
+          "offsets": {"reference": "Harbour", "time": {"high": 10, "low": 5},
+                      "height": {"high": 0.3, "low": -0.1, "type": "fixed"}}})",
+      "creek.json", model());
+  ASSERT_TRUE(suite.offsets);
+  EXPECT_EQ(suite.offsets->reference, "Harbour");
+  EXPECT_EQ(suite.offsets->heightType, "fixed");
+  EXPECT_EQ(tide::heightOffsetsAreRatios(*suite.offsets), false);
+  EXPECT_EQ(suite.chartDatum, "LAT");
+  // In feet its differences are converted with its heights, its ratios are not.
+  const Station metres = inMetres([&] {
+    Station s = suite;
+    s.unit = HeightUnit::feet;
+    return s;
+  }());
+  EXPECT_DOUBLE_EQ(*metres.offsets->highHeight, 0.3 * kMetresPerFoot);
+  EXPECT_DOUBLE_EQ(*inMetres([&] {
+                      Station s = db;
+                      s.unit = HeightUnit::feet;
+                      return s;
+                    }())
+                        .offsets->highHeight,
+                   0.8);
+  // The CSV form says it is subordinate in its header.
+  const Station csv = readStationText(
+      "# name: X\n# latitude: 50\n# type: subordinate\n# chart_datum: MLLW\nname,amplitude,phase\n",
+      "sub.csv", model());
+  EXPECT_TRUE(csv.offsets);
+  EXPECT_EQ(csv.chartDatum, "MLLW");
 }
 
 // The nodal convention of a station file is read by the core's one reader of the names,

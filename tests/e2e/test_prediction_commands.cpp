@@ -532,11 +532,13 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
       {"extremes --station " + kHonolulu + " --datum MN" + range, 64, "not a level"},
       {"tide-table --station " + kHonolulu + " --month 2024-03 --datum DHQ", 64, "not a level"},
       {"tide-table --station " + kHonolulu + " --month 2024-03 --datum DLQ", 64, "not a level"},
-      // A subordinate station is not its reference's tides, a current station not heights.
-      {"predict --station " + kSubordinate + " --step 1h" + range, 2, "subordinate station"},
-      {"extremes --station " + kSubordinate + range, 2, "does not apply"},
-      {"tide-table --station " + kSubordinate + " --month 2024-03", 2, "subordinate station"},
-      {"datums --station " + kSubordinate, 2, "subordinate station"},
+      // A subordinate station whose reference cannot be found is refused, never predicted
+      // from the constituents its record repeats; a current station is not heights.
+      {"predict --station " + kSubordinate + " --step 1h" + range, 2,
+       "its reference station noaa/1612340 cannot be found"},
+      {"extremes --station " + kSubordinate + range, 2, "reference station noaa/1612340"},
+      {"tide-table --station " + kSubordinate + " --month 2024-03", 2, "cannot be found"},
+      {"datums --station " + kSubordinate, 2, "subordinate station test/haleiwa (Haleiwa)"},
       {"predict --station " + kCurrent + " --step 1h" + range, 2, "current station"},
       {"extremes --station " + kCurrent + range, 2, "does not predict currents"},
       {"tide-table --station " + kCurrent + " --month 2024-03 --format text", 2, "current"},

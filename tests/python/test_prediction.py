@@ -269,17 +269,82 @@ except KeyboardInterrupt:
 
 
 @pytest.mark.parametrize("fixture, reason", [
-    ("database_subordinate.json", r"subordinate station \(reference noaa/1612340; times -62 min"),
+    ("database_subordinate.json",
+     r"subordinate station test/haleiwa \(Haleiwa\): its reference station noaa/1612340 cannot "
+     r"be found.*reference="),
     ("database_current.json", r"current station .*tide heights only"),
 ])
-def test_subordinate_and_current_stations_are_refused(helixor, source_dir, fixture, reason):
+def test_subordinate_without_reference_and_current_stations_are_refused(helixor, source_dir,
+                                                                       fixture, reason):
     # A subordinate station's constituents are its reference's: predicting them would give
-    # the reference's tides; a current station's are of a speed, not of heights.
+    # the reference's tides, so without its reference it is refused; a current station's
+    # are of a speed, not of heights.
     path = source_dir / "tests" / "batch" / "fixtures" / fixture
     with pytest.raises(ValueError, match=reason):
         helixor.read_station(path)
     with pytest.raises(ValueError, match=reason):
         helixor.Station(json.loads(path.read_text()))
+
+
+def _secondary_catalogue(source_dir):
+    path = source_dir / "tests" / "batch" / "fixtures" / "secondary_ports.json"
+    return {r["name"]: r for r in json.loads(path.read_text())}
+
+
+def test_a_secondary_port_is_its_references_tide_moved_by_its_offsets(helixor, source_dir):
+    records = _secondary_catalogue(source_dir)
+    harbour = helixor.Station(records["Harbour"])
+    creek = helixor.Station(records["Creek"], reference=harbour)
+    assert creek.reference == "test/harbour" and creek.chart_datum == "LAT"
+    ref = helixor.extremes(harbour, "2024/03/31", "2024/04/06", datum="chart")
+    sec = helixor.extremes(creek, "2024/04/01", "2024/04/05")
+    assert len(sec["jd"]) >= 14
+    for jd, h, kind in zip(sec["jd"], sec["height"], sec["type"]):
+        minutes, ratio = (35, 1.2) if kind == "high" else (-20, 0.8)
+        k = np.argmin(np.abs(ref["jd"] + minutes / 1440 - jd))
+        assert ref["type"][k] == kind
+        assert abs(ref["jd"][k] + minutes / 1440 - jd) < 1e-9
+        assert h == pytest.approx(ratio * ref["height"][k], abs=1e-12)
+    # The curve passes through them; a grid is the same curve.
+    assert np.allclose(helixor.predict(creek, sec["jd"]), sec["height"], atol=1e-9)
+    grid = helixor.predict_grid(creek, "2024/04/02", "2024/04/03", 30)
+    assert np.allclose(grid["height"], helixor.predict(creek, grid["jd"]), atol=1e-7)
+    # Its heights are above its chart datum only.
+    with pytest.raises(ValueError, match="above its chart datum"):
+        helixor.predict(creek, sec["jd"], datum="MSL")
+    # A reference given to a station that is no subordinate is refused.
+    with pytest.raises(ValueError, match="no subordinate"):
+        helixor.Station(records["Plain"], reference=harbour)
+
+
+def test_units_convert_at_the_international_foot(helixor, source_dir):
+    records = _secondary_catalogue(source_dir)
+    metres = helixor.Station(records["Harbour"])
+    feet = helixor.Station(records["Harbour"], units="ft")
+    assert metres.units == "m" and feet.units == "ft"
+    at = [2460401.5, 2460401.8, 2460402.1]
+    assert np.allclose(helixor.predict(feet, at) * 0.3048, helixor.predict(metres, at),
+                       atol=1e-12)
+    assert feet.datums["LAT"] == pytest.approx(1.5 / 0.3048)
+    # A subordinate in feet takes its reference in feet, its differences in feet.
+    quay = helixor.Station(records["Quay"], reference=metres)
+    quay_m = helixor.Station(records["Quay"], reference=metres, units="m")
+    assert quay.units == "ft" and quay_m.units == "m"
+    assert np.allclose(helixor.predict(quay, at) * 0.3048, helixor.predict(quay_m, at),
+                       atol=1e-9)
+    with pytest.raises(ValueError, match="units"):
+        helixor.Station(records["Harbour"], units="yd")
+
+
+def test_datum_chart_is_the_stations_chart_datum(helixor, source_dir):
+    records = _secondary_catalogue(source_dir)
+    harbour = helixor.Station(records["Harbour"])
+    at = [2460401.5, 2460401.8]
+    assert np.allclose(helixor.predict(harbour, at, datum="chart"),
+                       helixor.predict(harbour, at) + 1.5, atol=1e-12)
+    assert np.allclose(helixor.predict(harbour, at, datum="msl"), helixor.predict(harbour, at))
+    with pytest.raises(ValueError, match="names no chart datum"):
+        helixor.predict(helixor.Station(records["Plain"]), at, datum="chart")
 
 
 def test_intervals_and_ranges_are_no_datums(helixor, source_dir):

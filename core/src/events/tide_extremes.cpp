@@ -516,6 +516,18 @@ std::vector<TideExtreme> extremes(const TidePredictor& p, double startJd, double
 
 TideDatums computeDatums(const TidePredictor& p, double startJd, double endJd,
                          const DatumOptions& options) {
+  return computeDatums(
+      [&](double a, double b, const ExtremeSink& sink) {
+        findExtremes(p, a, b, sink, options.extremes);
+      },
+      [&](const TimeGrid& g, const ValueBlockSink& sink) {
+        p.predict(g, sink, options.extremes.threads);
+      },
+      startJd, endJd, options);
+}
+
+TideDatums computeDatums(const ExtremeStream& extremes, const GridHeights& heights, double startJd,
+                         double endJd, const DatumOptions& options) {
   TideDatums d;
   double sumHigh = 0, sumLow = 0, sumHH = 0, sumLL = 0;
   long hhDays = 0, llDays = 0;
@@ -535,27 +547,24 @@ TideDatums computeDatums(const TidePredictor& p, double startJd, double endJd,
   };
   d.HAT = -HUGE_VAL;
   d.LAT = HUGE_VAL;
-  findExtremes(
-      p, startJd, endJd,
-      [&](const TideExtreme& e) {
-        const auto k = static_cast<int64_t>(std::floor((e.jd - startJd) * 24.0 / kTidalDayHours));
-        if (k != day) {
-          closeDay();
-          day = k;
-        }
-        if (e.high) {
-          sumHigh += e.height;
-          ++d.highs;
-          dayHigh = std::max(dayHigh, e.height);
-          d.HAT = std::max(d.HAT, e.height);
-        } else {
-          sumLow += e.height;
-          ++d.lows;
-          dayLow = std::min(dayLow, e.height);
-          d.LAT = std::min(d.LAT, e.height);
-        }
-      },
-      options.extremes);
+  extremes(startJd, endJd, [&](const TideExtreme& e) {
+    const auto k = static_cast<int64_t>(std::floor((e.jd - startJd) * 24.0 / kTidalDayHours));
+    if (k != day) {
+      closeDay();
+      day = k;
+    }
+    if (e.high) {
+      sumHigh += e.height;
+      ++d.highs;
+      dayHigh = std::max(dayHigh, e.height);
+      d.HAT = std::max(d.HAT, e.height);
+    } else {
+      sumLow += e.height;
+      ++d.lows;
+      dayLow = std::min(dayLow, e.height);
+      d.LAT = std::min(d.LAT, e.height);
+    }
+  });
   closeDay();
   if (d.highs == 0 || d.lows == 0)
     throw std::invalid_argument("datums: the span holds no high or no low water");
@@ -573,16 +582,13 @@ TideDatums computeDatums(const TidePredictor& p, double startJd, double endJd,
              static_cast<int64_t>(std::floor(spanHours / options.meanStepHours)) + 1};
   // Neumaier's compensated sum: ten million heights add without losing digits.
   double sum = 0, carry = 0;
-  p.predict(
-      g,
-      [&](std::span<const double>, std::span<const double> h) {
-        for (double x : h) {
-          const double t = sum + x;
-          carry += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
-          sum = t;
-        }
-      },
-      options.extremes.threads);
+  heights(g, [&](std::span<const double>, std::span<const double> h) {
+    for (double x : h) {
+      const double t = sum + x;
+      carry += std::fabs(sum) >= std::fabs(x) ? (sum - t) + x : (x - t) + sum;
+      sum = t;
+    }
+  });
   d.heights = static_cast<long>(g.count);
   d.MSL = (sum + carry) / static_cast<double>(g.count);
   const std::pair<const char*, double> all[] = {{"MHHW", d.MHHW}, {"MHW", d.MHW}, {"MTL", d.MTL},

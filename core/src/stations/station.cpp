@@ -52,14 +52,32 @@ std::string levelNames(const Station& station) {
   return names;
 }
 
-Station inMetres(Station station) {
-  if (station.unit == HeightUnit::metres) return station;
-  for (auto& c : station.constituents) c.amplitude *= kMetresPerFoot;
-  for (auto& s : station.skipped) s.amplitude *= kMetresPerFoot;
-  for (auto& [name, height] : station.datums) height *= kMetresPerFoot;
-  station.z0 *= kMetresPerFoot;
-  station.unit = HeightUnit::metres;
+std::optional<bool> heightOffsetsAreRatios(const StationOffsets& offsets) {
+  std::string t;
+  for (char c : offsets.heightType)
+    t += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (t.empty() || t == "ratio" || t == "ratios") return true;
+  if (t == "fixed" || t == "difference" || t == "differences") return false;
+  return std::nullopt;
+}
+
+Station inUnit(Station station, HeightUnit unit) {
+  if (station.unit == unit) return station;
+  const double by = unit == HeightUnit::metres ? kMetresPerFoot : 1 / kMetresPerFoot;
+  for (auto& c : station.constituents) c.amplitude *= by;
+  for (auto& s : station.skipped) s.amplitude *= by;
+  for (auto& [name, height] : station.datums) height *= by;
+  station.z0 *= by;
+  if (station.offsets && heightOffsetsAreRatios(*station.offsets) == false) {
+    if (station.offsets->highHeight) *station.offsets->highHeight *= by;
+    if (station.offsets->lowHeight) *station.offsets->lowHeight *= by;
+  }
+  station.unit = unit;
   return station;
+}
+
+Station inMetres(Station station) {
+  return inUnit(std::move(station), HeightUnit::metres);
 }
 
 }  // namespace tide

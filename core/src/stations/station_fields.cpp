@@ -126,6 +126,7 @@ void readPosition(const json& object, Station& station, const std::string& sourc
 }
 
 void readDatums(const json& object, Station& station, const std::string& source) {
+  station.chartDatum = trimmed(optionalString(object, "chart_datum", source, ""));
   const json* datums = member(object, "datums");
   if (!datums) return;
   if (!datums->is_object()) fail(source, "datums", "not an object of name: height");
@@ -148,12 +149,6 @@ static std::string stringAt(const json& object, const char* key) {
   return v && v->is_string() ? v->get<std::string>() : std::string();
 }
 
-static std::string minutesText(double minutes) {
-  std::ostringstream s;
-  s << (minutes > 0 ? "+" : "") << minutes << " min";
-  return s.str();
-}
-
 // Refuses what the prediction cannot stand for, saying what the record is.
 static void refuseUnpredictable(const Station& station, const std::string& source) {
   if (station.kind == StationKind::current)
@@ -162,33 +157,10 @@ static void refuseUnpredictable(const Station& station, const std::string& sourc
              (station.currentUnits.empty() ? std::string() : ", in " + station.currentUnits) +
              ", along its flood and ebb directions): the suite predicts tide heights only and "
              "does not predict currents yet");
-  if (!station.offsets) return;
-  const StationOffsets& o = station.offsets.value();
-  std::string what;
-  if (!o.reference.empty()) what += "reference " + o.reference;
-  auto add = [&](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
-  if (o.highTime || o.lowTime)
-    add("times " + (o.highTime ? minutesText(*o.highTime) : std::string("?")) + " at high water, " +
-        (o.lowTime ? minutesText(*o.lowTime) : std::string("?")) + " at low water");
-  if (o.highHeight || o.lowHeight) {
-    std::ostringstream h;
-    const bool ratio = o.heightType.empty() || o.heightType == "ratio";
-    auto one = [&](const std::optional<double>& v) {
-      if (!v) return std::string("?");
-      std::ostringstream t;
-      t << (ratio ? "x" : (*v > 0 ? "+" : "")) << *v;
-      return t.str();
-    };
-    h << "heights " << one(o.highHeight) << " at high water, " << one(o.lowHeight)
-      << " at low water";
-    if (!ratio) h << " (" << o.heightType << ")";
-    add(h.str());
-  }
-  fail(source, "offsets",
-       "a subordinate station" + (what.empty() ? std::string() : " (" + what + ")") +
-           ": the suite does not apply a subordinate station's offsets yet, and its "
-           "constituents alone would give its reference station's tides; predict the "
-           "reference station instead");
+  if (station.offsets && !heightOffsetsAreRatios(*station.offsets))
+    fail(source, "offsets",
+         "height offsets of type \"" + station.offsets->heightType +
+             "\": neither ratios (\"ratio\") nor differences (\"fixed\", \"difference\")");
 }
 
 // What the record is ("kind": tide or current), whether it is a subordinate station

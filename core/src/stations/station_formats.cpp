@@ -60,6 +60,9 @@ json parsedJson(std::string_view text, const std::string& source) {
 void resolve(Station& station, const std::vector<RawConstituent>& raw,
              const tide::ConstituentModel& model, const std::string& source,
              const StationReadOptions& options) {
+  // A subordinate station is predicted from its reference's constants; where its record
+  // repeats them (an open tide database's does), they are not its own and are not read.
+  if (station.offsets) return;
   if (raw.empty()) fail(source, "", "no constituents");
   std::map<size_t, std::string> seen;  // model index -> where it was
   for (const RawConstituent& c : raw) {

@@ -88,13 +88,15 @@ void readSuiteCsv(std::string_view text, Station& station, std::vector<RawConsti
         checkRange(*meridian, -180, 180, "time_meridian", source, where);
       } else if (key.rfind("datum ", 0) == 0 && !trimmed(key.substr(6)).empty()) {
         station.datums[trimmed(key.substr(6))] = csvField(value, "datum", source, where);
+      } else if (key == "chart_datum") {
+        station.chartDatum = trimmed(value);
       } else if (key == "kind" || key == "type") {
         readKindAndType(json{{key, value}}, station, source + ": " + where);
       } else {
         fail(source, where,
              "unknown header key \"" + key +
                  "\" (name, id, latitude, longitude, timezone, units, nodal, z0, "
-                 "phase_reference, time_meridian, datum NAME, kind, type)");
+                 "phase_reference, time_meridian, datum NAME, chart_datum, kind, type)");
       }
       continue;
     }

@@ -28,11 +28,18 @@ void readSuiteJson(const json& doc, Station& station, std::vector<RawConstituent
     fail(source, "", "\"time_meridian\" is given but the phases are Greenwich's");
   if (meridian) checkRange(*meridian, -180, 180, "time_meridian", source, "");
   station.timeMeridian = meridian.value_or(0);
-  raw = suiteJsonConstituents(listIn(doc, "constituents", source), local, source);
+  // A subordinate station's record may give no constituents: its reference's are used.
+  if (!station.offsets || doc.contains("constituents"))
+    raw = suiteJsonConstituents(listIn(doc, "constituents", source), local, source);
 }
 
 bool recognises(const StationDocument& d) {
-  return d.document && d.document->contains("constituents");
+  if (!d.document) return false;
+  const json& doc = *d.document;
+  // Or a subordinate station's record, its offsets in place of constituents.
+  return doc.contains("constituents") ||
+         (doc.contains("offsets") && !doc.contains("harmonic_constituents") &&
+          !doc.contains("HarmonicConstituents") && !doc.contains("station"));
 }
 
 void read(const StationDocument& d, Station& station, std::vector<RawConstituent>& raw,

@@ -6,10 +6,11 @@ namespace tide {
 
 StationOptionError::StationOptionError(Kind kind, std::string datum, std::string why,
                                        std::string levels)
-    : std::invalid_argument(kind == Kind::satellitesWithoutLatitude
-                                ? "the satellites' factors take the station's latitude, and it "
-                                  "gives none"
-                                : "the station gives no level \"" + datum + "\""),
+    : std::invalid_argument(
+          kind == Kind::satellitesWithoutLatitude
+              ? "the satellites' factors take the station's latitude, and it gives none"
+          : kind == Kind::noChartDatum ? "the station names no chart datum among its datums"
+                                       : "the station gives no level \"" + datum + "\""),
       kind_(kind),
       datum_(std::move(datum)),
       why_(std::move(why)),

@@ -89,4 +89,13 @@ struct DatumOptions {
 TideDatums computeDatums(const TidePredictor& p, double startJd, double endJd,
                          const DatumOptions& options = {});
 
+// The same definitions over any curve: `extremes` gives its high and low waters in an open
+// span in time order, `heights` its heights on a grid (the mean's, every meanStepHours), so
+// that a secondary port's datums come from its own extremes and curve. options.extremes is
+// the callers' to apply.
+using ExtremeStream = std::function<void(double startJd, double endJd, const ExtremeSink& sink)>;
+using GridHeights = std::function<void(const TimeGrid& grid, const ValueBlockSink& sink)>;
+TideDatums computeDatums(const ExtremeStream& extremes, const GridHeights& heights, double startJd,
+                         double endJd, const DatumOptions& options = {});
+
 }  // namespace tide

@@ -46,7 +46,7 @@ struct StationConstant {
 enum class StationKind { tide, current };
 
 // A subordinate station's offsets from its reference station, as the record gives them
-// (the fields it leaves out unset). Read and kept; the prediction does not apply them yet.
+// (the fields it leaves out unset); usecases/station_curve.h applies a tide station's.
 // For a current station "high" is the maximum flood and "low" the maximum ebb, the
 // heights are speed ratios or differences, and the slack times are offsets of their own.
 struct StationOffsets {
@@ -93,7 +93,10 @@ struct Station {
   double timeMeridian = 0;
   double z0 = 0;                         // mean level above the station datum
   std::map<std::string, double> datums;  // name -> height above the station datum
-  std::optional<std::string> nodal;      // "formulas", "satellites", "omit" or "fixed"
+  // The name of the datum of the station's charts (LAT, MLLW, ...) as the record gives it
+  // ("chart_datum"), or empty; a tide table's heights are above it when it is one of datums.
+  std::string chartDatum;
+  std::optional<std::string> nodal;  // "formulas", "satellites", "omit" or "fixed"
   std::vector<StationConstant> constituents;
   std::vector<SkippedConstituent> skipped;
   StationFormat format = StationFormat::suiteJson;
@@ -128,7 +131,15 @@ std::optional<std::string> notALevel(const std::string& datum);
 // The names of the station's datums that are levels, separated by ", ".
 std::string levelNames(const Station& station);
 
-// The station with its heights (amplitudes, Z0, datums) in metres.
+// The station with its heights (amplitudes, Z0, datums, a subordinate's height differences
+// but not its ratios) in `unit`, 0.3048 m to the foot (kMetresPerFoot).
+Station inUnit(Station station, HeightUnit unit);
+
+// The station with its heights in metres: inUnit(station, HeightUnit::metres).
 Station inMetres(Station station);
+
+// Whether a subordinate's height offsets are ratios ("ratio", or none named) rather than
+// differences ("fixed", "difference"); std::nullopt for a name that is neither.
+std::optional<bool> heightOffsetsAreRatios(const StationOffsets& offsets);
 
 }  // namespace tide

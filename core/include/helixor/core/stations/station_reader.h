@@ -30,11 +30,13 @@ inline constexpr std::size_t kMaxStationFileBytes = 4 * 1024 * 1024;
 // "harmonic_constituents"; otherwise the suite's CSV), each constituent's name looked up
 // in the model (tide::findConstituent): a name it lacks, or one whose file speed differs
 // from the model's by more than 1e-4 degrees per hour, is skipped and listed in
-// Station::skipped (with strict, refused). Throws StationFileError for a text that cannot
-// be read as a station, and for a station the prediction cannot stand for: a subordinate
-// station (type "subordinate", or offsets from a reference station), whose offsets it does
-// not apply, and a current station (kind "current"), whose constants are of a current's
-// speed, not of heights.
+// Station::skipped (with strict, refused). A subordinate station (type "subordinate", or
+// offsets from a reference station) is read with its offsets and without constituents: those
+// its record may repeat are its reference's (usecases/station_curve.h predicts it from its
+// reference). Throws StationFileError for a text that cannot be read as a station, and for
+// a station the prediction cannot stand for: a current station (kind "current"), whose
+// constants are of a current's speed, not of heights, and a subordinate whose height offsets
+// are neither ratios nor differences.
 Station readStationText(std::string_view text, const std::string& source,
                         const ConstituentModel& model, const StationReadOptions& options = {});
 

@@ -29,6 +29,7 @@ class StationOptionError : public std::invalid_argument {
     satellitesWithoutLatitude,  // the satellites' factors need a latitude the station lacks
     datumNotALevel,             // the datum names an interval or range (notALevel)
     unknownDatum,               // the station gives no datum of that name
+    noChartDatum,               // "chart" for a station whose chart datum is none of its datums
   };
   StationOptionError(Kind kind, std::string datum, std::string why, std::string levels);
   Kind kind() const { return kind_; }
