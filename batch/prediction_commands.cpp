@@ -327,7 +327,10 @@ void drawPlot(const Setup& s, const tide::StationCurve& p, const std::vector<pc:
               lib::BatchOutput& output) {
   pc::CurvePlot plot;
   const std::string unit = heightUnitName(s.station.unit);
-  plot.title = stationTitle(s) + " - heights above " + referenceText(s) + " - " + s.zone.name();
+  plot.title =
+      stationTitle(s) +
+      (s.referenceStation.empty() ? "" : " (secondary port of " + s.referenceStation + ")") +
+      " - heights above " + referenceText(s) + " - " + s.zone.name();
   plot.valueLabel = "Height above " + s.reference + " (" + unit + ")";
   plot.valueUnits = unit;
   plot.timeLabel = "Time (" + s.zone.name() + ")";
@@ -726,7 +729,11 @@ std::string commonHelp() {
   return "  --station FILE   the station's harmonic constants: the suite's JSON or CSV,\n"
          "                   a national service's harmonic-constituents JSON or an open\n"
          "                   tide database's record (see the README); - reads standard\n"
-         "                   input\n" +
+         "                   input; an id or a name of --catalogue's stations. A\n"
+         "                   subordinate station (secondary port) is predicted from its\n"
+         "                   reference (found the same way) with its offsets\n"
+         "  --catalogue FILE a JSON list of station records to find stations in\n"
+         "  --units UNIT     heights in m or ft (0.3048 m); default the station's own\n" +
          dataOptionHelp(19) +
          "  --nodal NAME     f and u of the constituents: formulas (the standard\n"
          "                   formulas, as national services analyse the constants they\n"
@@ -745,8 +752,8 @@ std::string commonHelp() {
          "Exit status: 0 done, 1 a data file cannot be read or a result would not be\n"
          "finite (error 6, overflow: nothing is written), 2 the station file is\n"
          "refused (unreadable, no amplitudes, a constituent skipped under --strict,\n"
-         "a subordinate or current station), 4 the output cannot be written, 64 bad\n"
-         "command line.\n";
+         "a subordinate whose reference cannot be found, a current station), 4 the\n"
+         "output cannot be written, 64 bad command line.\n";
 }
 
 std::string timesHelp() {
@@ -761,8 +768,10 @@ std::string timesHelp() {
 std::string helpOf(const std::string& p, const std::string& command) {
   const std::string datum =
       "  --datum NAME     heights above that datum of the station file, a level (not\n"
-      "                   an interval or a range: HWI, LWI, GT, MN, DHQ, DLQ);\n"
-      "                   default: above mean sea level, the file's Z0 taken off\n";
+      "                   an interval or a range: HWI, LWI, GT, MN, DHQ, DLQ); chart:\n"
+      "                   its chart datum; msl: mean sea level. Default: above mean\n"
+      "                   sea level, the file's Z0 taken off (tide-table: the chart\n"
+      "                   datum)\n";
   if (command == "predict")
     return "Usage: " + p + " --station FILE\n" + std::string("    ") +
            "(--from T1 --to T2 --step DUR | --at T[,...]) [options]\n" +
@@ -788,7 +797,8 @@ std::string helpOf(const std::string& p, const std::string& command) {
            "(--month YYYY-MM | --year YYYY) [options]\n" +
            "A tide table: per day the times and heights of the high and low waters in\n"
            "local time, the station, datum and time zone in its heading (text; CSV\n"
-           "date,time,height,type and JSON as rows). At most a year.\n\n" +
+           "date,time,height,type and JSON as rows). At most a year. Heights above\n"
+           "the station's chart datum, about mean sea level where it names none.\n\n" +
            commonHelp() + datum +
            "  --tz ZONE        the table's time zone; default the station's timezone,\n"
            "                   else UTC\n";
