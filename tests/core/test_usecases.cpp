@@ -17,6 +17,7 @@
 #include "helixor/core/usecases/data_set.h"
 #include "helixor/core/usecases/find_station.h"
 #include "helixor/core/usecases/record_analysis.h"
+#include "helixor/core/usecases/station_curve.h"
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 
@@ -358,4 +359,114 @@ TEST(AnalyseRecord, ARecordOfTwoWavesGivesBackTheirConstantsAndItsStation) {
       EXPECT_EQ(e.kind(), c.kind);
     }
   }
+}
+
+namespace {
+
+tide::Station stationOf(const std::string& json) {
+  return tide::readStationText(json, "test.json", *tide::openDataSet(kData));
+}
+
+const char* kHarbour =
+    R"({"id": "test/harbour", "name": "Harbour", "latitude": 50, "nodal": "omit", "z0": 3,
+        "chart_datum": "LAT", "datums": {"LAT": 1.5},
+        "constituents": [{"name": "M2", "amplitude": 1, "phase": 40}]})";
+
+std::string subordinate(const std::string& height, const std::string& more = "") {
+  return R"({"id": "test/creek", "name": "Creek", "latitude": 50, "type": "subordinate", )" + more +
+         R"("offsets": {"reference": "test/harbour", "time": {"high": 30, "low": 10}, )" +
+         R"("height": )" + height + "}}";
+}
+
+}  // namespace
+
+// A subordinate's reference is found by the finder the front end gives, in the subordinate's
+// unit; one that names none, whose reference cannot be found or is itself a subordinate is
+// refused naming both.
+TEST(SecondaryStations, TheReferenceFoundInTheSubordinatesUnitOrRefusedInWords) {
+  const tide::Station harbour = stationOf(kHarbour);
+  const tide::Station creek =
+      stationOf(subordinate(R"({"high": 0.5, "low": 0.1, "type": "fixed"})", R"("units": "ft", )"));
+  const tide::StationToPredict found = tide::resolveReference(creek, [&](const std::string& id) {
+    EXPECT_EQ(id, "test/harbour");
+    return harbour;
+  });
+  ASSERT_TRUE(found.reference);
+  EXPECT_EQ(found.reference->unit, tide::HeightUnit::feet);
+  EXPECT_DOUBLE_EQ(found.reference->datums.at("LAT"), 1.5 / tide::kMetresPerFoot);
+  EXPECT_DOUBLE_EQ(found.reference->constituents[0].amplitude, 1 / tide::kMetresPerFoot);
+  // In metres again: the differences converted, the reference's heights as they were.
+  const tide::StationToPredict metres = tide::inUnit(found, tide::HeightUnit::metres);
+  EXPECT_NEAR(*metres.station.offsets->highHeight, 0.5 * tide::kMetresPerFoot, 1e-15);
+  EXPECT_NEAR(metres.reference->datums.at("LAT"), 1.5, 1e-15);
+  // A reference station is returned as it is, without a reference.
+  EXPECT_FALSE(tide::resolveReference(harbour, nullptr).reference);
+  struct Case {
+    tide::ReferenceFinder find;
+    const char* said;
+  };
+  const Case cases[] = {
+      {[](const std::string&) -> tide::Station { throw tide::StationFileError("no such file"); },
+       "the subordinate station test/creek (Creek): its reference station test/harbour cannot "
+       "be found, and its tide is its reference's with its offsets applied (no such file)"},
+      {nullptr, "cannot be found"},
+      {[&](const std::string&) { return creek; }, "is itself a subordinate station"},
+  };
+  for (const Case& c : cases) {
+    try {
+      tide::resolveReference(creek, c.find);
+      ADD_FAILURE() << "accepted: " << c.said;
+    } catch (const tide::StationFileError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.said), std::string::npos) << e.what();
+    }
+  }
+}
+
+// The curve of a subordinate: ratios of heights above the reference's chart datum, the
+// heights above the subordinate's chart datum, a ratio without a chart datum refused.
+TEST(SecondaryStations, RatiosScaleHeightsAboveTheReferencesChartDatum) {
+  const auto model = tide::openDataSet(kData);
+  const tide::Station harbour = stationOf(kHarbour);
+  const auto find = [&](const std::string&) { return harbour; };
+  const tide::StationToPredict creek = tide::resolveReference(
+      stationOf(subordinate(R"({"high": 2, "low": 2, "type": "ratio"})")), find);
+  const double a = 2460400.5, b = a + 3;
+  const tide::StationCurve curve(*model, creek, {}, a, b);
+  tide::StationPredictionOptions lat;
+  lat.datum = "LAT";
+  const tide::StationCurve ref(*model, {harbour, std::nullopt}, lat, a - 1, b + 1);
+  EXPECT_TRUE(curve.secondary());
+  EXPECT_EQ(curve.reference(), "LAT");
+  EXPECT_EQ(curve.referenceStation(), "test/harbour (Harbour)");
+  // M2 of about 1 m, 1.5 m above LAT: its high and low waters about 2.5 m and 0.5 m above
+  // it, twice those at the subordinate (about mean sea level the lows would be below zero).
+  const std::vector<tide::TideExtreme> all = curve.extremes(a, b);
+  ASSERT_GE(all.size(), 10u);
+  for (const tide::TideExtreme& e : all) {
+    const double dt = (e.high ? 30 : 10) / 1440.0;
+    EXPECT_NEAR(e.height, 2 * ref.heightAt(e.jd - dt), 1e-9);
+    EXPECT_GT(e.height, e.high ? 4.8 : 0.8);
+    EXPECT_LT(e.height, e.high ? 5.2 : 1.2);
+  }
+  // About mean sea level the same ratio would give 2 m and -2 m: not what the offsets mean.
+  tide::Station noChart = harbour;
+  noChart.chartDatum.clear();
+  try {
+    const tide::StationCurve refused(
+        *model, tide::resolveReference(creek.station, [&](auto&) { return noChart; }), {}, a, b);
+    ADD_FAILURE() << "a ratio without a chart datum accepted";
+  } catch (const std::invalid_argument& e) {
+    EXPECT_NE(std::string(e.what()).find("above its reference's chart datum"), std::string::npos)
+        << e.what();
+  }
+  // A difference needs none: it adds to heights about mean sea level alike.
+  const tide::StationToPredict quay = tide::resolveReference(
+      stationOf(subordinate(R"({"high": 0.2, "low": -0.3, "type": "fixed"})")),
+      [&](const std::string&) { return noChart; });
+  const tide::StationCurve q(*model, quay, {}, a, b);
+  EXPECT_EQ(q.reference(), "MSL");
+  const tide::StationCurve msl(*model, {noChart, std::nullopt}, {}, a - 1, b + 1);
+  for (const tide::TideExtreme& e : q.extremes(a, b))
+    EXPECT_NEAR(e.height, msl.heightAt(e.jd - (e.high ? 30 : 10) / 1440.0) + (e.high ? 0.2 : -0.3),
+                1e-9);
 }
