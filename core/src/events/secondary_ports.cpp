@@ -65,21 +65,47 @@ void SecondaryCurve::extremes(double startJd, double endJd, const ExtremeSink& s
     if (s.jd > startJd && s.jd < endJd) sink(s);
 }
 
-double SecondaryCurve::heightAt(double jd) const {
-  const auto after = std::upper_bound(secondary_extremes_.begin(), secondary_extremes_.end(), jd,
+// The interval of the secondary's events that jd lies in: the index of its second event, or 0
+// outside them.
+static size_t intervalOf(const std::vector<TideExtreme>& events, double jd) {
+  const auto after = std::upper_bound(events.begin(), events.end(), jd,
                                       [](double t, const TideExtreme& e) { return t < e.jd; });
-  if (after == secondary_extremes_.begin() || after == secondary_extremes_.end())
-    throw std::out_of_range("the instant " + timeText(jd) +
-                            " lies outside the span of the secondary port's curve");
-  const auto k = static_cast<size_t>(after - secondary_extremes_.begin());
-  const TideExtreme &s1 = secondary_extremes_[k - 1], &s2 = secondary_extremes_[k];
-  const TideExtreme &r1 = reference_extremes_[k - 1], &r2 = reference_extremes_[k];
-  const double w = (jd - s1.jd) / (s2.jd - s1.jd);
-  const double tau = r1.jd + w * (r2.jd - r1.jd);
-  const double h = reference_.heightAt(tau);
-  // Two events of one height (a double high water's pair, say): the offset of either.
-  if (r2.height == r1.height) return s1.height + (h - r1.height);
-  return s1.height + (h - r1.height) * (s2.height - s1.height) / (r2.height - r1.height);
+  if (after == events.begin() || after == events.end()) return 0;
+  return static_cast<size_t>(after - events.begin());
+}
+
+double SecondaryCurve::heightAt(double jd) const {
+  double out = 0;
+  heightsAt(std::span<const double>(&jd, 1), std::span<double>(&out, 1));
+  return out;
+}
+
+void SecondaryCurve::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
+  // The reference's times first, then its heights at them in one call (its factors made
+  // once per block of days), then each mapped onto the secondary's range.
+  std::vector<double> tau(julianDays.size());
+  std::vector<size_t> at(julianDays.size());
+  for (size_t i = 0; i < julianDays.size(); ++i) {
+    const double jd = julianDays[i];
+    const size_t k = intervalOf(secondary_extremes_, jd);
+    if (k == 0)
+      throw std::out_of_range("the instant " + timeText(jd) +
+                              " lies outside the span of the secondary port's curve");
+    const TideExtreme &s1 = secondary_extremes_[k - 1], &s2 = secondary_extremes_[k];
+    const TideExtreme &r1 = reference_extremes_[k - 1], &r2 = reference_extremes_[k];
+    tau[i] = r1.jd + (jd - s1.jd) / (s2.jd - s1.jd) * (r2.jd - r1.jd);
+    at[i] = k;
+  }
+  reference_.heightsAt(tau, out);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const size_t k = at[i];
+    const TideExtreme &s1 = secondary_extremes_[k - 1], &s2 = secondary_extremes_[k];
+    const TideExtreme &r1 = reference_extremes_[k - 1], &r2 = reference_extremes_[k];
+    // Two events of one height (a double high water's pair, say): the offset of either.
+    out[i] = r2.height == r1.height ? s1.height + (out[i] - r1.height)
+                                    : s1.height + (out[i] - r1.height) * (s2.height - s1.height) /
+                                                      (r2.height - r1.height);
+  }
 }
 
 void SecondaryCurve::predict(const TimeGrid& grid, const ValueBlockSink& sink) const {
@@ -89,10 +115,8 @@ void SecondaryCurve::predict(const TimeGrid& grid, const ValueBlockSink& sink) c
     const int64_t n = std::min(kBlock, grid.count - i);
     t.resize(static_cast<size_t>(n));
     h.resize(static_cast<size_t>(n));
-    for (int64_t j = 0; j < n; ++j) {
-      t[static_cast<size_t>(j)] = grid.timeOf(i + j);
-      h[static_cast<size_t>(j)] = heightAt(t[static_cast<size_t>(j)]);
-    }
+    for (int64_t j = 0; j < n; ++j) t[static_cast<size_t>(j)] = grid.timeOf(i + j);
+    heightsAt(t, h);
     sink(t, h);
   }
 }

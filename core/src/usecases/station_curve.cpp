@@ -179,7 +179,7 @@ double StationCurve::heightAt(double jd) const {
 
 void StationCurve::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
   if (predictor_) return predictor_->heightsAt(julianDays, out);
-  for (size_t i = 0; i < julianDays.size(); ++i) out[i] = secondary_->heightAt(julianDays[i]);
+  secondary_->heightsAt(julianDays, out);
 }
 
 void StationCurve::predict(const TimeGrid& grid, const ValueBlockSink& sink,

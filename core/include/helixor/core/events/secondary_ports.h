@@ -3,6 +3,7 @@
 // along the reference's curve, the offsets interpolated between high and low water.
 #pragma once
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ class SecondaryCurve {
   // The secondary's height at jd (Julian day UT), within the span it was made for
   // (std::out_of_range outside it).
   double heightAt(double jd) const;
+  // The heights at the instants (any order, within the span) into out, of the same size.
+  void heightsAt(std::span<const double> julianDays, std::span<double> out) const;
   // The heights on a grid inside the span, in blocks as TidePredictor::predict gives them.
   void predict(const TimeGrid& grid, const ValueBlockSink& sink) const;
 
