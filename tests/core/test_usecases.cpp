@@ -459,6 +459,11 @@ TEST(SecondaryStations, RatiosScaleHeightsAboveTheReferencesChartDatum) {
     EXPECT_NE(std::string(e.what()).find("above its reference's chart datum"), std::string::npos)
         << e.what();
   }
+  // A ratio must be above 0: a negative one would turn high water into low.
+  for (const char* bad : {R"({"high": -1, "low": 1})", R"({"high": 1, "low": 0})"})
+    EXPECT_THROW(tide::secondaryOffsetsOf(*stationOf(subordinate(bad)).offsets),
+                 tide::StationFileError)
+        << bad;
   // A difference needs none: it adds to heights about mean sea level alike.
   const tide::StationToPredict quay = tide::resolveReference(
       stationOf(subordinate(R"({"high": 0.2, "low": -0.3, "type": "fixed"})")),

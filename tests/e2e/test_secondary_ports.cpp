@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -113,7 +114,9 @@ TEST(SecondaryPortCommands, TheCurvePassesThroughTheOffsetExtremes) {
   // The extremes' times are to the second: the curve is flat there to well under a mm.
   for (size_t i = 1; i < rows.size(); ++i)
     EXPECT_NEAR(std::stod(heights[i][1]), std::stod(rows[i][1]), 1e-6) << rows[i][0];
-  const auto grid = csvOf(dir, "predict" + kCatalogue + " --station Creek --step 1h" + kSpan);
+  const auto grid = csvOf(
+      dir, "predict" + kCatalogue + " --station Creek --step 1h" + kSpan + " --plot creek.png");
+  EXPECT_TRUE(std::ifstream(dir.file("creek.png")).good());
   ASSERT_EQ(grid.size(), 74u);
   // The same instant alone: the reference's extremes found again over another span agree
   // to far below a millimetre.

@@ -103,6 +103,11 @@ SecondaryOffsets secondaryOffsetsOf(const StationOffsets& o) {
   const double none = *ratios ? 1 : 0;
   s.high = o.highHeight.value_or(none);
   s.low = o.lowHeight.value_or(none);
+  for (const double v : {s.highMinutes, s.lowMinutes, s.high, s.low})
+    if (!std::isfinite(v)) throw StationFileError("an offset is not a finite number");
+  if (*ratios && !(s.high > 0 && s.low > 0))
+    throw StationFileError("a height ratio of " + numberText(s.high > 0 ? s.low : s.high) +
+                           ": the ratios must be above 0");
   return s;
 }
 

@@ -42,7 +42,7 @@ StationToPredict inUnit(StationToPredict station, HeightUnit unit);
 
 // The offsets of a subordinate's record as the method takes them: minutes left out are 0, a
 // ratio left out 1, a difference left out 0. Throws StationFileError for a height type that
-// is neither ratios nor differences.
+// is neither ratios nor differences, an offset that is not finite, or a ratio not above 0.
 SecondaryOffsets secondaryOffsetsOf(const StationOffsets& offsets);
 
 // The datum a front end's option names: "chart" for the station's chart datum
