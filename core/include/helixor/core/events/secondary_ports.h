@@ -47,10 +47,11 @@ TideExtreme offsetExtreme(const TideExtreme& e, const SecondaryOffsets& offsets)
 // secondary's [h1', h2']: h(t) = h1' + (h(tau) - h1) (h2' - h1') / (h2 - h1) (the height offset
 // interpolated linearly in the reference's height between the two extremes' offsets). The
 // curve therefore passes through the secondary's extremes, turns there (dh/dtau = 0 at t1 and
-// t2) and rises or falls between them as the reference's does. This is the interpolation of the
-// published offsets that the national services describe for heights at times between high and
-// low water (NOAA, Tide Tables, "Height of tide at any time"; Admiralty Tide Tables, "Secondary
-// ports"), made exact at the extremes.
+// t2) and rises or falls between them as the reference's does. The services publish offsets for
+// high and low water only; between them the Admiralty's method for secondary ports likewise
+// follows the standard port's own curve (Admiralty Tide Tables, "Secondary ports"), where
+// NOAA's Table 3 ("Height of tide at any time") takes a cosine between the two events; the
+// reference's curve keeps the shape of its shallow-water tide and its double waters.
 class SecondaryCurve {
  public:
   // The reference's extremes over [startJd, endJd] widened by a day and the largest time
