@@ -1,5 +1,6 @@
 #include "helixor/core/constituents/shallow_water.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -19,7 +20,7 @@ namespace tide {
 
 namespace {
 
-const ConstituentEntry& lookUp(const ConstituentTable& table, const std::string& name,
+const ConstituentEntry& lookUp(const ConstituentTable& table, int entries, const std::string& name,
                                const std::string& source, long lineNumber) {
   // Names are a few characters: compared in place, without a library call each.
   auto same = [&](const std::string& a) {
@@ -28,24 +29,26 @@ const ConstituentEntry& lookUp(const ConstituentTable& table, const std::string&
       if (a[c] != name[c]) return false;
     return true;
   };
-  for (int i = 1; i <= ConstituentTable::kLookupEntries; ++i)
-    if (same(table.entry[i].name)) return table.entry[i];
+  const int end = std::min(entries, table.last());
+  for (int i = 1; i <= end; ++i)
+    if (same(table.entry[static_cast<size_t>(i)].name)) return table.entry[static_cast<size_t>(i)];
   throw DataFileDamaged("CONSTITUENT " + name + " NOT FOUND", source, lineNumber);
 }
 
 }  // namespace
 
 int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& table, int last,
-                            const std::function<void(int)>& rowDone) {
+                            const std::function<void(int)>& rowDone, const TableLimits& limits) {
   using tidefile::columnsOf;
+  const int lookupEntries = limits.lookupEntries > 0 ? limits.lookupEntries : last;
   int k = last;
   long lineNumber = 0;
   std::string line;  // reused for every record
   while (!records.atEnd()) {
-    if (k >= ConstituentTable::kEntries)
-      throw DataFileDamaged(kTableFullMessage, records.name(), lineNumber + 1);
+    if (limits.entries > 0 && k >= limits.entries)
+      throw TableFull(limits.entries, records.name(), lineNumber + 1);
     ++k;
-    ConstituentEntry& entry = table.entry[k];
+    ConstituentEntry& entry = table.at(k);
     records.readLine(line);
     ++lineNumber;
     detail::checkShallowWaterLine(line, lineNumber, records.name());
@@ -61,7 +64,8 @@ int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& tab
       double c = leadingNumber(columnsOf(line, cc.first, cc.last));
       std::string name(columnsOf(line, cn.first, cn.last));
       name.resize(4, ' ');
-      const ConstituentEntry& component = lookUp(table, name, records.name(), lineNumber);
+      const ConstituentEntry& component =
+          lookUp(table, lookupEntries, name, records.name(), lineNumber);
       entry.V0 = entry.V0 + c * component.V0;
       entry.u = entry.u + c * component.u;
       entry.f = entry.f * std::pow(component.f, std::fabs(c));
@@ -77,10 +81,7 @@ std::vector<ConstituentEntry> shallowWaterConstituentsOf(
     const std::string& fileBytes, const std::vector<ConstituentEntry>& mains) {
   ConstituentTable table;
   int last = 0;
-  for (const ConstituentEntry& m : mains) {
-    if (last == ConstituentTable::kEntries) break;
-    table.entry[++last] = m;
-  }
+  for (const ConstituentEntry& m : mains) table.at(++last) = m;
   tidefile::TextLines records(fileBytes);
   int end = readShallowWaterRecords(records, table, last, [](int) {});
   return std::vector<ConstituentEntry>(table.entry.begin() + 1 + last,

@@ -84,6 +84,18 @@ class DataFileDamaged : public Error {
   const std::string& source() const { return file(); }
 };
 
+// Data files that need more entries than the table a caller holds them to (TableLimits)
+// has: message() says so in words, line() is the line of the first record that does not
+// fit (0 where the files are judged whole, as a model is).
+class TableFull : public DataFileDamaged {
+ public:
+  TableFull(int entries, std::string source, long line = 0);
+  int entries() const { return entries_; }
+
+ private:
+  int entries_;
+};
+
 // A value that does not fit the 16-bit integer field a data file defines for it.
 class ArithmeticOverflow : public Error {
  public:
