@@ -4,7 +4,7 @@
 #include <string>
 
 #include "helixor/core/astro/angles.h"
-#include "helixor/core/constituents/number_text.h"
+#include "helixor/core/constituents/field_number.h"
 #include "helixor/core/constituents/tide_file_layout.h"
 #include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
@@ -12,8 +12,8 @@
 #include "record_checks.h"
 
 using tide::DataFileDamaged;
-using tide::leadingNumber;
 using tide::detail::toInt16;
+using tide::tidefile::fieldNumber;
 
 namespace tide {
 
@@ -23,7 +23,7 @@ using tide::trig::kDegreesPerRadian;
 using tide::trig::kTwoPi;
 
 double fieldValue(std::string_view line, tidefile::Columns c) {
-  return leadingNumber(tidefile::columnsOf(line, c.first, c.last));
+  return fieldNumber(tidefile::columnsOf(line, c.first, c.last));
 }
 
 int roundedField(std::string_view line, tidefile::Columns c, const std::string& file,

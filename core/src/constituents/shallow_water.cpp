@@ -5,7 +5,7 @@
 #include <string>
 
 #include "helixor/core/astro/angles.h"
-#include "helixor/core/constituents/number_text.h"
+#include "helixor/core/constituents/field_number.h"
 #include "helixor/core/constituents/tide_file_layout.h"
 #include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
@@ -13,8 +13,8 @@
 #include "record_checks.h"
 
 using tide::DataFileDamaged;
-using tide::leadingNumber;
 using tide::detail::toInt16;
+using tide::tidefile::fieldNumber;
 
 namespace tide {
 
@@ -53,15 +53,15 @@ int readShallowWaterRecords(tidefile::LineSource& records, ConstituentTable& tab
     ++lineNumber;
     detail::checkShallowWaterLine(line, lineNumber, records.name());
     entry.name = std::string(columnsOf(line, tidefile::kName.first, tidefile::kName.last));
-    int components = toInt16(leadingNumber(columnsOf(line, tidefile::kComponentCountColumn,
-                                                     tidefile::kComponentCountColumn)),
+    int components = toInt16(fieldNumber(columnsOf(line, tidefile::kComponentCountColumn,
+                                                   tidefile::kComponentCountColumn)),
                              records.name(), lineNumber, "the component count");
     entry.V0 = 0;
     entry.u = 0;
     entry.f = 1;
     for (int j = 1; j <= components; ++j) {
       tidefile::Columns cc = tidefile::componentCoefficient(j), cn = tidefile::componentName(j);
-      double c = leadingNumber(columnsOf(line, cc.first, cc.last));
+      double c = fieldNumber(columnsOf(line, cc.first, cc.last));
       std::string name(columnsOf(line, cn.first, cn.last));
       name.resize(4, ' ');
       const ConstituentEntry& component =
