@@ -336,9 +336,9 @@ struct Polynomials {
   ValueDerivatives at(double x) const {
     ValueDerivatives r{h[n], dh[n], d2h[n]};
     for (int m = n - 1; m >= 0; --m) {
-      r.h = r.h * x + h[m];
-      r.dh = r.dh * x + dh[m];
-      r.d2h = r.d2h * x + d2h[m];
+      r.value = r.value * x + h[m];
+      r.firstDerivative = r.firstDerivative * x + dh[m];
+      r.secondDerivative = r.secondDerivative * x + d2h[m];
     }
     return r;
   }
@@ -370,23 +370,24 @@ TideExtreme refine(LocalSeries& series, FactorCache& cache, double startJd, int6
     double lo = -half, hi = half;  // the bracket
     for (int it = 0; it < 60; ++it) {
       const ValueDerivatives q = poly.at(x);
-      if ((q.dh >= 0) == rising)
+      if ((q.firstDerivative >= 0) == rising)
         lo = x;
       else
         hi = x;
-      const double newton = q.d2h != 0 ? x - q.dh / q.d2h : lo - 1;
-      e.high = q.d2h != 0 ? q.d2h < 0 : rising;
+      const double newton =
+          q.secondDerivative != 0 ? x - q.firstDerivative / q.secondDerivative : lo - 1;
+      e.high = q.secondDerivative != 0 ? q.secondDerivative < 0 : rising;
       // Newton's step, once below the tolerance, lands within its square (about 1e-10 h) of
       // the turning point: it is taken with the height of the quadratic through x (x on
       // the zero to rounding may put it just outside the bracket, not outside the interval).
       if (newton >= -half && newton <= half && std::fabs(newton - x) < kNewtonStopHours) {
         const double dx = newton - x;
         x = newton;
-        e.height = q.h + q.dh * dx + 0.5 * q.d2h * dx * dx;
+        e.height = q.value + q.firstDerivative * dx + 0.5 * q.secondDerivative * dx * dx;
         break;
       }
       if (hi - lo < kNewtonStopHours || it == 59) {
-        e.height = q.h;
+        e.height = q.value;
         break;
       }
       x = newton > lo && newton < hi ? newton : 0.5 * (lo + hi);
