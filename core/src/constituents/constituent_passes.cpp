@@ -11,6 +11,10 @@ ArgumentsTable computeArgumentsTable(tidefile::DataFiles& files, const ElementsR
                                      const TableLimits& limits) {
   ArgumentsTable result;
   ConstituentTable table;
+  // Room for the usual files' rows at once (the shipped ones have 73); more grow the table.
+  constexpr size_t kUsualRows = 128;
+  table.entry.reserve(kUsualRows + 1);
+  result.rows.reserve(kUsualRows);
   auto keep = [&](int k) { result.rows.push_back({k, table.entry[static_cast<size_t>(k)]}); };
   int last;
   {

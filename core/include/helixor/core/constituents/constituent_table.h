@@ -39,7 +39,9 @@ struct ConstituentTable {
   // Entry k (1, 2, ...), the table grown with empty entries to hold it.
   ConstituentEntry& at(int k) {
     const size_t i = static_cast<size_t>(k);
-    if (entry.size() <= i) entry.resize(i + 1);
+    if (i < entry.size()) return entry[i];
+    if (i == entry.size()) return entry.emplace_back();  // the passes' case: the next one
+    entry.resize(i + 1);
     return entry[i];
   }
   // The highest entry number the table has room for (0 when it has none).
