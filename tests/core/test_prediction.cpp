@@ -957,7 +957,7 @@ TEST(Extremes, HeightsThatOverflowAreRefusedNotLost) {
   // M2 and S2 of 1.5e308 each: their sum does not fit a double.
   const TidePredictor both(model(), station({{"M2", 1.5e308, 0}, {"S2", 1.5e308, 0}}, Nodal::omit),
                            kStart, end);
-  EXPECT_THROW(extremes(both, kStart, end), NonFiniteHeight);
+  EXPECT_THROW(extremes(both, kStart, end), NonFiniteValue);
   // M2 of 1e308 about a Z0 of 1.5e308: the rates are finite, the high waters are not.
   const TidePredictor high(model(),
                            station({{"M2", 1e308, 0}}, Nodal::omit, FactorPace::everyTime, 1.5e308),
@@ -965,10 +965,10 @@ TEST(Extremes, HeightsThatOverflowAreRefusedNotLost) {
   try {
     extremes(high, kStart, end);
     FAIL() << "the high waters are infinite";
-  } catch (const NonFiniteHeight& e) {
+  } catch (const NonFiniteValue& e) {
     EXPECT_NE(std::string(e.what()).find("high water"), std::string::npos) << e.what();
   }
-  EXPECT_THROW(computeDatums(high, kStart, kStart + 30), NonFiniteHeight);
+  EXPECT_THROW(computeDatums(high, kStart, kStart + 30), NonFiniteValue);
   // Under the largest double the same curve is kept: every extreme, none infinite.
   const TidePredictor large(
       model(), station({{"M2", 1e307, 0}}, Nodal::omit, FactorPace::everyTime, 1e307), kStart, end);

@@ -425,8 +425,8 @@ std::string shortest(double v) {
 }
 
 [[noreturn]] void nonFiniteRate(double jd, double rate) {
-  throw NonFiniteHeight("extremes: the rate dh/dt at JD " + shortest(jd) + " is " + shortest(rate) +
-                        ", not a finite number");
+  throw NonFiniteValue("extremes: the rate dh/dt at JD " + shortest(jd) + " is " + shortest(rate) +
+                       ", not a finite number");
 }
 
 }  // namespace
@@ -437,8 +437,8 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
   const double threshold =
       options.rippleHeight < 0 ? 1e-4 * 2 * p.amplitudeSum() : options.rippleHeight;
   if (!std::isfinite(p.amplitudeSum()))
-    throw NonFiniteHeight("extremes: the sum of the amplitudes is " + shortest(p.amplitudeSum()) +
-                          ", not a finite number");
+    throw NonFiniteValue("extremes: the sum of the amplitudes is " + shortest(p.amplitudeSum()) +
+                         ", not a finite number");
   const double grid = options.gridHours == 0 ? defaultGrid(p, threshold) : options.gridHours;
   if (!(grid > 0) || !std::isfinite(grid))
     throw std::invalid_argument("extremes: the grid must be positive");
@@ -449,9 +449,9 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
   auto accept = [&](const TideExtreme& e) {
     if (!(e.jd > startJd && e.jd < endJd)) return;
     if (!std::isfinite(e.height))
-      throw NonFiniteHeight("extremes: the height of the " + std::string(e.high ? "high" : "low") +
-                            " water at JD " + shortest(e.jd) + " is " + shortest(e.height) +
-                            ", not a finite number");
+      throw NonFiniteValue("extremes: the height of the " + std::string(e.high ? "high" : "low") +
+                           " water at JD " + shortest(e.jd) + " is " + shortest(e.height) +
+                           ", not a finite number");
     if (!pending.empty() && std::fabs(pending.back().height - e.height) < threshold) {
       pending.pop_back();
       return;
@@ -591,8 +591,8 @@ TideDatums computeDatums(const TidePredictor& p, double startJd, double endJd,
                                                 {"MLLW", d.MLLW}, {"HAT", d.HAT}, {"LAT", d.LAT}};
   for (const auto& [name, value] : all)
     if (!std::isfinite(value))
-      throw NonFiniteHeight(std::string("datums: ") + name + " is " + shortest(value) +
-                            ", not a finite number");
+      throw NonFiniteValue(std::string("datums: ") + name + " is " + shortest(value) +
+                           ", not a finite number");
   return d;
 }
 

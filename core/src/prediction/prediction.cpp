@@ -691,12 +691,12 @@ ComponentBlockSink firstColumn(const ValueBlockSink& sink) {
 
 void PredictorCore::predict(const TimeGrid& grid, const ValueBlockSink& sink,
                             unsigned threads) const {
-  run(grid, firstColumn(sink), threads, Series::heights, 1.0, 1);
+  run(grid, firstColumn(sink), threads, Series::values, 1.0, 1);
 }
 
 void PredictorCore::predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
                                       unsigned threads) const {
-  run(grid, sink, threads, Series::heights, 1.0, components_.size());
+  run(grid, sink, threads, Series::values, 1.0, components_.size());
 }
 
 void PredictorCore::predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads,

@@ -3,7 +3,7 @@
 // apply, the file, the line and the field it was found in: a data file that cannot be opened
 // or read (DataFileError), a data file that contradicts itself (DataFileDamaged, with the
 // line), a number too large for its field (ArithmeticOverflow), a case or a height that
-// would not be finite (NonFiniteCase, NonFiniteHeight). Bad arguments of a call are
+// would not be finite (NonFiniteCase, NonFiniteValue). Bad arguments of a call are
 // std::invalid_argument or std::domain_error with the reason in words; the latitude at which
 // the latitude factors have no value is one (LatitudeAtEquator, a std::domain_error).
 #pragma once
@@ -117,11 +117,14 @@ class NonFiniteCase : public Error {
   explicit NonFiniteCase(const std::string& message) : Error(Kind::nonFinite, message) {}
 };
 
-// A predicted height or rate that is not finite: the amplitudes or Z0 are too large for a
-// double to hold their sum. what() says which and where; nothing computed from it is given.
-class NonFiniteHeight : public Error {
+// A predicted value (a height, a current's component or speed) or rate that is not finite:
+// the amplitudes or the mean are too large for a double to hold their sum. what() says which
+// and where; nothing computed from it is given.
+class NonFiniteValue : public Error {
  public:
-  explicit NonFiniteHeight(const std::string& message) : Error(Kind::nonFinite, message) {}
+  explicit NonFiniteValue(const std::string& message) : Error(Kind::nonFinite, message) {}
 };
+// The former name of NonFiniteValue.
+using NonFiniteHeight = NonFiniteValue;
 
 }  // namespace tide

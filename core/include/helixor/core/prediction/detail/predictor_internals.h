@@ -118,7 +118,7 @@ class PredictorCore {
                          double* dFi) const;
 
  private:
-  enum class Series { heights, rates };
+  enum class Series { values, rates };
   // The grid's values of the first `columns` components into sink(times, columns' spans).
   void run(const TimeGrid& grid, const ComponentBlockSink& sink, unsigned threads, Series series,
            double linearHours, size_t columns, FactorCache* shared = nullptr) const;
