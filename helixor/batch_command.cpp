@@ -63,11 +63,8 @@ using tide::ConstituentEntry;
 using tide::elementsAt;
 using tide::ElementsInDegrees;
 using tide::ElementsRecord;
-using tide::latitudeFactors;
 using tide::Nodal;
-using tide::NumberedConstituent;
 using tide::satellitesKey;
-using tide::unpaddedName;
 
 namespace helixor {
 

@@ -26,7 +26,6 @@ using CaseBuild = tide::CaseConvention;
 using tide::elementsAt;
 using tide::ElementsRecord;
 using tide::LatitudeFactors;
-using tide::latitudeFactors;
 using tide::Nodal;
 using tide::satellitesKey;
 using tide::unpaddedName;
