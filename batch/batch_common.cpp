@@ -107,7 +107,7 @@ int endOfRun(const std::string& program, std::exception_ptr ended) {
   } catch (const NonFiniteValue& e) {
     tell(program, std::string("error 6 (overflow): ") + e.what());
     return pc::kExitErrorReport;
-  } catch (const tide::NonFiniteHeight& e) {
+  } catch (const tide::NonFiniteValue& e) {
     tell(program, std::string("error 6 (overflow): ") + e.what());
     return pc::kExitErrorReport;
   } catch (const pc::RunTimeError& error) {

@@ -51,7 +51,7 @@ void tell(const std::string& program, const std::string& line);
 // How every batch command ends on a failure: given the exception that ended the run, says
 // it on standard error in the commands' words and returns the exit status: a usage error
 // (64, with the hint to --help), a value that would not be finite (NonFiniteValue or
-// tide::NonFiniteHeight: 1, "error 6 (overflow): ..."), a PC run-time error (1, in words), a
+// tide::NonFiniteValue: 1, "error 6 (overflow): ..."), a PC run-time error (1, in words), a
 // data halt (2, "data halt reading FILE: ..."), a start-up failure (4), a time zone file that
 // cannot be read (1), memory running out (1, "out of memory: ..."), and any other exception
 // (1, "internal error, the run is stopped: ..."). For a catch (...) block.

@@ -24,11 +24,14 @@ struct CaseBuild {
 };
 
 // A build of the treatment's case convention (constituents/case.h), under the name of the
-// program that makes its tables and the way its dialogue reads a typed date.
+// program that makes its tables and the way its dialogue reads a typed date. The table of
+// the latitude factors' build numbers its shallow-water rows after two entry numbers left
+// for their heading; the others number them on.
 constexpr CaseBuild caseBuildFrom(const char* programName, tide::Nodal treatment,
                                   lib::DateTextForm form) {
   const tide::CaseConvention c = tide::caseConventionOf(treatment);
-  return {programName, c.treatment, c.intervalEnd, c.shallowNumberGap, form};
+  return {programName, c.treatment, c.intervalEnd, c.treatment == tide::Nodal::satellites ? 2 : 0,
+          form};
 }
 
 inline constexpr CaseBuild kHelixorCase =

@@ -434,7 +434,7 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
     if (!plotPath.empty()) points.push_back({tide::unixSecondsOfJulianDay(jd), h});
   };
   if (at) {
-    for (double jd : jds) row(jd, p.heightAt(jd));
+    for (double jd : jds) row(jd, p.valueAt(jd));
   } else {
     p.predict(grid, [&](std::span<const double> t, std::span<const double> h) {
       for (size_t i = 0; i < t.size(); ++i) row(t[i], h[i]);

@@ -15,7 +15,7 @@ using namespace tide;
 [[gnu::noinline]] ArgumentsTable runLibraryCase(double startJd, double middleJd) {
   const ElementsRecord e = elementsAt({.startJd = startJd, .middleJd = middleJd});
   tidefile::DirectoryFiles files(SUITE_SOURCE_DIR "/data");
-  return computeArgumentsTable(files, e, Nodal::satellites, latitudeFactors(50), 0);
+  return computeArgumentsTable(files, e, Nodal::satellites, latitudeFactors(50));
 }
 
 namespace {

@@ -124,7 +124,7 @@ void BM_DirectSum(benchmark::State& state) {
   double sum = 0;
   for (auto _ : state) {
     for (int j = 0; j < 1440; ++j)
-      sum += detail::PredictorAccess::derivativesAt(p, kStart + j / 1440.0, cache).h;
+      sum += detail::PredictorAccess::derivativesAt(p, kStart + j / 1440.0, cache).value;
   }
   benchmark::DoNotOptimize(sum);
   setRate(state, 1440.0 * kConstituents);

@@ -114,7 +114,7 @@ collected() {
   awk '/^(summary|totals):/ { print $2; exit }' "$out"
 }
 
-plot_symbol='orbitron::plotNodeVector(lib::Console&, astro::ElementsRecord&, astro::StandardConstituentTable&, orbitron::PlotGeometry const&, double, short)'
+plot_symbol='orbitron::plotNodeVector(lib::Console&, tide::ElementsRecord&, tide::StandardConstituentTable&, orbitron::PlotGeometry const&, double, short)'
 
 if $per_constituent; then
   names=(M2 S2 N2 K1 M4 O1 M6 MK3 S4 MN4 NU2 S6 MU2 2N2 OO1 LDA2 S1 M1 J1 MM SSA SA MSF MF
@@ -191,7 +191,7 @@ wait_for() {
 }
 tmux -L "$socket" -f /dev/null new-session -d -s b -x 80 -y 30 \
   "valgrind --tool=callgrind --callgrind-out-file=$work/term.out \
-   --toggle-collect='orbitron::plotNodeVector(lib::Console&, astro::ElementsRecord&, astro::StandardConstituentTable&, orbitron::PlotGeometry const&, double, short)' \
+   --toggle-collect='orbitron::plotNodeVector(lib::Console&, tide::ElementsRecord&, tide::StandardConstituentTable&, orbitron::PlotGeometry const&, double, short)' \
    $build/orbitron --today 2024/03/05 2>$work/term.log; sleep 600"
 wait_for 'SCALE FACTOR' && tmux -L "$socket" send-keys -t b 2 Enter
 wait_for 'INTERVAL IN' && tmux -L "$socket" send-keys -t b 0.01 Enter

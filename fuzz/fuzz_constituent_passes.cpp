@@ -33,11 +33,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     LatitudeFactors factors = latitudeFactors((mode % 181) - 90.0);
     tide::tidefile::TextLines x(mains, "TIDE3X.DAT");
     int last = readMainConstituentRecords(x, table, e, factors, treatment, [&](int k) {
-      if (k < 1 || k > ConstituentTable::kEntries) __builtin_trap();
+      if (k < 1 || k > table.last()) __builtin_trap();
     });
     tide::tidefile::TextLines y(shallow, "TIDE3Y.DAT");
     readShallowWaterRecords(y, table, last, [&](int k) {
-      if (k < 1 || k > ConstituentTable::kEntries) __builtin_trap();
+      if (k < 1 || k > table.last()) __builtin_trap();
     });
   } catch (const DataFileError&) {
   } catch (const DataFileDamaged&) {

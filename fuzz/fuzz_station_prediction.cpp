@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   p.predict(grid, [&](std::span<const double> jds, std::span<const double> heights) {
     for (size_t k = 0; k < heights.size(); ++k, ++at) {
       if (jds[k] != grid.timeOf(at) || !std::isfinite(heights[k])) __builtin_trap();
-      if (at % 37 == 0 && std::fabs(heights[k] - p.heightAt(jds[k])) > 1e-8 * scale + 1e-12)
+      if (at % 37 == 0 && std::fabs(heights[k] - p.valueAt(jds[k])) > 1e-8 * scale + 1e-12)
         __builtin_trap();
     }
   });
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   double last = startJd;
   tide::findExtremes(p, startJd, endJd, [&](const tide::TideExtreme& e) {
     if (!(e.jd > last && e.jd < endJd) || !std::isfinite(e.height)) __builtin_trap();
-    if (std::fabs(e.height - p.heightAt(e.jd)) > 1e-8 * scale + 1e-12) __builtin_trap();
+    if (std::fabs(e.height - p.valueAt(e.jd)) > 1e-8 * scale + 1e-12) __builtin_trap();
     last = e.jd;
   });
   return 0;

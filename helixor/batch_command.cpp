@@ -37,6 +37,8 @@
 #include "helixor/table_output.h"
 #include "lib/printed_text.h"
 #include "pcbridge/date_interval.h"
+#include "pcbridge/date_interval_rule.h"
+#include "pcbridge/pc_table.h"
 #include "pcbridge/strict_date.h"
 #include "platform/exit_status.h"
 #include "platform/input_file.h"
@@ -61,11 +63,8 @@ using tide::ConstituentEntry;
 using tide::elementsAt;
 using tide::ElementsInDegrees;
 using tide::ElementsRecord;
-using tide::latitudeFactors;
 using tide::Nodal;
-using tide::NumberedConstituent;
 using tide::satellitesKey;
-using tide::unpaddedName;
 
 namespace helixor {
 
@@ -86,12 +85,12 @@ bool takesLatitude(const BuildSettings& b) {
   return b.satellites == Nodal::satellites;
 }
 
-int maxTypedSpan(const BuildSettings& b) {
-  return static_cast<int>(tide::kMaxIntervalDays) - (b.intervalEndInclusive ? 1 : 0);
-}
-
 tide::IntervalEnd endRuleOf(const BuildSettings& b) {
   return b.intervalEndInclusive ? tide::IntervalEnd::inclusive : tide::IntervalEnd::exclusive;
+}
+
+int maxTypedSpan(const BuildSettings& b) {
+  return lib::maxTypedSpan(endRuleOf(b));
 }
 
 std::string tableUsage(const BuildSettings& b) {
@@ -277,7 +276,8 @@ DateInterval intervalOf(const std::string& from, const std::string& to, const Bu
     throw UsageError{toName + ": " + reason};
   typedEnd = iv.endDate;
   try {
-    tide::caseIntervalOfDays(iv.startDate.jd, iv.endDate.jd, endRuleOf(b));
+    lib::checkIntervalSpan(tide::caseIntervalOfDays(iv.startDate.jd, iv.endDate.jd, endRuleOf(b)),
+                           endRuleOf(b));
   } catch (const std::invalid_argument& e) {
     throw UsageError{e.what()};
   }
@@ -430,22 +430,24 @@ tide::CaseRequest requestOf(const Case& c) {
   return {.interval = caseIntervalOf(c), .treatment = c.build->satellites, .latitude = c.latitude};
 }
 
+// The case computed from its data files as the dialogue's table holds them.
+tide::CaseResult computedCase(const Case& c) {
+  return lib::inPcTerms([&] {
+    pc::HostDisk disk;
+    lib::PcDataDirectory files(disk, c.dataDirectory);
+    return lib::inPcTable(
+        [&] { return tide::computeCase(requestOf(c), files, lib::kPcTableLimits); });
+  });
+}
+
 std::string tableOutput(const Case& c, Format format) {
   if (format == Format::text) {
     // The case first, so that one whose numbers would not be finite is refused with its
     // reason in every format.
-    lib::inPcTerms([&] {
-      pc::HostDisk disk;
-      lib::PcDataDirectory files(disk, c.dataDirectory);
-      return tide::computeCase(requestOf(c), files);
-    });
+    computedCase(c);
     return tableText(c);
   }
-  const tide::CaseResult result = lib::inPcTerms([&] {
-    pc::HostDisk disk;
-    lib::PcDataDirectory files(disk, c.dataDirectory);
-    return tide::computeCase(requestOf(c), files);
-  });
+  const tide::CaseResult result = computedCase(c);
   const std::vector<size_t> chosen = chosenRowsOf(result, c.constituents);
   requireFiniteRows(result, chosen);
   if (format == Format::csv) {
@@ -477,7 +479,7 @@ std::string tableTextOf(const Case& c, const tide::CaseResult& result,
       if (i == result.rows.size()) break;
       const tide::ConstituentRow& row = result.rows[i];
       const int k = entryNumberOf(*c.build, result, row);
-      st.table.entry[static_cast<size_t>(k)] = tide::ConstituentEntry{
+      st.table.at(k) = tide::ConstituentEntry{
           .name = i < mains ? model.mains[i].name : model.compounds[i - mains].name,
           .V0 = row.V0,
           .u = row.u,
@@ -499,7 +501,7 @@ class IntervalsRun {
     lib::CachedModel cached = lib::inPcTerms([&] {
       pc::HostDisk disk;
       lib::CachedModel m = cache_.modelOf(disk, common.dataDirectory);
-      tide::checkTableLimits(*m.model, shallowNumberGap(*common.build), m.mainPath, m.compoundPath);
+      lib::checkTableLimits(*m.model, shallowNumberGap(*common.build), m.mainPath, m.compoundPath);
       return m;
     });
     model_ = cached.model;

@@ -11,6 +11,7 @@
 #include "helixor/core/constituents/main_constituents.h"
 #include "lib/console.h"
 #include "pcbridge/date_interval.h"
+#include "pcbridge/pc_table.h"
 
 namespace helixor {
 
@@ -29,7 +30,7 @@ struct HelixorState {
   tide::ElementPolynomials polynomials{};
   tide::ElementsRecord elements;
   tide::LatitudeFactors factors;
-  tide::ConstituentTable table;
+  tide::ConstituentTable table{lib::kPcTableEntries};  // the PC's 150 entries
 };
 
 }  // namespace helixor

@@ -1,6 +1,6 @@
 #include "orbitron/node_menu.h"
 
-#include "helixor/core/constituents/number_text.h"
+#include "pcbridge/basic_number.h"
 #include "pcbridge/int16.h"
 
 using lib::Channel;
@@ -10,7 +10,6 @@ using lib::formatWithTemplate;
 using lib::toInt16;
 using lib::writeLine;
 using lib::writeLineEnd;
-using tide::leadingNumber;
 using tide::StandardConstituentTable;
 
 namespace orbitron {
@@ -47,7 +46,7 @@ bool leavesNodeMenu(const std::string& upperAnswer) {
 
 int16_t chooseConstituent(const std::string& upperAnswer, const StandardConstituentTable& table,
                           int16_t current) {
-  const double number = tide::leadingNumber(upperAnswer);
+  const double number = lib::leadingNumber(upperAnswer);
   if (number != 0) return toInt16(number);
   if (!upperAnswer.empty()) {
     for (int16_t k = 1; k <= kLastStandardEntry; ++k)

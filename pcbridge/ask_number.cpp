@@ -1,11 +1,11 @@
 #include "pcbridge/ask_number.h"
 
-#include "helixor/core/constituents/number_text.h"
+#include "pcbridge/basic_number.h"
 
 namespace lib {
 
 double askNumber(Console& con, std::string_view prompt) {
-  return askNumberRead(con, prompt, tide::parseWholeNumber);
+  return askNumberRead(con, prompt, lib::parseWholeNumber);
 }
 
 }  // namespace lib

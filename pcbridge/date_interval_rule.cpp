@@ -3,6 +3,8 @@
 #include "pcbridge/date_interval_rule.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace lib {
 
@@ -20,6 +22,17 @@ IntervalProblem closeDateInterval(DateInterval& iv) {
   if (d > kMaxIntervalDays) return IntervalProblem::tooLong;
   iv.midJd = (iv.startDate.jd + iv.endDate.jd) / 2;
   return IntervalProblem::none;
+}
+
+int maxTypedSpan(tide::IntervalEnd rule) {
+  return static_cast<int>(kMaxIntervalDays) - (rule == tide::IntervalEnd::inclusive ? 1 : 0);
+}
+
+void checkIntervalSpan(const tide::CaseInterval& interval, tide::IntervalEnd rule) {
+  if (interval.endJd - interval.startJd > kMaxIntervalDays)
+    throw std::invalid_argument("the interval is longer than " +
+                                std::to_string(maxTypedSpan(rule)) +
+                                " days (from the start date to the end date)");
 }
 
 }  // namespace lib

@@ -16,8 +16,18 @@ struct DateInterval {
   DateTextForm textForm = DateTextForm::split;
 };
 
-// The longest interval, in days from the start to the end instant (the core's limit).
-inline constexpr double kMaxIntervalDays = tide::kMaxIntervalDays;
+// The longest interval, in days from the start to the end instant: the table's u and f are
+// those of the middle instant, which serve an interval of at most this length.
+inline constexpr double kMaxIntervalDays = 480;
+
+// The longest interval counted between the two dates as typed: one day less where the
+// interval ends after the end day.
+int maxTypedSpan(tide::IntervalEnd rule);
+
+// Throws std::invalid_argument when `interval` is longer than kMaxIntervalDays: "the
+// interval is longer than N days (from the start date to the end date)", N being
+// maxTypedSpan(rule).
+void checkIntervalSpan(const tide::CaseInterval& interval, tide::IntervalEnd rule);
 
 enum class IntervalProblem { none, endBeforeStart, tooLong };
 

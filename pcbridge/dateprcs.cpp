@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "helixor/core/constituents/number_text.h"
 #include "helixor/core/time/calendar.h"
+#include "pcbridge/basic_number.h"
 #include "pcbridge/int16.h"
 #include "platform/pc_error.h"
 
@@ -39,7 +39,7 @@ void putTwoDigits(std::string& text, size_t at, int v) {
 }
 
 int16_t pieceValue(std::string_view piece) {
-  return toInt16(tide::leadingNumber(piece));
+  return toInt16(leadingNumber(piece));
 }
 
 std::string_view columns(std::string_view text, size_t first, size_t count) {

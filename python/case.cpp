@@ -26,7 +26,6 @@ using CaseBuild = tide::CaseConvention;
 using tide::elementsAt;
 using tide::ElementsRecord;
 using tide::LatitudeFactors;
-using tide::latitudeFactors;
 using tide::Nodal;
 using tide::satellitesKey;
 using tide::unpaddedName;
@@ -42,8 +41,20 @@ struct Interval {
   tide::CaseInterval closed;  // the instants: the end after the end day in the inclusive rule
 };
 
+// The longest interval of an arguments table, in days from the start to the end instant:
+// its u and f are those of the middle instant, which serve at most this span.
+constexpr double kLongestTableDays = 480;
+
+// The table's numbers of its rows: its shallow-water rows after two numbers left for their
+// heading in the latitude factors' convention, as the printed table numbers them.
+int tableNumberOf(int row, size_t mainCount, const CaseBuild& build) {
+  const int gap = build.treatment == Nodal::satellites ? 2 : 0;
+  return row > static_cast<int>(mainCount) ? row + gap : row;
+}
+
 // The dates as the batch command takes them: the start date's calendar decides the end
-// date's; caseIntervalOfDays applies the convention's end rule and span limit.
+// date's; caseIntervalOfDays applies the convention's end rule, the span is at most
+// kLongestTableDays.
 Interval intervalOf(py::handle start, py::handle end, const CaseBuild& build) {
   Interval iv;
   iv.start = calendarDate(start, "start");
@@ -53,6 +64,12 @@ Interval intervalOf(py::handle start, py::handle end, const CaseBuild& build) {
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }
+  if (iv.closed.endJd - iv.closed.startJd > kLongestTableDays)
+    throw py::value_error(
+        "the interval is longer than " +
+        std::to_string(static_cast<int>(kLongestTableDays) -
+                       (build.intervalEnd == tide::IntervalEnd::inclusive ? 1 : 0)) +
+        " days (from the start date to the end date)");
   return iv;
 }
 
@@ -167,8 +184,7 @@ py::dict manyCases(py::handle start, py::handle end, py::handle latitude, const 
   py::list names;
   for (py::ssize_t i = 0; i < n; ++i) {
     const int row = static_cast<int>(i) + 1;
-    number.mutable_data()[i] =
-        row > static_cast<int>(model.mains.size()) ? row + build.shallowNumberGap : row;
+    number.mutable_data()[i] = tableNumberOf(row, model.mains.size(), build);
     const size_t at = static_cast<size_t>(i);
     names.append(pcString(tide::unpaddedName(at < model.mains.size()
                                                  ? model.mains[at].name
@@ -348,7 +364,6 @@ Raises ValueError for a bad date, an end before the start or too long an interva
           result = tide::computeCase(request, *model);
         }
         const LatitudeFactors& factors = result.factors;
-        const int gap = build.shallowNumberGap;
         py::dict r = caseHead(build, iv);
         r["latitude"] =
             build.takesLatitude() ? py::object(py::float_(phi)) : py::object(py::none());
@@ -363,7 +378,8 @@ Raises ValueError for a bad date, an end before the start or too long an interva
         py::list names;
         for (py::ssize_t k = 0; k < n; ++k) {
           const tide::ConstituentRow& c = result.rows[static_cast<size_t>(k)];
-          number.mutable_data()[k] = c.number > result.mainCount ? c.number + gap : c.number;
+          number.mutable_data()[k] =
+              tableNumberOf(c.number, static_cast<size_t>(result.mainCount), build);
           names.append(pcString(c.name));
           v0.mutable_data()[k] = c.V0;
           u.mutable_data()[k] = tide::signedDegrees(c.u);

@@ -82,7 +82,7 @@ void registerExceptions(py::module_& m) {
       PyErr_SetObject(stationFileError, fileSystemString(e.what()).ptr());
     } catch (const tide::ArithmeticOverflow& e) {
       raise(dataFileError, fileSystemString(e.what()));
-    } catch (const tide::NonFiniteHeight& e) {
+    } catch (const tide::NonFiniteValue& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const tide::NonFiniteCase& e) {  // the ValueError of a std::domain_error
       PyErr_SetString(PyExc_ValueError, e.what());

@@ -10,7 +10,7 @@
 namespace pyhelixor {
 
 // Creates the exception classes in m and translates the library's exceptions into them
-// (tide::NonFiniteHeight, a prediction that would not be finite, into ValueError).
+// (tide::NonFiniteValue, a prediction that would not be finite, into ValueError).
 void registerExceptions(pybind11::module_& m);
 
 // The module's rule for a result that would not be finite: ValueError ("f of K1 at ...

@@ -205,7 +205,7 @@ void defineNodeFactors(py::module_& m) {
       R"(node_factors(when, constituents=None, threads=None, out=None)
 --
 
-The node factors f and nodal corrections u of orbitron's 37 standard constituents by
+The node factors f and nodal corrections u of the 37 standard constituents by
 formula, from the elements at each instant of `when` (the start and the middle instant
 both that instant), as `orbitron table --date` gives them.
 

@@ -411,8 +411,8 @@ py::array_t<double> heightsAt(const PyStation& s, py::handle times, py::handle n
   } else if (inBlocks(n, t, [&](py::ssize_t first, py::ssize_t last) {
                // One cache of f and u per block: the days' factors are made once.
                const size_t from = static_cast<size_t>(first), to = static_cast<size_t>(last);
-               p.heightsAt(std::span<const double>(j + from, to - from),
-                           std::span<double>(h + from, to - from));
+               p.valuesAt(std::span<const double>(j + from, to - from),
+                          std::span<double>(h + from, to - from));
              })) {
     throw py::error_already_set();
   }

@@ -1,6 +1,7 @@
 #include "helixor/core/errors.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace tide {
@@ -42,6 +43,12 @@ DataFileError::DataFileError(const std::string& path, Failure failure, int error
 
 DataFileDamaged::DataFileDamaged(const std::string& message, std::string source, long line)
     : Error(Kind::data, message, ErrorPlace{std::move(source), line, {}}) {}
+
+TableFull::TableFull(int entries, std::string source, long line)
+    : DataFileDamaged(
+          "too many constituents: the table holds " + std::to_string(entries) + " entries",
+          std::move(source), line),
+      entries_(entries) {}
 
 LatitudeAtEquator::LatitudeAtEquator()
     : std::domain_error(

@@ -165,6 +165,44 @@ TEST(Analysis, InterpolatedArgumentsDifferFromEverySampleByLessThan1e6OfTheAmpli
   }
 }
 
+TEST(Analysis, TheNodeStepIsInHours) {
+  // The step of the nodes is in hours; one of more than 30 days (720 hours), or none, is
+  // refused in hours.
+  std::vector<double> jd;
+  for (double t = kStart; t < kStart + 40; t += 0.29) jd.push_back(t);
+  const std::vector<size_t> cs = {index("M2"), index("K1"), index("MF")};
+  AnalysisOptions o = optionsFor(Nodal::formulas);
+  const size_t n = jd.size() * cs.size();
+  std::vector<double> exactP(n), exactF(n), p(n), f(n);
+  o.sampling = ArgumentSampling::everySample;
+  analysisArguments(model(), jd, cs, o, exactP, exactF);
+  o.sampling = ArgumentSampling::interpolated;
+  auto worstAt = [&](double hours) {
+    o.nodeStepHours = hours;
+    analysisArguments(model(), jd, cs, o, p, f);
+    double worst = 0;
+    for (size_t k = 0; k < n; ++k)
+      worst = std::max(
+          worst, std::abs(std::polar(f[k], p[k] * kRad) - std::polar(exactF[k], exactP[k] * kRad)));
+    return worst;
+  };
+  // Nodes a day apart follow every sample to about 1e-11 (24 days apart: about 1e-7), and
+  // the error grows with the step.
+  const double day = worstAt(24), month = worstAt(720);
+  EXPECT_LT(day, 1e-9);
+  EXPECT_GT(month, 100 * day);
+  EXPECT_LT(month, 1e-6);
+  for (double bad : {0.0, -1.0, 720.5, std::nan("")}) {
+    o.nodeStepHours = bad;
+    try {
+      analysisArguments(model(), jd, cs, o, p, f);
+      ADD_FAILURE() << bad << " hours taken";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find("hours"), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(Analysis, TheFormulasTakeFOneAndUZeroWhereNoFormulaExistsAndSaySo) {
   const std::vector<double> jd = hourly(400);
   AnalysisOptions o = optionsFor(Nodal::formulas);

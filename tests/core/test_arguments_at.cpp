@@ -33,7 +33,7 @@ ConstituentModel shippedModel() {
 
 ArgumentsTable intervalCase(const ElementsRecord& e, Nodal t, const LatitudeFactors& factors) {
   tidefile::DirectoryFiles files(kData);
-  return computeArgumentsTable(files, e, t, factors, 0);
+  return computeArgumentsTable(files, e, t, factors);
 }
 
 size_t indexOf(const ConstituentModel& m, const std::string& name) {

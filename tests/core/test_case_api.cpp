@@ -110,35 +110,29 @@ TEST(CaseInterval, EndRulesAndLimits) {
   EXPECT_NO_THROW(caseInterval({2000, 1, 1}, {2000, 1, 1}, IntervalEnd::inclusive));
   EXPECT_THROW(caseInterval({2000, 1, 2}, {2000, 1, 1}, IntervalEnd::inclusive),
                std::invalid_argument);
-  // 480 days from the start to the end instant at most.
-  EXPECT_NO_THROW(caseIntervalOfDays(2451544.5, 2451544.5 + 480, IntervalEnd::exclusive));
-  EXPECT_NO_THROW(caseIntervalOfDays(2451544.5, 2451544.5 + 479, IntervalEnd::inclusive));
-  try {
-    caseIntervalOfDays(2451544.5, 2451544.5 + 480, IntervalEnd::inclusive);
-    FAIL();
-  } catch (const std::invalid_argument& e) {
-    EXPECT_NE(std::string(e.what()).find("longer than 479 days"), std::string::npos);
-  }
+  // Any span the arithmetic holds: a century, its middle instant halfway.
+  const CaseInterval century =
+      caseIntervalOfDays(2451544.5, 2451544.5 + 36524, IntervalEnd::inclusive);
+  EXPECT_EQ(century.endJd, 2451544.5 + 36525);
+  EXPECT_EQ(century.middleJd, 2451544.5 + 36525.0 / 2);
   // The end date is read in the start date's calendar: 1582/10/10 exists in the Julian one.
   EXPECT_EQ(caseInterval({1582, 10, 1}, {1582, 10, 10}, IntervalEnd::exclusive).endJd, 2299165.5);
 }
 
 TEST(CaseConvention, EachTreatmentsIntervalRuleAndNumbering) {
-  // Latitude factors: the interval ends at 0 h of the end date and the compounds' numbers
-  // follow a gap of two; omitted or fixed factors: it ends after the end day, no gap.
+  // Latitude factors: the interval ends at 0 h of the end date; omitted or fixed factors:
+  // it ends after the end day.
   struct Case {
     Nodal treatment;
     IntervalEnd end;
-    int gap;
     bool latitude;
   };
-  for (const Case& c : {Case{Nodal::satellites, IntervalEnd::exclusive, 2, true},
-                        Case{Nodal::omit, IntervalEnd::inclusive, 0, false},
-                        Case{Nodal::fixed, IntervalEnd::inclusive, 0, false}}) {
+  for (const Case& c : {Case{Nodal::satellites, IntervalEnd::exclusive, true},
+                        Case{Nodal::omit, IntervalEnd::inclusive, false},
+                        Case{Nodal::fixed, IntervalEnd::inclusive, false}}) {
     const CaseConvention got = caseConventionOf(c.treatment);
     EXPECT_EQ(got.treatment, c.treatment);
     EXPECT_EQ(got.intervalEnd, c.end) << satellitesKey(c.treatment);
-    EXPECT_EQ(got.shallowNumberGap, c.gap) << satellitesKey(c.treatment);
     EXPECT_EQ(got.takesLatitude(), c.latitude) << satellitesKey(c.treatment);
   }
 }
@@ -160,7 +154,7 @@ TEST(CaseCall, EqualsTheStepByStepPathBitForBit) {
         computeCase({.interval = iv, .treatment = c.treatment, .latitude = c.latitude}, kData);
     const ElementsRecord e = elementsAt(iv.instants());
     tidefile::DirectoryFiles files(kData);
-    const ArgumentsTable t = computeArgumentsTable(files, e, c.treatment, c.factors, 0);
+    const ArgumentsTable t = computeArgumentsTable(files, e, c.treatment, c.factors);
     ASSERT_EQ(r.rows.size(), t.rows.size());
     EXPECT_EQ(r.mainCount, t.mainCount);
     EXPECT_EQ(r.factors.R1, c.factors.R1);
@@ -248,31 +242,6 @@ TEST(CaseCall, FromAModelEqualsReadingTheFilesBitForBit) {
       EXPECT_EQ(a.rows[i].f, b.rows[i].f);
     }
   }
-}
-
-TEST(CaseCall, TheTableLimitsOfAModel) {
-  const std::string main = "      M2      2 -2  2  0  0  0 0.00   0\r\n";
-  std::string mains;
-  for (int k = 0; k < 46; ++k) mains += main;
-  mains.replace(45 * main.size() + 6, 4, "AT46");
-  auto model = [&](const std::string& x, const std::string& y) {
-    tidefile::TextLines xl(x, "X"), yl(y, "Y");
-    return readConstituentModel(xl, yl);
-  };
-  EXPECT_NO_THROW(checkTableLimits(model(mains, "      A    1     1 M2\r\n"), 2, "X", "Y"));
-  try {
-    checkTableLimits(model(mains, "      A    1     1 AT46\r\n"), 0, "X", "Y");
-    FAIL() << "entry 46 is beyond the lookup";
-  } catch (const DataFileDamaged& e) {
-    EXPECT_EQ(e.message(), "CONSTITUENT AT46 NOT FOUND");
-    EXPECT_EQ(e.source(), "Y");
-  }
-  std::string many;
-  for (int k = 0; k < 103; ++k) many += "      B    1     1 M2\r\n";
-  // 46 mains, a gap of 2 and 102 compounds fill 150 entries; a 103rd does not fit.
-  EXPECT_THROW(checkTableLimits(model(mains, many), 2, "X", "Y"), DataFileDamaged);
-  many.resize(many.size() - 23);
-  EXPECT_NO_THROW(checkTableLimits(model(mains, many), 2, "X", "Y"));
 }
 
 }  // namespace

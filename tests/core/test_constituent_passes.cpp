@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "../support/files.h"
+#include "helixor/core/constituents/constituent_table.h"
 #include "helixor/core/constituents/main_constituents.h"
 #include "helixor/core/constituents/shallow_water.h"
+#include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
 
 using namespace tide;
@@ -139,18 +141,31 @@ TEST(MainConstituents, NameMismatchAndEndInsideAGroup) {
   }
 }
 
-TEST(MainConstituents, MoreThan150EntriesHaltInsteadOfOverflowing) {
+TEST(MainConstituents, TheTableHoldsAnyNumberOfEntriesUnlessItsLimitsSayOtherwise) {
+  const std::string m2 = "      M2      2 -2  2  0  0  0 0.00   0\r\n";
   std::string file;
-  for (int k = 0; k < 151; ++k) file += "      M2      2 -2  2  0  0  0 0.00   0\r\n";
-  EXPECT_EQ(mainConstituentsOf(file.substr(0, file.size() - 41), sampleElements(), {}, Nodal::omit)
-                .size(),
-            150u);
+  for (int k = 0; k < 400; ++k) file += m2;
+  const std::vector<ConstituentEntry> all =
+      mainConstituentsOf(file, sampleElements(), {}, Nodal::omit);
+  ASSERT_EQ(all.size(), 400u);
+  EXPECT_EQ(all[399].V0, all[0].V0);
+  // Held to 7 entries, the 8th main line (line 8 of the file) is the first that does not fit.
+  ConstituentTable table;
+  tidefile::TextLines records(file, "X");
+  int completed = 0;
   try {
-    mainConstituentsOf(file, sampleElements(), {}, Nodal::omit);
-    FAIL() << "151 entries must not fit";
-  } catch (const DataFileDamaged& h) {
-    EXPECT_EQ(h.message(), kTableFullMessage);
+    readMainConstituentRecords(
+        records, table, sampleElements(), {}, Nodal::omit, [&](int k) { completed = k; },
+        TableLimits{.entries = 7, .lookupEntries = 0});
+    FAIL() << "400 entries must not fit in 7";
+  } catch (const TableFull& full) {
+    EXPECT_EQ(full.entries(), 7);
+    EXPECT_EQ(full.source(), "X");
+    EXPECT_EQ(full.line(), 8);
+    EXPECT_EQ(full.message(), "too many constituents: the table holds 7 entries");
+    EXPECT_EQ(full.kind(), Error::Kind::data);
   }
+  EXPECT_EQ(completed, 7);
 }
 
 TEST(ShallowWater, CombinationsOfMainConstituents) {
@@ -184,18 +199,30 @@ TEST(ShallowWater, CombinationsOfMainConstituents) {
   (void)s2;
 }
 
-TEST(ShallowWater, LookupSeesOnlyTheFirst45Entries) {
+TEST(ShallowWater, LookupSeesEveryMainConstituentUnlessTheLimitsSayOtherwise) {
   std::vector<ConstituentEntry> mains(46, ConstituentEntry{"XX  ", 10, 0, 1});
   mains[44].name = "IN45";
-  mains[45].name = "AT46";
+  mains[45] = ConstituentEntry{"AT46", 30, 4, 0.5};
   auto sw = shallowWaterConstituentsOf("      A    1     1 IN45\r\n", mains);
   ASSERT_EQ(sw.size(), 1u);
   EXPECT_EQ(sw[0].name, "A   ");
+  // 2 x AT46: V0 60, u 8, f 0.5^2.
+  sw = shallowWaterConstituentsOf("      B    1     2 AT46\r\n", mains);
+  ASSERT_EQ(sw.size(), 1u);
+  EXPECT_EQ(sw[0].V0, 60);
+  EXPECT_EQ(sw[0].u, 8);
+  EXPECT_EQ(sw[0].f, 0.25);
+  // Held to a lookup among the first 45, entry 46 is not found.
+  ConstituentTable table;
+  for (int k = 0; k < 46; ++k) table.at(k + 1) = mains[static_cast<size_t>(k)];
+  tidefile::TextLines records("      B    1     1 AT46\r\n", "Y");
   try {
-    shallowWaterConstituentsOf("      B    1     1 AT46\r\n", mains);
-    FAIL() << "entry 46 must not be found";
+    readShallowWaterRecords(
+        records, table, 46, [](int) {}, TableLimits{.entries = 0, .lookupEntries = 45});
+    FAIL() << "entry 46 must not be found among the first 45";
   } catch (const DataFileDamaged& h) {
     EXPECT_EQ(h.message(), "CONSTITUENT AT46 NOT FOUND");
+    EXPECT_EQ(h.line(), 1);
   }
   try {
     shallowWaterConstituentsOf("      C    1     1 xx\r\n", mains);

@@ -21,17 +21,15 @@ const std::string kData = std::string(SUITE_SOURCE_DIR) + "/data";
 const std::string kFixtures = std::string(SUITE_SOURCE_DIR) + "/tests/helixor/fixtures/";
 constexpr double kJd2000 = 2451544.5;  // 2000/01/01 0 h
 
-TEST(CoreCase, ShippedDataGivesNumberedRowsWithTheShallowWaterGap) {
+TEST(CoreCase, ShippedDataGivesNumberedRows) {
   const ElementsRecord e = elementsAt({.startJd = kJd2000, .middleJd = kJd2000 + 183});
-  for (int gap : {0, 2}) {
+  {
     tidefile::DirectoryFiles files(kData);
     const ArgumentsTable t =
-        computeArgumentsTable(files, e, Nodal::satellites, latitudeFactors(50), gap);
+        computeArgumentsTable(files, e, Nodal::satellites, latitudeFactors(50));
     ASSERT_EQ(t.mainCount, 45);
     ASSERT_EQ(t.rows.size(), 45u + 28u);
-    for (int k = 0; k < 45; ++k) EXPECT_EQ(t.rows[k].number, k + 1);
-    for (size_t k = 45; k < t.rows.size(); ++k)
-      EXPECT_EQ(t.rows[k].number, static_cast<int>(k) + 1 + gap);
+    for (size_t k = 0; k < t.rows.size(); ++k) EXPECT_EQ(t.rows[k].number, static_cast<int>(k) + 1);
     EXPECT_EQ(t.rows[0].constituent.name, "SA  ");
     for (const NumberedConstituent& row : t.rows) {
       EXPECT_GE(row.constituent.V0, 0);
@@ -47,7 +45,7 @@ TEST(CoreCase, M2OfTheDataAgreesWithTheClosedFormula) {
   // closed formula of the standard constituents to the accuracy of the satellite sums.
   const ElementsRecord e = elementsAt(CaseInstants::at(kJd2000));
   tidefile::DirectoryFiles files(kData);
-  const ArgumentsTable t = computeArgumentsTable(files, e, Nodal::omit, LatitudeFactors{}, 0);
+  const ArgumentsTable t = computeArgumentsTable(files, e, Nodal::omit, LatitudeFactors{});
   const ConstituentEntry* m2 = nullptr;
   for (const NumberedConstituent& row : t.rows)
     if (row.constituent.name == "M2  ") m2 = &row.constituent;
@@ -79,7 +77,7 @@ TEST(CoreCase, ErrorsNameTheFileAndWhatFailed) {
     SCOPED_TRACE(c.dir);
     tidefile::DirectoryFiles files(c.dir);
     try {
-      computeArgumentsTable(files, e, Nodal::omit, {}, 0);
+      computeArgumentsTable(files, e, Nodal::omit, {});
       ADD_FAILURE() << "no error";
     } catch (const DataFileError& error) {
       EXPECT_TRUE(c.halt.empty());
@@ -132,7 +130,7 @@ TEST(CoreCase, TheLibrarysErrorsShareOneBase) {
                         {&mismatch, Error::Kind::data, 3}};
   for (const Case& c : cases) {
     try {
-      computeArgumentsTable(*c.files, e, Nodal::omit, {}, 0);
+      computeArgumentsTable(*c.files, e, Nodal::omit, {});
       ADD_FAILURE() << "no error";
     } catch (const Error& error) {
       EXPECT_EQ(error.kind(), c.kind);

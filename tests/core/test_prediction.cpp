@@ -171,8 +171,8 @@ TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
       const int64_t every = c.step < 0.1 ? 97 : 1;
       for (int64_t j = 0; j < grid.count; j += every) {
         const ValueDerivatives d = detail::PredictorAccess::derivativesAt(p, grid.timeOf(j), cache);
-        worst = std::max(worst, std::fabs(h[static_cast<size_t>(j)] - d.h));
-        worstRate = std::max(worstRate, std::fabs(dh[static_cast<size_t>(j)] - d.dh));
+        worst = std::max(worst, std::fabs(h[static_cast<size_t>(j)] - d.value));
+        worstRate = std::max(worstRate, std::fabs(dh[static_cast<size_t>(j)] - d.firstDerivative));
       }
       // Every time: f and u linear within a block of at most an hour as well (4e-11).
       const double bound = pace == FactorPace::everyTime ? std::max(c.bound, 1e-10) : c.bound;
@@ -307,8 +307,8 @@ TEST(Prediction, AnInstantIsTheSameBitsWhateverTheSpan) {
                                      std::pair{julianDay({1000, 1, 1}), t + 1}}) {
         const TidePredictor p(model(), r, from, to);
         for (double at : {t, t + 0.3, t + 17.7}) {
-          EXPECT_EQ(p.heightAt(at), alone.heightAt(at)) << at - t << " days to " << to;
-          EXPECT_EQ(p.derivativesAt(at).dh, alone.derivativesAt(at).dh);
+          EXPECT_EQ(p.valueAt(at), alone.valueAt(at)) << at - t << " days to " << to;
+          EXPECT_EQ(p.derivativesAt(at).firstDerivative, alone.derivativesAt(at).firstDerivative);
           EXPECT_EQ(p.argumentAt(0, at), alone.argumentAt(0, at));
         }
         EXPECT_EQ(gridHeights(p, grid), heights);
@@ -336,7 +336,7 @@ TEST(Prediction, AFarInstantIsTheDirectSumOfItsArguments) {
       const TidePredictor p(model(), station({{name, H, g}}), std::min(from, t), std::max(from, t));
       const Reference v = argumentsOf(indexOf(name), t, Nodal::formulas);
       const double expect = v.f * H * std::cos((v.V0 + v.u - g) * trig::kRadiansPerDegree);
-      EXPECT_NEAR(p.heightAt(t), expect, 1e-6 * H) << name << " at " << t;
+      EXPECT_NEAR(p.valueAt(t), expect, 1e-6 * H) << name << " at " << t;
     }
   }
 }
@@ -445,8 +445,8 @@ TEST(VectorPrediction, EachComponentIsThePredictionOfItsConstantsAlone) {
         for (size_t j = 0; j < expected.size(); ++j)
           ASSERT_EQ(columns[c][j], expected[j]) << "component " << c << " point " << j;
         for (double t : {grid.startJd, grid.timeOf(4000), grid.timeOf(grid.count - 1)}) {
-          EXPECT_EQ(p.valueAt(t, c), alone.heightAt(t));
-          EXPECT_EQ(p.derivativesAt(t, c).dh, alone.derivativesAt(t).dh);
+          EXPECT_EQ(p.valueAt(t, c), alone.valueAt(t));
+          EXPECT_EQ(p.derivativesAt(t, c).firstDerivative, alone.derivativesAt(t).firstDerivative);
         }
         EXPECT_EQ(p.mean(c), alone.Z0());
         EXPECT_EQ(p.amplitude(3, c), alone.amplitude(3));
@@ -470,7 +470,7 @@ TEST(VectorPrediction, SpeedAlongAnAxisIsTheProjectionOfUAndV) {
     ASSERT_EQ(s.components(), 1u);
     const double east = std::sin(d * M_PI / 180), north = std::cos(d * M_PI / 180);
     for (double t = kStart; t < kStart + 30; t += 0.37)
-      EXPECT_NEAR(s.heightAt(t), east * p.valueAt(t, 0) + north * p.valueAt(t, 1), 1e-13 * scale);
+      EXPECT_NEAR(s.valueAt(t), east * p.valueAt(t, 0) + north * p.valueAt(t, 1), 1e-13 * scale);
   }
 
   // M2 back and forth along 30 degrees true, 1.2 m/s at its strongest.
@@ -699,7 +699,7 @@ TEST(Extremes, AgreeWithAOneSecondSeriesWithDoubleHighWatersKept) {
     for (int64_t j = 0; j <= n; ++j)
       h[static_cast<size_t>(j)] =
           detail::PredictorAccess::derivativesAt(p, start + static_cast<double>(j) / 86400, cache)
-              .h;
+              .value;
     std::vector<TideExtreme> brute;
     for (size_t j = 1; j + 1 < h.size(); ++j) {
       if ((h[j] > h[j - 1] && h[j] >= h[j + 1]) || (h[j] < h[j - 1] && h[j] <= h[j + 1]))
@@ -735,8 +735,8 @@ TEST(Extremes, WithDailyFactorsEachIsOnItsOwnDaysCurve) {
   size_t acrossMidnight = 0;
   for (const TideExtreme& e : extremes(p, start, end, hourly)) {
     const ValueDerivatives q = p.derivativesAt(e.jd);
-    EXPECT_NEAR(e.height, q.h, 1e-11) << e.jd;
-    EXPECT_LT(std::fabs(q.dh / q.d2h), 1e-7) << e.jd;  // hours
+    EXPECT_NEAR(e.height, q.value, 1e-11) << e.jd;
+    EXPECT_LT(std::fabs(q.firstDerivative / q.secondDerivative), 1e-7) << e.jd;  // hours
     const double hoursIntoDay = (e.jd - 0.5 - std::floor(e.jd - 0.5)) * 24;
     if (hoursIntoDay < 1) ++acrossMidnight;
   }
@@ -902,14 +902,14 @@ TEST(Datums, OfAMixedStationAgreeWithABruteForceSeries) {
   // Brute force: heights every 5 seconds; the local extremes; the definitions.
   const double dt = 5.0 / 86400;
   detail::FactorCache cache;
-  double prev2 = detail::PredictorAccess::derivativesAt(p, start, cache).h,
-         prev = detail::PredictorAccess::derivativesAt(p, start + dt, cache).h;
+  double prev2 = detail::PredictorAccess::derivativesAt(p, start, cache).value,
+         prev = detail::PredictorAccess::derivativesAt(p, start + dt, cache).value;
   std::vector<double> highSum(2, 0), lowSum(2, 0);
   std::vector<double> dayHigh, dayLow;
   double hat = -1e9, lat = 1e9, sumH = 0, sumL = 0;
   long nH = 0, nL = 0;
   for (double t = start + 2 * dt; t < end; t += dt) {
-    const double h = detail::PredictorAccess::derivativesAt(p, t, cache).h;
+    const double h = detail::PredictorAccess::derivativesAt(p, t, cache).value;
     const double tp = t - dt;
     const size_t day = static_cast<size_t>((tp - start) * 24 / kTidalDayHours);
     if (dayHigh.size() <= day) dayHigh.resize(day + 1, -1e9), dayLow.resize(day + 1, 1e9);
@@ -934,7 +934,7 @@ TEST(Datums, OfAMixedStationAgreeWithABruteForceSeries) {
   for (long j = 0; j < n; ++j)
     sum +=
         detail::PredictorAccess::derivativesAt(p, start + static_cast<double>(j) * 0.1 / 24, cache)
-            .h;
+            .value;
   const double tol = 1e-6 * 2 * p.amplitudeSum();
   EXPECT_EQ(d.highs, nH);
   EXPECT_EQ(d.lows, nL);
@@ -957,7 +957,7 @@ TEST(Extremes, HeightsThatOverflowAreRefusedNotLost) {
   // M2 and S2 of 1.5e308 each: their sum does not fit a double.
   const TidePredictor both(model(), station({{"M2", 1.5e308, 0}, {"S2", 1.5e308, 0}}, Nodal::omit),
                            kStart, end);
-  EXPECT_THROW(extremes(both, kStart, end), NonFiniteHeight);
+  EXPECT_THROW(extremes(both, kStart, end), NonFiniteValue);
   // M2 of 1e308 about a Z0 of 1.5e308: the rates are finite, the high waters are not.
   const TidePredictor high(model(),
                            station({{"M2", 1e308, 0}}, Nodal::omit, FactorPace::everyTime, 1.5e308),
@@ -965,10 +965,10 @@ TEST(Extremes, HeightsThatOverflowAreRefusedNotLost) {
   try {
     extremes(high, kStart, end);
     FAIL() << "the high waters are infinite";
-  } catch (const NonFiniteHeight& e) {
+  } catch (const NonFiniteValue& e) {
     EXPECT_NE(std::string(e.what()).find("high water"), std::string::npos) << e.what();
   }
-  EXPECT_THROW(computeDatums(high, kStart, kStart + 30), NonFiniteHeight);
+  EXPECT_THROW(computeDatums(high, kStart, kStart + 30), NonFiniteValue);
   // Under the largest double the same curve is kept: every extreme, none infinite.
   const TidePredictor large(
       model(), station({{"M2", 1e307, 0}}, Nodal::omit, FactorPace::everyTime, 1e307), kStart, end);

@@ -306,7 +306,7 @@ TEST(AnalyseRecord, ARecordOfTwoWavesGivesBackTheirConstantsAndItsStation) {
   std::vector<double> jd, h;
   for (int i = 0; i <= 30 * 24; ++i) {
     jd.push_back(kJan1 + i / 24.0);
-    h.push_back(1.25 + p.heightAt(jd.back()));
+    h.push_back(1.25 + p.valueAt(jd.back()));
   }
   h[5] = NAN;  // a missing height is left out
   tide::RecordAnalysisOptions options;

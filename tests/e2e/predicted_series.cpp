@@ -25,7 +25,7 @@ std::vector<double> predictedHeights(const tide::ConstituentModel& model,
                                              : tide::Nodal::formulas;
   const tide::TidePredictor predictor(model, request, julianDays.front(), julianDays.back());
   std::vector<double> heights;
-  for (double jd : julianDays) heights.push_back(predictor.heightAt(jd));
+  for (double jd : julianDays) heights.push_back(predictor.valueAt(jd));
   return heights;
 }
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "helixor/core/constituents/field_number.h"
 #include "helixor/core/constituents/main_constituents.h"
-#include "helixor/core/constituents/number_text.h"
 #include "tools/tide_data/catalogue.h"
 #include "tools/tide_data/constituent_groups.h"
 #include "tools/tide_data/latitude_functions.h"
@@ -54,7 +54,8 @@ TEST(DerivationRules, RatiosUseSixColumnsAndReadBackAsWritten) {
                {1.234567, "1.2346"},  {12.34567, "12.346"}, {0.000079, ".00008"}};
   for (const Case& c : cases) {
     EXPECT_EQ(ratioText(c.ratio), c.text) << c.ratio;
-    EXPECT_EQ(leadingNumber(ratioText(c.ratio)), std::stod(std::string("0") + c.text));
+    EXPECT_EQ(tide::tidefile::fieldNumber(ratioText(c.ratio)),
+              std::stod(std::string("0") + c.text));
   }
   EXPECT_THROW(ratioText(0.000004), std::logic_error) << "would read back as 0";
   EXPECT_THROW(ratioText(1234567.0), std::invalid_argument);

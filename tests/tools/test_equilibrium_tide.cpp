@@ -8,8 +8,8 @@
 #include <limits>
 #include <map>
 
+#include "helixor/core/constituents/field_number.h"
 #include "helixor/core/constituents/main_constituents.h"
-#include "helixor/core/constituents/number_text.h"
 #include "helixor/core/constituents/tide_file_layout.h"
 #include "shipped_data.h"
 #include "tools/tide_data/constituent_groups.h"
@@ -171,7 +171,8 @@ std::string withSatellite(
 int firstMarkedSatellite(const std::string& file, const std::string& name) {
   std::vector<std::string> lines = splitLines(file, "\r\n");
   size_t main = mainLineOf(lines, name);
-  int count = static_cast<int>(leadingNumber(field(lines[main], tide::tidefile::kSatelliteCount)));
+  int count = static_cast<int>(
+      tide::tidefile::fieldNumber(field(lines[main], tide::tidefile::kSatelliteCount)));
   for (int j = 1; j <= count; ++j) {
     const std::string& l = lines[main + 1 + static_cast<size_t>((j - 1) / 3)];
     if (l[static_cast<size_t>(tide::tidefile::satelliteColumns((j - 1) % 3 + 1).mark - 1)] == 'R')
@@ -183,7 +184,7 @@ int firstMarkedSatellite(const std::string& file, const std::string& name) {
 
 std::string quarterShifted(const std::string& phase, int quarters) {
   static const char* const kText[4] = {".00", ".25", ".50", ".75"};
-  int q = static_cast<int>(std::lround(leadingNumber(phase) * 4));
+  int q = static_cast<int>(std::lround(tide::tidefile::fieldNumber(phase) * 4));
   return kText[(q + quarters + 4) % 4];
 }
 
@@ -230,8 +231,9 @@ TEST(EquilibriumTide, TheComparisonCatchesWrongPhasesSignsNormalisationsAndMarks
          return withSatellite(file, "M1", firstMarkedSatellite(file, "M1"),
                               [](std::string& l, const tide::tidefile::SatelliteColumns& sc) {
                                 char buf[16];
-                                std::snprintf(buf, sizeof buf, "%.5f",
-                                              leadingNumber(field(l, sc.ratio)) / 1.1521);
+                                std::snprintf(
+                                    buf, sizeof buf, "%.5f",
+                                    tide::tidefile::fieldNumber(field(l, sc.ratio)) / 1.1521);
                                 setField(l, sc.ratio, buf + 1);
                               });
        }},
@@ -246,8 +248,9 @@ TEST(EquilibriumTide, TheComparisonCatchesWrongPhasesSignsNormalisationsAndMarks
        [&] {
          return withSatellite(
              file, "M2", 1, [](std::string& l, const tide::tidefile::SatelliteColumns& sc) {
-               setField(l, sc.dN,
-                        std::to_string(-static_cast<int>(leadingNumber(field(l, sc.dN)))));
+               setField(
+                   l, sc.dN,
+                   std::to_string(-static_cast<int>(tide::tidefile::fieldNumber(field(l, sc.dN)))));
              });
        }},
   };

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "helixor/core/constituents/number_text.h"
+#include "helixor/core/constituents/field_number.h"
 #include "helixor/core/constituents/tide_file_layout.h"
 
-using tide::leadingNumber;
+using tide::tidefile::fieldNumber;
 
 namespace {
 
@@ -58,7 +58,7 @@ std::string quarterTurnsText(int q, bool leadingZero) {
 
 // Checks that the program reads the field text back as the value meant.
 void expectReadsAs(const std::string& text, double value) {
-  if (leadingNumber(text) != value)
+  if (fieldNumber(text) != value)
     throw std::logic_error("field '" + text + "' does not read back as intended");
 }
 
@@ -76,7 +76,7 @@ std::string ratioText(double ratio) {
     std::string s = buf;
     if (s.rfind("0.", 0) == 0) s.erase(0, 1);
     if (s.size() <= 6) {
-      if (leadingNumber(s) == 0 && ratio > 0) throw std::logic_error("ratio rounds to 0");
+      if (fieldNumber(s) == 0 && ratio > 0) throw std::logic_error("ratio rounds to 0");
       return s;
     }
   }

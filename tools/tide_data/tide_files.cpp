@@ -5,10 +5,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "helixor/core/constituents/constituent_table.h"
+#include "pcbridge/pc_table.h"
 #include "tools/tide_data/tide_file_writer.h"
-
-using tide::ConstituentTable;
 
 namespace {
 
@@ -48,8 +46,7 @@ TideFiles makeTideFiles(std::string_view catalogueText, std::string_view wantedL
     files.mainFile += mainConstituentLines(files.mains.back());
   }
 
-  const int lookup =
-      std::min<int>(ConstituentTable::kLookupEntries, static_cast<int>(files.mains.size()));
+  const int lookup = std::min<int>(lib::kPcLookupEntries, static_cast<int>(files.mains.size()));
   std::set<std::string> lookupNames;
   for (int i = 0; i < lookup; ++i) lookupNames.insert(files.mains[static_cast<size_t>(i)].name);
   for (const WantedShallow& s : files.wanted.shallow) {
@@ -62,7 +59,7 @@ TideFiles makeTideFiles(std::string_view catalogueText, std::string_view wantedL
     files.shallowFile += shallowWaterLine(s);
   }
   const size_t entries = files.mains.size() + 2 + files.wanted.shallow.size();
-  if (entries > static_cast<size_t>(ConstituentTable::kEntries))
+  if (entries > static_cast<size_t>(lib::kPcTableEntries))
     throw std::runtime_error("the constituents need " + std::to_string(entries) + " table entries");
   return files;
 }

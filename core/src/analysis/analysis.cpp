@@ -139,7 +139,7 @@ class Arguments {
       : exact_(model, list, options, notes),
         interpolated_(options.sampling == ArgumentSampling::interpolated),
         first_(firstJd),
-        step_(options.nodeStepDays) {
+        step_(options.nodeStepHours / 24) {
     for (size_t c : list) speedPerDay_.push_back(model.identity(c).speed * 24.0);
     // Each interval between nodes 1 and intervals_ + 1 has a node on either side for the
     // cubic (nodes 0 to intervals_ + 2).
@@ -265,8 +265,8 @@ class Rotor {
 };
 
 void checkOptions(const AnalysisOptions& o) {
-  if (!(o.nodeStepDays > 0 && o.nodeStepDays <= 30))
-    throw std::invalid_argument("the node step must lie in (0, 30] days");
+  if (!(o.nodeStepHours > 0 && o.nodeStepHours <= 720))
+    throw std::invalid_argument("the node step must lie in (0, 720] hours");
   if (o.blockRows < 1) throw std::invalid_argument("the block must hold at least one row");
 }
 

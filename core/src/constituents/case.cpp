@@ -22,11 +22,6 @@ CaseInterval caseIntervalOfDays(double startJd, double endDateJd, IntervalEnd ru
   const double d = iv.endJd - iv.startJd;
   if (!(d >= (inclusive ? 1 : 0)))
     throw std::invalid_argument("the end date is before the start date");
-  if (d > kMaxIntervalDays)
-    throw std::invalid_argument(
-        "the interval is longer than " +
-        std::to_string(static_cast<int>(kMaxIntervalDays) - (inclusive ? 1 : 0)) +
-        " days (from the start date to the end date)");
   iv.middleJd = (iv.startJd + iv.endJd) / 2;
   return iv;
 }
@@ -140,10 +135,12 @@ CaseResult caseOf(const CaseRequest& request, ElementsRecord& e) {
 
 }  // namespace
 
-CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files) {
+CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files,
+                       const TableLimits& limits) {
   ElementsRecord e;
   CaseResult r = caseOf(request, e);
-  const ArgumentsTable table = computeArgumentsTable(files, e, request.treatment, r.factors, 0);
+  const ArgumentsTable table =
+      computeArgumentsTable(files, e, request.treatment, r.factors, limits);
   r.mainCount = table.mainCount;
   r.rows.reserve(table.rows.size());
   for (const NumberedConstituent& row : table.rows)
@@ -190,23 +187,6 @@ CaseResult computeCase(const CaseRequest& request, const ConstituentModel& model
   identify(r, model);
   checkFinite(r);
   return r;
-}
-
-void checkTableLimits(const ConstituentModel& model, int shallowNumberGap,
-                      const std::string& mainFile, const std::string& compoundFile) {
-  const int entries = ConstituentTable::kEntries;
-  if (model.mains.size() > static_cast<size_t>(entries))
-    throw DataFileDamaged(kTableFullMessage, mainFile);
-  int last = static_cast<int>(model.mains.size()) + shallowNumberGap;
-  for (const CompoundConstituentRecord& c : model.compounds) {
-    if (last >= entries) throw DataFileDamaged(kTableFullMessage, compoundFile);
-    ++last;
-    for (const CompoundComponent& part : c.components)
-      if (part.main >= ConstituentTable::kLookupEntries)
-        throw DataFileDamaged(
-            "CONSTITUENT " + model.mains[static_cast<size_t>(part.main)].name + " NOT FOUND",
-            compoundFile);
-  }
 }
 
 }  // namespace tide

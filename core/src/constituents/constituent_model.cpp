@@ -4,7 +4,7 @@
 
 #include "helixor/core/astro/mean_elements.h"
 #include "helixor/core/constituents/constituent_table.h"
-#include "helixor/core/constituents/number_text.h"
+#include "helixor/core/constituents/field_number.h"
 #include "helixor/core/constituents/tide_file_layout.h"
 #include "helixor/core/errors.h"
 #include "int16.h"
@@ -15,7 +15,7 @@ namespace tide {
 namespace {
 
 double fieldValue(std::string_view line, tidefile::Columns c) {
-  return leadingNumber(tidefile::columnsOf(line, c.first, c.last));
+  return tidefile::fieldNumber(tidefile::columnsOf(line, c.first, c.last));
 }
 
 std::string nameOf(std::string_view line) {
@@ -136,15 +136,16 @@ ConstituentModel readConstituentModel(tidefile::LineSource& mainFile,
     CompoundConstituentRecord c;
     c.name = nameOf(line);
     const int components =
-        toInt16(leadingNumber(tidefile::columnsOf(line, tidefile::kComponentCountColumn,
-                                                  tidefile::kComponentCountColumn)),
+        toInt16(tidefile::fieldNumber(tidefile::columnsOf(line, tidefile::kComponentCountColumn,
+                                                          tidefile::kComponentCountColumn)),
                 compoundFile.name(), lineNumber, "the component count");
     for (int j = 1; j <= components; ++j) {
       const tidefile::Columns cc = tidefile::componentCoefficient(j);
       const tidefile::Columns cn = tidefile::componentName(j);
       std::string name(tidefile::columnsOf(line, cn.first, cn.last));
       name.resize(4, ' ');
-      CompoundComponent part{leadingNumber(tidefile::columnsOf(line, cc.first, cc.last)), -1};
+      CompoundComponent part{tidefile::fieldNumber(tidefile::columnsOf(line, cc.first, cc.last)),
+                             -1};
       for (size_t i = 0; i < model.mains.size() && part.main < 0; ++i)
         if (model.mains[i].name == name) part.main = static_cast<int>(i);
       if (part.main < 0)

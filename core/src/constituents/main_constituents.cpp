@@ -4,7 +4,7 @@
 #include <string>
 
 #include "helixor/core/astro/angles.h"
-#include "helixor/core/constituents/number_text.h"
+#include "helixor/core/constituents/field_number.h"
 #include "helixor/core/constituents/tide_file_layout.h"
 #include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/errors.h"
@@ -12,8 +12,8 @@
 #include "record_checks.h"
 
 using tide::DataFileDamaged;
-using tide::leadingNumber;
 using tide::detail::toInt16;
+using tide::tidefile::fieldNumber;
 
 namespace tide {
 
@@ -23,7 +23,7 @@ using tide::trig::kDegreesPerRadian;
 using tide::trig::kTwoPi;
 
 double fieldValue(std::string_view line, tidefile::Columns c) {
-  return leadingNumber(tidefile::columnsOf(line, c.first, c.last));
+  return fieldNumber(tidefile::columnsOf(line, c.first, c.last));
 }
 
 int roundedField(std::string_view line, tidefile::Columns c, const std::string& file,
@@ -63,16 +63,17 @@ double satelliteRatio(std::string_view line, const tidefile::SatelliteColumns& s
 
 int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& table,
                                const ElementsRecord& e, const LatitudeFactors& factors,
-                               Nodal treatment, const std::function<void(int)>& rowDone) {
+                               Nodal treatment, const std::function<void(int)>& rowDone,
+                               const TableLimits& limits) {
   const double tau = tide::trig::reduce2Pi(kTwoPi - e.s + e.h + kTwoPi);
   int k = 0;
   long lineNumber = 0;
   std::string line, sat;  // reused for every record
   while (!records.atEnd()) {
-    if (k == ConstituentTable::kEntries)
-      throw DataFileDamaged(kTableFullMessage, records.name(), lineNumber + 1);
+    if (limits.entries > 0 && k == limits.entries)
+      throw TableFull(limits.entries, records.name(), lineNumber + 1);
     ++k;
-    ConstituentEntry& entry = table.entry[k];
+    ConstituentEntry& entry = table.at(k);
     records.readLine(line);
     ++lineNumber;
     detail::checkMainLine(line, lineNumber, records.name());
@@ -121,7 +122,7 @@ std::vector<ConstituentEntry> mainConstituentsOf(const std::string& fileBytes,
                                                  const LatitudeFactors& factors, Nodal treatment) {
   tidefile::TextLines records(fileBytes);
   ConstituentTable table;
-  int last = readMainConstituentRecords(records, table, e, factors, treatment, [](int) {});
+  const int last = readMainConstituentRecords(records, table, e, factors, treatment, [](int) {});
   return std::vector<ConstituentEntry>(table.entry.begin() + 1, table.entry.begin() + 1 + last);
 }
 

@@ -336,9 +336,9 @@ struct Polynomials {
   ValueDerivatives at(double x) const {
     ValueDerivatives r{h[n], dh[n], d2h[n]};
     for (int m = n - 1; m >= 0; --m) {
-      r.h = r.h * x + h[m];
-      r.dh = r.dh * x + dh[m];
-      r.d2h = r.d2h * x + d2h[m];
+      r.value = r.value * x + h[m];
+      r.firstDerivative = r.firstDerivative * x + dh[m];
+      r.secondDerivative = r.secondDerivative * x + d2h[m];
     }
     return r;
   }
@@ -370,23 +370,24 @@ TideExtreme refine(LocalSeries& series, FactorCache& cache, double startJd, int6
     double lo = -half, hi = half;  // the bracket
     for (int it = 0; it < 60; ++it) {
       const ValueDerivatives q = poly.at(x);
-      if ((q.dh >= 0) == rising)
+      if ((q.firstDerivative >= 0) == rising)
         lo = x;
       else
         hi = x;
-      const double newton = q.d2h != 0 ? x - q.dh / q.d2h : lo - 1;
-      e.high = q.d2h != 0 ? q.d2h < 0 : rising;
+      const double newton =
+          q.secondDerivative != 0 ? x - q.firstDerivative / q.secondDerivative : lo - 1;
+      e.high = q.secondDerivative != 0 ? q.secondDerivative < 0 : rising;
       // Newton's step, once below the tolerance, lands within its square (about 1e-10 h) of
       // the turning point: it is taken with the height of the quadratic through x (x on
       // the zero to rounding may put it just outside the bracket, not outside the interval).
       if (newton >= -half && newton <= half && std::fabs(newton - x) < kNewtonStopHours) {
         const double dx = newton - x;
         x = newton;
-        e.height = q.h + q.dh * dx + 0.5 * q.d2h * dx * dx;
+        e.height = q.value + q.firstDerivative * dx + 0.5 * q.secondDerivative * dx * dx;
         break;
       }
       if (hi - lo < kNewtonStopHours || it == 59) {
-        e.height = q.h;
+        e.height = q.value;
         break;
       }
       x = newton > lo && newton < hi ? newton : 0.5 * (lo + hi);
@@ -424,8 +425,8 @@ std::string shortest(double v) {
 }
 
 [[noreturn]] void nonFiniteRate(double jd, double rate) {
-  throw NonFiniteHeight("extremes: the rate dh/dt at JD " + shortest(jd) + " is " + shortest(rate) +
-                        ", not a finite number");
+  throw NonFiniteValue("extremes: the rate dh/dt at JD " + shortest(jd) + " is " + shortest(rate) +
+                       ", not a finite number");
 }
 
 }  // namespace
@@ -436,8 +437,8 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
   const double threshold =
       options.rippleHeight < 0 ? 1e-4 * 2 * p.amplitudeSum() : options.rippleHeight;
   if (!std::isfinite(p.amplitudeSum()))
-    throw NonFiniteHeight("extremes: the sum of the amplitudes is " + shortest(p.amplitudeSum()) +
-                          ", not a finite number");
+    throw NonFiniteValue("extremes: the sum of the amplitudes is " + shortest(p.amplitudeSum()) +
+                         ", not a finite number");
   const double grid = options.gridHours == 0 ? defaultGrid(p, threshold) : options.gridHours;
   if (!(grid > 0) || !std::isfinite(grid))
     throw std::invalid_argument("extremes: the grid must be positive");
@@ -448,9 +449,9 @@ void findExtremes(const TidePredictor& p, double startJd, double endJd, const Ex
   auto accept = [&](const TideExtreme& e) {
     if (!(e.jd > startJd && e.jd < endJd)) return;
     if (!std::isfinite(e.height))
-      throw NonFiniteHeight("extremes: the height of the " + std::string(e.high ? "high" : "low") +
-                            " water at JD " + shortest(e.jd) + " is " + shortest(e.height) +
-                            ", not a finite number");
+      throw NonFiniteValue("extremes: the height of the " + std::string(e.high ? "high" : "low") +
+                           " water at JD " + shortest(e.jd) + " is " + shortest(e.height) +
+                           ", not a finite number");
     if (!pending.empty() && std::fabs(pending.back().height - e.height) < threshold) {
       pending.pop_back();
       return;
@@ -596,8 +597,8 @@ TideDatums computeDatums(const ExtremeStream& extremes, const GridHeights& heigh
                                                 {"MLLW", d.MLLW}, {"HAT", d.HAT}, {"LAT", d.LAT}};
   for (const auto& [name, value] : all)
     if (!std::isfinite(value))
-      throw NonFiniteHeight(std::string("datums: ") + name + " is " + shortest(value) +
-                            ", not a finite number");
+      throw NonFiniteValue(std::string("datums: ") + name + " is " + shortest(value) +
+                           ", not a finite number");
   return d;
 }
 

@@ -639,13 +639,14 @@ double PredictorCore::valueAt(double jd, size_t component) const {
   if (component >= components_.size())
     throw std::invalid_argument("prediction: no component " + std::to_string(component + 1));
   FactorCache cache;
-  return derivativesAt(jd, cache, component).h;
+  return derivativesAt(jd, cache, component).value;
 }
 
-void PredictorCore::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
-  if (out.size() != julianDays.size()) throw std::invalid_argument("heightsAt: wrong output size");
+void PredictorCore::valuesAt(std::span<const double> julianDays, std::span<double> out) const {
+  if (out.size() != julianDays.size()) throw std::invalid_argument("valuesAt: wrong output size");
   FactorCache cache;
-  for (size_t i = 0; i < julianDays.size(); ++i) out[i] = derivativesAt(julianDays[i], cache, 0).h;
+  for (size_t i = 0; i < julianDays.size(); ++i)
+    out[i] = derivativesAt(julianDays[i], cache, 0).value;
 }
 
 ValueDerivatives PredictorCore::derivativesAt(double jd, size_t component) const {
@@ -666,15 +667,15 @@ ValueDerivatives PredictorCore::derivativesAt(double jd, FactorCache& cache,
   loadV0Epoch(epoch, cache);
   const double hours = (jd - v0EpochStart(epoch)) * 24.0;
   ValueDerivatives r;
-  r.h = k.Z0;
+  r.value = k.Z0;
   for (size_t i = 0; i < I; ++i) {
     const double ph = reducedDegrees(cache.v0Start[i] + cache.v0Rate[i] * hours) * kRad - k.gRad[i];
     const cplx e(std::cos(ph), std::sin(ph));
     const cplx A = k.H[i] * cache.F[i], dA = k.H[i] * cache.dF[i];
     const double w = cache.v0RateRad[i];
-    r.h += mul(A, e).real();
-    r.dh += mul(dA + timesIw(w, A), e).real();
-    r.d2h += mul(2.0 * timesIw(w, dA) - (w * w) * A, e).real();
+    r.value += mul(A, e).real();
+    r.firstDerivative += mul(dA + timesIw(w, A), e).real();
+    r.secondDerivative += mul(2.0 * timesIw(w, dA) - (w * w) * A, e).real();
   }
   return r;
 }
@@ -690,12 +691,12 @@ ComponentBlockSink firstColumn(const ValueBlockSink& sink) {
 
 void PredictorCore::predict(const TimeGrid& grid, const ValueBlockSink& sink,
                             unsigned threads) const {
-  run(grid, firstColumn(sink), threads, Series::heights, 1.0, 1);
+  run(grid, firstColumn(sink), threads, Series::values, 1.0, 1);
 }
 
 void PredictorCore::predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
                                       unsigned threads) const {
-  run(grid, sink, threads, Series::heights, 1.0, components_.size());
+  run(grid, sink, threads, Series::values, 1.0, components_.size());
 }
 
 void PredictorCore::predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads,
@@ -958,14 +959,11 @@ TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest re
                              double startJd, double endJd)
     : core_(std::make_shared<const PredictorCore>(model, std::move(request), startJd, endJd)) {}
 
-double TidePredictor::heightAt(double jd) const {
-  return core_->valueAt(jd, 0);
-}
 double TidePredictor::valueAt(double jd, size_t component) const {
   return core_->valueAt(jd, component);
 }
-void TidePredictor::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
-  core_->heightsAt(julianDays, out);
+void TidePredictor::valuesAt(std::span<const double> julianDays, std::span<double> out) const {
+  core_->valuesAt(julianDays, out);
 }
 ValueDerivatives TidePredictor::derivativesAt(double jd, size_t component) const {
   return core_->derivativesAt(jd, component);

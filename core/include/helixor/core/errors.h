@@ -3,7 +3,7 @@
 // apply, the file, the line and the field it was found in: a data file that cannot be opened
 // or read (DataFileError), a data file that contradicts itself (DataFileDamaged, with the
 // line), a number too large for its field (ArithmeticOverflow), a case or a height that
-// would not be finite (NonFiniteCase, NonFiniteHeight). Bad arguments of a call are
+// would not be finite (NonFiniteCase, NonFiniteValue). Bad arguments of a call are
 // std::invalid_argument or std::domain_error with the reason in words; the latitude at which
 // the latitude factors have no value is one (LatitudeAtEquator, a std::domain_error).
 #pragma once
@@ -84,6 +84,18 @@ class DataFileDamaged : public Error {
   const std::string& source() const { return file(); }
 };
 
+// Data files that need more entries than the table a caller holds them to (TableLimits)
+// has: message() says so in words, line() is the line of the first record that does not
+// fit (0 where the files are judged whole, as a model is).
+class TableFull : public DataFileDamaged {
+ public:
+  TableFull(int entries, std::string source, long line = 0);
+  int entries() const { return entries_; }
+
+ private:
+  int entries_;
+};
+
 // A value that does not fit the 16-bit integer field a data file defines for it.
 class ArithmeticOverflow : public Error {
  public:
@@ -105,11 +117,14 @@ class NonFiniteCase : public Error {
   explicit NonFiniteCase(const std::string& message) : Error(Kind::nonFinite, message) {}
 };
 
-// A predicted height or rate that is not finite: the amplitudes or Z0 are too large for a
-// double to hold their sum. what() says which and where; nothing computed from it is given.
-class NonFiniteHeight : public Error {
+// A predicted value (a height, a current's component or speed) or rate that is not finite:
+// the amplitudes or the mean are too large for a double to hold their sum. what() says which
+// and where; nothing computed from it is given.
+class NonFiniteValue : public Error {
  public:
-  explicit NonFiniteHeight(const std::string& message) : Error(Kind::nonFinite, message) {}
+  explicit NonFiniteValue(const std::string& message) : Error(Kind::nonFinite, message) {}
 };
+// The former name of NonFiniteValue.
+using NonFiniteHeight = NonFiniteValue;
 
 }  // namespace tide

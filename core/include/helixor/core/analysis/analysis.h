@@ -18,10 +18,10 @@ namespace tide {
 
 // How V0 + u and f reach each sample.
 enum class ArgumentSampling {
-  // argumentsAt (and the formulas) at nodes nodeStepDays apart; between two nodes V0 + u
+  // argumentsAt (and the formulas) at nodes nodeStepHours apart; between two nodes V0 + u
   // is the constituent's speed times the time plus the part that is left (the slowly
   // moving elements and u) taken by a cubic through four nodes, f the same. With a step of
-  // 1 day this differs from everySample by less than 1e-6 of the amplitude (tests/core).
+  // 24 hours this differs from everySample by less than 1e-6 of the amplitude (tests/core).
   // Only the nodes around each block of samples are made, and a block that would need
   // more than four nodes a sample (a sparse record) is taken at every sample instead, so
   // time and memory follow the samples, not the span.
@@ -43,7 +43,7 @@ struct AnalysisOptions {
   std::optional<double> latitudeDegrees;  // required for satellites, not read otherwise
   bool trend = false;                     // fit a linear trend as well
   ArgumentSampling sampling = ArgumentSampling::interpolated;
-  double nodeStepDays = 1.0;  // the node spacing of interpolated (0 < step <= 30)
+  double nodeStepHours = 24;  // the node spacing of interpolated, hours (0 < step <= 720)
   size_t blockRows = 4096;    // rows of the design matrix held at once (>= 1)
 };
 

@@ -16,6 +16,7 @@
 
 #include "helixor/core/astro/elements.h"
 #include "helixor/core/constituents/constituent_model.h"
+#include "helixor/core/constituents/constituent_table.h"
 #include "helixor/core/constituents/tide_file_reader.h"
 #include "helixor/core/nodal/latitude_factors.h"
 #include "helixor/core/time/calendar.h"
@@ -26,16 +27,12 @@ namespace tide {
 // interval is at least 0 days long) or at the end of that day (inclusive, at least 1 day).
 enum class IntervalEnd { exclusive, inclusive };
 
-// The longest interval, in days from the start to the end instant.
-inline constexpr double kMaxIntervalDays = 480;
-
 // The rules a case of each treatment is computed under, as the arguments table has always
 // been made with it: latitude factors over an interval that ends at 0 h of the end date,
 // omitted or fixed factors over one that ends after the end day.
 struct CaseConvention {
   Nodal treatment = Nodal::satellites;
   IntervalEnd intervalEnd = IntervalEnd::exclusive;
-  int shallowNumberGap = 0;  // row numbers skipped before the compounds in the table
 
   constexpr bool takesLatitude() const { return treatment == Nodal::satellites; }
 };
@@ -44,14 +41,14 @@ struct CaseConvention {
 constexpr CaseConvention caseConventionOf(Nodal treatment) {
   switch (treatment) {
     case Nodal::omit:
-      return {Nodal::omit, IntervalEnd::inclusive, 0};
+      return {Nodal::omit, IntervalEnd::inclusive};
     case Nodal::fixed:
-      return {Nodal::fixed, IntervalEnd::inclusive, 0};
+      return {Nodal::fixed, IntervalEnd::inclusive};
     case Nodal::satellites:
     case Nodal::formulas:  // no table's: helixor's rules
       break;
   }
-  return {Nodal::satellites, IntervalEnd::exclusive, 2};
+  return {Nodal::satellites, IntervalEnd::exclusive};
 }
 
 // The instants of a case (Julian days, UT): V0 and s, h, p, p1 are taken at the start, u, f
@@ -65,10 +62,9 @@ struct CaseInterval {
 
 // The interval from 0 h of the start date to the end date under `end`'s rule; the end date
 // is read in the start date's calendar (the civil rule decides it from the start date unless
-// `calendar` names one). Throws std::invalid_argument, in words, for a date the calendar
-// does not have, a year outside 1 to 9999, an end before the start, or an interval longer
-// than kMaxIntervalDays ("the interval is longer than 479 days (from the start date to the
-// end date)": the limit counted between the two dates).
+// `calendar` names one). Any length the arithmetic holds is taken. Throws
+// std::invalid_argument, in words, for a date the calendar does not have, a year outside 1
+// to 9999 or an end before the start.
 CaseInterval caseInterval(const CalendarDate& start, const CalendarDate& end, IntervalEnd rule,
                           Calendar calendar = Calendar::civil);
 // The same from the Julian days of 0 h of the two dates.
@@ -131,25 +127,19 @@ struct CaseResult {
 
 // The whole case: the elements at the interval's instants (elementsAt), the factors of the
 // treatment, then the main constituents of TIDE3X.DAT (satellite method) and the compounds
-// of TIDE3Y.DAT, both read from `files`. Throws std::invalid_argument for a latitude the
-// treatment refuses or lacks, LatitudeAtEquator at latitude 0, DataFileError,
-// DataFileDamaged and ArithmeticOverflow from the data files (see computeArgumentsTable),
+// of TIDE3Y.DAT, both read from `files`, held to `limits` (nothing by default). Throws
+// std::invalid_argument for a latitude the treatment refuses or lacks, LatitudeAtEquator at
+// latitude 0, DataFileError, DataFileDamaged, TableFull and ArithmeticOverflow from the
+// data files (see computeArgumentsTable),
 // and NonFiniteCase when a V0, u or f would not be finite (no result holds an infinity or
 // a NaN).
-CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files);
+CaseResult computeCase(const CaseRequest& request, tidefile::DataFiles& files,
+                       const TableLimits& limits = {});
 // The same with the files of a directory, by their exact names (DirectoryFiles).
 CaseResult computeCase(const CaseRequest& request, const std::string& dataDirectory);
 // The same from data files read once into a model (readConstituentModel), for many cases
 // of the same files: the same arithmetic in the same order, so the same bits as reading the
-// files, but with no text read again. The model is not held to the 150 entries and the
-// lookup among the first 45 of the files' own table: checkTableLimits says whether the
-// files keep to them.
+// files, but with no text read again. Like the files, the model holds any number of rows.
 CaseResult computeCase(const CaseRequest& request, const ConstituentModel& model);
-
-// Throws DataFileDamaged, as reading the files for a case does, when the model's files
-// need more than 150 entries (shallowNumberGap entry numbers skipped before the compounds)
-// or a compound's component is not among their first 45 main constituents.
-void checkTableLimits(const ConstituentModel& model, int shallowNumberGap,
-                      const std::string& mainFile, const std::string& compoundFile);
 
 }  // namespace tide

@@ -85,7 +85,7 @@ struct ConstituentModel {
 
 // Given the texts of TIDE3X.DAT and TIDE3Y.DAT, returns their constituents as numbers, each
 // field read as the arguments table reads it. A compound's components are looked up among
-// all main constituents (not only the first 45), and the model holds any number of rows.
+// all main constituents, and the model holds any number of rows.
 // Throws DataFileDamaged (with the given names) when a satellite line names another
 // constituent or a component is not a main constituent; the reader's errors pass through.
 ConstituentModel readConstituentModel(tidefile::LineSource& mainFile,

@@ -24,14 +24,14 @@ struct ArgumentsTable {
 };
 
 // Given the data files, the elements of the case (radians, see elementsAt), the satellite
-// treatment with its latitude factors (read only for satellites) and the number of
-// entry numbers skipped before the shallow-water constituents (0, or 2 where the table
-// shows a heading there), returns every row of the arguments table. TIDE3X.DAT is opened
-// and read first, TIDE3Y.DAT after it. Throws DataFileError for a file that cannot be
-// opened or read (or what the given files throw), DataFileDamaged for a damaged record or
-// more than 150 entries, ArithmeticOverflow for a field beyond 16 bits.
+// treatment with its latitude factors (read only for satellites) and what the table is held
+// to (nothing by default), returns every row of the arguments table, numbered 1, 2, ... in
+// table order. TIDE3X.DAT is opened and read first, TIDE3Y.DAT after it. Throws
+// DataFileError for a file that cannot be opened or read (or what the given files throw),
+// DataFileDamaged for a damaged record, TableFull for more entries than the limits allow,
+// ArithmeticOverflow for a field beyond 16 bits.
 ArgumentsTable computeArgumentsTable(tidefile::DataFiles& files, const ElementsRecord& e,
                                      Nodal treatment, const LatitudeFactors& factors,
-                                     int shallowNumberGap);
+                                     const TableLimits& limits = {});
 
 }  // namespace tide

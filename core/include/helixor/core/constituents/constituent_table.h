@@ -1,9 +1,11 @@
-// The constituent table of a case: 150 entries numbered from 1, each a name, V0 and u in
-// degrees and the node factor f. Every case starts it empty.
+// The constituent table of a case: entries numbered from 1, each a name, V0 and u in
+// degrees and the node factor f, as many as the data files hold. Every case starts it
+// empty. A caller whose table has a fixed size holds the passes to it with TableLimits.
 #pragma once
 
-#include <array>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace tide {
 
@@ -28,17 +30,33 @@ inline std::string unpaddedName(const std::string& name) {
 }
 
 struct ConstituentTable {
-  static constexpr int kEntries = 150;
-  // Shallow-water components are looked up among entries 1 to 45 only.
-  static constexpr int kLookupEntries = 45;
+  ConstituentTable() = default;
+  // A table with room for entries 1 to `entries`, each empty.
+  explicit ConstituentTable(int entries) : entry(static_cast<size_t>(entries) + 1) {}
 
-  std::array<ConstituentEntry, kEntries + 1> entry{};  // entry 0 is not used
+  std::vector<ConstituentEntry> entry = std::vector<ConstituentEntry>(1);  // entry 0 not used
 
-  void clear() { entry.fill(ConstituentEntry{}); }
+  // Entry k (1, 2, ...), the table grown with empty entries to hold it.
+  ConstituentEntry& at(int k) {
+    const size_t i = static_cast<size_t>(k);
+    if (i < entry.size()) return entry[i];
+    if (i == entry.size()) return entry.emplace_back();  // the passes' case: the next one
+    entry.resize(i + 1);
+    return entry[i];
+  }
+  // The highest entry number the table has room for (0 when it has none).
+  int last() const { return static_cast<int>(entry.size()) - 1; }
+  // Every entry empty again, the room kept.
+  void clear() { std::fill(entry.begin(), entry.end(), ConstituentEntry{}); }
 };
 
-// The data halt for a file that would need more entries than the table has.
-inline constexpr const char* kTableFullMessage =
-    "TOO MANY CONSTITUENTS - THE TABLE HOLDS 150 ENTRIES";
+// What a table of fixed size holds the passes over the data files to. The default holds
+// them to nothing: any number of entries, components looked up among every main
+// constituent.
+struct TableLimits {
+  int entries = 0;        // the last entry number the table has; 0 for no limit
+  int lookupEntries = 0;  // components are looked up among entries 1 to this only; 0 for
+                          // among every entry before the compounds
+};
 
 }  // namespace tide

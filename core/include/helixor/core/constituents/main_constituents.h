@@ -28,12 +28,14 @@ namespace tide {
 // Throws DataFileDamaged (with the source's name) when a line where a main line is due is
 // not one (bytes other than blanks around the name, as a byte-order mark puts there, or a
 // multiplier or the satellite count that is not a whole number in its columns: a satellite
-// line beyond the count), a satellite count is negative, a satellite line names another
-// constituent or the table would need more than 150 entries; the reader's errors pass
+// line beyond the count), a satellite count is negative or a satellite line names another
+// constituent; TableFull (with the line of the first main line that does not fit) when
+// `limits` holds the table to fewer entries than the file has; the reader's errors pass
 // through.
 int readMainConstituentRecords(tidefile::LineSource& records, ConstituentTable& table,
                                const ElementsRecord& e, const LatitudeFactors& factors,
-                               Nodal treatment, const std::function<void(int)>& rowDone);
+                               Nodal treatment, const std::function<void(int)>& rowDone,
+                               const TableLimits& limits = {});
 
 // The main constituents of a TIDE3X.DAT text held in memory, as the first pass computes
 // them (entries 1, 2, ... in order).

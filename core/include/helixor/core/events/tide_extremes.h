@@ -48,7 +48,7 @@ using ExtremeSink = std::function<void(const TideExtreme&)>;
 // other. The ripple rule as ExtremeOptions says; it looks back at most 64 extremes.
 // The extremes are the same for any number of threads.
 // Throws std::invalid_argument when endJd < startJd or the grid is not positive, and
-// NonFiniteHeight (errors.h) when the amplitudes' sum, a rate of the grid or an extreme's
+// NonFiniteValue (errors.h) when the amplitudes' sum, a rate of the grid or an extreme's
 // height is not finite: no turning point is lost to an overflow unsaid.
 void findExtremes(const TidePredictor& p, double startJd, double endJd, const ExtremeSink& sink,
                   const ExtremeOptions& options = {});
@@ -84,7 +84,7 @@ struct DatumOptions {
 
 // The datums of the prediction over [startJd, endJd] (for the conventional ones, 19 years:
 // the 18.61-year nodal cycle covered), streamed: memory does not grow with the span.
-// Throws std::invalid_argument when the span holds no high or no low water, NonFiniteHeight
+// Throws std::invalid_argument when the span holds no high or no low water, NonFiniteValue
 // when a datum would not be finite, or as findExtremes.
 TideDatums computeDatums(const TidePredictor& p, double startJd, double endJd,
                          const DatumOptions& options = {});

@@ -81,17 +81,17 @@ class PredictorCore;
 struct PredictorAccess;
 }  // namespace detail
 
-// A component's value h (a height, or a current's u, v or speed along an axis) and its first
+// A component's value (a height, or a current's u, v or speed along an axis) and its first
 // two time derivatives at one instant.
 struct ValueDerivatives {
-  double h = 0;    // station's units
-  double dh = 0;   // per hour
-  double d2h = 0;  // per hour squared
+  double value = 0;             // station's units
+  double firstDerivative = 0;   // station's units per hour
+  double secondDerivative = 0;  // station's units per hour squared
 };
 
 // The predictor of one station over one span, for each component c (one for a height, two
-// for a current's u and v, over the same constituents and by the same sums):
-//   h_c(t) = Z0_c + sum_i f_i(t) H_c,i cos(V0_i(t) + u_i(t) - g_c,i),
+// for a current's u and v, over the same constituents and by the same sums), the value
+//   x_c(t) = Z0_c + sum_i f_i(t) H_c,i cos(V0_i(t) + u_i(t) - g_c,i),
 // V0_i(t) anchored on fixed instants, 0 h UT of every 8th day (epoch e: the days
 // from 8 e on, days counted from 0 h UT, Julian day 0.5): V0_i from argumentsAt at
 // the epoch's start T_e and at the next's, and linear between,
@@ -114,17 +114,16 @@ class TidePredictor {
   TidePredictor(const ConstituentModel& model, PredictionRequest request, double startJd,
                 double endJd);
 
-  // h(t) at the instant jd by the direct sum, one cosine per constituent (the first
-  // component).
-  double heightAt(double jd) const;
-  // Component c's value at jd, the same way.
-  double valueAt(double jd, size_t component) const;
+  // Component c's value x_c(t) at the instant jd (the height of a scalar) by the direct sum,
+  // one cosine per constituent. Throws std::invalid_argument for a component it does not
+  // have.
+  double valueAt(double jd, size_t component = 0) const;
   // The first component at every instant of julianDays (any order) into out (the same
-  // length), the values of heightAt, faster over many nearby instants.
-  void heightsAt(std::span<const double> julianDays, std::span<double> out) const;
-  // h, dh/dt and d2h/dt2 of component c at jd by the direct sums (the time derivatives of f
-  // and u are taken in dh/dt, those of second order left out: below 1e-8 of the amplitude per
-  // hour squared).
+  // length), the values of valueAt, faster over many nearby instants.
+  void valuesAt(std::span<const double> julianDays, std::span<double> out) const;
+  // x_c, dx_c/dt and d2x_c/dt2 of component c at jd by the direct sums (the time derivatives
+  // of f and u are taken in the first derivative, those of second order left out: below 1e-8
+  // of the amplitude per hour squared).
   ValueDerivatives derivativesAt(double jd, size_t component = 0) const;
 
   // The first component's values on the grid, streamed to sink in order in blocks of at
@@ -139,10 +138,10 @@ class TidePredictor {
   // for a predictor of component c's constants alone.
   void predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
                          unsigned threads = 1) const;
-  // The same as predict for dh/dt (per hour) on the grid. linearHours: with the pace
-  // everyTime, the longest time over which f e^{iu} is taken as log-linear (1 h: below 1e-10
-  // of the amplitudes; the error grows with its square: findExtremes, whose brackets need
-  // only the sign, takes a whole block of its grid).
+  // The same as predict for the first component's time derivative (per hour) on the grid.
+  // linearHours: with the pace everyTime, the longest time over which f e^{iu} is taken as
+  // log-linear (1 h: below 1e-10 of the amplitudes; the error grows with its square: findExtremes,
+  // whose brackets need only the sign, takes a whole block of its grid).
   void predictRates(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1,
                     double linearHours = 1) const;
 

@@ -1,4 +1,4 @@
-// The inner loop of the tide prediction: the heights of one block of consecutive grid points
+// The inner loop of the tide prediction: the values of one block of consecutive grid points
 // as the sum of the constituents' rotating terms, each advanced from point to point by the
 // second-order recurrence of its real part; compiled on its own with the vectoriser on (see
 // core/CMakeLists.txt).

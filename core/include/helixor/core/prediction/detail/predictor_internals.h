@@ -71,9 +71,8 @@ class PredictorCore {
   PredictorCore(const ConstituentModel& model, PredictionRequest request, double startJd,
                 double endJd);
 
-  double heightAt(double jd) const { return valueAt(jd, 0); }
-  double valueAt(double jd, size_t component) const;
-  void heightsAt(std::span<const double> julianDays, std::span<double> out) const;
+  double valueAt(double jd, size_t component = 0) const;
+  void valuesAt(std::span<const double> julianDays, std::span<double> out) const;
   ValueDerivatives derivativesAt(double jd, size_t component = 0) const;
   void predict(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1) const;
   void predictComponents(const TimeGrid& grid, const ComponentBlockSink& sink,
@@ -119,7 +118,7 @@ class PredictorCore {
                          double* dFi) const;
 
  private:
-  enum class Series { heights, rates };
+  enum class Series { values, rates };
   // The grid's values of the first `columns` components into sink(times, columns' spans).
   void run(const TimeGrid& grid, const ComponentBlockSink& sink, unsigned threads, Series series,
            double linearHours, size_t columns, FactorCache* shared = nullptr) const;
@@ -165,7 +164,7 @@ class PredictorCore {
 // are those without it).
 struct PredictorAccess {
   static const PredictorCore& core(const TidePredictor& p) { return *p.core_; }
-  // h, dh/dt and d2h/dt2 of component c at jd (TidePredictor::derivativesAt).
+  // The value of component c at jd and its two time derivatives (TidePredictor::derivativesAt).
   static ValueDerivatives derivativesAt(const TidePredictor& p, double jd, FactorCache& cache,
                                         size_t component = 0) {
     return core(p).derivativesAt(jd, cache, component);

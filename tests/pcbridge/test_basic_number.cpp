@@ -7,9 +7,9 @@
 #include <random>
 #include <string>
 
-#include "helixor/core/constituents/number_text.h"
+#include "pcbridge/basic_number.h"
 
-using namespace tide;
+using namespace lib;
 
 namespace {
 

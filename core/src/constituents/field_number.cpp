@@ -1,4 +1,4 @@
-#include "helixor/core/constituents/number_text.h"
+#include "helixor/core/constituents/field_number.h"
 
 #include <charconv>
 #include <cmath>
@@ -7,6 +7,8 @@
 #include <string>
 
 namespace tide {
+
+namespace tidefile {
 
 namespace {
 
@@ -150,25 +152,18 @@ bool shortDecimal(std::string_view text, size_t pos, double& value) {
 
 }  // namespace
 
-double leadingNumber(std::string_view text) {
-  double fast = 0;
-  if (shortDecimal(text, skipBlanks(text, 0), fast)) return fast;
-  NumberLexeme lex = scanNumber(text, skipBlanks(text, 0));
-  return lex.hasDigits ? convert(lex.convertible) : 0.0;
+FieldNumber readFieldNumber(std::string_view text) {
+  const NumberLexeme lex = scanNumber(text, skipBlanks(text, 0));
+  if (!lex.hasDigits) return {};
+  return {convert(lex.convertible), lex.end, true};
 }
 
-bool parseWholeNumber(std::string_view text, double& value) {
-  size_t start = skipBlanks(text, 0);
-  if (start == text.size()) {
-    value = 0.0;
-    return true;
-  }
-  NumberLexeme lex = scanNumber(text, start);
-  if (!lex.hasDigits || skipBlanks(text, lex.end) != text.size()) return false;
-  double v = convert(lex.convertible);
-  if (std::isinf(v)) return false;
-  value = v;
-  return true;
+double fieldNumber(std::string_view text) {
+  double fast = 0;
+  if (shortDecimal(text, skipBlanks(text, 0), fast)) return fast;
+  return readFieldNumber(text).value;
 }
+
+}  // namespace tidefile
 
 }  // namespace tide
