@@ -400,8 +400,8 @@ py::array_t<double> heightsAt(const PyStation& s, py::handle times, py::handle n
   double* h = heights.mutable_data();
   if (s.reference) {
     const auto curve = secondaryCurve(s, c, datum, lo, hi);
-    curve->heightsAt(std::span<const double>(j, static_cast<size_t>(n)),
-                     std::span<double>(h, static_cast<size_t>(n)));
+    curve->valuesAt(std::span<const double>(j, static_cast<size_t>(n)),
+                    std::span<double>(h, static_cast<size_t>(n)));
     requireFiniteHeights(j, h, n);
     return heights;
   }
@@ -460,7 +460,7 @@ py::dict predictGrid(const PyStation& s, py::handle start, py::handle end, py::h
   py::array_t<double> heights(static_cast<py::ssize_t>(grid.count));
   if (s.reference) {
     const auto curve = secondaryCurve(s, c, datum, a, grid.timeOf(grid.count - 1));
-    curve->heightsAt(jd, std::span<double>(heights.mutable_data(), jd.size()));
+    curve->valuesAt(jd, std::span<double>(heights.mutable_data(), jd.size()));
   } else {
     const TidePredictor p = predictorOf(s, c, a, grid.timeOf(grid.count - 1));
     gridHeights(p, grid, t, heights.mutable_data());

@@ -103,7 +103,7 @@ TEST(SecondaryPorts, TheCurvePassesThroughTheOffsetExtremesAndTurnsOnlyThere) {
                            .low = 0.6};
   const SecondaryCurve curve(reference(), o, kStart, kEnd);
   const std::vector<TideExtreme> sec = secondaryExtremes(curve);
-  for (const TideExtreme& s : sec) EXPECT_NEAR(curve.heightAt(s.jd), s.height, 1e-9);
+  for (const TideExtreme& s : sec) EXPECT_NEAR(curve.valueAt(s.jd), s.height, 1e-9);
   // Every 30 seconds between consecutive extremes: strictly between their heights, rising
   // from a low to a high and falling from a high to a low.
   for (size_t k = 0; k + 1 < sec.size(); ++k) {
@@ -111,7 +111,7 @@ TEST(SecondaryPorts, TheCurvePassesThroughTheOffsetExtremesAndTurnsOnlyThere) {
     ASSERT_NE(a.high, b.high);
     double last = a.height;
     for (double t = a.jd + 0.5 * kMinute; t < b.jd; t += 0.5 * kMinute) {
-      const double h = curve.heightAt(t);
+      const double h = curve.valueAt(t);
       if (a.high)
         EXPECT_LT(h, last) << "not falling at " << t;
       else
@@ -144,7 +144,7 @@ TEST(SecondaryPorts, EqualOffsetsShiftScaleOrRaiseTheReferencesCurve) {
     SCOPED_TRACE(c.what);
     const SecondaryCurve curve(reference(), c.offsets, kStart, kEnd);
     for (double t = kStart; t < kEnd; t += 17 * kMinute)
-      EXPECT_NEAR(curve.heightAt(t), c.ratio * ref.heightAt(t - c.minutes * kMinute) + c.difference,
+      EXPECT_NEAR(curve.valueAt(t), c.ratio * ref.valueAt(t - c.minutes * kMinute) + c.difference,
                   1e-9);
   }
 }
@@ -157,11 +157,11 @@ TEST(SecondaryPorts, AGridIsTheCurveAtItsInstants) {
   curve.predict(grid, [&](std::span<const double> t, std::span<const double> h) {
     for (size_t i = 0; i < t.size(); ++i, ++n) {
       EXPECT_DOUBLE_EQ(t[i], grid.timeOf(n));
-      EXPECT_DOUBLE_EQ(h[i], curve.heightAt(t[i]));
+      EXPECT_DOUBLE_EQ(h[i], curve.valueAt(t[i]));
     }
   });
   EXPECT_EQ(n, grid.count);
-  EXPECT_THROW(curve.heightAt(kEnd + 10), std::out_of_range);
+  EXPECT_THROW(curve.valueAt(kEnd + 10), std::out_of_range);
 }
 
 TEST(SecondaryPorts, OffsetsThatPutEventsOutOfOrderAreRefused) {

@@ -444,7 +444,7 @@ TEST(SecondaryStations, RatiosScaleHeightsAboveTheReferencesChartDatum) {
   ASSERT_GE(all.size(), 10u);
   for (const tide::TideExtreme& e : all) {
     const double dt = (e.high ? 30 : 10) / 1440.0;
-    EXPECT_NEAR(e.height, 2 * ref.heightAt(e.jd - dt), 1e-9);
+    EXPECT_NEAR(e.height, 2 * ref.valueAt(e.jd - dt), 1e-9);
     EXPECT_GT(e.height, e.high ? 4.8 : 0.8);
     EXPECT_LT(e.height, e.high ? 5.2 : 1.2);
   }
@@ -472,6 +472,6 @@ TEST(SecondaryStations, RatiosScaleHeightsAboveTheReferencesChartDatum) {
   EXPECT_EQ(q.reference(), "MSL");
   const tide::StationCurve msl(*model, {noChart, std::nullopt}, {}, a - 1, b + 1);
   for (const tide::TideExtreme& e : q.extremes(a, b))
-    EXPECT_NEAR(e.height, msl.heightAt(e.jd - (e.high ? 30 : 10) / 1440.0) + (e.high ? 0.2 : -0.3),
+    EXPECT_NEAR(e.height, msl.valueAt(e.jd - (e.high ? 30 : 10) / 1440.0) + (e.high ? 0.2 : -0.3),
                 1e-9);
 }

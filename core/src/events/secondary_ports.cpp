@@ -74,13 +74,13 @@ static size_t intervalOf(const std::vector<TideExtreme>& events, double jd) {
   return static_cast<size_t>(after - events.begin());
 }
 
-double SecondaryCurve::heightAt(double jd) const {
+double SecondaryCurve::valueAt(double jd) const {
   double out = 0;
-  heightsAt(std::span<const double>(&jd, 1), std::span<double>(&out, 1));
+  valuesAt(std::span<const double>(&jd, 1), std::span<double>(&out, 1));
   return out;
 }
 
-void SecondaryCurve::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
+void SecondaryCurve::valuesAt(std::span<const double> julianDays, std::span<double> out) const {
   // The reference's times first, then its heights at them in one call (its factors made
   // once per block of days), then each mapped onto the secondary's range.
   std::vector<double> tau(julianDays.size());
@@ -96,7 +96,7 @@ void SecondaryCurve::heightsAt(std::span<const double> julianDays, std::span<dou
     tau[i] = r1.jd + (jd - s1.jd) / (s2.jd - s1.jd) * (r2.jd - r1.jd);
     at[i] = k;
   }
-  reference_.heightsAt(tau, out);
+  reference_.valuesAt(tau, out);
   for (size_t i = 0; i < out.size(); ++i) {
     const size_t k = at[i];
     const TideExtreme &s1 = secondary_extremes_[k - 1], &s2 = secondary_extremes_[k];
@@ -116,7 +116,7 @@ void SecondaryCurve::predict(const TimeGrid& grid, const ValueBlockSink& sink) c
     t.resize(static_cast<size_t>(n));
     h.resize(static_cast<size_t>(n));
     for (int64_t j = 0; j < n; ++j) t[static_cast<size_t>(j)] = grid.timeOf(i + j);
-    heightsAt(t, h);
+    valuesAt(t, h);
     sink(t, h);
   }
 }

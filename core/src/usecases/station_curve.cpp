@@ -178,13 +178,13 @@ StationCurve::StationCurve(const ConstituentModel& model, const StationToPredict
                      startJd, endJd, extremes);
 }
 
-double StationCurve::heightAt(double jd) const {
-  return predictor_ ? predictor_->heightAt(jd) : secondary_->heightAt(jd);
+double StationCurve::valueAt(double jd) const {
+  return predictor_ ? predictor_->valueAt(jd) : secondary_->valueAt(jd);
 }
 
-void StationCurve::heightsAt(std::span<const double> julianDays, std::span<double> out) const {
-  if (predictor_) return predictor_->heightsAt(julianDays, out);
-  secondary_->heightsAt(julianDays, out);
+void StationCurve::valuesAt(std::span<const double> julianDays, std::span<double> out) const {
+  if (predictor_) return predictor_->valuesAt(julianDays, out);
+  secondary_->valuesAt(julianDays, out);
 }
 
 void StationCurve::predict(const TimeGrid& grid, const ValueBlockSink& sink,

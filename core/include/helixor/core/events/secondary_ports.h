@@ -66,9 +66,9 @@ class SecondaryCurve {
   void extremes(double startJd, double endJd, const ExtremeSink& sink) const;
   // The secondary's height at jd (Julian day UT), within the span it was made for
   // (std::out_of_range outside it).
-  double heightAt(double jd) const;
+  double valueAt(double jd) const;
   // The heights at the instants (any order, within the span) into out, of the same size.
-  void heightsAt(std::span<const double> julianDays, std::span<double> out) const;
+  void valuesAt(std::span<const double> julianDays, std::span<double> out) const;
   // The heights on a grid inside the span, in blocks as TidePredictor::predict gives them.
   void predict(const TimeGrid& grid, const ValueBlockSink& sink) const;
 

@@ -73,9 +73,9 @@ class StationCurve {
                const ExtremeOptions& extremes = {});
 
   // The height at jd, within the span.
-  double heightAt(double jd) const;
+  double valueAt(double jd) const;
   // The heights at the instants (within the span) into out, of the same size.
-  void heightsAt(std::span<const double> julianDays, std::span<double> out) const;
+  void valuesAt(std::span<const double> julianDays, std::span<double> out) const;
   // The heights on a grid within the span.
   void predict(const TimeGrid& grid, const ValueBlockSink& sink, unsigned threads = 1) const;
   // The high and low waters in the open span (startJd, endJd), within the curve's span.
