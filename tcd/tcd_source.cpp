@@ -76,13 +76,53 @@ struct Read {
   std::optional<double> floodDirection, ebbDirection;
 };
 
+// A constituent of the file's table, resolved against the model once for every record:
+// what resolveStationConstituents makes of it (its amplitude and phase aside), or why it is
+// skipped.
+struct TableConstituent {
+  std::string name;
+  std::optional<tide::StationConstant> known;
+  std::string reason;
+};
+
+std::vector<TableConstituent> resolvedTable(const std::vector<std::string>& names,
+                                            const std::vector<double>& speeds,
+                                            const tide::ConstituentModel& model,
+                                            const std::string& path) {
+  std::vector<TableConstituent> table;
+  std::map<std::size_t, std::string> seen;  // model index -> the table's name for it
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    tide::Station one;
+    tide::RecordConstituent c;
+    c.name = names[i];
+    c.amplitude = 1;
+    c.speed = speeds[i];
+    c.where = "constituent " + names[i];
+    TableConstituent t{names[i], {}, {}};
+    try {
+      tide::resolveStationConstituents(one, {c}, model, path);
+      t.known = one.constituents.front();
+      if (const auto it = seen.find(t.known->index); it != seen.end()) {
+        t.reason = "the same constituent (" + t.known->canonical + ") as " + it->second;
+        t.known.reset();
+      } else {
+        seen.emplace(t.known->index, names[i]);
+      }
+    } catch (const tide::StationFileError&) {
+      t.reason = one.skipped.empty() ? "not a constituent of the suite's model"
+                                     : one.skipped.front().reason;
+    }
+    table.push_back(std::move(t));
+  }
+  return table;
+}
+
 std::optional<double> direction(int value) {
   if (value < 0 || value > 360) return std::nullopt;  // 361: none
   return static_cast<double>(value);
 }
 
-Read readRecord(const TIDE_RECORD& rec, const std::vector<std::string>& names,
-                const std::vector<double>& speeds, const tide::ConstituentModel& model,
+Read readRecord(const TIDE_RECORD& rec, const std::vector<TableConstituent>& table,
                 const tide::StationReadOptions& options, const std::string& where) {
   Read r;
   tide::Station& s = r.station;
@@ -139,19 +179,23 @@ Read readRecord(const TIDE_RECORD& rec, const std::vector<std::string>& names,
     if (!datum.empty()) s.datums[datum] = 0;
     s.datums["MSL"] = datumOffset;
   }
-  std::vector<tide::RecordConstituent> raw;
-  for (std::size_t i = 0; i < names.size(); ++i) {
+  for (std::size_t i = 0; i < table.size(); ++i) {
     if (rec.amplitude[i] < AMPLITUDE_EPSILON) continue;  // not in the record
-    tide::RecordConstituent c;
-    c.name = names[i];
-    c.amplitude = decimal(rec.amplitude[i], 1e4);
-    c.phase = decimal(rec.epoch[i], 1e2);
-    c.speed = speeds[i];
-    c.localPhase = true;
-    c.where = "constituent " + names[i];
-    raw.push_back(std::move(c));
+    const TableConstituent& t = table[i];
+    const double amplitude = decimal(rec.amplitude[i], 1e4);
+    if (!t.known) {
+      s.skipped.push_back({t.name, amplitude, t.reason});
+      continue;
+    }
+    tide::StationConstant c = *t.known;
+    c.amplitude = amplitude;
+    c.phase = tide::greenwichPhaseLag(decimal(rec.epoch[i], 1e2), *c.speed, s.timeMeridian);
+    s.constituents.push_back(std::move(c));
   }
-  tide::resolveStationConstituents(s, raw, model, where, options);
+  if (options.strict && !s.skipped.empty())
+    fail(where, "constituents the prediction would skip (strict): " + s.skipped.front().name +
+                    (s.skipped.size() > 1 ? " and others" : ""));
+  if (s.constituents.empty()) fail(where, "none of its constituents is known");
   return r;
 }
 
@@ -268,13 +312,14 @@ TcdStationSource::TcdStationSource(const std::string& path, const tide::Constitu
       names.push_back(utf8(get_constituent(n)));
       speeds.push_back(decimal(get_speed(n), 1e7));
     }
+    const std::vector<TableConstituent> table = resolvedTable(names, speeds, model, path);
     auto rec = std::make_unique<TIDE_RECORD>();
     for (NV_U_INT32 i = 0; i < header.number_of_records; ++i) {
       const auto n = static_cast<NV_INT32>(i);
       const std::string where = path + ": record " + std::to_string(i);
       if (read_tide_record(n, rec.get()) != n) fail(where, "cannot be read");
-      records.push_back(readRecord(*rec, names, speeds, model, options,
-                                   where + " (" + utf8(rec->header.name) + ")"));
+      records.push_back(
+          readRecord(*rec, table, options, where + " (" + utf8(rec->header.name) + ")"));
     }
   }
   giveIds(records);

@@ -2,7 +2,9 @@
 // (tests/fixtures/tcd/README.md): each kind and type of record, the same predictions as the
 // same constants in a suite station file, ids that never collide, and the installed file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +19,7 @@
 #include "helixor/core/usecases/find_station.h"
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
+#include "tcd/installed_files.h"
 #include "tcd/tcd_source.h"
 
 namespace fs = std::filesystem;
@@ -278,4 +281,81 @@ TEST(TcdReader, TheOffsetsTimeEncodingAndDatumNames) {
   EXPECT_EQ(tcd::datumAbbreviation("Approximate Level of Mean Lower Low Water"), "MLLW");
   EXPECT_EQ(tcd::datumAbbreviation("Lowest Astronomical Tide"), "LAT");
   EXPECT_EQ(tcd::datumAbbreviation("Local Datum"), "Local Datum");
+}
+
+namespace {
+
+// A new folder of its own under the temporary directory (other runs may share it).
+fs::path freshFolder(const std::string& name) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("helixor-tcd-" + name + "-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+}  // namespace
+
+TEST(InstalledTcdFiles, TheListsFirstThenTheFoldersEachFileOnce) {
+  const fs::path dir = freshFolder("places");
+  for (const char* f : {"a/b.tcd", "a/a.tcd", "a/notes.txt", "c/c.tcd", "d/d.tcd", "e/e.tcd"}) {
+    fs::create_directories((dir / f).parent_path());
+    std::ofstream(dir / f) << "x";
+  }
+  std::ofstream(dir / "xtide.conf")
+      << (dir / "d").string() << ":" << (dir / "missing").string() << "\n"
+      << (dir / "e").string() << "\n";
+  tcd::TcdSearchPlaces places;
+  // HFILE_PATH: a file, then a folder (its .tcd files by name), the file again by another path.
+  places.hfilePath = (dir / "c/c.tcd").string() + ":" + (dir / "a").string() +
+                     "::" + (dir / "a/../c/c.tcd").string();
+  places.configFile = (dir / "xtide.conf").string();  // its first line only
+  places.folders = {(dir / "c").string(), (dir / "nowhere").string()};
+  const std::vector<std::string> expected = {(dir / "c/c.tcd").string(), (dir / "a/a.tcd").string(),
+                                             (dir / "a/b.tcd").string(),
+                                             (dir / "d/d.tcd").string()};
+  EXPECT_EQ(tcd::installedTcdFiles(places), expected);
+  places.configFile = (dir / "no.conf").string();
+  places.hfilePath.clear();
+  EXPECT_EQ(tcd::installedTcdFiles(places), std::vector<std::string>{(dir / "c/c.tcd").string()});
+  fs::remove_all(dir);
+}
+
+// Debian's xtide-data, where it is installed: the free file of 2019-12-29 holds 5,407
+// stations (the national service's 940 reference and 897 subordinate current stations
+// among them).
+TEST(InstalledTcdFiles, DebiansHarmonicsFileFoundAndReadWhenPresent) {
+  tcd::TcdSearchPlaces debian;
+  debian.configFile.clear();
+  const std::vector<std::string> files = tcd::installedTcdFiles(debian);
+  const std::string free = "/usr/share/xtide/harmonics-dwf-20191229-free.tcd";
+  if (!fs::exists(free)) GTEST_SKIP() << "xtide-data is not installed";
+  ASSERT_FALSE(files.empty());
+  EXPECT_NE(std::find(files.begin(), files.end(), free), files.end());
+  const tcd::TcdStationSource source(free, model());
+  EXPECT_EQ(source.size(), 5407u);
+  EXPECT_EQ(source.counts().currentReferences, 940u);
+  EXPECT_EQ(source.counts().currentSubordinates, 897u);
+  EXPECT_EQ(source.counts().tideReferences + source.counts().tideSubordinates, 5407u - 940 - 897);
+  std::set<std::string> ids;
+  for (size_t i = 0; i < source.size(); ++i) {
+    const tide::Station& s = source.at(i);
+    EXPECT_TRUE(ids.insert(s.id).second) << s.id;
+    if (s.offsets) {
+      const tide::Station* ref = source.findById(s.offsets->reference);
+      ASSERT_NE(ref, nullptr) << s.id;
+      EXPECT_FALSE(ref->offsets) << s.id;
+      EXPECT_EQ(ref->kind, s.kind) << s.id;
+    } else {
+      EXPECT_FALSE(s.constituents.empty()) << s.id;
+    }
+  }
+  // San Francisco as the fixture has it.
+  const tide::Station& sf = source.find("tcd/9414290");
+  const tide::Station& same = *fixture().findById("tcd/9414290");
+  ASSERT_EQ(sf.constituents.size(), same.constituents.size());
+  for (size_t i = 0; i < sf.constituents.size(); ++i) {
+    EXPECT_EQ(sf.constituents[i].amplitude, same.constituents[i].amplitude);
+    EXPECT_EQ(sf.constituents[i].phase, same.constituents[i].phase);
+  }
 }
