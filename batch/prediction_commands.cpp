@@ -18,6 +18,7 @@
 #include "batch/data_halt.h"
 #include "batch/pc_data_files.h"
 #include "batch/station.h"
+#include "batch/tcd_stations.h"
 #include "batch/times.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
@@ -133,14 +134,27 @@ void readSetup(Setup& s, bool takesDatum) {
   const std::string& path = s.stationSource;
   try {
     const StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}};
-    // No catalogue yet: the station is the file the option names.
-    s.station = tide::findStation(nullptr, given, [&](const std::string& file) {
-      return file == "-" ? readStationStandardInput(s.model, read)
-                         : readStationFile(file, s.model, read);
-    });
+    s.station = findStationWithTcd(given, optional(v, "--catalogue"), s.model, read,
+                                   [&](const std::string& file) {
+                                     return file == "-" ? readStationStandardInput(s.model, read)
+                                                        : readStationFile(file, s.model, read);
+                                   });
   } catch (const StationFileError& e) {
     throw StationRefused{e.what()};
   }
+  // A TCD file's subordinate and current stations, which the prediction cannot stand for
+  // yet (a station file's are refused as it is read).
+  if (s.station.offsets)
+    throw StationRefused{path + ": a subordinate " +
+                         (s.station.kind == StationKind::current ? "current " : "") +
+                         "station (offsets from " + s.station.offsets->reference +
+                         "): the suite does not apply a subordinate station's offsets yet; "
+                         "predict the reference station instead"};
+  if (s.station.kind == StationKind::current)
+    throw StationRefused{path +
+                         ": a current station (its constants are of a tidal current's "
+                         "speed, in " +
+                         s.station.currentUnits + "): the suite does not predict currents yet"};
   const std::string unit = heightUnitName(s.station.unit);
   for (const SkippedConstituent& k : s.station.skipped)
     tell(s.program, "skipped " + k.name + " (amplitude " + shortestNumber(k.amplitude) + " " +
@@ -631,7 +645,10 @@ std::string commonHelp() {
   return "  --station FILE   the station's harmonic constants: the suite's JSON or CSV,\n"
          "                   a national service's harmonic-constituents JSON or an open\n"
          "                   tide database's record (see the README); - reads standard\n"
-         "                   input\n" +
+         "                   input; or a station's id (tcd/9414290) or name in the\n"
+         "                   --catalogue file, else in the installed TCD files\n"
+         "                   (xtide-data's, HFILE_PATH's) where no such file is there\n"
+         "  --catalogue FILE a harmonics file in TCD format, looked in first\n" +
          dataOptionHelp(19) +
          "  --nodal NAME     f and u of the constituents: formulas (the standard\n"
          "                   formulas, as national services analyse the constants they\n"
@@ -739,8 +756,8 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
       } else {
         ++it;
       }
-    std::vector<std::string> known = {"--data",   "--station", "--format",
-                                      "--output", "--nodal",   "--pace"};
+    std::vector<std::string> known = {"--data",  "--station", "--format",   "--output",
+                                      "--nodal", "--pace",    "--catalogue"};
     if (command == "predict")
       known.insert(known.end(), {"--from", "--to", "--step", "--at", "--datum", "--tz", "--plot",
                                  "--plot-size"});
@@ -763,11 +780,17 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
     for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"})
       output.readsDataFile(s.dataDirectory, name);
     output.readsDataFile(s.dataDirectory, tide::kLibraryConstituentFile);
-    if (const std::string station = s.values.at("--station"); station != "-") {
-      const size_t slash = station.rfind('/');
-      output.readsDataFile(slash == std::string::npos ? "." : station.substr(0, slash + 1),
-                           station.substr(slash == std::string::npos ? 0 : slash + 1));
-    }
+    // The output is never a file the run reads: the station file, or the TCD file.
+    auto reads = [&](const std::string& file) {
+      const size_t slash = file.rfind('/');
+      output.readsDataFile(slash == std::string::npos ? "." : file.substr(0, slash + 1),
+                           file.substr(slash == std::string::npos ? 0 : slash + 1));
+    };
+    if (const std::string station = s.values.at("--station");
+        station != "-" && s.station.format != StationFormat::tcd)
+      reads(station);
+    if (const std::string tcdFile = optional(s.values, "--catalogue"); !tcdFile.empty())
+      reads(tcdFile);
     std::string reason;
     if (!output.prepare(optional(s.values, "--output"), reason)) {
       tell(s.program, reason);

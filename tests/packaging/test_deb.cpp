@@ -185,7 +185,7 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
         "share/doc/helixor/examples/station_day.cpp",
         "share/doc/helixor/examples/python_example.py", "lib/helixor/modules/plots.so",
         "lib/helixor/modules/pictures.so", "lib/helixor/modules/zones.so"},
-       with({data, "libc6", "libcairo2", "console-setup-linux", "libdate-tz", "tzdata"},
+       with({data, "libc6", "libcairo2", "console-setup-linux", "libdate-tz", "tzdata", "libtcd0"},
             ownLibrary),
        {"sdl", "numpy", "python"}},
       {"helixor-data",

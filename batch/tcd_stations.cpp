@@ -1,0 +1,46 @@
+#include "batch/tcd_stations.h"
+
+#include <cerrno>
+
+#include "batch/terminal_text.h"
+#include "platform/input_file.h"
+#include "tcd/installed_files.h"
+#include "tcd/tcd_source.h"
+
+namespace batch {
+
+namespace {
+
+bool knows(const tide::StationSource& source, const std::string& query) {
+  return source.findById(query) || !source.findByName(query).empty();
+}
+
+}  // namespace
+
+Station findStationWithTcd(const std::string& query, const std::string& catalogue,
+                           const tide::ConstituentModel& model, const StationReadOptions& options,
+                           const tide::StationFileReader& readFile) {
+  if (!catalogue.empty()) {
+    const tcd::TcdStationSource source(catalogue, model, options);
+    if (knows(source, query)) return tide::findStation(&source, query, nullptr);
+  }
+  if (query == "-") return readFile(query);
+  std::string text;
+  const pc::InputRead read = pc::readInputFile(query, kMaxStationFileBytes, text);
+  if (read || read.fault != pc::InputFault::cannotOpen || read.error != ENOENT)
+    return readFile(query);
+  const std::vector<std::string> files = tcd::installedTcdFiles(tcd::defaultSearchPlaces());
+  for (const std::string& file : files) {
+    const tcd::TcdStationSource source(file, model, options);
+    if (knows(source, query)) return tide::findStation(&source, query, nullptr);
+  }
+  std::string where = catalogue;
+  for (const std::string& file : files) where += (where.empty() ? "" : ", ") + file;
+  throw StationFileError(lib::escapedForTerminal(query) + ": " +
+                         pc::inputFaultText(read, kMaxStationFileBytes) +
+                         " (no such file), and no station of " +
+                         (where.empty() ? std::string("a TCD file (none is installed)") : where) +
+                         " has that id or name");
+}
+
+}  // namespace batch
