@@ -15,14 +15,23 @@ bool knows(const tide::StationSource& source, const std::string& query) {
   return source.findById(query) || !source.findByName(query).empty();
 }
 
+// The station of a TCD file the query names, refused under strict reading where it has
+// constituents the prediction would skip.
+Station found(const tcd::TcdStationSource& source, const std::string& query,
+              const StationReadOptions& options) {
+  Station s = tide::findStation(&source, query, nullptr);
+  if (options.strict) tcd::refuseSkipped(s, source.description() + ": " + s.id);
+  return s;
+}
+
 }  // namespace
 
 Station findStationWithTcd(const std::string& query, const std::string& catalogue,
                            const tide::ConstituentModel& model, const StationReadOptions& options,
                            const tide::StationFileReader& readFile) {
   if (!catalogue.empty()) {
-    const tcd::TcdStationSource source(catalogue, model, options);
-    if (knows(source, query)) return tide::findStation(&source, query, nullptr);
+    const tcd::TcdStationSource source(catalogue, model);
+    if (knows(source, query)) return found(source, query, options);
   }
   if (query == "-") return readFile(query);
   std::string text;
@@ -31,8 +40,8 @@ Station findStationWithTcd(const std::string& query, const std::string& catalogu
     return readFile(query);
   const std::vector<std::string> files = tcd::installedTcdFiles(tcd::defaultSearchPlaces());
   for (const std::string& file : files) {
-    const tcd::TcdStationSource source(file, model, options);
-    if (knows(source, query)) return tide::findStation(&source, query, nullptr);
+    const tcd::TcdStationSource source(file, model);
+    if (knows(source, query)) return found(source, query, options);
   }
   std::string where = catalogue;
   for (const std::string& file : files) where += (where.empty() ? "" : ", ") + file;

@@ -37,13 +37,13 @@ const char* kindName(const tide::Station& s) {
 py::object readTcd(py::handle path, py::handle station, py::handle strict, py::handle data) {
   const std::string file = pathOf(path);
   if (!py::isinstance<py::str>(station)) throw py::value_error("station: a str is needed");
-  tide::StationReadOptions options;
-  options.strict = strictOf(strict);
+  const bool isStrict = strictOf(strict);
   const auto model = stationModel(data);
-  const tcd::TcdStationSource source(file, *model, options);
+  const tcd::TcdStationSource source(file, *model);
   // A tide::StationFileError becomes helixor.StationFileError (a ValueError).
   tide::Station s = tide::findStation(&source, station.cast<std::string>(), nullptr);
   const std::string where = file + ": " + s.id;
+  if (isStrict) tcd::refuseSkipped(s, where);
   if (s.offsets)
     throw tide::StationFileError(where + ": a subordinate station (offsets from " +
                                  s.offsets->reference +

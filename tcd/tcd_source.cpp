@@ -123,7 +123,7 @@ std::optional<double> direction(int value) {
 }
 
 Read readRecord(const TIDE_RECORD& rec, const std::vector<TableConstituent>& table,
-                const tide::StationReadOptions& options, const std::string& where) {
+                const std::string& where) {
   Read r;
   tide::Station& s = r.station;
   s.format = tide::StationFormat::tcd;
@@ -192,9 +192,6 @@ Read readRecord(const TIDE_RECORD& rec, const std::vector<TableConstituent>& tab
     c.phase = tide::greenwichPhaseLag(decimal(rec.epoch[i], 1e2), *c.speed, s.timeMeridian);
     s.constituents.push_back(std::move(c));
   }
-  if (options.strict && !s.skipped.empty())
-    fail(where, "constituents the prediction would skip (strict): " + s.skipped.front().name +
-                    (s.skipped.size() > 1 ? " and others" : ""));
   if (s.constituents.empty()) fail(where, "none of its constituents is known");
   return r;
 }
@@ -257,6 +254,13 @@ void joinReference(Read& r, const std::vector<Read>& records, const std::string&
 
 }  // namespace
 
+void refuseSkipped(const tide::Station& station, const std::string& source) {
+  if (station.skipped.empty()) return;
+  std::string names;
+  for (const auto& k : station.skipped) names += (names.empty() ? "" : ", ") + k.name;
+  fail(source, "constituents the prediction would skip (strict): " + names);
+}
+
 double offsetMinutes(int hhmm) {
   return static_cast<double>(hhmm / 100 * 60 + hhmm % 100);
 }
@@ -283,8 +287,7 @@ std::string datumAbbreviation(const std::string& name) {
   return it != kNames.end() ? it->second : name;
 }
 
-TcdStationSource::TcdStationSource(const std::string& path, const tide::ConstituentModel& model,
-                                   const tide::StationReadOptions& options)
+TcdStationSource::TcdStationSource(const std::string& path, const tide::ConstituentModel& model)
     : path_(path) {
   {
     std::ifstream in(path, std::ios::binary);
@@ -318,8 +321,7 @@ TcdStationSource::TcdStationSource(const std::string& path, const tide::Constitu
       const auto n = static_cast<NV_INT32>(i);
       const std::string where = path + ": record " + std::to_string(i);
       if (read_tide_record(n, rec.get()) != n) fail(where, "cannot be read");
-      records.push_back(
-          readRecord(*rec, table, options, where + " (" + utf8(rec->header.name) + ")"));
+      records.push_back(readRecord(*rec, table, where + " (" + utf8(rec->header.name) + ")"));
     }
   }
   giveIds(records);

@@ -39,7 +39,8 @@ struct TcdCounts {
 // - a reference station: its constants (amplitudes in its level units; epochs, the phase
 //   lags kappa' referred to the standard time of its zone offset, Station::timeMeridian in
 //   degrees east) resolved against the model as every station reader does
-//   (tide::resolveStationConstituents: Greenwich lags, unknown constituents skipped).
+//   (tide::resolveStationConstituents, once per constituent of the file's table: Greenwich
+//   lags, unknown constituents listed in Station::skipped; see refuseSkipped).
 //   Values are the file's scaled integers as decimals (amplitudes to 1e-4, epochs to 0.01
 //   degrees, speeds to 1e-7 degrees per hour), not libtcd's single-precision floats.
 // - a tide: units ft or m as its level units say; z0 its datum offset (the mean level
@@ -62,8 +63,7 @@ struct TcdCounts {
 // record refused (its place named: "FILE: record 12 (NAME): ...").
 class TcdStationSource final : public tide::StationSource {
  public:
-  TcdStationSource(const std::string& path, const tide::ConstituentModel& model,
-                   const tide::StationReadOptions& options = {});
+  TcdStationSource(const std::string& path, const tide::ConstituentModel& model);
   const std::string& description() const override { return path_; }
   std::size_t size() const override { return stations_.size(); }
   const tide::Station& at(std::size_t i) const override;
@@ -74,6 +74,13 @@ class TcdStationSource final : public tide::StationSource {
   std::vector<tide::Station> stations_;
   TcdCounts counts_;
 };
+
+// Strict reading of one station of a TCD file (where a station file's reader refuses the
+// file): throws tide::StationFileError ("SOURCE: constituents the prediction would skip
+// (strict): NAMES") where the station has skipped constituents. A file's source keeps
+// every station, strict or not: one station's unknown constituents refuse that station
+// alone.
+void refuseSkipped(const tide::Station& station, const std::string& source);
 
 // A TCD time offset as the file encodes it (hours * 100 + minutes, "-0130" as -130) in
 // minutes (-90).

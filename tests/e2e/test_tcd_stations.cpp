@@ -108,6 +108,26 @@ TEST(TcdStations, DebiansInstalledFileFoundByDefault) {
   EXPECT_NE(r.out.find("San Francisco, San Francisco Bay, California"), std::string::npos) << r.out;
 }
 
+// Strict reading refuses the station with constituents the suite lacks (Anchorage's
+// compound constituents of the national service), not the file that holds it.
+TEST(TcdStations, StrictReadingRefusesTheStationNotTheFile) {
+  if (!std::ifstream("/usr/share/xtide/harmonics-dwf-20191229-free.tcd"))
+    GTEST_SKIP() << "xtide-data is not installed";
+  TempDir dir;
+  const RunResult sf = run(dir, "extremes --strict --station tcd/9414290" + kRange, "");
+  EXPECT_EQ(sf.status, 0) << sf.err;
+  const RunResult anchorage = run(dir, "extremes --strict --station tcd/9455920" + kRange, "");
+  EXPECT_EQ(anchorage.status, 2);
+  EXPECT_NE(anchorage.err.find("tcd/9455920: constituents the prediction would skip (strict): "
+                               "MLN2S2"),
+            std::string::npos)
+      << anchorage.err;
+  // Without it, each skipped constituent is told and the prediction goes on.
+  const RunResult told = run(dir, "extremes --station tcd/9455920" + kRange, "");
+  EXPECT_EQ(told.status, 0) << told.err;
+  EXPECT_NE(told.err.find("skipped KJ2-IHO"), std::string::npos) << told.err;
+}
+
 TEST(TcdStations, WhatThePredictionCannotStandForYetIsRefusedInWords) {
   TempDir dir;
   const struct {
