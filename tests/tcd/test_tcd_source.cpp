@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "helixor/core/stations/station_reader.h"
@@ -244,6 +245,38 @@ TEST(TcdReader, IdsNeverCollide) {
   EXPECT_EQ(sub->offsets->reference, "tcd/1611400");  // Nawiliwili
   // Every id has the source's prefix, so none is another source's.
   for (const std::string& id : ids) EXPECT_EQ(id.rfind("tcd/", 0), 0u) << id;
+}
+
+// libtcd holds the open file in global state: readers on several threads at once each read
+// the whole file as one reader alone does.
+TEST(TcdReader, ReadersOnSeveralThreadsReadWhatOneReads) {
+  std::vector<std::vector<std::string>> read(8);
+  std::vector<std::thread> threads;
+  for (auto& r : read)
+    threads.emplace_back([&r] {
+      for (int k = 0; k < 20; ++k) {
+        const tcd::TcdStationSource s(kFixture, model());
+        r.clear();
+        for (size_t i = 0; i < s.size(); ++i) {
+          std::ostringstream line;
+          line.precision(17);
+          line << s.at(i).id << " " << s.at(i).name << " " << s.at(i).constituents.size();
+          for (const auto& c : s.at(i).constituents) line << " " << c.amplitude << " " << c.phase;
+          r.push_back(line.str());
+        }
+      }
+    });
+  for (auto& t : threads) t.join();
+  std::vector<std::string> alone;
+  for (size_t i = 0; i < fixture().size(); ++i) {
+    std::ostringstream line;
+    line.precision(17);
+    line << fixture().at(i).id << " " << fixture().at(i).name << " "
+         << fixture().at(i).constituents.size();
+    for (const auto& c : fixture().at(i).constituents) line << " " << c.amplitude << " " << c.phase;
+    alone.push_back(line.str());
+  }
+  for (const auto& r : read) EXPECT_EQ(r, alone);
 }
 
 TEST(TcdReader, FoundByIdByNameOrNamedAmongSeveral) {
