@@ -5,6 +5,7 @@ one of its stations as a suite JSON station file.
 
 Run by hand (never by CI), with tcd-utils and xtide-data installed:
     python3 tools/tcd_fixture/make_tcd_fixture.py [INSTALLED.tcd]
+(TCD_FIXTURE_WORK=DIR keeps the text files it builds from in DIR, to look at.)
 
 restore_tide_db writes the installed file as text (harmonics.txt and offsets.xml); the
 stations named below are taken from it as they are, and build_tide_db makes the fixture
