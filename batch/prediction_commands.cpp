@@ -18,6 +18,7 @@
 #include "batch/data_halt.h"
 #include "batch/pc_data_files.h"
 #include "batch/station.h"
+#include "batch/tcd_stations.h"
 #include "batch/times.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
@@ -173,11 +174,21 @@ void readSetup(Setup& s, bool takesDatum) {
   try {
     const StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}};
     std::unique_ptr<tide::StationSource> catalogue;
-    if (v.count("--catalogue")) catalogue = readCatalogueFile(v.at("--catalogue"), s.model, read);
-    s.station = findStationNamed(catalogue.get(), given, s.model, read);
-    s.target = tide::resolveReference(s.station, [&](const std::string& reference) {
-      return findStationNamed(catalogue.get(), reference, s.model, read);
-    });
+    if (v.count("--catalogue")) catalogue = openCatalogue(v.at("--catalogue"), s.model, read);
+    const auto find = [&](const std::string& query) {
+      return findStationWithTcd(query, catalogue.get(), s.model, read,
+                                [&](const std::string& file) {
+                                  return file == "-" ? readStationStandardInput(s.model, read)
+                                                     : readStationFile(file, s.model, read);
+                                });
+    };
+    s.station = find(given);
+    if (s.station.kind == StationKind::current)
+      throw StationRefused{path +
+                           ": a current station (its constants are of a tidal current's "
+                           "speed, in " +
+                           s.station.currentUnits + "): the suite does not predict currents yet"};
+    s.target = tide::resolveReference(s.station, find);
   } catch (const StationFileError& e) {
     throw StationRefused{e.what()};
   }
@@ -729,10 +740,13 @@ std::string commonHelp() {
   return "  --station FILE   the station's harmonic constants: the suite's JSON or CSV,\n"
          "                   a national service's harmonic-constituents JSON or an open\n"
          "                   tide database's record (see the README); - reads standard\n"
-         "                   input; an id or a name of --catalogue's stations. A\n"
-         "                   subordinate station (secondary port) is predicted from its\n"
-         "                   reference (found the same way) with its offsets\n"
-         "  --catalogue FILE a JSON list of station records to find stations in\n"
+         "                   input; or a station's id (tcd/9414290) or name in the\n"
+         "                   --catalogue file, else in the installed TCD files\n"
+         "                   (xtide-data's, HFILE_PATH's) where no such file is there.\n"
+         "                   A subordinate station (secondary port) is predicted from\n"
+         "                   its reference (found the same way) with its offsets\n"
+         "  --catalogue FILE a JSON list of station records, or a harmonics file in\n"
+         "                   TCD format, looked in first\n"
          "  --units UNIT     heights in m or ft (0.3048 m); default the station's own\n" +
          dataOptionHelp(19) +
          "  --nodal NAME     f and u of the constituents: formulas (the standard\n"
@@ -869,11 +883,17 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
     for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"})
       output.readsDataFile(s.dataDirectory, name);
     output.readsDataFile(s.dataDirectory, tide::kLibraryConstituentFile);
-    if (const std::string station = s.values.at("--station"); station != "-") {
-      const size_t slash = station.rfind('/');
-      output.readsDataFile(slash == std::string::npos ? "." : station.substr(0, slash + 1),
-                           station.substr(slash == std::string::npos ? 0 : slash + 1));
-    }
+    // The output is never a file the run reads: the station file, or the TCD file.
+    auto reads = [&](const std::string& file) {
+      const size_t slash = file.rfind('/');
+      output.readsDataFile(slash == std::string::npos ? "." : file.substr(0, slash + 1),
+                           file.substr(slash == std::string::npos ? 0 : slash + 1));
+    };
+    if (const std::string station = s.values.at("--station");
+        station != "-" && s.station.format != StationFormat::tcd)
+      reads(station);
+    if (const std::string tcdFile = optional(s.values, "--catalogue"); !tcdFile.empty())
+      reads(tcdFile);
     std::string reason;
     if (!output.prepare(optional(s.values, "--output"), reason)) {
       tell(s.program, reason);

@@ -600,6 +600,18 @@ py::object optionalFloat(const std::optional<double>& v) {
 
 }  // namespace
 
+py::object stationObject(tide::Station station, const std::string& source, py::handle data) {
+  PyStation s;
+  s.model = libraryModel(data);
+  s.station = std::move(station);
+  warnSkipped(s.station, source);
+  return py::cast(std::move(s));
+}
+
+std::shared_ptr<const tide::ConstituentModel> stationModel(py::handle data) {
+  return libraryModel(data);
+}
+
 void definePrediction(py::module_& m) {
   py::object warning = py::reinterpret_steal<py::object>(PyErr_NewExceptionWithDoc(
       "helixor.SkippedConstituentWarning",

@@ -17,14 +17,7 @@ namespace tide::stations {
 using nlohmann::json;
 
 // One constituent as a file gives it, before its name is looked up.
-struct RawConstituent {
-  std::string name;
-  double amplitude = 0;
-  double phase = 0;
-  std::optional<double> speed;
-  bool localPhase = false;  // referred to the time meridian, not Greenwich
-  std::string where;        // "line 12" or "constituent 4 (M2)", for messages
-};
+using RawConstituent = RecordConstituent;
 
 // Throws StationFileError "SOURCE: WHERE: WHAT" (no WHERE when it is empty).
 [[noreturn]] void fail(const std::string& source, const std::string& where,

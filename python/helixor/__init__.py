@@ -23,6 +23,9 @@ from helixor._helixor import (
     predict,
     predict_grid,
     read_station,
+    read_tcd,
+    installed_tcd_files,
+    tcd_stations,
     yearly,
 )
 
@@ -48,13 +51,16 @@ __all__ = [
     "predict",
     "predict_grid",
     "read_station",
+    "read_tcd",
+    "installed_tcd_files",
+    "tcd_stations",
     "yearly",
 ]
 
 # The functions are the package's own, for help() and the editors.
 for _function in (analyse, arguments, arguments_at, compare, datums, elements, extremes,
                   julian_day, node_factors, node_factors_at_node, predict, predict_grid,
-                  read_station, yearly):
+                  read_station, read_tcd, installed_tcd_files, tcd_stations, yearly):
     _function.__module__ = __name__
 del _function
 Station.__module__ = __name__

@@ -185,7 +185,7 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
         "share/doc/helixor/examples/station_day.cpp",
         "share/doc/helixor/examples/python_example.py", "lib/helixor/modules/plots.so",
         "lib/helixor/modules/pictures.so", "lib/helixor/modules/zones.so"},
-       with({data, "libc6", "libcairo2", "console-setup-linux", "libdate-tz", "tzdata"},
+       with({data, "libc6", "libcairo2", "console-setup-linux", "libdate-tz", "tzdata", "libtcd0"},
             ownLibrary),
        {"sdl", "numpy", "python"}},
       {"helixor-data",
@@ -197,7 +197,7 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
       // The module needs the data, NumPy and its Python, not the programs.
       {"python3-helixor",
        {},
-       with({data, "python3-numpy", "python3 (>= "}, ownLibrary),
+       with({data, "python3-numpy", "python3 (>= ", "libtcd0"}, ownLibrary),
        {"sdl", "ncurses", "cairo"},
        false,
        {},
@@ -243,6 +243,11 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
     }
     std::string depends = run("dpkg-deb -f " + deb + " Depends").out;
     for (const std::string& d : p.depends) EXPECT_NE(depends.find(d), std::string::npos) << depends;
+    // The programs and the module read a national service's harmonics files where Debian's
+    // xtide-data installs them.
+    if (p.name == "helixor" || p.name == "python3-helixor") {
+      EXPECT_EQ(run("dpkg-deb -f " + deb + " Suggests").out, "xtide-data\n");
+    }
     std::string lower = depends;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const std::string& d : p.notDepends)

@@ -15,6 +15,8 @@ const char* stationFormatName(StationFormat format) {
       return "service JSON";
     case StationFormat::databaseJson:
       return "database JSON";
+    case StationFormat::tcd:
+      return "TCD";
   }
   return "";
 }

@@ -57,9 +57,11 @@ json parsedJson(std::string_view text, const std::string& source) {
   }
 }
 
-void resolve(Station& station, const std::vector<RawConstituent>& raw,
-             const tide::ConstituentModel& model, const std::string& source,
-             const StationReadOptions& options) {
+}  // namespace
+
+void resolveStationConstituents(Station& station, const std::vector<RecordConstituent>& raw,
+                                const ConstituentModel& model, const std::string& source,
+                                const StationReadOptions& options) {
   // A subordinate station is predicted from its reference's constants; where its record
   // repeats them (an open tide database's does), they are not its own and are not read.
   if (station.offsets) return;
@@ -104,8 +106,6 @@ void resolve(Station& station, const std::vector<RawConstituent>& raw,
     fail(source, "", "none of its " + std::to_string(raw.size()) + " constituents is known");
 }
 
-}  // namespace
-
 Station readStationText(std::string_view text, const std::string& source,
                         const tide::ConstituentModel& model, const StationReadOptions& options) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -130,7 +130,7 @@ Station readStationText(std::string_view text, const std::string& source,
          "no list of constituents (\"constituents\", \"HarmonicConstituents\" or "
          "\"harmonic_constituents\")");
   format->read(document, station, raw, source, options);
-  resolve(station, raw, model, source, options);
+  resolveStationConstituents(station, raw, model, source, options);
   return station;
 }
 

@@ -20,9 +20,10 @@ class StationFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The formats a station is read from (stations/station_formats.h lists their readers).
-enum class StationFormat { suiteJson, suiteCsv, serviceJson, databaseJson };
-// "suite JSON", "suite CSV", "service JSON", "database JSON".
+// The formats a station is read from (stations/station_formats.h lists their readers; a
+// harmonics file in TCD format is read by the TCD component beside the core, tcd/).
+enum class StationFormat { suiteJson, suiteCsv, serviceJson, databaseJson, tcd };
+// "suite JSON", "suite CSV", "service JSON", "database JSON", "TCD".
 const char* stationFormatName(StationFormat format);
 
 // The unit of a station's heights. The file's unit is kept (a station in feet predicts in

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/stations/station.h"
@@ -39,5 +40,27 @@ inline constexpr std::size_t kMaxStationFileBytes = 4 * 1024 * 1024;
 // are neither ratios nor differences.
 Station readStationText(std::string_view text, const std::string& source,
                         const ConstituentModel& model, const StationReadOptions& options = {});
+
+// One constituent as a station record gives it, before its name is looked up in a model.
+struct RecordConstituent {
+  std::string name;             // as the record writes it
+  double amplitude = 0;         // in the station's unit
+  double phase = 0;             // a phase lag in degrees, Greenwich's or local (localPhase)
+  std::optional<double> speed;  // degrees per mean solar hour, where the record gives one
+  bool localPhase = false;      // referred to the time meridian (Station::timeMeridian)
+  std::string where;            // "line 12" or "constituent 4 (M2)", for messages
+};
+
+// Given a station read so far (its timeMeridian set) and the constituents its record gives,
+// appends to Station::constituents each one the model has, its phase as a Greenwich lag
+// (greenwichPhaseLag, with the record's speed where it gives one, else the model's), and to
+// Station::skipped each one the model lacks or whose speed differs from the model's by more
+// than 1e-4 degrees per hour. Throws StationFileError ("SOURCE: WHERE: ...") for a negative
+// amplitude or speed, a phase outside -360 to 360, the same constituent twice, no
+// constituents or none known, and (options.strict) any constituent skipped. The readers of
+// every format resolve their constituents through it.
+void resolveStationConstituents(Station& station, const std::vector<RecordConstituent>& raw,
+                                const ConstituentModel& model, const std::string& source,
+                                const StationReadOptions& options = {});
 
 }  // namespace tide

@@ -1,0 +1,30 @@
+// Where the batch commands find the station --station names: the --catalogue source (a
+// JSON catalogue or a harmonics file in TCD format), then a station file, then the
+// installed TCD files (tcd/installed_files.h) for a --station that is no file.
+#pragma once
+
+#include <string>
+
+#include "batch/station.h"
+#include "helixor/core/usecases/find_station.h"
+
+namespace batch {
+
+// Opens the --catalogue file at path: a harmonics file in TCD format where its name ends in
+// ".tcd", else a JSON catalogue or station file (readCatalogueFile). Throws StationFileError.
+std::unique_ptr<tide::StationSource> openCatalogue(const std::string& path,
+                                                   const tide::ConstituentModel& model,
+                                                   const StationReadOptions& options);
+
+// Given --station's value `query`, the --catalogue source (null when not given) and the
+// reader of station files, returns the station the query names: the catalogue's station of
+// that id or name (tide::findStation, which refuses a name several stations have);
+// else the station file at the path `query` (readFile); where there is no such file, the
+// station of that id or name in the first installed TCD file that has one. A query that
+// names no file and no station of those files is refused (StationFileError) with the files
+// looked in, after the words of the file's own fault ("cannot be opened").
+Station findStationWithTcd(const std::string& query, const tide::StationSource* catalogue,
+                           const tide::ConstituentModel& model, const StationReadOptions& options,
+                           const tide::StationFileReader& readFile);
+
+}  // namespace batch
