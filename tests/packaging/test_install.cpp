@@ -59,8 +59,8 @@ TEST_F(Installed, EveryFileInItsPlace) {
     EXPECT_EQ(run(std::string("zcat ") + at("share/man/man1/") + program + ".1.gz").out,
               readFile(kBuild + "/man/" + page + ".1"));
   }
-  for (const char* file :
-       {"TIDE3X.DAT", "TIDE3Y.DAT", "constituents-library.txt", "cte1973.txt", "README.md"})
+  for (const char* file : {"TIDE3X.DAT", "TIDE3Y.DAT", "constituents-library.txt", "cte1973.txt",
+                           "README.md", "tide-database.catalogue"})
     EXPECT_EQ(readFile(at(std::string("share/helixor/data/") + file)),
               readFile(kSource + "/data/" + file))
         << file;
