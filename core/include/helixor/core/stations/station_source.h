@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,23 @@
 
 namespace tide {
 
+// What a search knows of a station without its constants: its identity, where it is, what
+// it is, and for a subordinate station the id of its reference. A catalogue lists these
+// without parsing a station's constants (StationSource::entry).
+struct StationEntry {
+  std::string id;    // as the source gives it (noaa/9414290), or empty
+  std::string name;  // as the source writes it, or empty
+  std::string locality, region, country;
+  std::vector<std::string> aliases;           // further names the station is known by
+  std::optional<double> latitude, longitude;  // degrees (north, east)
+  StationKind kind = StationKind::tide;
+  bool subordinate = false;
+  std::string reference;  // a subordinate's reference station (its id), else empty
+};
+
+// The entry of a station read whole.
+StationEntry entryOf(const Station& station);
+
 class StationSource {
  public:
   virtual ~StationSource() = default;
@@ -23,6 +41,11 @@ class StationSource {
   virtual std::size_t size() const = 0;
   // The station i, 0 <= i < size().
   virtual const Station& at(std::size_t i) const = 0;
+  // What a search reads of station i: by default made from at(i); a catalogue that reads
+  // its stations' constants on demand gives it from its index.
+  virtual StationEntry entry(std::size_t i) const { return entryOf(at(i)); }
+  // The index of the station whose id is `id`, or none; by default a pass over entry(i).
+  virtual std::optional<std::size_t> indexOfId(std::string_view id) const;
 
   // The station whose id is `id` (exactly as the source gives it), or null.
   const Station* findById(std::string_view id) const;
