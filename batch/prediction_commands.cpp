@@ -1,6 +1,7 @@
 #include "batch/prediction_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "batch/data_halt.h"
 #include "batch/pc_data_files.h"
 #include "batch/station.h"
+#include "batch/station_catalogues.h"
 #include "batch/times.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
@@ -29,6 +31,7 @@
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 #include "platform/exit_status.h"
+#include "platform/input_file.h"
 #include "platform/pc_error.h"
 #include "platform/plots.h"
 
@@ -83,7 +86,10 @@ struct Setup {
   std::string dataDirectory;
   tide::ConstituentModel model;
   Station station;
-  std::string stationSource;               // --station's file, or "standard input" for "-"
+  std::string stationSource;               // --station's file, or "standard input" for "-",
+                                           // or the id of a catalogue's station
+  std::vector<std::string> catalogues;     // --catalogue's paths, in order
+  bool stationFromFile = true;             // --station named a file, not a catalogue's station
   tide::StationPredictionOptions options;  // the station's prediction as the user asks it
   std::string nodal;                       // its name
   std::string reference;                   // "MSL" or the datum's name
@@ -133,11 +139,27 @@ void readSetup(Setup& s, bool takesDatum) {
   const std::string& path = s.stationSource;
   try {
     const StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}};
-    // No catalogue yet: the station is the file the option names.
-    s.station = tide::findStation(nullptr, given, [&](const std::string& file) {
+    const tide::StationFileReader readFile = [&](const std::string& file) {
       return file == "-" ? readStationStandardInput(s.model, read)
                          : readStationFile(file, s.model, read);
-    });
+    };
+    // A path that is there is read as a file (and refused as one when it is none), no
+    // catalogue opened; otherwise the catalogues (--catalogue's, then the shipped one) are
+    // asked for an id or a name, then the file.
+    std::string probe;
+    const pc::InputRead there = pc::readInputFileRange(given, 0, 0, probe);
+    const bool isFile = given == "-" || there ||
+                        !(there.fault == pc::InputFault::cannotOpen &&
+                          (there.error == ENOENT || there.error == ENOTDIR));
+    const tide::StationDirectory directory =
+        isFile ? tide::StationDirectory{}
+               : stationDirectoryOf(s.catalogues, s.dataDirectory, s.model, read);
+    tide::FoundStation found = tide::findStation(directory, given, readFile);
+    s.station = std::move(found.station);
+    s.stationFromFile = found.fromFile;
+    if (!found.fromFile) s.stationSource = s.station.id.empty() ? given : s.station.id;
+  } catch (const tide::AmbiguousStationError& e) {
+    throw UsageError{std::string("--station: ") + e.what()};
   } catch (const StationFileError& e) {
     throw StationRefused{e.what()};
   }
@@ -628,10 +650,15 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
 // --- help ---------------------------------------------------------------------------------
 
 std::string commonHelp() {
-  return "  --station FILE   the station's harmonic constants: the suite's JSON or CSV,\n"
-         "                   a national service's harmonic-constituents JSON or an open\n"
-         "                   tide database's record (see the README); - reads standard\n"
-         "                   input\n" +
+  return "  --station STATION a station file (the suite's JSON or CSV, a national\n"
+         "                   service's harmonic-constituents JSON or an open tide\n"
+         "                   database's record; - reads standard input), else the id\n"
+         "                   (noaa/9414290) or the name (Brest: letter case and accents\n"
+         "                   aside) of a station of the catalogues; a name that several\n"
+         "                   stations of a catalogue have is refused, their ids listed\n"
+         "  --catalogue PATH a catalogue asked before the shipped one (repeatable, in\n"
+         "                   order): the suite's catalogue file, a JSON catalogue, or a\n"
+         "                   folder of station files; see '... stations --help'\n" +
          dataOptionHelp(19) +
          "  --nodal NAME     f and u of the constituents: formulas (the standard\n"
          "                   formulas, as national services analyse the constants they\n"
@@ -739,6 +766,7 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
       } else {
         ++it;
       }
+    s.catalogues = takeCatalogueOptions(args, 2);
     std::vector<std::string> known = {"--data",   "--station", "--format",
                                       "--output", "--nodal",   "--pace"};
     if (command == "predict")
@@ -763,7 +791,13 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
     for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"})
       output.readsDataFile(s.dataDirectory, name);
     output.readsDataFile(s.dataDirectory, tide::kLibraryConstituentFile);
-    if (const std::string station = s.values.at("--station"); station != "-") {
+    if (!s.stationFromFile) {
+      for (const std::string& file : catalogueFiles(s.catalogues, s.dataDirectory)) {
+        const size_t slash = file.rfind('/');
+        output.readsDataFile(slash == std::string::npos ? "." : file.substr(0, slash + 1),
+                             file.substr(slash == std::string::npos ? 0 : slash + 1));
+      }
+    } else if (const std::string station = s.values.at("--station"); station != "-") {
       const size_t slash = station.rfind('/');
       output.readsDataFile(slash == std::string::npos ? "." : station.substr(0, slash + 1),
                            station.substr(slash == std::string::npos ? 0 : slash + 1));
