@@ -66,8 +66,60 @@ std::optional<StationEntry> entryOfRecord(std::string_view text) {
     if (const auto c = doc.find("current"); c != doc.end() && c->is_object())
       e.reference = referenceIn(*c);
   e.subordinate = type == "subordinate" || (type.empty() && !e.reference.empty());
-  if (e.id.empty() && e.name.empty()) return std::nullopt;
   return e;
+}
+
+namespace {
+
+// The file's name without its folder and its ".json".
+std::string stemOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  std::string name = path.substr(slash == std::string::npos ? 0 : slash + 1);
+  if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)
+    name.resize(name.size() - 5);
+  return name;
+}
+std::string folderOf(const std::string& path) {
+  const auto slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// A national service's datums file: {"datums": [{"name", "value"}, ...], "units"}.
+bool isServiceDatums(const json& doc) {
+  return doc.is_object() && doc.contains("datums") && doc["datums"].is_array() &&
+         !doc.contains("HarmonicConstituents") && !doc.contains("harmonic_constituents") &&
+         !doc.contains("constituents");
+}
+
+}  // namespace
+
+void mergeServiceDatums(Station& station, std::string_view text, const std::string& source) {
+  json doc;
+  try {
+    doc = json::parse(text.begin(), text.end());
+  } catch (const json::exception&) {
+    stations::fail(source, "", "not valid JSON");
+  }
+  if (!isServiceDatums(doc)) stations::fail(source, "", "no list of \"datums\"");
+  if (const auto u = doc.find("units"); u != doc.end() && u->is_string()) {
+    const HeightUnit unit = stations::unitOf(u->get<std::string>(), source, "units");
+    if (unit != station.unit)
+      stations::fail(source, "units",
+                     std::string("the datums are in ") + heightUnitName(unit) +
+                         ", the constituents in " + heightUnitName(station.unit));
+  }
+  const json& list = doc["datums"];
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const json& d = list[i];
+    const std::string where = "datum " + std::to_string(i + 1);
+    if (!d.is_object()) stations::fail(source, where, "not an object");
+    const std::string name = stations::requiredString(d, "name", source, where);
+    const auto v = d.find("value");
+    if (v == d.end() || v->is_null()) continue;  // a datum the service leaves without a value
+    station.datums[name] = stations::requiredNumber(d, "value", source, where);
+  }
+  if (const auto msl = station.datums.find("MSL"); msl != station.datums.end())
+    station.z0 = msl->second;
 }
 
 StationFolder::StationFolder(std::vector<std::string> paths, FileTextReader read,
@@ -75,11 +127,32 @@ StationFolder::StationFolder(std::vector<std::string> paths, FileTextReader read
                              const StationReadOptions& options)
     : read_(std::move(read)), source_(std::move(source)), model_(&model), options_(options) {
   std::map<std::string, std::size_t> ids;
+  std::map<std::string, std::string> datumFiles;  // stem or folder -> a service's datums file
   for (std::string& path : paths) {
-    std::optional<StationEntry> e = entryOfRecord(read_(path));
+    const std::string text = read_(path);
+    std::optional<StationEntry> e = entryOfRecord(text);
     if (!e) {
-      ++skipped_;
+      json doc;
+      try {
+        doc = json::parse(text);
+      } catch (const json::exception&) {
+      }
+      if (isServiceDatums(doc)) {
+        const std::string stem = stemOf(path);
+        datumFiles[stem == "datums" ? folderOf(path) + "/"
+                   : stem.size() > 7 && stem.compare(stem.size() - 7, 7, "_datums") == 0
+                       ? folderOf(path) + "/" + stem.substr(0, stem.size() - 7)
+                       : path] = path;
+      } else {
+        ++skipped_;
+      }
       continue;
+    }
+    // A service's file names no station: its file's name does ("9414290.json"), or its
+    // folder's for a file named harcon.json ("9414290/harcon.json").
+    if (e->id.empty() && e->name.empty()) {
+      const std::string stem = stemOf(path), folder = folderOf(path);
+      e->id = stem == "harcon" && !folder.empty() ? stemOf(folder) : stem;
     }
     if (!e->id.empty()) {
       const auto [it, added] = ids.emplace(e->id, paths_.size());
@@ -91,6 +164,12 @@ StationFolder::StationFolder(std::vector<std::string> paths, FileTextReader read
     paths_.push_back(std::move(path));
   }
   stations_.resize(entries_.size());
+  datums_.resize(entries_.size());
+  // A datums file beside a station's: "datums.json" in its folder, or "STEM_datums.json".
+  for (std::size_t i = 0; i < paths_.size(); ++i)
+    for (const std::string& key :
+         {folderOf(paths_[i]) + "/", folderOf(paths_[i]) + "/" + stemOf(paths_[i])})
+      if (const auto it = datumFiles.find(key); it != datumFiles.end()) datums_[i] = it->second;
 }
 
 const Station& StationFolder::at(std::size_t i) const {
@@ -111,7 +190,9 @@ const Station& StationFolder::at(std::size_t i) const {
       doc["harmonic_constituents"] = json::array();
       text = doc.dump();
     }
-    stations_[i] = std::make_unique<Station>(readStationText(text, path, *model_, options_));
+    auto station = std::make_unique<Station>(readStationText(text, path, *model_, options_));
+    if (!datums_[i].empty()) mergeServiceDatums(*station, read_(datums_[i]), datums_[i]);
+    stations_[i] = std::move(station);
   }
   return *stations_[i];
 }

@@ -27,14 +27,26 @@ using FileTextReader = std::function<std::string(const std::string& path)>;
 // position, kind, type and a subordinate's reference ("offsets": {"reference"}, or a
 // current's "current": {"offsets": {"reference"}}). None for a text that is not a JSON
 // object of a station (no list of constituents, and no offsets or type of a subordinate).
+// A national service's file gives no id nor name: both are then empty.
 std::optional<StationEntry> entryOfRecord(std::string_view text);
+
+// Given a station and the text of a national service's datums JSON ({"datums": [{"name",
+// "value"}, ...], "units"}: heights above the station datum), adds its datums to the
+// station's and takes its MSL as the station's Z0. Throws StationFileError naming `source`
+// for a text of no such list, a datum without its name or number, and units other than the
+// station's.
+void mergeServiceDatums(Station& station, std::string_view text, const std::string& source);
 
 class StationFolder final : public StationSource {
  public:
   // Reads each file of `paths` (in their order) for its entry; `source` names the folder in
-  // messages. A file that is not a station record (entryOfRecord) is passed over and
-  // counted (skippedFiles); two files of the same id are refused (StationFileError naming
-  // both). The model must outlive the folder.
+  // messages. A national service's file, which names no station, has the id of its file's
+  // name ("9414290.json": 9414290), or of its folder's for a file named harcon.json
+  // ("9414290/harcon.json"); a service's datums file beside it ("datums.json" in the same
+  // folder, or "9414290_datums.json") gives its datums (mergeServiceDatums). Any other file
+  // that is not a station record (entryOfRecord) is passed over and counted
+  // (skippedFiles); two files of the same id are refused (StationFileError naming both).
+  // The model must outlive the folder.
   StationFolder(std::vector<std::string> paths, FileTextReader read, std::string source,
                 const ConstituentModel& model, const StationReadOptions& options = {});
 
@@ -57,6 +69,7 @@ class StationFolder final : public StationSource {
   StationReadOptions options_;
   std::vector<std::string> paths_;
   std::vector<StationEntry> entries_;
+  std::vector<std::string> datums_;  // a station's datums file, or empty
   std::size_t skipped_ = 0;
   mutable std::mutex mutex_;
   mutable std::vector<std::unique_ptr<Station>> stations_;
