@@ -16,13 +16,13 @@ using stations::json;
 constexpr std::size_t kBlock = 1 << 20;
 constexpr std::size_t kIndexFields = 13;
 
-std::vector<std::string_view> fieldsOf(std::string_view line) {
-  std::vector<std::string_view> fields;
+void fieldsOf(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   std::size_t start = 0;
   for (;;) {
     const auto tab = line.find('\t', start);
     fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
-    if (tab == std::string_view::npos) return fields;
+    if (tab == std::string_view::npos) return;
     start = tab + 1;
   }
 }
@@ -34,11 +34,12 @@ bool numberIn(std::string_view text, T& value) {
 }
 
 std::optional<double> coordinate(std::string_view text, double limit, const std::string& source,
-                                 const std::string& where, const char* field) {
+                                 std::size_t line, const char* field) {
   if (text.empty()) return std::nullopt;
   double v = 0;
   if (!numberIn(text, v) || !std::isfinite(v) || std::abs(v) > limit)
-    fail(source, where, std::string(field) + " \"" + std::string(text) + "\" is no " + field);
+    fail(source, "line " + std::to_string(line),
+         std::string(field) + " \"" + std::string(text) + "\" is no " + field);
   return v;
 }
 
@@ -74,16 +75,17 @@ StationCatalogueFile::StationCatalogueFile(ByteRangeReader read, std::string sou
   const std::string_view text(head.data(), end);
   std::size_t expected = 0, lineNumber = 0;
   bool inIndex = false;
+  std::vector<std::string_view> f;
   for (std::size_t at = 0; at <= text.size();) {
     const auto nl = std::min(text.find('\n', at), text.size());
     std::string_view line = text.substr(at, nl - at);
     at = nl + 1;
     ++lineNumber;
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    const std::string where = "line " + std::to_string(lineNumber);
+    const auto where = [&] { return "line " + std::to_string(lineNumber); };
     if (lineNumber == 1) {
       if (line != std::string(kCatalogueFileMagic) + "1")
-        fail(source_, where, "a catalogue of a format other than 1");
+        fail(source_, where(), "a catalogue of a format other than 1");
       continue;
     }
     if (line.empty() || line[0] == '#') continue;
@@ -92,25 +94,25 @@ StationCatalogueFile::StationCatalogueFile(ByteRangeReader read, std::string sou
       std::size_t k = 0;
       if (space == std::string_view::npos || !numberIn(line.substr(8, space - 8), k) ||
           k != credits_.size())
-        fail(source_, where, "credits must be numbered 0, 1, 2, ... in order");
+        fail(source_, where(), "credits must be numbered 0, 1, 2, ... in order");
       credits_.emplace_back(line.substr(space + 1));
       continue;
     }
     if (line.substr(0, 7) == "@index ") {
-      if (!numberIn(line.substr(7), expected)) fail(source_, where, "no count of stations");
+      if (!numberIn(line.substr(7), expected)) fail(source_, where(), "no count of stations");
       inIndex = true;
       entries_.reserve(expected);
       places_.reserve(expected);
       continue;
     }
     if (line.substr(0, 9) == "@records ") {
-      if (!numberIn(line.substr(9), recordsBytes_)) fail(source_, where, "no count of bytes");
+      if (!numberIn(line.substr(9), recordsBytes_)) fail(source_, where(), "no count of bytes");
       break;
     }
-    if (!inIndex) fail(source_, where, "a line before \"@index\" that is not a comment");
-    const auto f = fieldsOf(line);
+    if (!inIndex) fail(source_, where(), "a line before \"@index\" that is not a comment");
+    fieldsOf(line, f);
     if (f.size() != kIndexFields)
-      fail(source_, where,
+      fail(source_, where(),
            std::to_string(f.size()) + " fields, not " + std::to_string(kIndexFields));
     StationEntry e;
     e.id = f[0];
@@ -123,24 +125,24 @@ StationCatalogueFile::StationCatalogueFile(ByteRangeReader read, std::string sou
       if (bar > a) e.aliases.emplace_back(f[5].substr(a, bar - a));
       a = bar + 1;
     }
-    e.latitude = coordinate(f[6], 90, source_, where, "latitude");
-    e.longitude = coordinate(f[7], 360, source_, where, "longitude");
+    e.latitude = coordinate(f[6], 90, source_, lineNumber, "latitude");
+    e.longitude = coordinate(f[7], 360, source_, lineNumber, "longitude");
     if (f[8] == "current")
       e.kind = StationKind::current;
     else if (f[8] != "tide")
-      fail(source_, where, "kind \"" + std::string(f[8]) + "\" is neither tide nor current");
+      fail(source_, where(), "kind \"" + std::string(f[8]) + "\" is neither tide nor current");
     if (f[9] == "subordinate")
       e.subordinate = true;
     else if (f[9] != "reference")
-      fail(source_, where,
+      fail(source_, where(),
            "type \"" + std::string(f[9]) + "\" is neither reference nor subordinate");
     e.reference = f[10];
     Place p;
     if (!numberIn(f[11], p.offset) || !numberIn(f[12], p.length))
-      fail(source_, where, "no place of a record");
-    if (e.id.empty()) fail(source_, where, "a station without an id");
+      fail(source_, where(), "no place of a record");
+    if (e.id.empty()) fail(source_, where(), "a station without an id");
     if (!ids_.emplace(e.id, entries_.size()).second)
-      fail(source_, where, "the id \"" + e.id + "\" again");
+      fail(source_, where(), "the id \"" + e.id + "\" again");
     entries_.push_back(std::move(e));
     places_.push_back(p);
   }
@@ -158,6 +160,11 @@ StationCatalogueFile::StationCatalogueFile(ByteRangeReader read, std::string sou
 
 StationEntry StationCatalogueFile::entry(std::size_t i) const {
   return entryRef(i);
+}
+
+void StationCatalogueFile::forEachEntry(
+    const std::function<void(std::size_t, const StationEntry&)>& visit) const {
+  for (std::size_t i = 0; i < entries_.size(); ++i) visit(i, entries_[i]);
 }
 
 const StationEntry& StationCatalogueFile::entryRef(std::size_t i) const {

@@ -106,9 +106,11 @@ void checkPosition(const StationQuery& q) {
 
 }  // namespace
 
-std::string foldedText(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+namespace {
+
+// foldedText into `out` (cleared first): a buffer used again allocates nothing.
+void foldInto(std::string& out, std::string_view text) {
+  out.clear();
   bool space = false;  // a separator is pending
   auto put = [&](std::string_view letters) {
     if (space && !out.empty()) out += ' ';
@@ -118,9 +120,12 @@ std::string foldedText(std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     const auto b = static_cast<unsigned char>(text[i]);
     if (b < 0x80) {
-      if (std::isalnum(b)) {
-        const char lower = static_cast<char>(std::tolower(b));
-        put(std::string_view(&lower, 1));
+      // ASCII, the most of every name: a letter or digit in lower case, else a separator.
+      const bool digit = b >= '0' && b <= '9', upper = b >= 'A' && b <= 'Z';
+      if (digit || upper || (b >= 'a' && b <= 'z')) {
+        if (space && !out.empty()) out.push_back(' ');
+        space = false;
+        out.push_back(static_cast<char>(upper ? b + ('a' - 'A') : b));
       } else {
         space = true;
       }
@@ -146,6 +151,14 @@ std::string foldedText(std::string_view text) {
     }
     i += n;
   }
+}
+
+}  // namespace
+
+std::string foldedText(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  foldInto(out, text);
   return out;
 }
 
@@ -177,26 +190,41 @@ const char* textMatchName(TextMatch match) {
 
 std::optional<TextMatch> matchText(const StationEntry& entry, const std::string& q) {
   if (q.empty()) return std::nullopt;
-  if (foldedText(entry.id) == q) return TextMatch::id;
-  const std::string name = foldedText(entry.name);
+  // Buffers of the thread's own: a search folds every station's fields without allocating.
+  thread_local std::string id, name, rest, part;
+  thread_local std::vector<std::string> aliases;
+  foldInto(id, entry.id);
+  if (id == q) return TextMatch::id;
+  foldInto(name, entry.name);
   if (name == q) return TextMatch::name;
-  std::vector<std::string> aliases;
-  for (const std::string& a : entry.aliases) {
-    aliases.push_back(foldedText(a));
-    if (aliases.back() == q) return TextMatch::name;
+  if (aliases.size() < entry.aliases.size()) aliases.resize(entry.aliases.size());
+  for (std::size_t a = 0; a < entry.aliases.size(); ++a) {
+    foldInto(aliases[a], entry.aliases[a]);
+    if (aliases[a] == q) return TextMatch::name;
   }
   if (startsWith(name, q)) return TextMatch::namePrefix;
+  rest.clear();
+  for (const std::string* field : {&entry.locality, &entry.region, &entry.country}) {
+    foldInto(part, *field);
+    rest += part;
+    rest += ' ';
+  }
+  // No field holds the query's first word: no match (the common case, found cheaply).
+  const std::string_view firstWord = std::string_view(q).substr(0, q.find(' '));
+  bool anywhere = name.find(firstWord) != std::string::npos ||
+                  rest.find(firstWord) != std::string::npos || startsWith(id, q);
+  for (std::size_t a = 0; a < entry.aliases.size() && !anywhere; ++a)
+    anywhere = aliases[a].find(firstWord) != std::string::npos;
+  if (!anywhere) return std::nullopt;
   const auto queryWords = wordsOf(q);
   const auto nameWords = wordsOf(name);
   if (wordsInOrder(queryWords, nameWords)) return TextMatch::nameWords;
   if (name.find(q) != std::string::npos) return TextMatch::nameContains;
-  if (startsWith(foldedText(entry.id), q)) return TextMatch::anyField;
-  const std::string others =
-      foldedText(entry.locality) + ' ' + foldedText(entry.region) + ' ' + foldedText(entry.country);
+  if (startsWith(id, q)) return TextMatch::anyField;
   std::vector<std::string_view> words = nameWords;
-  for (std::string_view w : wordsOf(others)) words.push_back(w);
-  for (const std::string& a : aliases)
-    for (std::string_view w : wordsOf(a)) words.push_back(w);
+  for (std::string_view w : wordsOf(rest)) words.push_back(w);
+  for (std::size_t a = 0; a < entry.aliases.size(); ++a)
+    for (std::string_view w : wordsOf(aliases[a])) words.push_back(w);
   if (wordsAnywhere(queryWords, words)) return TextMatch::anyField;
   return std::nullopt;
 }
@@ -208,43 +236,47 @@ std::vector<StationMatch> searchStations(const std::vector<const StationSource*>
   const bool near = query.latitude.has_value();
   if (!query.text.empty() && q.empty() && !near)
     throw std::invalid_argument("\"" + query.text + "\" holds no letter or digit to search for");
+  // What the order needs; the entries are copied for the results alone.
   struct Found {
-    StationMatch m;
-    std::string name;
+    std::size_t source, index;
+    std::optional<TextMatch> match;
+    std::optional<double> distanceKm;
+    std::string name, id;
   };
   std::vector<Found> found;
   for (std::size_t s = 0; s < sources.size(); ++s) {
     if (!sources[s]) continue;
-    for (std::size_t i = 0; i < sources[s]->size(); ++i) {
-      StationEntry e = sources[s]->entry(i);
-      if (query.kind && e.kind != *query.kind) continue;
-      if (query.subordinate && e.subordinate != *query.subordinate) continue;
+    sources[s]->forEachEntry([&](std::size_t i, const StationEntry& e) {
+      if (query.kind && e.kind != *query.kind) return;
+      if (query.subordinate && e.subordinate != *query.subordinate) return;
       std::optional<double> distance;
       if (near) {
-        if (!e.latitude || !e.longitude) continue;
+        if (!e.latitude || !e.longitude) return;
         distance = greatCircleKm(*query.latitude, *query.longitude, *e.latitude, *e.longitude);
-        if (query.withinKm && *distance > *query.withinKm) continue;
+        if (query.withinKm && *distance > *query.withinKm) return;
       }
       std::optional<TextMatch> match;
       if (!q.empty()) {
         match = matchText(e, q);
-        if (!match) continue;
+        if (!match) return;
       }
-      std::string name = foldedText(e.name);
-      found.push_back({StationMatch{s, i, std::move(e), match, distance}, std::move(name)});
-    }
+      found.push_back({s, i, match, distance, foldedText(e.name), e.id});
+    });
   }
   auto key = [&](const Found& f) {
-    return std::tuple(near ? *f.m.distanceKm : 0.0, f.m.match ? static_cast<int>(*f.m.match) : 0,
-                      f.m.source, std::string_view(f.name), std::string_view(f.m.entry.id),
-                      f.m.index);
+    return std::tuple(near ? *f.distanceKm : 0.0, f.match ? static_cast<int>(*f.match) : 0,
+                      f.source, std::string_view(f.name), std::string_view(f.id), f.index);
   };
-  std::stable_sort(found.begin(), found.end(),
-                   [&](const Found& a, const Found& b) { return key(a) < key(b); });
+  const auto less = [&](const Found& x, const Found& y) { return key(x) < key(y); };
+  const std::size_t n =
+      query.limit ? std::min<std::size_t>(query.limit, found.size()) : found.size();
+  std::partial_sort(found.begin(), found.begin() + static_cast<std::ptrdiff_t>(n), found.end(),
+                    less);
   std::vector<StationMatch> out;
-  for (Found& f : found) {
-    if (query.limit && out.size() == query.limit) break;
-    out.push_back(std::move(f.m));
+  out.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) {
+    const Found& f = found[k];
+    out.push_back({f.source, f.index, sources[f.source]->entry(f.index), f.match, f.distanceKm});
   }
   return out;
 }

@@ -20,13 +20,12 @@ std::optional<StationPlace> StationDirectory::resolve(const std::string& query) 
   for (std::size_t s = 0; s < sources_.size(); ++s) {
     const StationSource& source = *sources_[s];
     std::vector<std::size_t> found;
-    for (std::size_t i = 0; i < source.size(); ++i) {
-      const StationEntry e = source.entry(i);
+    source.forEachEntry([&](std::size_t i, const StationEntry& e) {
       bool named = foldedText(e.name) == name;
       for (std::size_t a = 0; a < e.aliases.size() && !named; ++a)
         named = foldedText(e.aliases[a]) == name;
       if (named) found.push_back(i);
-    }
+    });
     if (found.size() == 1) return StationPlace{s, found.front()};
     if (found.empty()) continue;
     std::vector<StationEntry> candidates;

@@ -50,6 +50,8 @@ class StationCatalogueFile final : public StationSource {
   // readStationText throws for it (a station the prediction cannot stand for).
   const Station& at(std::size_t i) const override;
   StationEntry entry(std::size_t i) const override;
+  void forEachEntry(
+      const std::function<void(std::size_t, const StationEntry&)>& visit) const override;
   const StationEntry& entryRef(std::size_t i) const;
   std::optional<std::size_t> indexOfId(std::string_view id) const override;
 

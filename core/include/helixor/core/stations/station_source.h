@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,12 @@ class StationSource {
   // What a search reads of station i: by default made from at(i); a catalogue that reads
   // its stations' constants on demand gives it from its index.
   virtual StationEntry entry(std::size_t i) const { return entryOf(at(i)); }
+  // Calls visit(i, entry(i)) for every station in order; a catalogue with an index passes
+  // its entries without copying them.
+  virtual void forEachEntry(
+      const std::function<void(std::size_t, const StationEntry&)>& visit) const {
+    for (std::size_t i = 0; i < size(); ++i) visit(i, entry(i));
+  }
   // The index of the station whose id is `id`, or none; by default a pass over entry(i).
   virtual std::optional<std::size_t> indexOfId(std::string_view id) const;
 
