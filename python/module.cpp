@@ -12,6 +12,7 @@
 #include "python/errors.h"
 #include "python/node_factors.h"
 #include "python/prediction.h"
+#include "python/stations.h"
 
 namespace py = pybind11;
 
@@ -68,6 +69,7 @@ PYBIND11_MODULE(_helixor, m) {
   pyhelixor::defineNodeFactors(m);
   pyhelixor::defineConventions(m);
   pyhelixor::definePrediction(m);
+  pyhelixor::defineStations(m);
   pyhelixor::defineAnalysis(m);
   pyhelixor::defineAnalysis(m);
 }

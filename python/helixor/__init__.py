@@ -17,12 +17,15 @@ from helixor._helixor import (
     datums,
     elements,
     extremes,
+    find_station,
     julian_day,
     node_factors,
+    near_stations,
     node_factors_at_node,
     predict,
     predict_grid,
     read_station,
+    search_stations,
     yearly,
 )
 
@@ -42,19 +45,22 @@ __all__ = [
     "datums",
     "elements",
     "extremes",
+    "find_station",
     "julian_day",
     "node_factors",
+    "near_stations",
     "node_factors_at_node",
     "predict",
     "predict_grid",
     "read_station",
+    "search_stations",
     "yearly",
 ]
 
 # The functions are the package's own, for help() and the editors.
 for _function in (analyse, arguments, arguments_at, compare, datums, elements, extremes,
-                  julian_day, node_factors, node_factors_at_node, predict, predict_grid,
-                  read_station, yearly):
+                  find_station, julian_day, near_stations, node_factors, node_factors_at_node,
+                  predict, predict_grid, read_station, search_stations, yearly):
     _function.__module__ = __name__
 del _function
 Station.__module__ = __name__
