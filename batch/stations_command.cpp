@@ -168,6 +168,10 @@ std::string jsonOf(const tide::StationDirectory& d, const tide::StationQuery& q,
     m.distanceKm ? j.value(kmOut(*m.distanceKm)) : j.null();
     if (m.match) j.key("match").value(tide::textMatchName(*m.match));
     j.key("source").value(d.source(m.source).description());
+    const tide::StationCredit credit = d.source(m.source).credit(m.index);
+    if (!credit.attribution.empty()) j.key("attribution").value(credit.attribution);
+    if (!credit.licence.empty()) j.key("licence").value(credit.licence);
+    if (!credit.licenceUrl.empty()) j.key("licence_url").value(credit.licenceUrl);
     j.key("reference");
     e.reference.empty() ? j.null() : j.value(e.reference);
     j.endObject();

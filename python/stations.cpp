@@ -123,6 +123,10 @@ py::list matchesOf(const tide::StationDirectory& d, const std::vector<tide::Stat
     r["distance_km"] = numberOrNone(m.distanceKm);
     r["match"] = m.match ? py::object(py::str(tide::textMatchName(*m.match))) : py::none();
     r["source"] = d.source(m.source).description();
+    const tide::StationCredit credit = d.source(m.source).credit(m.index);
+    r["attribution"] =
+        credit.attribution.empty() ? py::object(py::none()) : py::str(credit.attribution);
+    r["licence"] = credit.licence.empty() ? py::object(py::none()) : py::str(credit.licence);
     r["reference"] = e.reference.empty() ? py::object(py::none()) : py::str(e.reference);
     out.append(r);
   }
@@ -202,7 +206,8 @@ void defineStations(py::module_& m) {
       "north and east, or None), distance_km (the great-circle distance on the sphere of the\n"
       "Earth's mean radius, 6371.0088 km, from `near`, or None), match (how the text\n"
       "matched, or None), source (the catalogue it came from) and reference (a subordinate\n"
-      "station's reference, or None). catalogues: paths asked before the shipped catalogue,\n"
+      "station's reference, or None), attribution and licence (the record's credit, or None).\n"
+      "catalogues: paths asked before the shipped catalogue,\n"
       "in order (the suite's catalogue file, a folder of station files, a JSON catalogue).";
   m.def(
       "search_stations", &search, py::arg("text") = py::none(), py::arg("near") = py::none(),

@@ -119,6 +119,9 @@ TEST(StationCatalogueFile, ReadsItsIndexAloneAndAStationWhenAskedFor) {
   EXPECT_EQ(record["license"]["type"], "MIT");
   EXPECT_EQ(record["harmonic_constituents"][0]["name"], "M2");
   EXPECT_FALSE(record.contains("credit"));
+  const tide::StationCredit credit = catalogue.credit(0);
+  EXPECT_EQ(credit.attribution, "A test");
+  EXPECT_EQ(credit.licence, "MIT");
   // The same constants as the record in the database's own form read as a station file.
   const tide::Station same = tide::readStationText(
       R"({"id":"t/1","name":"Brest","latitude":48.383,"longitude":-4.5,"datums":{"MSL":4.2},

@@ -118,6 +118,10 @@ TEST(StationsCommand, NearAPositionNearestFirstWithTheGreatCircleDistance) {
   EXPECT_EQ(doc["stations"][0]["country"], "France");
   EXPECT_NEAR(doc["stations"][0]["distance_km"].get<double>(), std::stod(rows[1][6]), 1e-9);
   EXPECT_TRUE(doc["stations"][0]["reference"].is_null());
+  // Each record's credit: Brest's from TICON-4, under CC BY 4.0.
+  EXPECT_NE(doc["stations"][0]["attribution"].get<std::string>().find("TICON-4"),
+            std::string::npos);
+  EXPECT_EQ(doc["stations"][0]["licence"], "cc-by-4.0");
   // Text: a table and its sources.
   const RunResult t = run(dir, "stations --search brest --format text");
   ASSERT_EQ(t.status, 0) << t.err;
@@ -163,6 +167,13 @@ TEST(StationsCommand, AFolderOfTheDatabasesRecordsIsACatalogue) {
   EXPECT_EQ(rows[1][3], "subordinate");
   EXPECT_EQ(rows[1][7], "db");
   EXPECT_EQ(rows[1][8], "ticon/brest-822-fra-uhslc_fd");
+  // The reference's record credits its source.
+  const RunResult j = run(dir, "stations --catalogue db --search brest --limit 1 --format json");
+  ASSERT_EQ(j.status, 0) << j.err;
+  const auto doc = nlohmann::json::parse(j.out);
+  EXPECT_EQ(doc["stations"][0]["source"], "db");
+  EXPECT_EQ(doc["stations"][0]["attribution"], fixture["station"]["attribution"]);
+  EXPECT_EQ(doc["stations"][0]["licence"], "cc-by-4.0");
   // Its reference predicts from the folder as from the file.
   const std::string span = " --from 2025-03-01 --to 2025-03-02 --step 1h";
   const RunResult fromFolder =

@@ -45,6 +45,8 @@ def test_search_by_name_accents_aside_best_first(helixor):
         assert found[0]["match"] == "name"
         assert found[0]["distance_km"] is None
         assert found[0]["source"].endswith("tide-database.catalogue")
+        assert "Kartverket" in found[0]["attribution"]
+        assert found[0]["licence"] == "cc-by-4.0"
     subordinates = helixor.search_stations("sandy", kind="current", type="subordinate", limit=0)
     assert len(subordinates) >= 2
     assert all(f["kind"] == "current" and f["type"] == "subordinate" and f["reference"]

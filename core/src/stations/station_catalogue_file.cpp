@@ -224,6 +224,20 @@ std::string StationCatalogueFile::recordText(std::size_t i) const {
   return record.dump();
 }
 
+StationCredit StationCatalogueFile::credit(std::size_t i) const {
+  const json record = json::parse(recordText(i));
+  StationCredit c;
+  if (const auto a = record.find("attribution"); a != record.end() && a->is_string())
+    c.attribution = a->get<std::string>();
+  if (const auto l = record.find("license"); l != record.end() && l->is_object()) {
+    if (const auto t = l->find("type"); t != l->end() && t->is_string())
+      c.licence = t->get<std::string>();
+    if (const auto u = l->find("url"); u != l->end() && u->is_string())
+      c.licenceUrl = u->get<std::string>();
+  }
+  return c;
+}
+
 const Station& StationCatalogueFile::at(std::size_t i) const {
   const std::lock_guard<std::mutex> lock(mutex_);
   entryRef(i);

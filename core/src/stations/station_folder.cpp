@@ -172,6 +172,25 @@ StationFolder::StationFolder(std::vector<std::string> paths, FileTextReader read
       if (const auto it = datumFiles.find(key); it != datumFiles.end()) datums_[i] = it->second;
 }
 
+StationCredit StationFolder::credit(std::size_t i) const {
+  StationCredit c;
+  json doc;
+  try {
+    doc = json::parse(read_(paths_.at(i)));
+  } catch (const json::exception&) {
+    return c;
+  }
+  if (doc.is_object() && doc.contains("station") && doc["station"].is_object())
+    doc = json(doc["station"]);
+  if (!doc.is_object()) return c;
+  c.attribution = stringIn(doc, "attribution");
+  if (const auto l = doc.find("license"); l != doc.end() && l->is_object()) {
+    c.licence = stringIn(*l, "type");
+    c.licenceUrl = stringIn(*l, "url");
+  }
+  return c;
+}
+
 const Station& StationFolder::at(std::size_t i) const {
   const std::lock_guard<std::mutex> lock(mutex_);
   const std::string& path = paths_.at(i);

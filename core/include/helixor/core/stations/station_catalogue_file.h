@@ -54,6 +54,8 @@ class StationCatalogueFile final : public StationSource {
       const std::function<void(std::size_t, const StationEntry&)>& visit) const override;
   const StationEntry& entryRef(std::size_t i) const;
   std::optional<std::size_t> indexOfId(std::string_view id) const override;
+  // The record's "attribution" and "license" ({"type", "url"}), its record read for them.
+  StationCredit credit(std::size_t i) const override;
 
   // The record of station i as a JSON text of the open tide database's station form (its
   // constituents as "harmonic_constituents", its licence and attribution with it).

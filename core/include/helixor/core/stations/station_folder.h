@@ -58,6 +58,8 @@ class StationFolder final : public StationSource {
   // stand for.
   const Station& at(std::size_t i) const override;
   StationEntry entry(std::size_t i) const override { return entries_.at(i); }
+  // A database record's "attribution" and "license" ({"type", "url"}), its file read again.
+  StationCredit credit(std::size_t i) const override;
   // The file of station i.
   const std::string& path(std::size_t i) const { return paths_.at(i); }
   std::size_t skippedFiles() const { return skipped_; }

@@ -31,6 +31,14 @@ struct StationEntry {
   std::string reference;  // a subordinate's reference station (its id), else empty
 };
 
+// Whom a station's record credits and under which licence, as the record says (empty where
+// it says nothing).
+struct StationCredit {
+  std::string attribution;  // the text to cite with data derived from the record
+  std::string licence;      // its type ("public domain", "cc-by-4.0", "MIT", ...)
+  std::string licenceUrl;
+};
+
 // The entry of a station read whole.
 StationEntry entryOf(const Station& station);
 
@@ -45,6 +53,12 @@ class StationSource {
   // What a search reads of station i: by default made from at(i); a catalogue that reads
   // its stations' constants on demand gives it from its index.
   virtual StationEntry entry(std::size_t i) const { return entryOf(at(i)); }
+  // The credit of station i's record; by default none (a source whose records carry one
+  // gives it).
+  virtual StationCredit credit(std::size_t i) const {
+    (void)i;
+    return {};
+  }
   // Calls visit(i, entry(i)) for every station in order; a catalogue with an index passes
   // its entries without copying them.
   virtual void forEachEntry(
