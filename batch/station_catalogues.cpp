@@ -94,7 +94,12 @@ std::unique_ptr<tide::StationSource> openStationSource(const std::string& path,
   const tide::ByteRangeReader read = rangeReader(path);
   if (tide::isStationCatalogueFile(read(0, 64)))
     return std::make_unique<tide::StationCatalogueFile>(read, named(path), model, options);
-  return tide::readStationSource(wholeFile(path, kMaxCatalogueBytes), named(path), model, options);
+  const std::string text = wholeFile(path, kMaxCatalogueBytes);
+  // A JSON catalogue's records are parsed when asked for: subordinate and current stations
+  // among them are listed and searched all the same.
+  if (tide::isCatalogueText(text))
+    return tide::StationFolder::ofList(text, named(path), model, options);
+  return tide::readStationSource(text, named(path), model, options);
 }
 
 tide::StationDirectory stationDirectoryOf(const std::vector<std::string>& catalogues,

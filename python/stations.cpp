@@ -99,7 +99,9 @@ std::unique_ptr<tide::StationSource> openSource(const std::string& path,
   };
   if (tide::isStationCatalogueFile(read(0, 64)))
     return std::make_unique<tide::StationCatalogueFile>(read, path, model, options);
-  return tide::readStationSource(wholeFile(path, kMaxCatalogueBytes), path, model, options);
+  const std::string text = wholeFile(path, kMaxCatalogueBytes);
+  if (tide::isCatalogueText(text)) return tide::StationFolder::ofList(text, path, model, options);
+  return tide::readStationSource(text, path, model, options);
 }
 
 py::object numberOrNone(const std::optional<double>& v) {

@@ -227,3 +227,42 @@ TEST(StationFolder, RefusesTheSameIdTwiceAndDatumsOfOtherUnits) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(StationFolder, AJsonCatalogueListsEveryRecordAndParsesOneWhenAskedFor) {
+  const std::string text = std::string("[") + kDatabaseRecord + "," +
+                           R"({"id": "db/2", "name": "Quay", "type": "subordinate",
+                               "offsets": {"reference": "db/1"}},
+                              {"id": "db/3", "name": "Race", "kind": "current",
+                               "harmonic_constituents": [{"name": "M2", "amplitude": 1, "phase": 0}]}])";
+  const auto list = tide::StationFolder::ofList(text, "list.json", model());
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_TRUE(list->entry(1).subordinate);
+  EXPECT_EQ(list->entry(1).reference, "db/1");
+  EXPECT_EQ(list->entry(2).kind, tide::StationKind::current);
+  EXPECT_EQ(list->at(0).constituents.size(), 2u);
+  EXPECT_TRUE(tide::isCatalogueText(text));
+  EXPECT_TRUE(tide::isCatalogueText(R"( {"stations": []})"));
+  EXPECT_FALSE(tide::isCatalogueText(kDatabaseRecord));
+  // A record that is no station, and an id twice, refused with their place.
+  const struct {
+    std::string text;
+    const char* message;
+  } bad[] = {
+      {R"([{"name": "x", "latitude": 1}])", "list.json: station 1: not a station record"},
+      {std::string("[") + kDatabaseRecord + "," + kDatabaseRecord + "]",
+       "list.json: station 2: the id \"db/1\" of station 1 again"},
+      {"{\"stations\": 3}", "list.json: not a list of stations"},
+  };
+  for (const auto& c : bad) {
+    try {
+      tide::StationFolder::ofList(c.text, "list.json", model());
+      ADD_FAILURE() << c.message;
+    } catch (const tide::StationFileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
+}  // namespace

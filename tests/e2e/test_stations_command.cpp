@@ -131,13 +131,18 @@ TEST(StationsCommand, NearAPositionNearestFirstWithTheGreatCircleDistance) {
 
 TEST(StationsCommand, TheUsersCataloguesComeFirst) {
   TempDir dir;
+  // A subordinate station among the records: listed with the others.
   dir.write("mine.json", R"([{"id": "mine/1", "name": "Brest", "latitude": 48.4, "longitude": -4.5,
-      "constituents": [{"name": "M2", "amplitude": 1, "phase": 0}]}])");
+      "constituents": [{"name": "M2", "amplitude": 1, "phase": 0}]},
+      {"id": "mine/2", "name": "Brest Quay", "type": "subordinate", "latitude": 48.39,
+       "longitude": -4.49, "offsets": {"reference": "mine/1"}}])");
   const auto rows = csvOf(dir, "stations --catalogue mine.json --search brest");
   ASSERT_GE(rows.size(), 3u);
   EXPECT_EQ(column(rows, 0)[0], "mine/1");
   EXPECT_EQ(column(rows, 7)[0], "mine.json");
   EXPECT_EQ(column(rows, 0)[1], "ticon/brest-822-fra-uhslc_fd");
+  EXPECT_EQ(column(rows, 0)[2], "mine/2");
+  EXPECT_EQ(column(rows, 8)[2], "mine/1");
   // --station Brest is then the user's: M2 alone, of amplitude 1.
   const auto heights = csvOf(dir,
                              "predict --catalogue=mine.json --station Brest --from 2025-03-01 "

@@ -172,6 +172,41 @@ StationFolder::StationFolder(std::vector<std::string> paths, FileTextReader read
       if (const auto it = datumFiles.find(key); it != datumFiles.end()) datums_[i] = it->second;
 }
 
+std::unique_ptr<StationFolder> StationFolder::ofList(std::string_view text, std::string source,
+                                                     const ConstituentModel& model,
+                                                     const StationReadOptions& options) {
+  json doc;
+  try {
+    doc = json::parse(text.begin(), text.end());
+  } catch (const json::exception&) {
+    stations::fail(source, "", "not a JSON catalogue of stations");
+  }
+  const json* list = &doc;
+  if (doc.is_object()) list = stations::member(doc, "stations");
+  if (!list || !list->is_array())
+    stations::fail(source, "", "not a list of stations, nor an object {\"stations\": [...]}");
+  auto records = std::make_shared<std::map<std::string, std::string>>();
+  std::vector<std::string> names;
+  for (std::size_t i = 0; i < list->size(); ++i) {
+    const std::string name = "station " + std::to_string(i + 1);
+    std::string record = (*list)[i].dump();
+    if (!entryOfRecord(record)) stations::fail(source, name, "not a station record");
+    records->emplace(name, std::move(record));
+    names.push_back(name);
+  }
+  const std::string where = source;
+  auto folder = std::make_unique<StationFolder>(
+      std::move(names),
+      [records, where](const std::string& name) -> std::string {
+        const auto it = records->find(name);
+        if (it == records->end()) stations::fail(where, name, "no such record");
+        return it->second;
+      },
+      std::move(source), model, options);
+  folder->listed_ = true;
+  return folder;
+}
+
 StationCredit StationFolder::credit(std::size_t i) const {
   StationCredit c;
   json doc;
@@ -209,7 +244,8 @@ const Station& StationFolder::at(std::size_t i) const {
       doc["harmonic_constituents"] = json::array();
       text = doc.dump();
     }
-    auto station = std::make_unique<Station>(readStationText(text, path, *model_, options_));
+    auto station = std::make_unique<Station>(
+        readStationText(text, listed_ ? source_ + ": " + path : path, *model_, options_));
     if (!datums_[i].empty()) mergeServiceDatums(*station, read_(datums_[i]), datums_[i]);
     stations_[i] = std::move(station);
   }

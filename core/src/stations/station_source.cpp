@@ -116,6 +116,21 @@ const Station& StationCatalogue::at(std::size_t i) const {
   return stations_[i];
 }
 
+bool isCatalogueText(std::string_view text) {
+  std::string_view body = text;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  const auto first = body.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  if (body[first] == '[') return true;
+  if (body[first] != '{') return false;
+  try {
+    const stations::json doc = stations::json::parse(body.begin(), body.end());
+    return doc.is_object() && doc.contains("stations") && doc["stations"].is_array();
+  } catch (const stations::json::exception&) {
+    return false;
+  }
+}
+
 std::unique_ptr<StationSource> readStationSource(std::string_view text, const std::string& source,
                                                  const ConstituentModel& model,
                                                  const StationReadOptions& options) {

@@ -50,6 +50,15 @@ class StationFolder final : public StationSource {
   StationFolder(std::vector<std::string> paths, FileTextReader read, std::string source,
                 const ConstituentModel& model, const StationReadOptions& options = {});
 
+  // The stations of a JSON catalogue's text (a list of station records of any JSON format,
+  // or {"stations": [...]}), each record kept as text and parsed when its station is asked
+  // for, so that a catalogue with subordinate or current stations among them is read
+  // whole. Records are named "station N" in messages; one that is no station record, and
+  // two of the same id, are refused (StationFileError naming `source` and the record).
+  static std::unique_ptr<StationFolder> ofList(std::string_view text, std::string source,
+                                               const ConstituentModel& model,
+                                               const StationReadOptions& options = {});
+
   const std::string& description() const override { return source_; }
   std::size_t size() const override { return entries_.size(); }
   // The station i, its file read again and parsed on the first call (thread-safe): a
@@ -73,6 +82,7 @@ class StationFolder final : public StationSource {
   std::vector<StationEntry> entries_;
   std::vector<std::string> datums_;  // a station's datums file, or empty
   std::size_t skipped_ = 0;
+  bool listed_ = false;  // the records of one catalogue's text, named "station N"
   mutable std::mutex mutex_;
   mutable std::vector<std::unique_ptr<Station>> stations_;
 };

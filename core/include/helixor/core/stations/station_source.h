@@ -108,6 +108,10 @@ class StationCatalogue final : public StationSource {
   std::vector<Station> stations_;
 };
 
+// Whether a text is a JSON catalogue (a list, or an object with a list "stations") rather
+// than one station's file.
+bool isCatalogueText(std::string_view text);
+
 // The stations of a text, whichever it holds: a catalogue (a JSON list, or an object with
 // "stations") or one station file of any format. `source` names it in messages.
 std::unique_ptr<StationSource> readStationSource(std::string_view text, const std::string& source,
