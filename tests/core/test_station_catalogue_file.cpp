@@ -173,13 +173,26 @@ TEST(StationCatalogueFile, RefusesADamagedFileNamingItsLine) {
   for (const auto& c : cases) {
     CountingFile file{c.text};
     try {
+      // Refused when it is opened, or when its index is first read whole.
       tide::StationCatalogueFile catalogue(file.reader(), "bad.catalogue", model());
+      (void)catalogue.entry(0);
       ADD_FAILURE() << "read: " << c.says;
     } catch (const tide::StationFileError& e) {
       EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("bad.catalogue: ", 0), 0u) << e.what();
     }
   }
+  // Ids out of order are found all the same, and given twice refused.
+  std::vector<Row> reversed(kRows.rbegin(), kRows.rend());
+  CountingFile unsorted{catalogueOf(reversed, kCredit)};
+  const tide::StationCatalogueFile byMap(unsorted.reader(), "unsorted.catalogue", model());
+  EXPECT_EQ(byMap.indexOfId("t/1"), 2u);
+  EXPECT_EQ(byMap.indexOfId("c/1"), 0u);
+  EXPECT_FALSE(byMap.indexOfId("t/3"));
+  std::vector<Row> twice = {kRows[1], kRows[0], kRows[1]};
+  CountingFile again{catalogueOf(twice, kCredit)};
+  EXPECT_THROW(tide::StationCatalogueFile(again.reader(), "again.catalogue", model()),
+               tide::StationFileError);
   // A record that is not the one its index line names, or cut short, refused when asked for.
   std::string swapped = good;
   const auto first = swapped.find(R"({"id":"t/1")");

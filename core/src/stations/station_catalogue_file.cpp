@@ -1,5 +1,6 @@
 #include "helixor/core/stations/station_catalogue_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -54,8 +55,9 @@ StationCatalogueFile::StationCatalogueFile(ByteRangeReader read, std::string sou
                                            const ConstituentModel& model,
                                            const StationReadOptions& options)
     : read_(std::move(read)), source_(std::move(source)), model_(&model), options_(options) {
-  // The head: every line up to and with "@records BYTES".
-  std::string head;
+  // The head: every line up to and with "@records BYTES", kept: the index's lines are read
+  // from it.
+  std::string& head = head_;
   std::size_t end = std::string::npos;
   for (;;) {
     const std::string block = read_(head.size(), kBlock);
@@ -101,7 +103,8 @@ StationCatalogueFile::StationCatalogueFile(ByteRangeReader read, std::string sou
     if (line.substr(0, 7) == "@index ") {
       if (!numberIn(line.substr(7), expected)) fail(source_, where(), "no count of stations");
       inIndex = true;
-      entries_.reserve(expected);
+      lines_.reserve(expected);
+      ids_.reserve(expected);
       places_.reserve(expected);
       continue;
     }
@@ -110,10 +113,49 @@ StationCatalogueFile::StationCatalogueFile(ByteRangeReader read, std::string sou
       break;
     }
     if (!inIndex) fail(source_, where(), "a line before \"@index\" that is not a comment");
+    // Only what finding a station by its id and reading its record needs is read here;
+    // the other fields when the entries are first asked for (parseEntries).
     fieldsOf(line, f);
     if (f.size() != kIndexFields)
       fail(source_, where(),
            std::to_string(f.size()) + " fields, not " + std::to_string(kIndexFields));
+    Place p;
+    if (!numberIn(f[11], p.offset) || !numberIn(f[12], p.length))
+      fail(source_, where(), "no place of a record");
+    if (f[0].empty()) fail(source_, where(), "a station without an id");
+    if (!ids_.empty() && ids_.back() >= f[0]) {
+      if (ids_.back() == f[0]) fail(source_, where(), "the id \"" + std::string(f[0]) + "\" again");
+      sorted_ = false;
+    }
+    ids_.push_back(f[0]);
+    lines_.push_back({line, lineNumber});
+    places_.push_back(p);
+  }
+  if (!inIndex) fail(source_, "", "no \"@index\" line");
+  if (places_.size() != expected)
+    fail(source_, "",
+         std::to_string(places_.size()) + " stations in the index, which says " +
+             std::to_string(expected));
+  recordsStart_ = end + 1;
+  for (std::size_t i = 0; i < places_.size(); ++i)
+    if (places_[i].offset + places_[i].length > recordsBytes_)
+      fail(source_, std::string(ids_[i]), "its record lies beyond the file's records");
+  // Ids out of order (a file not written by the suite's tool) are found through a map.
+  if (!sorted_)
+    for (std::size_t i = 0; i < ids_.size(); ++i)
+      if (!idMap_.emplace(ids_[i], i).second)
+        fail(source_, "line " + std::to_string(lines_[i].number),
+             "the id \"" + std::string(ids_[i]) + "\" again");
+  stations_.resize(places_.size());
+}
+
+void StationCatalogueFile::parseEntries() const {
+  std::vector<StationEntry> entries;
+  entries.reserve(lines_.size());
+  std::vector<std::string_view> f;
+  for (const IndexLine& l : lines_) {
+    const auto where = [&] { return "line " + std::to_string(l.number); };
+    fieldsOf(l.text, f);
     StationEntry e;
     e.id = f[0];
     e.name = f[1];
@@ -125,8 +167,8 @@ StationCatalogueFile::StationCatalogueFile(ByteRangeReader read, std::string sou
       if (bar > a) e.aliases.emplace_back(f[5].substr(a, bar - a));
       a = bar + 1;
     }
-    e.latitude = coordinate(f[6], 90, source_, lineNumber, "latitude");
-    e.longitude = coordinate(f[7], 360, source_, lineNumber, "longitude");
+    e.latitude = coordinate(f[6], 90, source_, l.number, "latitude");
+    e.longitude = coordinate(f[7], 360, source_, l.number, "longitude");
     if (f[8] == "current")
       e.kind = StationKind::current;
     else if (f[8] != "tide")
@@ -137,25 +179,15 @@ StationCatalogueFile::StationCatalogueFile(ByteRangeReader read, std::string sou
       fail(source_, where(),
            "type \"" + std::string(f[9]) + "\" is neither reference nor subordinate");
     e.reference = f[10];
-    Place p;
-    if (!numberIn(f[11], p.offset) || !numberIn(f[12], p.length))
-      fail(source_, where(), "no place of a record");
-    if (e.id.empty()) fail(source_, where(), "a station without an id");
-    if (!ids_.emplace(e.id, entries_.size()).second)
-      fail(source_, where(), "the id \"" + e.id + "\" again");
-    entries_.push_back(std::move(e));
-    places_.push_back(p);
+    entries.push_back(std::move(e));
   }
-  if (!inIndex) fail(source_, "", "no \"@index\" line");
-  if (entries_.size() != expected)
-    fail(source_, "",
-         std::to_string(entries_.size()) + " stations in the index, which says " +
-             std::to_string(expected));
-  recordsStart_ = end + 1;
-  for (std::size_t i = 0; i < places_.size(); ++i)
-    if (places_[i].offset + places_[i].length > recordsBytes_)
-      fail(source_, entries_[i].id, "its record lies beyond the file's records");
-  stations_.resize(entries_.size());
+  entries_ = std::move(entries);
+}
+
+const std::vector<StationEntry>& StationCatalogueFile::entries() const {
+  const std::lock_guard<std::mutex> lock(entriesMutex_);
+  if (entries_.size() != lines_.size()) parseEntries();
+  return entries_;
 }
 
 StationEntry StationCatalogueFile::entry(std::size_t i) const {
@@ -164,26 +196,37 @@ StationEntry StationCatalogueFile::entry(std::size_t i) const {
 
 void StationCatalogueFile::forEachEntry(
     const std::function<void(std::size_t, const StationEntry&)>& visit) const {
-  for (std::size_t i = 0; i < entries_.size(); ++i) visit(i, entries_[i]);
+  const std::vector<StationEntry>& all = entries();
+  for (std::size_t i = 0; i < all.size(); ++i) visit(i, all[i]);
 }
 
 const StationEntry& StationCatalogueFile::entryRef(std::size_t i) const {
-  if (i >= entries_.size())
+  checkIndex(i);
+  return entries()[i];
+}
+
+void StationCatalogueFile::checkIndex(std::size_t i) const {
+  if (i >= places_.size())
     throw std::out_of_range("station " + std::to_string(i) + " of " +
-                            std::to_string(entries_.size()));
-  return entries_[i];
+                            std::to_string(places_.size()));
 }
 
 std::optional<std::size_t> StationCatalogueFile::indexOfId(std::string_view id) const {
-  const auto it = ids_.find(std::string(id));
-  if (it == ids_.end()) return std::nullopt;
-  return it->second;
+  if (!sorted_) {
+    const auto it = idMap_.find(id);
+    if (it == idMap_.end()) return std::nullopt;
+    return it->second;
+  }
+  const auto it = std::lower_bound(ids_.begin(), ids_.end(), id);
+  if (it == ids_.end() || *it != id) return std::nullopt;
+  return static_cast<std::size_t>(it - ids_.begin());
 }
 
 std::string StationCatalogueFile::recordText(std::size_t i) const {
-  const StationEntry& e = entryRef(i);
+  checkIndex(i);
+  const std::string id(ids_[i]);
   const Place& p = places_[i];
-  const std::string where = source_ + ": " + e.id;
+  const std::string where = source_ + ": " + id;
   const std::string bytes = read_(recordsStart_ + p.offset, p.length);
   if (bytes.size() != p.length) fail(where, "", "the file ends inside its record");
   json record;
@@ -193,7 +236,7 @@ std::string StationCatalogueFile::recordText(std::size_t i) const {
     fail(where, "", "its record is not valid JSON");
   }
   if (!record.is_object()) fail(where, "", "its record is not a JSON object");
-  if (record.value("id", std::string()) != e.id)
+  if (record.value("id", std::string()) != id)
     fail(where, "", "the record at its place is of another station");
   if (const auto c = record.find("credit"); c != record.end()) {
     if (!c->is_number_unsigned() || c->get<std::size_t>() >= credits_.size())
@@ -240,9 +283,9 @@ StationCredit StationCatalogueFile::credit(std::size_t i) const {
 
 const Station& StationCatalogueFile::at(std::size_t i) const {
   const std::lock_guard<std::mutex> lock(mutex_);
-  entryRef(i);
+  checkIndex(i);
   if (!stations_[i]) {
-    const std::string where = source_ + ": " + entries_[i].id;
+    const std::string where = source_ + ": " + std::string(ids_[i]);
     stations_[i] =
         std::make_unique<Station>(readStationText(recordText(i), where, *model_, options_));
   }

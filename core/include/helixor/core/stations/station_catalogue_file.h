@@ -39,13 +39,15 @@ class StationCatalogueFile final : public StationSource {
   // names it in messages. The model must outlive the catalogue: a station's constants are
   // resolved against it when the station is first asked for. Throws StationFileError
   // naming the line for a file that is not a catalogue of this format, an index line
-  // without its 13 fields, a position that is no number, a record outside the file's
-  // records and an id given twice.
+  // without its 13 fields or its record's place, a record outside the file's records and
+  // an id given twice. The index's other fields are read when the entries are first asked
+  // for (entry, forEachEntry: a position that is no number, a kind or a type of no such
+  // name refused then, naming the line): finding a station by its id reads none of them.
   StationCatalogueFile(ByteRangeReader read, std::string source, const ConstituentModel& model,
                        const StationReadOptions& options = {});
 
   const std::string& description() const override { return source_; }
-  std::size_t size() const override { return entries_.size(); }
+  std::size_t size() const override { return places_.size(); }
   // The station i, its record read and parsed on the first call (thread-safe); throws what
   // readStationText throws for it (a station the prediction cannot stand for).
   const Station& at(std::size_t i) const override;
@@ -66,15 +68,29 @@ class StationCatalogueFile final : public StationSource {
     std::uint64_t offset = 0;
     std::size_t length = 0;
   };
+  struct IndexLine {
+    std::string_view text;  // in head_
+    std::size_t number = 0;
+  };
+  void checkIndex(std::size_t i) const;
+  // The entries, every index line read on the first call.
+  const std::vector<StationEntry>& entries() const;
+  void parseEntries() const;
+
   ByteRangeReader read_;
   std::string source_;
   const ConstituentModel* model_;
   StationReadOptions options_;
-  std::vector<StationEntry> entries_;
+  std::string head_;  // the file's head and index, as read
+  std::vector<IndexLine> lines_;
+  std::vector<std::string_view> ids_;  // each line's id, in head_
+  bool sorted_ = true;                 // ids_ in increasing order: found by bisection
+  std::unordered_map<std::string_view, std::size_t> idMap_;  // else through this map
   std::vector<Place> places_;
-  std::unordered_map<std::string, std::size_t> ids_;
   std::vector<std::string> credits_;  // JSON objects of fields every record they name shares
   std::uint64_t recordsStart_ = 0, recordsBytes_ = 0;
+  mutable std::mutex entriesMutex_;
+  mutable std::vector<StationEntry> entries_;
   mutable std::mutex mutex_;
   mutable std::vector<std::unique_ptr<Station>> stations_;
 };
