@@ -33,7 +33,9 @@ std::unique_ptr<tide::StationSource> openStationSource(const std::string& path,
                                                        const tide::StationReadOptions& options);
 
 // The directory: the catalogues in their order, then the shipped catalogue of the data
-// directory where it is there. The model must outlive it.
+// directory where it is there; installed harmonics files of other formats come after it,
+// added here as sources of their own (tide::StationDirectory::add). The model must
+// outlive it.
 tide::StationDirectory stationDirectoryOf(const std::vector<std::string>& catalogues,
                                           const std::string& dataDirectory,
                                           const tide::ConstituentModel& model,
