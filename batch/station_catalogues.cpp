@@ -39,13 +39,14 @@ std::string wholeFile(const std::string& path, std::size_t limit) {
   return text;
 }
 
-void jsonFilesIn(pc::HostDisk& disk, const std::string& dir, std::vector<std::string>& out) {
+void stationFilesIn(pc::HostDisk& disk, const std::string& dir, std::vector<std::string>& out) {
   for (const std::string& name : disk.list(dir)) {
     if (name.empty() || name[0] == '.') continue;
     const std::string path = dir + "/" + name;
     if (disk.isDirectory(path))
-      jsonFilesIn(disk, path, out);
-    else if (name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0)
+      stationFilesIn(disk, path, out);
+    else if ((name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0) ||
+             (name.size() > 4 && name.compare(name.size() - 4, 4, ".csv") == 0))
       out.push_back(path);
   }
 }
@@ -79,7 +80,7 @@ std::unique_ptr<tide::StationSource> openStationSource(const std::string& path,
   pc::HostDisk disk;
   if (path.find('\0') == std::string::npos && disk.isDirectory(path)) {
     std::vector<std::string> files;
-    jsonFilesIn(disk, path, files);
+    stationFilesIn(disk, path, files);
     std::sort(files.begin(), files.end());
     auto folder = std::make_unique<tide::StationFolder>(
         std::move(files),
@@ -88,7 +89,7 @@ std::unique_ptr<tide::StationSource> openStationSource(const std::string& path,
     if (folder->size() == 0)
       throw StationFileError(named(path) +
                              ": no station file in the folder (.json files of "
-                             "station records)");
+                             "station records, .csv station files)");
     return folder;
   }
   const tide::ByteRangeReader read = rangeReader(path);

@@ -24,7 +24,7 @@ inline constexpr const char* kShippedCatalogueFile = "tide-database.catalogue";
 std::vector<std::string> takeCatalogueOptions(std::vector<char*>& args, std::size_t first);
 
 // Opens the source of stations at path: a directory as a folder of station files (its
-// .json files, those of its subfolders with them, in byte order of their paths); a file
+// .json and .csv files, those of its subfolders with them, in byte order of their paths); a file
 // that begins as the suite's catalogue file, read lazily; any other file read whole
 // (tide::readStationSource: a JSON catalogue, or one station). Throws StationFileError
 // naming the path.

@@ -61,14 +61,15 @@ bool isFile(const std::string& path) {
   return os().attr("path").attr("isfile")(py::bytes(path)).cast<bool>();
 }
 
-std::vector<std::string> jsonFilesUnder(const std::string& folder) {
+std::vector<std::string> stationFilesUnder(const std::string& folder) {
   std::vector<std::string> files;
   for (py::handle entry : os().attr("walk")(py::bytes(folder))) {
     const auto t = entry.cast<py::tuple>();
     const std::string dir = t[0].cast<std::string>();
     for (py::handle name : t[2]) {
       const std::string n = name.cast<std::string>();
-      if (n.size() > 5 && n[0] != '.' && n.compare(n.size() - 5, 5, ".json") == 0)
+      if (n[0] != '.' && ((n.size() > 5 && n.compare(n.size() - 5, 5, ".json") == 0) ||
+                          (n.size() > 4 && n.compare(n.size() - 4, 4, ".csv") == 0)))
         files.push_back(dir + "/" + n);
     }
   }
@@ -88,7 +89,7 @@ std::unique_ptr<tide::StationSource> openSource(const std::string& path,
                                                 const tide::StationReadOptions& options) {
   if (isDirectory(path)) {
     auto folder = std::make_unique<tide::StationFolder>(
-        jsonFilesUnder(path),
+        stationFilesUnder(path),
         [](const std::string& file) { return wholeFile(file, tide::kMaxStationFileBytes); }, path,
         model, options);
     if (folder->size() == 0) throw tide::StationFileError(path + ": no station file in the folder");

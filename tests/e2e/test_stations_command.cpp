@@ -166,12 +166,18 @@ TEST(StationsCommand, AFolderOfTheDatabasesRecordsIsACatalogue) {
                             "time": {"high": -5, "low": -5},
                             "height": {"high": 0.95, "low": 0.95, "type": "ratio"}}})");
   dir.write("db/README.md", "not a station");
+  // The suite's own CSV station file among them.
+  dir.write("db/mine.csv", fileText(kSource + "/tests/batch/fixtures/suite_station.csv"));
   const auto rows = csvOf(dir, "stations --catalogue db --search conquet");
   ASSERT_GE(rows.size(), 2u);
   EXPECT_EQ(rows[1][0], "db/conquet");
   EXPECT_EQ(rows[1][3], "subordinate");
   EXPECT_EQ(rows[1][7], "db");
   EXPECT_EQ(rows[1][8], "ticon/brest-822-fra-uhslc_fd");
+  const auto mine = csvOf(dir, "stations --catalogue db --search test/1");
+  ASSERT_GE(mine.size(), 2u);
+  EXPECT_EQ(mine[1][0], "test/1");
+  EXPECT_EQ(mine[1][1], "Harbour Test");
   // The reference's record credits its source.
   const RunResult j = run(dir, "stations --catalogue db --search brest --limit 1 --format json");
   ASSERT_EQ(j.status, 0) << j.err;

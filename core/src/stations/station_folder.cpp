@@ -131,6 +131,15 @@ StationFolder::StationFolder(std::vector<std::string> paths, FileTextReader read
   for (std::string& path : paths) {
     const std::string text = read_(path);
     std::optional<StationEntry> e = entryOfRecord(text);
+    // The suite's CSV station file: read whole for its entry.
+    if (!e && path.size() > 4 && path.compare(path.size() - 4, 4, ".csv") == 0) {
+      try {
+        e = entryOf(readStationText(text, path, model, options));
+      } catch (const StationFileError&) {
+        ++skipped_;  // a CSV file of other data
+        continue;
+      }
+    }
     if (!e) {
       json doc;
       try {

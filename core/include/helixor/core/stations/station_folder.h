@@ -42,7 +42,8 @@ class StationFolder final : public StationSource {
   // Reads each file of `paths` (in their order) for its entry; `source` names the folder in
   // messages. A national service's file, which names no station, has the id of its file's
   // name ("9414290.json": 9414290), or of its folder's for a file named harcon.json
-  // ("9414290/harcon.json"); a service's datums file beside it ("datums.json" in the same
+  // ("9414290/harcon.json"); a suite CSV station file (.csv) is read whole for its entry;
+  // a service's datums file beside it ("datums.json" in the same
   // folder, or "9414290_datums.json") gives its datums (mergeServiceDatums). Any other file
   // that is not a station record (entryOfRecord) is passed over and counted
   // (skippedFiles); two files of the same id are refused (StationFileError naming both).
