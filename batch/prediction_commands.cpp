@@ -1,6 +1,7 @@
 #include "batch/prediction_commands.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "batch/data_halt.h"
 #include "batch/pc_data_files.h"
 #include "batch/station.h"
+#include "batch/station_catalogues.h"
 #include "batch/tcd_stations.h"
 #include "batch/times.h"
 #include "helixor/core/constituents/constituent_model.h"
@@ -31,6 +33,7 @@
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 #include "platform/exit_status.h"
+#include "platform/input_file.h"
 #include "platform/pc_error.h"
 #include "platform/plots.h"
 
@@ -87,7 +90,10 @@ struct Setup {
   Station station;
   // The station with, for a subordinate, its reference, in the heights' unit.
   tide::StationToPredict target;
-  std::string stationSource;               // --station's file, or "standard input" for "-"
+  std::string stationSource;               // --station's file, or "standard input" for "-",
+                                           // or the id of a catalogue's station
+  std::vector<std::string> catalogues;     // --catalogue's paths, in order
+  bool stationFromFile = true;             // --station named a file, not a catalogue's station
   tide::StationPredictionOptions options;  // the station's prediction as the user asks it
   std::string nodal;                       // its name
   std::string reference;                   // "MSL" or the datum's name
@@ -173,22 +179,52 @@ void readSetup(Setup& s, bool takesDatum) {
   const std::string& path = s.stationSource;
   try {
     const StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}};
-    std::unique_ptr<tide::StationSource> catalogue;
-    if (v.count("--catalogue")) catalogue = openCatalogue(v.at("--catalogue"), s.model, read);
-    const auto find = [&](const std::string& query) {
-      return findStationWithTcd(query, catalogue.get(), s.model, read,
-                                [&](const std::string& file) {
-                                  return file == "-" ? readStationStandardInput(s.model, read)
-                                                     : readStationFile(file, s.model, read);
-                                });
+    const tide::StationFileReader readFile = [&](const std::string& file) {
+      return file == "-" ? readStationStandardInput(s.model, read)
+                         : readStationFile(file, s.model, read);
     };
+    // A path that is there is read as a file (and refused as one when it is none), no
+    // catalogue opened; otherwise the catalogues (--catalogue's, then the shipped one) are
+    // asked for an id or a name, then the installed TCD files, then the file.
+    const auto isFile = [](const std::string& query) {
+      std::string probe;
+      const pc::InputRead there = pc::readInputFileRange(query, 0, 0, probe);
+      return query == "-" || there ||
+             !(there.fault == pc::InputFault::cannotOpen &&
+               (there.error == ENOENT || there.error == ENOTDIR));
+    };
+    std::optional<tide::StationDirectory> directory;  // opened when a station is looked up
+    const auto catalogues = [&]() -> const tide::StationDirectory& {
+      if (!directory) directory = stationDirectoryOf(s.catalogues, s.dataDirectory, s.model, read);
+      return *directory;
+    };
+    const auto find = [&](const std::string& query) -> Station {
+      if (isFile(query)) return readFile(query);
+      if (const auto place = catalogues().resolve(query)) {
+        Station found = catalogues().station(*place);
+        refuseSkippedWhereStrict(found, catalogues().source(place->source), read);
+        return found;
+      }
+      try {
+        return findStationWithTcd(query, nullptr, s.model, read, readFile);
+      } catch (const StationFileError& e) {
+        if (!catalogues().size()) throw;
+        throw StationFileError("no station of " + catalogues().describe() +
+                               " has the id or the name \"" + query +
+                               "\", and as a file: " + e.what());
+      }
+    };
+    s.stationFromFile = isFile(given);
     s.station = find(given);
+    if (!s.stationFromFile) s.stationSource = s.station.id.empty() ? given : s.station.id;
     if (s.station.kind == StationKind::current)
       throw StationRefused{path +
                            ": a current station (its constants are of a tidal current's "
                            "speed, in " +
                            s.station.currentUnits + "): the suite does not predict currents yet"};
     s.target = tide::resolveReference(s.station, find);
+  } catch (const tide::AmbiguousStationError& e) {
+    throw UsageError{std::string("--station: ") + e.what()};
   } catch (const StationFileError& e) {
     throw StationRefused{e.what()};
   }
@@ -737,16 +773,20 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
 // --- help ---------------------------------------------------------------------------------
 
 std::string commonHelp() {
-  return "  --station FILE   the station's harmonic constants: the suite's JSON or CSV,\n"
-         "                   a national service's harmonic-constituents JSON or an open\n"
-         "                   tide database's record (see the README); - reads standard\n"
-         "                   input; or a station's id (tcd/9414290) or name in the\n"
-         "                   --catalogue file, else in the installed TCD files\n"
-         "                   (xtide-data's, HFILE_PATH's) where no such file is there.\n"
-         "                   A subordinate station (secondary port) is predicted from\n"
-         "                   its reference (found the same way) with its offsets\n"
-         "  --catalogue FILE a JSON list of station records, or a harmonics file in\n"
-         "                   TCD format, looked in first\n"
+  return "  --station STATION a station file (the suite's JSON or CSV, a national\n"
+         "                   service's harmonic-constituents JSON or an open tide\n"
+         "                   database's record; - reads standard input), else the id\n"
+         "                   (noaa/9414290, tcd/9414290) or the name (Brest: letter case\n"
+         "                   and accents aside) of a station of the catalogues, then of\n"
+         "                   the installed TCD files (xtide-data's, HFILE_PATH's); a name\n"
+         "                   that several stations of a catalogue have is refused, their\n"
+         "                   ids listed. A subordinate station (secondary port) is\n"
+         "                   predicted from its reference (found the same way) with its\n"
+         "                   offsets\n"
+         "  --catalogue PATH a catalogue asked before the shipped one (repeatable, in\n"
+         "                   order): the suite's catalogue file, a JSON catalogue, a\n"
+         "                   harmonics file in TCD format (.tcd), or a folder of station\n"
+         "                   files; see '... stations --help'\n"
          "  --units UNIT     heights in m or ft (0.3048 m); default the station's own\n" +
          dataOptionHelp(19) +
          "  --nodal NAME     f and u of the constituents: formulas (the standard\n"
@@ -858,8 +898,9 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
       } else {
         ++it;
       }
+    s.catalogues = takeCatalogueOptions(args, 2);
     std::vector<std::string> known = {"--data",  "--station", "--format", "--output",
-                                      "--nodal", "--pace",    "--units",  "--catalogue"};
+                                      "--nodal", "--pace",    "--units"};
     if (command == "predict")
       known.insert(known.end(), {"--from", "--to", "--step", "--at", "--datum", "--tz", "--plot",
                                  "--plot-size"});
@@ -883,17 +924,17 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
     for (const char* name : {"TIDE3X.DAT", "TIDE3Y.DAT"})
       output.readsDataFile(s.dataDirectory, name);
     output.readsDataFile(s.dataDirectory, tide::kLibraryConstituentFile);
-    // The output is never a file the run reads: the station file, or the TCD file.
+    // The output is never a file the run reads: the station file, or the catalogues.
     auto reads = [&](const std::string& file) {
       const size_t slash = file.rfind('/');
       output.readsDataFile(slash == std::string::npos ? "." : file.substr(0, slash + 1),
                            file.substr(slash == std::string::npos ? 0 : slash + 1));
     };
-    if (const std::string station = s.values.at("--station");
-        station != "-" && s.station.format != StationFormat::tcd)
+    if (!s.stationFromFile) {
+      for (const std::string& file : catalogueFiles(s.catalogues, s.dataDirectory)) reads(file);
+    } else if (const std::string station = s.values.at("--station"); station != "-") {
       reads(station);
-    if (const std::string tcdFile = optional(s.values, "--catalogue"); !tcdFile.empty())
-      reads(tcdFile);
+    }
     std::string reason;
     if (!output.prepare(optional(s.values, "--output"), reason)) {
       tell(s.program, reason);

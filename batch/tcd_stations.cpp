@@ -20,19 +20,16 @@ bool knows(const tide::StationSource& source, const std::string& query) {
 Station found(const tide::StationSource& source, const std::string& query,
               const StationReadOptions& options) {
   Station s = tide::findStation(&source, query, nullptr);
-  if (options.strict && dynamic_cast<const tcd::TcdStationSource*>(&source))
-    tcd::refuseSkipped(s, source.description() + ": " + s.id);
+  refuseSkippedWhereStrict(s, source, options);
   return s;
 }
 
 }  // namespace
 
-std::unique_ptr<tide::StationSource> openCatalogue(const std::string& path,
-                                                   const tide::ConstituentModel& model,
-                                                   const StationReadOptions& options) {
-  if (path.size() > 4 && path.ends_with(".tcd"))
-    return std::make_unique<tcd::TcdStationSource>(path, model);
-  return readCatalogueFile(path, model, options);
+void refuseSkippedWhereStrict(const Station& station, const tide::StationSource& source,
+                              const StationReadOptions& options) {
+  if (options.strict && dynamic_cast<const tcd::TcdStationSource*>(&source))
+    tcd::refuseSkipped(station, source.description() + ": " + station.id);
 }
 
 Station findStationWithTcd(const std::string& query, const tide::StationSource* catalogue,

@@ -10,12 +10,6 @@
 
 namespace batch {
 
-// Opens the --catalogue file at path: a harmonics file in TCD format where its name ends in
-// ".tcd", else a JSON catalogue or station file (readCatalogueFile). Throws StationFileError.
-std::unique_ptr<tide::StationSource> openCatalogue(const std::string& path,
-                                                   const tide::ConstituentModel& model,
-                                                   const StationReadOptions& options);
-
 // Given --station's value `query`, the --catalogue source (null when not given) and the
 // reader of station files, returns the station the query names: the catalogue's station of
 // that id or name (tide::findStation, which refuses a name several stations have);
@@ -23,6 +17,12 @@ std::unique_ptr<tide::StationSource> openCatalogue(const std::string& path,
 // station of that id or name in the first installed TCD file that has one. A query that
 // names no file and no station of those files is refused (StationFileError) with the files
 // looked in, after the words of the file's own fault ("cannot be opened").
+// Under strict reading, refuses (StationFileError) a station of a TCD file that has
+// constituents the prediction would skip; the other sources refuse such a station as they
+// read it.
+void refuseSkippedWhereStrict(const Station& station, const tide::StationSource& source,
+                              const StationReadOptions& options);
+
 Station findStationWithTcd(const std::string& query, const tide::StationSource* catalogue,
                            const tide::ConstituentModel& model, const StationReadOptions& options,
                            const tide::StationFileReader& readFile);

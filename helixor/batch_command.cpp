@@ -25,6 +25,7 @@
 #include "batch/model_cache.h"
 #include "batch/pc_data_files.h"
 #include "batch/prediction_commands.h"
+#include "batch/stations_command.h"
 #include "helixor/arguments_table.h"
 #include "helixor/core/astro/degrees.h"
 #include "helixor/core/astro/elements_at.h"
@@ -620,14 +621,14 @@ using batch::tell;
 bool isHelixorBatchCommand(const char* firstArgument) {
   const std::string a = firstArgument;
   return a == "table" || a == "elements" || batch::isConstituentCommand(a) ||
-         batch::isPredictionCommand(a) || batch::isAnalysisCommand(a);
+         batch::isPredictionCommand(a) || batch::isAnalysisCommand(a) || a == "stations";
 }
 
 std::string helixorBatchHelp(const BuildSettings& b) {
   const std::string p = b.programName;
   return "Commands (no dialogue; CSV, JSON or text on standard output):\n" +
          batch::predictionCommandsHelp(batch::caseBuildOf(b.satellites)) +
-         batch::analysisCommandHelp(b.programName) + "  " + p +
+         batch::analysisCommandHelp(b.programName) + batch::stationsCommandHelp(p) + "  " + p +
          " table [--data DIR] --from DATE --to DATE" + (takesLatitude(b) ? " --latitude DEG" : "") +
          " [...]\n      the arguments table of one interval\n  " + p +
          " elements --from DATE --to DATE [...]\n      its elements record\n"
@@ -642,6 +643,8 @@ int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
     return batch::runPredictionCommand(argc, argv, batch::caseBuildOf(b.satellites));
   if (batch::isAnalysisCommand(argv[1]))
     return batch::runAnalysisCommand(argc, argv, b.programName);
+  if (std::string(argv[1]) == "stations")
+    return batch::runStationsCommand(argc, argv, b.programName);
   if (batch::isConstituentCommand(argv[1]))
     return batch::runConstituentCommand(argc, argv, batch::caseBuildOf(b.satellites));
   const std::string program = std::string(b.programName) + " " + argv[1];

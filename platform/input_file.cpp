@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -65,6 +66,48 @@ InputRead readInputFile(const std::string& path, std::size_t limit, std::string&
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     text.reserve(static_cast<std::size_t>(st.st_size));
     result = readAll(fd, limit, text);
+  }
+  ::close(fd);
+  if (!result) text.clear();
+  return result;
+}
+
+InputRead readInputFileRange(const std::string& path, std::uint64_t offset, std::size_t length,
+                             std::string& text) {
+  text.clear();
+  if (path.find('\0') != std::string::npos) return {InputFault::nulInName, 0};
+  int fd;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return {errno == EISDIR ? InputFault::directory : InputFault::cannotOpen, errno};
+  struct stat st {};
+  InputRead result;
+  if (::fstat(fd, &st) != 0) {
+    result = {InputFault::cannotRead, errno};
+  } else if (S_ISDIR(st.st_mode)) {
+    result = {InputFault::directory, 0};
+  } else if (!S_ISREG(st.st_mode)) {
+    result = {InputFault::notRegular, 0};
+  } else {
+    const auto size = static_cast<std::uint64_t>(st.st_size);
+    const std::size_t want =
+        offset >= size ? 0
+                       : static_cast<std::size_t>(std::min<std::uint64_t>(length, size - offset));
+    text.resize(want);
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t n =
+          ::pread(fd, text.data() + got, want - got, static_cast<off_t>(offset + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        result = {InputFault::cannotRead, errno};
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    text.resize(got);
   }
   ::close(fd);
   if (!result) text.clear();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -30,6 +31,12 @@ struct InputRead {
 // into text (left empty on a fault) and says how it went. The open does not wait (a FIFO
 // is refused, not waited for) and a read cut by a signal is resumed.
 InputRead readInputFile(const std::string& path, std::size_t limit, std::string& text);
+
+// Given a path, a byte offset and a length, reads those bytes of the regular file into text
+// (fewer at the file's end, none past it): a large file read in parts (a catalogue of
+// stations by its index, then one record). The same refusals as readInputFile.
+InputRead readInputFileRange(const std::string& path, std::uint64_t offset, std::size_t length,
+                             std::string& text);
 
 // Whether an open file is a regular file: none, or directory, notRegular or cannotRead.
 InputRead regularFileCheck(std::FILE* file);

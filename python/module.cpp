@@ -12,6 +12,7 @@
 #include "python/errors.h"
 #include "python/node_factors.h"
 #include "python/prediction.h"
+#include "python/stations.h"
 #include "python/tcd.h"
 
 namespace py = pybind11;
@@ -70,6 +71,7 @@ PYBIND11_MODULE(_helixor, m) {
   pyhelixor::defineConventions(m);
   pyhelixor::definePrediction(m);
   pyhelixor::defineTcd(m);
+  pyhelixor::defineStations(m);
   pyhelixor::defineAnalysis(m);
   pyhelixor::defineAnalysis(m);
 }

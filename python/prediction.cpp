@@ -20,6 +20,7 @@
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/time/instants.h"
 #include "helixor/core/usecases/data_set.h"
+#include "helixor/core/usecases/find_station.h"
 #include "helixor/core/usecases/station_curve.h"
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
@@ -28,6 +29,7 @@
 #include "python/dates.h"
 #include "python/errors.h"
 #include "python/numbers.h"
+#include "python/stations.h"
 #include "python/text.h"
 
 using tide::ConstituentModel;
@@ -199,6 +201,42 @@ PyStation readStation(py::handle path, py::handle strict, py::handle data, py::h
     throw py::value_error("path: the file name holds a NUL character");
   const std::string text = stationFileText(path, name);
   return stationOfText(text, name, isStrict, data, reference, units);
+}
+
+// The station a query names: a path that is there is read as its file (read_station);
+// otherwise an id or a name among the catalogues of the call, then the file.
+PyStation findStation(py::handle query, py::handle catalogues, py::handle strict, py::handle data) {
+  const bool isStrict = flagOf(strict, "strict");
+  if (!py::isinstance<py::str>(query) && py::hasattr(query, "__fspath__"))
+    return readStation(query, strict, data, py::none(), py::none());
+  if (!py::isinstance<py::str>(query))
+    throw py::value_error("query: a station's id or name (str), or a path, is needed");
+  const std::string q = utf8Of(query, "query");
+  const py::module_ os = py::module_::import("os");
+  if (os.attr("path").attr("exists")(query).cast<bool>())
+    return readStation(query, strict, data, py::none(), py::none());
+  PyStation s;
+  s.model = libraryModel(data);
+  tide::StationReadOptions options;
+  options.strict = isStrict;
+  const tide::StationDirectory directory =
+      stationDirectory(catalogues, dataDirectoryOf(data), *s.model, options);
+  // The path is not there: the catalogues' words say so, with the sources asked.
+  const tide::StationFileReader noFile = [](const std::string& path) -> tide::Station {
+    throw tide::StationFileError(path + ": no such file");
+  };
+  tide::FoundStation found = tide::findStation(directory, q, noFile);
+  s.station = std::move(found.station);
+  // A subordinate station's reference, from the same catalogues.
+  if (s.station.offsets) {
+    tide::StationToPredict t = tide::resolveReference(s.station, [&](const std::string& name) {
+      return tide::findStation(directory, name, noFile).station;
+    });
+    s.station = std::move(t.station);
+    s.reference = std::move(t.reference);
+  }
+  warnSkipped(s.station, found.source);
+  return s;
 }
 
 std::string textArgument(py::handle value, const char* what, const char* choices) {
@@ -734,6 +772,26 @@ Raises OSError for a file that cannot be read, or that is not a regular file of 
 for a file that is not a station file (the message names the file, the line or record
 and the field), and for a subordinate station (its offsets from its reference are not
 applied) or a current station (the prediction gives tide heights only).)");
+
+  m.def(
+      "find_station",
+      [](py::handle query, py::handle catalogues, py::handle strict, py::handle data) {
+        return findStation(query, catalogues, strict, data);
+      },
+      py::arg("query"), py::arg("catalogues") = py::none(), py::arg("strict") = false,
+      py::arg("data") = py::none(),
+      R"(find_station(query, catalogues=None, strict=False, data=None)
+--
+
+The station that `query` names: a station file whose path is there (read_station), else
+the station of that id ("noaa/9414290") or name ("Brest", letter case and accents aside)
+in the catalogues: those of `catalogues` (paths, asked in order), then the shipped
+catalogue of the open tide database. Returns a helixor.Station.
+
+Raises StationFileError (a ValueError) for a name that several stations of a catalogue
+have (the message lists their ids), and for a query no catalogue knows that is no file
+(the message names the catalogues asked); and as read_station does for the station's
+record.)");
 
   const char* common =
       "nodal: \"formulas\" (the standard formulas, the practice behind published constants),\n"

@@ -17,8 +17,10 @@ from helixor._helixor import (
     datums,
     elements,
     extremes,
+    find_station,
     julian_day,
     node_factors,
+    near_stations,
     node_factors_at_node,
     predict,
     predict_grid,
@@ -26,6 +28,7 @@ from helixor._helixor import (
     read_tcd,
     installed_tcd_files,
     tcd_stations,
+    search_stations,
     yearly,
 )
 
@@ -45,8 +48,10 @@ __all__ = [
     "datums",
     "elements",
     "extremes",
+    "find_station",
     "julian_day",
     "node_factors",
+    "near_stations",
     "node_factors_at_node",
     "predict",
     "predict_grid",
@@ -54,13 +59,15 @@ __all__ = [
     "read_tcd",
     "installed_tcd_files",
     "tcd_stations",
+    "search_stations",
     "yearly",
 ]
 
 # The functions are the package's own, for help() and the editors.
 for _function in (analyse, arguments, arguments_at, compare, datums, elements, extremes,
-                  julian_day, node_factors, node_factors_at_node, predict, predict_grid,
-                  read_station, read_tcd, installed_tcd_files, tcd_stations, yearly):
+                  find_station, julian_day, near_stations, node_factors, node_factors_at_node,
+                  predict, predict_grid, read_station, read_tcd, installed_tcd_files,
+                  tcd_stations, search_stations, yearly):
     _function.__module__ = __name__
 del _function
 Station.__module__ = __name__

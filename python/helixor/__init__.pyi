@@ -148,6 +148,30 @@ def read_tcd(
 ) -> Station: ...
 def tcd_stations(path: Path, data: Path | None = None) -> list[dict[str, Any]]: ...
 def installed_tcd_files() -> list[str]: ...
+def find_station(
+    query: str | Path,
+    catalogues: Sequence[Path] | None = None,
+    strict: bool = False,
+    data: Path | None = None,
+) -> Station: ...
+def search_stations(
+    text: str | None = None,
+    near: tuple[float, float] | None = None,
+    within_km: float | None = None,
+    limit: int = 20,
+    kind: Literal["tide", "current"] | None = None,
+    type: Literal["reference", "subordinate"] | None = None,
+    catalogues: Sequence[Path] | None = None,
+    data: Path | None = None,
+) -> list[dict[str, Any]]: ...
+def near_stations(
+    latitude: float,
+    longitude: float,
+    within_km: float | None = None,
+    limit: int = 10,
+    catalogues: Sequence[Path] | None = None,
+    data: Path | None = None,
+) -> list[dict[str, Any]]: ...
 def predict(
     station: Station,
     times: Instants,

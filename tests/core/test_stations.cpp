@@ -2,9 +2,12 @@
 // hold stations (one file, a catalogue of many) found by id and by name.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include "helixor/core/constituents/library_constituents.h"
+#include "helixor/core/stations/station_folder.h"
 #include "helixor/core/stations/station_reader.h"
 #include "helixor/core/stations/station_source.h"
 
@@ -123,3 +126,143 @@ TEST(StationSources, ATextIsReadAsTheSourceItHolds) {
   // A bad station file is refused as the station reader refuses it.
   EXPECT_THROW(tide::readStationSource("{\"name\": 1", "s", model()), tide::StationFileError);
 }
+
+namespace {
+
+// The files of a folder in memory, read by path.
+tide::FileTextReader filesReader(const std::map<std::string, std::string>& files) {
+  return [files](const std::string& path) {
+    const auto it = files.find(path);
+    if (it == files.end()) throw tide::StationFileError(path + ": cannot be opened");
+    return it->second;
+  };
+}
+
+std::vector<std::string> pathsOf(const std::map<std::string, std::string>& files) {
+  std::vector<std::string> paths;
+  for (const auto& [path, text] : files) paths.push_back(path);
+  return paths;
+}
+
+TEST(StationFolder, TheDatabasesRecordsAndAServicesFilesAStationAFile) {
+  const std::map<std::string, std::string> files = {
+      {"db/a.json", kDatabaseRecord},
+      // A subordinate station's record, no constituents of its own: "no list of
+      // constituents" read alone, here an entry with its reference.
+      {"db/b.json",
+       R"({"id": "db/2", "name": "Quay", "type": "subordinate", "latitude": 41, "longitude": -71,
+           "region": "RI", "country": "United States", "aliases": ["the quay"],
+           "offsets": {"reference": "db/1", "time": {"high": 10, "low": 20},
+                       "height": {"high": 1.1, "low": 0.9, "type": "ratio"}}})"},
+      // A national service's constituents and its datums beside them.
+      {"noaa/9414290/harcon.json",
+       R"({"units": "meters", "HarmonicConstituents": [
+           {"name": "M2", "amplitude": 0.58, "phase_GMT": 200}]})"},
+      {"noaa/9414290/datums.json",
+       R"({"units": "meters", "datums": [{"name": "MLLW", "value": 0.0},
+           {"name": "MSL", "value": 0.97}, {"name": "LAT", "value": null}]})"},
+      {"noaa/8518750.json",
+       R"({"units": "feet", "HarmonicConstituents": [
+           {"name": "M2", "amplitude": 2.2, "phase_GMT": 10}]})"},
+      {"noaa/8518750_datums.json",
+       R"({"units": "feet", "datums": [{"name": "MSL", "value": 2.5}]})"},
+      {"db/meta.json", R"({"sources": ["noaa", "ticon"]})"},
+  };
+  const tide::StationFolder folder(pathsOf(files), filesReader(files), "db", model());
+  EXPECT_EQ(folder.skippedFiles(), 1u);
+  ASSERT_EQ(folder.size(), 4u);
+  std::map<std::string, std::size_t> at;
+  for (std::size_t i = 0; i < folder.size(); ++i) at[folder.entry(i).id] = i;
+  ASSERT_EQ(at.size(), 4u);
+  const tide::StationEntry sub = folder.entry(at.at("db/2"));
+  EXPECT_EQ(sub.name, "Quay");
+  EXPECT_TRUE(sub.subordinate);
+  EXPECT_EQ(sub.reference, "db/1");
+  EXPECT_EQ(sub.region, "RI");
+  EXPECT_EQ(sub.aliases, std::vector<std::string>{"the quay"});
+  EXPECT_EQ(folder.entry(at.at("db/1")).longitude, -70);
+  // The reference station reads as its file does.
+  const tide::Station& reference = folder.at(at.at("db/1"));
+  EXPECT_EQ(reference.constituents.size(), 2u);
+  EXPECT_DOUBLE_EQ(reference.z0, 1.5);
+  // The subordinate is read as one (refused or predicted as the reader does it), never as a
+  // record without a list of constituents.
+  try {
+    (void)folder.at(at.at("db/2"));
+  } catch (const tide::StationFileError& e) {
+    EXPECT_EQ(std::string(e.what()).find("no list of constituents"), std::string::npos) << e.what();
+  }
+  // The service's stations by their file's or folder's name, with their datums.
+  const tide::Station& sf = folder.at(at.at("9414290"));
+  EXPECT_DOUBLE_EQ(sf.constituents.at(0).amplitude, 0.58);
+  EXPECT_DOUBLE_EQ(sf.datums.at("MLLW"), 0);
+  EXPECT_DOUBLE_EQ(sf.z0, 0.97);
+  EXPECT_EQ(sf.datums.count("LAT"), 0u);
+  const tide::Station& ny = folder.at(at.at("8518750"));
+  EXPECT_EQ(ny.unit, tide::HeightUnit::feet);
+  EXPECT_DOUBLE_EQ(ny.z0, 2.5);
+}
+
+TEST(StationFolder, RefusesTheSameIdTwiceAndDatumsOfOtherUnits) {
+  const std::map<std::string, std::string> twice = {{"a.json", kDatabaseRecord},
+                                                    {"b.json", kDatabaseRecord}};
+  try {
+    tide::StationFolder folder(pathsOf(twice), filesReader(twice), "db", model());
+    ADD_FAILURE() << "read two stations of one id";
+  } catch (const tide::StationFileError& e) {
+    EXPECT_STREQ(e.what(), "db: b.json: the id \"db/1\" of a.json again");
+  }
+  const std::map<std::string, std::string> units = {
+      {"s/1.json",
+       R"({"units": "meters", "HarmonicConstituents": [{"name": "M2", "amplitude": 1, "phase_GMT": 0}]})"},
+      {"s/1_datums.json", R"({"units": "feet", "datums": [{"name": "MSL", "value": 2}]})"}};
+  const tide::StationFolder folder(pathsOf(units), filesReader(units), "s", model());
+  ASSERT_EQ(folder.size(), 1u);
+  try {
+    (void)folder.at(0);
+    ADD_FAILURE() << "datums in feet taken for a station in metres";
+  } catch (const tide::StationFileError& e) {
+    EXPECT_STREQ(e.what(), "s/1_datums.json: units: the datums are in ft, the constituents in m");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StationFolder, AJsonCatalogueListsEveryRecordAndParsesOneWhenAskedFor) {
+  const std::string text = std::string("[") + kDatabaseRecord + "," +
+                           R"({"id": "db/2", "name": "Quay", "type": "subordinate",
+                               "offsets": {"reference": "db/1"}},
+                              {"id": "db/3", "name": "Race", "kind": "current",
+                               "harmonic_constituents": [{"name": "M2", "amplitude": 1, "phase": 0}]}])";
+  const auto list = tide::StationFolder::ofList(text, "list.json", model());
+  ASSERT_EQ(list->size(), 3u);
+  EXPECT_TRUE(list->entry(1).subordinate);
+  EXPECT_EQ(list->entry(1).reference, "db/1");
+  EXPECT_EQ(list->entry(2).kind, tide::StationKind::current);
+  EXPECT_EQ(list->at(0).constituents.size(), 2u);
+  EXPECT_TRUE(tide::isCatalogueText(text));
+  EXPECT_TRUE(tide::isCatalogueText(R"( {"stations": []})"));
+  EXPECT_FALSE(tide::isCatalogueText(kDatabaseRecord));
+  // A record that is no station, and an id twice, refused with their place.
+  const struct {
+    std::string text;
+    const char* message;
+  } bad[] = {
+      {R"([{"name": "x", "latitude": 1}])", "list.json: station 1: not a station record"},
+      {std::string("[") + kDatabaseRecord + "," + kDatabaseRecord + "]",
+       "list.json: station 2: the id \"db/1\" of station 1 again"},
+      {"{\"stations\": 3}", "list.json: not a list of stations"},
+  };
+  for (const auto& c : bad) {
+    try {
+      tide::StationFolder::ofList(c.text, "list.json", model());
+      ADD_FAILURE() << c.message;
+    } catch (const tide::StationFileError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+}
+
+}  // namespace

@@ -8,16 +8,20 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/stations/station_reader.h"
+#include "helixor/core/stations/station_source.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/usecases/data_set.h"
 #include "helixor/core/usecases/find_station.h"
 #include "helixor/core/usecases/record_analysis.h"
 #include "helixor/core/usecases/station_curve.h"
+#include "helixor/core/usecases/station_directory.h"
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
 
@@ -290,6 +294,96 @@ TEST(FindStation, ByIdByAUniqueNameOrAFile) {
   // Without a reader of files, a query the source does not know is refused.
   EXPECT_THROW(tide::findStation(&catalogue, "nowhere", nullptr), tide::StationFileError);
   EXPECT_THROW(tide::findStation(nullptr, "nowhere", nullptr), tide::StationFileError);
+}
+
+// A catalogue of suite records: id, name, M2's amplitude.
+std::unique_ptr<tide::StationSource> catalogueOf(
+    const tide::ConstituentModel& model, const std::string& description,
+    const std::vector<std::tuple<std::string, std::string, double>>& stations) {
+  std::string text = "[";
+  for (const auto& [id, name, amplitude] : stations)
+    text += std::string(text.size() > 1 ? "," : "") + R"({"id": ")" + id + R"(", "name": ")" +
+            name +
+            R"(", "latitude": 50, "longitude": 0, "constituents": [{"name": "M2", "amplitude": )" +
+            std::to_string(amplitude) + R"(, "phase": 10}]})";
+  return tide::readStationSource(text + "]", description, model);
+}
+
+TEST(StationDirectory, AnIdOrANameResolvedInTheSourcesOrder) {
+  const auto model = tide::openDataSet(kData);
+  tide::StationDirectory directory;
+  directory.add(catalogueOf(*model, "mine.json", {{"m/1", "Brest", 1}, {"m/2", "Quay", 2}}));
+  directory.add(catalogueOf(*model, "shipped",
+                            {{"s/1", "Brest", 3},
+                             {"s/2", "Sandy Point", 4},
+                             {"s/3", "sandy point", 5},
+                             {"s/4", "\xC3\x85lesund", 6},  // Ålesund
+                             {"m/2", "Other", 7}}));
+  std::vector<std::string> opened;
+  const tide::StationFileReader file = [&](const std::string& path) -> tide::Station {
+    opened.push_back(path);
+    if (path != "f.json") throw tide::StationFileError(path + ": cannot be opened");
+    return tide::readStationText(
+        R"({"name": "F", "latitude": 50, "constituents": [{"name": "M2", "amplitude": 9, "phase": 40}]})",
+        path, *model);
+  };
+  const struct {
+    const char* query;
+    double amplitude;  // of the station found
+    const char* source;
+  } found[] = {
+      {"Brest", 1, "mine.json"},                           // a name: the first source that has it
+      {"BREST", 1, "mine.json"},                           // letter case aside
+      {"s/1", 3, "shipped"},                               // an id: wherever it is
+      {"m/2", 2, "mine.json"},                             // an id two sources have: the first's
+      {"alesund", 6, "shipped"},                           // accents aside
+      {"Other", 7, "shipped"},   {"f.json", 9, "f.json"},  // neither an id nor a name: a file
+  };
+  for (const auto& c : found) {
+    opened.clear();
+    const tide::FoundStation s = tide::findStation(directory, c.query, file);
+    ASSERT_EQ(s.station.constituents.size(), 1u) << c.query;
+    EXPECT_DOUBLE_EQ(s.station.constituents[0].amplitude, c.amplitude) << c.query;
+    EXPECT_EQ(s.source, c.source) << c.query;
+    EXPECT_EQ(s.fromFile, std::string(c.query) == "f.json") << c.query;
+    EXPECT_EQ(opened.size(), s.fromFile ? 1u : 0u) << c.query;
+  }
+  // A name two stations of a source have: refused, the candidates and their ids listed, and
+  // no file tried.
+  opened.clear();
+  try {
+    tide::findStation(directory, "Sandy point", file);
+    ADD_FAILURE() << "found one of two stations named Sandy Point";
+  } catch (const tide::AmbiguousStationError& e) {
+    ASSERT_EQ(e.candidates().size(), 2u);
+    EXPECT_EQ(e.candidates()[0].id, "s/2");
+    EXPECT_EQ(e.candidates()[1].id, "s/3");
+    const std::string what = e.what();
+    EXPECT_NE(what.find("shipped: 2 stations are named \"Sandy point\""), std::string::npos)
+        << what;
+    EXPECT_NE(what.find("s/2  Sandy Point"), std::string::npos) << what;
+    EXPECT_NE(what.find("s/3  sandy point"), std::string::npos) << what;
+  }
+  EXPECT_TRUE(opened.empty());
+  // Unknown: refused in words, naming the sources asked and what the file's reader said.
+  try {
+    tide::findStation(directory, "Atlantis", file);
+    ADD_FAILURE() << "found Atlantis";
+  } catch (const tide::StationFileError& e) {
+    EXPECT_STREQ(e.what(),
+                 "no station of mine.json and shipped has the id or the name \"Atlantis\", and "
+                 "as a file: Atlantis: cannot be opened");
+  }
+  EXPECT_THROW(tide::findStation(directory, "Atlantis", nullptr), tide::StationFileError);
+  // An empty directory: the file alone.
+  EXPECT_EQ(tide::findStation(tide::StationDirectory{}, "f.json", file).station.name, "F");
+  // The module's and the web service's calls: a search, and the stations near a position.
+  tide::StationQuery q;
+  q.text = "brest";
+  const auto matches = tide::searchStations(directory, q);
+  ASSERT_EQ(matches.size(), 2u);
+  EXPECT_EQ(directory.source(matches[1].source).description(), "shipped");
+  EXPECT_EQ(tide::nearStations(directory, 50, 0, {}, 3).size(), 3u);
 }
 
 TEST(AnalyseRecord, ARecordOfTwoWavesGivesBackTheirConstantsAndItsStation) {

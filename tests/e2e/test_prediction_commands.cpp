@@ -498,6 +498,9 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
                                    ", \"datums\": {\"MLLW\": -1.1, \"MHHW\": 1.1}"));
   dir.write("noamp.json", stationJson("{\"name\": \"M2\", \"phase\": 0}"));
   dir.write("bad.csv", "name,amplitude,phase\nM2,one,0\n");
+  std::string unreachable = readFile(kSubordinate);
+  unreachable.replace(unreachable.find("noaa/1612340"), 12, "noaa/0000001");
+  dir.write("unreachable.json", unreachable);
   const std::string range = " --from 2024-01-01 --to 2024-01-02";
   const struct {
     std::string args;
@@ -532,13 +535,14 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
       {"extremes --station " + kHonolulu + " --datum MN" + range, 64, "not a level"},
       {"tide-table --station " + kHonolulu + " --month 2024-03 --datum DHQ", 64, "not a level"},
       {"tide-table --station " + kHonolulu + " --month 2024-03 --datum DLQ", 64, "not a level"},
-      // A subordinate station whose reference cannot be found is refused, never predicted
-      // from the constituents its record repeats; a current station is not heights.
-      {"predict --station " + kSubordinate + " --step 1h" + range, 2,
-       "its reference station noaa/1612340 cannot be found"},
-      {"extremes --station " + kSubordinate + range, 2, "reference station noaa/1612340"},
-      {"tide-table --station " + kSubordinate + " --month 2024-03", 2, "cannot be found"},
-      {"datums --station " + kSubordinate, 2, "subordinate station test/haleiwa (Haleiwa)"},
+      // A subordinate station whose reference cannot be found (in no catalogue: the shipped
+      // one has noaa/1612340) is refused, never predicted from the constituents its record
+      // repeats; a current station is not heights.
+      {"predict --station unreachable.json --step 1h" + range, 2,
+       "its reference station noaa/0000001 cannot be found"},
+      {"extremes --station unreachable.json" + range, 2, "reference station noaa/0000001"},
+      {"tide-table --station unreachable.json --month 2024-03", 2, "cannot be found"},
+      {"datums --station unreachable.json", 2, "subordinate station test/haleiwa (Haleiwa)"},
       {"predict --station " + kCurrent + " --step 1h" + range, 2, "current station"},
       {"extremes --station " + kCurrent + range, 2, "does not predict currents"},
       {"tide-table --station " + kCurrent + " --month 2024-03 --format text", 2, "current"},

@@ -59,8 +59,8 @@ TEST_F(Installed, EveryFileInItsPlace) {
     EXPECT_EQ(run(std::string("zcat ") + at("share/man/man1/") + program + ".1.gz").out,
               readFile(kBuild + "/man/" + page + ".1"));
   }
-  for (const char* file :
-       {"TIDE3X.DAT", "TIDE3Y.DAT", "constituents-library.txt", "cte1973.txt", "README.md"})
+  for (const char* file : {"TIDE3X.DAT", "TIDE3Y.DAT", "constituents-library.txt", "cte1973.txt",
+                           "README.md", "tide-database.catalogue"})
     EXPECT_EQ(readFile(at(std::string("share/helixor/data/") + file)),
               readFile(kSource + "/data/" + file))
         << file;
@@ -195,11 +195,18 @@ TEST_F(Installed, TheReadmesLinksAndStationExamplesWorkFromThePrefix) {
   int examples = 0;
   for (size_t k = 0; k < lines.size(); ++k) {
     const std::string& line = lines[k];
-    if (line.rfind("    helixor ", 0) != 0 || line.find(" --station ") == std::string::npos)
+    // An example with --catalogue names the user's own files: not installed.
+    if (line.rfind("    helixor ", 0) != 0 || line.find(" --station ") == std::string::npos ||
+        line.find(" --catalogue ") != std::string::npos)
       continue;
     SCOPED_TRACE(line);
     std::string command = line.substr(4);
-    EXPECT_NE(command.find(" --station /usr/share/helixor/stations/"), std::string::npos);
+    // The installed sample station file, or a station of the installed catalogue by its
+    // name or id (no path).
+    const std::string station = command.substr(command.find(" --station ") + 11);
+    EXPECT_TRUE(station.rfind("/usr/share/helixor/stations/", 0) == 0 ||
+                station.substr(0, station.find(' ')).find('.') == std::string::npos)
+        << station;
     for (size_t pos = command.find("/usr/"); pos != std::string::npos;
          pos = command.find("/usr/", pos + 1))
       command.replace(pos, 5, prefix_->path() + "/");

@@ -84,18 +84,25 @@ TEST(Readme, OrbitronExampleSavesItsPlot) {
   EXPECT_FALSE(readFile(dir.file("plots/plot-001-M2.png")).empty());
 }
 
-// The quick start's tide table runs as it stands, from the source tree.
+// The quick start's tide tables run as they stand, from the source tree: Brest by its name
+// from the shipped catalogue, and from its station file.
 TEST(Readme, QuickStartTideTableRuns) {
   const std::vector<std::string> lines = readmeLines();
-  size_t next = 0;
-  std::string command = exampleLine(lines, "build/helixor tide-table --station ", next);
-  ASSERT_FALSE(command.empty());
-  replaceAll(command, "build/", kBuild + "/");
-  testing_support::CommandResult r =
-      testing_support::runCommand("cd " + kSource + " && " + command);
-  ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("Tide table: Brest\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n2024-03-31 "), std::string::npos) << r.out;
+  int tables = 0;
+  for (const std::string& line : lines) {
+    if (line.rfind("    build/helixor tide-table --station ", 0) != 0) continue;
+    std::string command = line.substr(4);
+    SCOPED_TRACE(command);
+    const std::string month = command.substr(command.find("--month ") + 8, 7);
+    replaceAll(command, "build/", kBuild + "/");
+    testing_support::CommandResult r =
+        testing_support::runCommand("cd " + kSource + " && " + command);
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("Tide table: Brest\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\n" + month + "-31 "), std::string::npos) << r.out;
+    ++tables;
+  }
+  EXPECT_EQ(tables, 2);
 }
 
 namespace {

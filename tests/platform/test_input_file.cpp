@@ -28,6 +28,26 @@ TEST(InputFile, RegularFileIsReadWholeUpToTheLimit) {
   EXPECT_EQ(pc::inputFaultText(over, 4 << 20), "is larger than 4 MiB, too large to be read");
 }
 
+TEST(InputFile, APartOfAFileIsReadByItsOffsetAndLength) {
+  TempDir dir;
+  dir.write("f.txt", "0123456789");
+  ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  const struct {
+    std::uint64_t offset;
+    std::size_t length;
+    const char* text;
+  } cases[] = {{0, 4, "0123"}, {3, 4, "3456"}, {8, 4, "89"}, {10, 4, ""}, {99, 4, ""}, {2, 0, ""}};
+  for (const auto& c : cases) {
+    std::string text = "stale";
+    EXPECT_TRUE(pc::readInputFileRange(dir.file("f.txt"), c.offset, c.length, text));
+    EXPECT_EQ(text, c.text) << c.offset << " " << c.length;
+  }
+  std::string text;
+  EXPECT_EQ(pc::readInputFileRange(dir.path(), 0, 4, text).fault, pc::InputFault::directory);
+  EXPECT_EQ(pc::readInputFileRange(dir.file("fifo"), 0, 4, text).fault, pc::InputFault::notRegular);
+  EXPECT_EQ(pc::readInputFileRange(dir.file("none"), 0, 4, text).fault, pc::InputFault::cannotOpen);
+}
+
 TEST(InputFile, WhatIsNoFileIsRefusedBeforeItIsRead) {
   TempDir dir;
   ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);

@@ -26,16 +26,36 @@ void checkIndex(std::size_t i, std::size_t size) {
 
 }  // namespace
 
-const Station* StationSource::findById(std::string_view id) const {
+StationEntry entryOf(const Station& station) {
+  StationEntry e;
+  e.id = station.id;
+  e.name = station.name;
+  e.latitude = station.latitude;
+  e.longitude = station.longitude;
+  e.kind = station.kind;
+  e.subordinate = station.offsets.has_value();
+  if (station.offsets) e.reference = station.offsets->reference;
+  return e;
+}
+
+std::optional<std::size_t> StationSource::indexOfId(std::string_view id) const {
+  if (id.empty()) return std::nullopt;
   for (std::size_t i = 0; i < size(); ++i)
-    if (!at(i).id.empty() && at(i).id == id) return &at(i);
-  return nullptr;
+    if (entry(i).id == id) return i;
+  return std::nullopt;
+}
+
+const Station* StationSource::findById(std::string_view id) const {
+  const auto i = indexOfId(id);
+  return i ? &at(*i) : nullptr;
 }
 
 std::vector<const Station*> StationSource::findByName(std::string_view name) const {
   std::vector<const Station*> found;
-  for (std::size_t i = 0; i < size(); ++i)
-    if (!at(i).name.empty() && sameName(at(i).name, name)) found.push_back(&at(i));
+  for (std::size_t i = 0; i < size(); ++i) {
+    const StationEntry e = entry(i);
+    if (!e.name.empty() && sameName(e.name, name)) found.push_back(&at(i));
+  }
   return found;
 }
 
@@ -94,6 +114,21 @@ StationCatalogue::StationCatalogue(std::string_view text, std::string source,
 const Station& StationCatalogue::at(std::size_t i) const {
   checkIndex(i, stations_.size());
   return stations_[i];
+}
+
+bool isCatalogueText(std::string_view text) {
+  std::string_view body = text;
+  if (body.substr(0, 3) == "\xEF\xBB\xBF") body.remove_prefix(3);
+  const auto first = body.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  if (body[first] == '[') return true;
+  if (body[first] != '{') return false;
+  try {
+    const stations::json doc = stations::json::parse(body.begin(), body.end());
+    return doc.is_object() && doc.contains("stations") && doc["stations"].is_array();
+  } catch (const stations::json::exception&) {
+    return false;
+  }
 }
 
 std::unique_ptr<StationSource> readStationSource(std::string_view text, const std::string& source,

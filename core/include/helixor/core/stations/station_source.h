@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,31 @@
 
 namespace tide {
 
+// What a search knows of a station without its constants: its identity, where it is, what
+// it is, and for a subordinate station the id of its reference. A catalogue lists these
+// without parsing a station's constants (StationSource::entry).
+struct StationEntry {
+  std::string id;    // as the source gives it (noaa/9414290), or empty
+  std::string name;  // as the source writes it, or empty
+  std::string locality, region, country;
+  std::vector<std::string> aliases;           // further names the station is known by
+  std::optional<double> latitude, longitude;  // degrees (north, east)
+  StationKind kind = StationKind::tide;
+  bool subordinate = false;
+  std::string reference;  // a subordinate's reference station (its id), else empty
+};
+
+// Whom a station's record credits and under which licence, as the record says (empty where
+// it says nothing).
+struct StationCredit {
+  std::string attribution;  // the text to cite with data derived from the record
+  std::string licence;      // its type ("public domain", "cc-by-4.0", "MIT", ...)
+  std::string licenceUrl;
+};
+
+// The entry of a station read whole.
+StationEntry entryOf(const Station& station);
+
 class StationSource {
  public:
   virtual ~StationSource() = default;
@@ -23,6 +50,23 @@ class StationSource {
   virtual std::size_t size() const = 0;
   // The station i, 0 <= i < size().
   virtual const Station& at(std::size_t i) const = 0;
+  // What a search reads of station i: by default made from at(i); a catalogue that reads
+  // its stations' constants on demand gives it from its index.
+  virtual StationEntry entry(std::size_t i) const { return entryOf(at(i)); }
+  // The credit of station i's record; by default none (a source whose records carry one
+  // gives it).
+  virtual StationCredit credit(std::size_t i) const {
+    (void)i;
+    return {};
+  }
+  // Calls visit(i, entry(i)) for every station in order; a catalogue with an index passes
+  // its entries without copying them.
+  virtual void forEachEntry(
+      const std::function<void(std::size_t, const StationEntry&)>& visit) const {
+    for (std::size_t i = 0; i < size(); ++i) visit(i, entry(i));
+  }
+  // The index of the station whose id is `id`, or none; by default a pass over entry(i).
+  virtual std::optional<std::size_t> indexOfId(std::string_view id) const;
 
   // The station whose id is `id` (exactly as the source gives it), or null.
   const Station* findById(std::string_view id) const;
@@ -63,6 +107,10 @@ class StationCatalogue final : public StationSource {
   std::string source_;
   std::vector<Station> stations_;
 };
+
+// Whether a text is a JSON catalogue (a list, or an object with a list "stations") rather
+// than one station's file.
+bool isCatalogueText(std::string_view text);
 
 // The stations of a text, whichever it holds: a catalogue (a JSON list, or an object with
 // "stations") or one station file of any format. `source` names it in messages.

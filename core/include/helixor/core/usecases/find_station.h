@@ -7,6 +7,7 @@
 
 #include "helixor/core/stations/station.h"
 #include "helixor/core/stations/station_source.h"
+#include "helixor/core/usecases/station_directory.h"
 
 namespace tide {
 
@@ -23,5 +24,22 @@ using StationFileReader = std::function<Station(const std::string& path)>;
 // readFile throws.
 Station findStation(const StationSource* source, const std::string& query,
                     const StationFileReader& readFile);
+
+// The station a query names, where it came from, and the source's description.
+struct FoundStation {
+  Station station;
+  std::string source;  // the description of the directory's source, or the file's path
+  bool fromFile = false;
+};
+
+// Given the directory of stations (its sources in the order they are asked: the explicit
+// catalogues, the shipped one, installed harmonics files), a query and the reader of
+// station files: the station of that id or name in the directory (StationDirectory::
+// resolve: a name several stations of a source have is refused, AmbiguousStationError),
+// else the station file at the path `query`. A query neither knows is refused in words
+// (StationFileError) naming the sources asked and what the file's reader said; with no
+// reader, naming the sources alone.
+FoundStation findStation(const StationDirectory& directory, const std::string& query,
+                         const StationFileReader& readFile);
 
 }  // namespace tide
