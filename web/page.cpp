@@ -217,12 +217,14 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
     body += "<h2 id=\"month\">" + std::string(kMonths[month.month - 1]) + " " +
             std::to_string(month.year) + "</h2>";
     body += curveSvg(data, r, month);
+    size_t columns = 4;
+    for (const TableDay& day : days) columns = std::max(columns, day.entries.size());
     body +=
         "<div class=\"scroll\"><table id=\"tide-table\"><caption class=\"note\">High and "
         "low waters, heights in " +
         unit + " above " + htmlEscaped(datum) + ", times in " + htmlEscaped(r.zone.name()) +
-        "</caption><thead><tr><th scope=\"col\">Date</th><th scope=\"col\" "
-        "colspan=\"4\">Tides</th></tr></thead><tbody>";
+        "</caption><thead><tr><th scope=\"col\">Date</th><th scope=\"col\" colspan=\"" +
+        std::to_string(columns) + "\">Tides</th></tr></thead><tbody>";
     for (const TableDay& day : days) {
       body += "<tr data-date=\"" + day.date + "\"><th scope=\"row\">" + day.date + "</th>";
       for (const TableEntry& e : day.entries)
@@ -230,6 +232,7 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
                 e.time + "\">" + e.clock + "</time> <span class=\"type\">" +
                 (e.high ? "High" : "Low") + "</span> <span class=\"height\">" + fixed(e.height, 2) +
                 "</span></td>";
+      for (size_t i = day.entries.size(); i < columns; ++i) body += "<td></td>";
       body += "</tr>";
     }
     body += "</tbody></table></div>";

@@ -55,6 +55,12 @@ void* start(const pc::HttpServerOptions& o, const pc::HttpHandler& handler, int&
   h.set_keep_alive_max_count(o.keepAliveRequests);
   h.set_payload_max_length(o.maxBodyBytes);
   h.set_tcp_nodelay(true);
+  // SO_REUSEADDR alone: the library's default adds SO_REUSEPORT, with which a second
+  // server could listen on a port this one holds.
+  h.set_socket_options([](socket_t sock) {
+    int yes = 1;
+    ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   h.set_logger(logLine);
   h.set_pre_routing_handler([handler](const httplib::Request& req, httplib::Response& res) {
     pc::HttpRequest r;
