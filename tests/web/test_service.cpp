@@ -369,4 +369,51 @@ TEST(ServicePage, TideTableRowsAreTheApisDays) {
   EXPECT_EQ(get("/").status, 200);
 }
 
+// Today's tides and the next one at a given instant: the page's are the API's extremes of
+// that day of the station's zone, and the first of them after the instant.
+TEST(ServicePage, TodayAndTheNextTideAreThoseOfTheInstant) {
+  // 2024-03-15T12:00Z is 08:00 in New York (-04:00).
+  const web::Instant now{std::chrono::sys_days(std::chrono::year(2024) / 3 / 15) +
+                         std::chrono::hours(12)};
+  web::ServiceData data;
+  std::string whyNone;
+  data.model = tide::openDataSet(pc::installedDataDirectory(whyNone));
+  data.stations = std::make_unique<web::StationList>(std::vector{kNewYork}, *data.model);
+  const web::Service at(std::move(data), [now] { return now; });
+  pc::HttpRequest r;
+  r.method = "GET";
+  r.path = "/";
+  r.query.emplace("station", "noaa/8518750");
+  const pc::HttpResponse page = at.handle(r);
+  ASSERT_EQ(page.status, 200);
+  // With no month asked for, the month of the instant in the station's zone.
+  EXPECT_NE(page.body.find("<h2 id=\"month\">March 2024</h2>"), std::string::npos);
+  const json day = answer("/api/extremes", {{"station", "noaa/8518750"},
+                                            {"from", "2024-03-15"},
+                                            {"to", "2024-03-16"},
+                                            {"tz", "America/New_York"}});
+  std::vector<std::string> expected;
+  std::string next;
+  for (const json& e : day["extremes"]) {
+    expected.push_back(e["time"]);
+    if (next.empty() && e["time"].get<std::string>() > "2024-03-15T08:00:00-04:00")
+      next = e["time"];
+  }
+  ASSERT_GE(expected.size(), 3u);
+  const auto section = [&](const std::string& id) {
+    const size_t from = page.body.find("<section id=\"" + id + "\">");
+    return page.body.substr(from, page.body.find("</section>", from) - from);
+  };
+  const std::regex time("<time datetime=\"([^\"]+)\">");
+  std::vector<std::string> today;
+  const std::string list = section("today");
+  for (std::sregex_iterator it(list.begin(), list.end(), time), end; it != end; ++it)
+    today.push_back((*it)[1]);
+  EXPECT_EQ(today, expected);
+  std::smatch m;
+  const std::string nextText = section("next");
+  ASSERT_TRUE(std::regex_search(nextText, m, time)) << nextText;
+  EXPECT_EQ(m[1], next);
+}
+
 }  // namespace
