@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "helixor/core/usecases/data_set.h"
+#include "web/json_text.h"
 #include "web/service.h"
 
 namespace {
@@ -52,11 +53,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (body.is_discarded()) std::abort();
     if (a.status != 200) {
       if (!body.contains("error") || !body["error"].is_string()) std::abort();
-      if (body.contains("parameter") && !r.query.count(body["parameter"].get<std::string>()) &&
-          body["parameter"] != "station" && body["parameter"] != "id" &&
-          body["parameter"] != "month" && body["parameter"] != "from" &&
-          body["parameter"] != "to" && body["parameter"] != "step")
-        std::abort();
+      // The parameter named is one given (as the answer writes its name) or one required.
+      if (body.contains("parameter")) {
+        const std::string named = body["parameter"];
+        bool given = false;
+        for (const auto& [name, value] : r.query)
+          given = given || nlohmann::json::parse(web::jsonString(name)) == named;
+        const bool required = named == "station" || named == "id" || named == "month" ||
+                              named == "from" || named == "to" || named == "step";
+        if (!given && !required) std::abort();
+      }
     }
   } else if (a.contentType != "text/html; charset=utf-8" || a.body.empty()) {
     std::abort();

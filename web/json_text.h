@@ -1,5 +1,6 @@
 // The service's JSON text: a small writer that places keys and commas, escapes strings
-// as JSON needs (UTF-8 passed through, control characters as \uXXXX) and writes numbers
+// as JSON needs (well-formed UTF-8 passed through, any other byte above 127 as U+FFFD,
+// control characters as \uXXXX) and writes numbers
 // in their shortest round-trip form (std::to_chars), a number that is not finite as null.
 #pragma once
 

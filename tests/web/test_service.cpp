@@ -265,6 +265,31 @@ TEST(ServiceApi, RefusalsNameTheParameter) {
   }
 }
 
+// A request's bytes that are no UTF-8 (a parameter's name, a station asked for) reach the
+// answer as U+FFFD: the body is still JSON.
+TEST(ServiceApi, RefusalsOfBytesThatAreNoUtf8AreJson) {
+  const struct {
+    Params params;
+    const char* parameter;
+    const char* shown;
+  } cases[] = {
+      {{{"station", "noaa/8518750"}, {"\xc7\x9e\x8f\xd0x", "1"}},
+       "\xc7\x9e\xef\xbf\xbd\xef\xbf\xbdx",
+       ""},
+      {{{"station", "Br\xe9st"}}, "station", "Br\xef\xbf\xbdst"},
+      {{{"station", "\xed\xa0\x80"}}, "station", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      {{{"station", "caf\xc3\xa9"}}, "station", "caf\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    const pc::HttpResponse r = get("/api/tide-table", c.params);
+    EXPECT_EQ(r.status / 100, 4);
+    const json body = json::parse(r.body, nullptr, false);
+    ASSERT_FALSE(body.is_discarded()) << r.body;
+    EXPECT_EQ(body["parameter"], c.parameter);
+    EXPECT_NE(body["error"].get<std::string>().find(c.shown), std::string::npos) << r.body;
+  }
+}
+
 TEST(ServiceApi, OnlyItsPathsAndGetAreAnswered) {
   for (const char* path : {"/etc/passwd", "/../etc/passwd", "/api/../openapi.json", "/api",
                            "/api/extremes/", "/index.htm", "/web/service.cpp", "/..%2f..%2f"}) {
