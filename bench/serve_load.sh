@@ -2,7 +2,7 @@
 # Requests per second and latency of `helixor serve` on the loopback (wrk), beside its
 # baseline from the same run: a path the service answers 404 with a short JSON body (the
 # server, the routing and the log line, no computation), then a month's high and low waters
-# of the New York fixture station; 32 connections on the server's 8 workers. Also the
+# of the New York fixture station; 32 connections on the server's 32 workers (its default). Also the
 # server's peak resident memory (VmHWM) after both.
 # Usage: bench/serve_load.sh [BUILD_DIR] [SECONDS]   (default: build, 10)
 set -euo pipefail
@@ -11,7 +11,7 @@ build="$(cd "${1:-$root/build}" && pwd)"
 seconds="${2:-10}"
 command -v wrk >/dev/null || { echo "serve_load.sh: wrk is not installed" >&2; exit 1; }
 work="$(mktemp -d)"
-"$build/helixor" serve --port 0 --threads 8 \
+"$build/helixor" serve --port 0 \
   --catalogue "$root/tests/fixtures/peer/stations/noaa_8518750.json" 2>"$work/log" &
 pid=$!
 trap 'kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT

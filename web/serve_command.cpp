@@ -37,8 +37,14 @@ int wholeNumber(const std::string& option, const std::string& text, int low, int
   return n;
 }
 
+// Workers by default: a connection holds its worker while it is kept alive, so that a
+// pool much smaller than the clients makes them wait in turn (measured with wrk, 32
+// connections: p99 194 ms on 8 workers, 7 ms on 32).
+constexpr std::size_t kDefaultThreads = 32;
+
 ServeOptions readOptions(int argc, char** argv) {
   ServeOptions o;
+  o.http.threads = kDefaultThreads;
   bool listen = false, port = false;
   for (int i = 2; i < argc; ++i) {
     const std::string a = argv[i];
@@ -103,7 +109,7 @@ std::string helpText(const std::string& p) {
          "  --port N         the port on 127.0.0.1 (0: a free one, told on standard\n"
          "                   error)\n"
          "  --data DIR       the constituent data files (default: the programs' data)\n"
-         "  --threads N      worker threads, each serving one connection (default 8)\n\n"
+         "  --threads N      worker threads, each serving one connection (default 32)\n\n"
          "Paths: GET / (the page: ?station=ID&month=YYYY-MM), /api/station?id=,\n"
          "/api/extremes?station=&from=&to=, /api/timeline?station=&from=&to=&step=,\n"
          "/api/tide-table?station=&month=, /api/datums?station=, /openapi.json.\n"
