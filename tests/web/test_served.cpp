@@ -5,6 +5,7 @@
 // connections than workers), a line of log per request, and SIGTERM ending it with 0.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -95,15 +96,16 @@ TEST(ServedProcess, AnswersOverKeptAliveConnectionsAndLogsEachRequest) {
   ServedProcess served(dir, {"--port", "0", "--catalogue", kNewYork, "--catalogue", kFootport});
   ASSERT_GT(served.port(), 0) << served.log();
   EXPECT_NE(served.log().find("(2 stations)"), std::string::npos);
-  Connection c(served.port());
-  ASSERT_TRUE(c.open());
+  auto c = std::make_unique<Connection>(served.port());
+  ASSERT_TRUE(c->open());
   const std::string ask =
       "GET /api/extremes?station=test%2Ffootport&from=2024-03-01&to=2024-03-02"
       " HTTP/1.1\r\nHost: x\r\n\r\n";
-  ASSERT_TRUE(c.send(ask));
-  const std::string first = c.response();
-  ASSERT_TRUE(c.send(ask));
-  const std::string second = c.response();
+  ASSERT_TRUE(c->send(ask));
+  const std::string first = c->response();
+  ASSERT_TRUE(c->send(ask));
+  const std::string second = c->response();
+  c.reset();  // closed: the server need not wait for it when it stops
   EXPECT_EQ(statusOf(first), 200) << first;
   EXPECT_EQ(bodyOf(first), bodyOf(second));
   const auto body = nlohmann::json::parse(bodyOf(first));
@@ -131,8 +133,8 @@ TEST(ServedProcess, RefusesWhatNoClientShouldSendWithoutHarmToOthers) {
   ASSERT_GT(served.port(), 0) << served.log();
   const int port = served.port();
   // A request half sent holds one worker until the read timeout; the others answer.
-  Connection half(port);
-  ASSERT_TRUE(half.send("GET /api/station?id=noaa/8518750 HTTP/1.1\r\nHost: x\r\n"));
+  auto half = std::make_unique<Connection>(port);
+  ASSERT_TRUE(half->send("GET /api/station?id=noaa/8518750 HTTP/1.1\r\nHost: x\r\n"));
   // Idle connections, fewer than the workers, hold theirs.
   std::vector<std::unique_ptr<Connection>> idle;
   for (int i = 0; i < 2; ++i) idle.push_back(std::make_unique<Connection>(port));
@@ -164,7 +166,9 @@ TEST(ServedProcess, RefusesWhatNoClientShouldSendWithoutHarmToOthers) {
   }
   EXPECT_EQ(statusOf(httpGet(port, "/api/station?id=noaa%2F8518750")), 200);
   // The half-sent request is refused once it has been silent for the read timeout (5 s).
-  EXPECT_EQ(statusOf(half.response(std::chrono::milliseconds(8000))), 400);
+  EXPECT_EQ(statusOf(half->response(std::chrono::milliseconds(8000))), 400);
+  half.reset();
+  idle.clear();
   EXPECT_EQ(served.stop(), 0);
 }
 
