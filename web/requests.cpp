@@ -7,6 +7,7 @@
 #include "helixor/core/nodal/nodal.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/time/instants.h"
+#include "helixor/core/time/time_text.h"
 
 namespace web {
 
@@ -110,34 +111,11 @@ Instant timeParameter(const Query& query, const std::string& name, const Zone& z
 
 std::chrono::seconds durationParameter(const Query& query, const std::string& name) {
   const std::string text = requiredParameter(query, name);
-  const std::string why = name + ": '" + text +
-                          "' is not a duration (a whole number and s, m, h or d: 30s, 6m, 1h, "
-                          "1d, 1h30m)";
-  long long total = 0;
-  int lastRank = 5;
-  size_t at = 0;
-  while (at < text.size()) {
-    long long n = 0;
-    const size_t start = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      if (n > 1'000'000) refuse(name, why);
-      n = n * 10 + (text[at++] - '0');
-    }
-    if (at == start || at == text.size()) refuse(name, why);
-    static constexpr struct {
-      char unit;
-      int rank;
-      long long seconds;
-    } kUnits[] = {{'d', 4, 86400}, {'h', 3, 3600}, {'m', 2, 60}, {'s', 1, 1}};
-    const char u = text[at++];
-    const auto* unit = std::find_if(std::begin(kUnits), std::end(kUnits),
-                                    [u](const auto& k) { return k.unit == u; });
-    if (unit == std::end(kUnits) || unit->rank >= lastRank) refuse(name, why);
-    lastRank = unit->rank;
-    total += n * unit->seconds;
+  try {
+    return std::chrono::seconds(tide::readDurationSeconds(text));
+  } catch (const std::invalid_argument& e) {
+    refuse(name, name + ": " + e.what());
   }
-  if (total <= 0) refuse(name, why);
-  return std::chrono::seconds(total);
 }
 
 MonthSpan monthParameter(const std::string& t, const std::string& name, const Zone& zone) {

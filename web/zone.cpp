@@ -32,16 +32,7 @@ std::string clockText(Instant reading) {
 }
 
 std::string offsetText(seconds offset) {
-  const long total = static_cast<long>(offset.count());
-  const long a = total < 0 ? -total : total;
-  char b[24];
-  std::snprintf(b, sizeof b, "%c%02ld:%02ld", total < 0 ? '-' : '+', a / 3600, a / 60 % 60);
-  std::string s = b;
-  if (a % 60 != 0) {
-    std::snprintf(b, sizeof b, ":%02ld", a % 60);
-    s += b;
-  }
-  return s;
+  return tide::offsetTextOf(offset.count());
 }
 
 }  // namespace
