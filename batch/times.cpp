@@ -21,12 +21,6 @@ using std::chrono::seconds;
   throw TimeError("\"" + std::string(text) + "\" " + why);
 }
 
-std::string twoDigits(long v) {
-  char b[24];
-  std::snprintf(b, sizeof b, "%02ld", v);
-  return b;
-}
-
 // "2024-03-09T12:00:00" of a clock reading (seconds since 1970-01-01T00:00 of the clock, in
 // the civil calendar), the fraction of a second only when there is one.
 std::string clockText(Instant reading) {
@@ -35,11 +29,7 @@ std::string clockText(Instant reading) {
 }
 
 std::string offsetText(seconds offset) {
-  const long total = static_cast<long>(offset.count());
-  const long a = total < 0 ? -total : total;
-  std::string s = (total < 0 ? "-" : "+") + twoDigits(a / 3600) + ":" + twoDigits(a / 60 % 60);
-  if (a % 60 != 0) s += ":" + twoDigits(a % 60);
-  return s;
+  return tide::offsetTextOf(offset.count());
 }
 
 // The zones module's functions, opened on first use.
@@ -113,44 +103,11 @@ Instant parseTime(std::string_view text, const TimeZone& zone) {
 }
 
 std::chrono::seconds parseDuration(std::string_view text) {
-  constexpr const char* kDuration =
-      "is not a duration (a whole number and s, m, h or d: 30s, 6m, 1h, 1d, 1h30m)";
-  if (text.empty()) refuse(text, kDuration);
-  seconds total(0);
-  int lastRank = 5;
-  size_t at = 0;
-  while (at < text.size()) {
-    long long n = 0;
-    const size_t start = at;
-    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-      if (n > 1'000'000'000) refuse(text, "is too long a duration");
-      n = n * 10 + (text[at++] - '0');
-    }
-    if (at == start || at == text.size()) refuse(text, kDuration);
-    int rank = 0;
-    long long unit = 0;
-    switch (text[at++]) {
-      case 'd':
-        rank = 4, unit = 86400;
-        break;
-      case 'h':
-        rank = 3, unit = 3600;
-        break;
-      case 'm':
-        rank = 2, unit = 60;
-        break;
-      case 's':
-        rank = 1, unit = 1;
-        break;
-      default:
-        refuse(text, kDuration);
-    }
-    if (rank >= lastRank) refuse(text, kDuration);
-    lastRank = rank;
-    total += seconds(n * unit);
+  try {
+    return seconds(tide::readDurationSeconds(text));
+  } catch (const std::invalid_argument& e) {
+    throw TimeError(e.what());
   }
-  if (total <= seconds(0)) refuse(text, "is not a positive duration");
-  return total;
 }
 
 std::string formatUtc(Instant instant) {

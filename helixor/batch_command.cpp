@@ -45,6 +45,7 @@
 #include "platform/input_file.h"
 #include "platform/last_resort.h"
 #include "platform/pc_error.h"
+#include "web/serve_command.h"
 
 using lib::BatchOptions;
 using lib::BatchOutput;
@@ -621,7 +622,8 @@ using batch::tell;
 bool isHelixorBatchCommand(const char* firstArgument) {
   const std::string a = firstArgument;
   return a == "table" || a == "elements" || batch::isConstituentCommand(a) ||
-         batch::isPredictionCommand(a) || batch::isAnalysisCommand(a) || a == "stations";
+         batch::isPredictionCommand(a) || batch::isAnalysisCommand(a) || a == "stations" ||
+         web::isServeCommand(a);
 }
 
 std::string helixorBatchHelp(const BuildSettings& b) {
@@ -634,11 +636,13 @@ std::string helixorBatchHelp(const BuildSettings& b) {
          " elements --from DATE --to DATE [...]\n      its elements record\n"
          "See '" +
          p + " table --help' and '" + p + " elements --help'.\n" +
-         batch::constituentCommandsHelp(batch::caseBuildOf(b.satellites));
+         batch::constituentCommandsHelp(batch::caseBuildOf(b.satellites)) +
+         web::serveCommandHelp(b.programName);
 }
 
 int runHelixorBatch(int argc, char** argv, const BuildSettings& b) {
   pc::endUncaughtInWords((std::string(b.programName) + " " + argv[1]).c_str());
+  if (web::isServeCommand(argv[1])) return web::runServe(argc, argv, b.programName);
   if (batch::isPredictionCommand(argv[1]))
     return batch::runPredictionCommand(argc, argv, batch::caseBuildOf(b.satellites));
   if (batch::isAnalysisCommand(argv[1]))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/http_server.h"
 #include "platform/pc_font.h"
 
 namespace pc {
@@ -79,5 +80,18 @@ struct ZoneFunctions {
 using ZoneFunctionsFunction = const ZoneFunctions* (*)();
 inline constexpr const char* kZonesModule = "zones.so";
 inline constexpr const char* kZoneFunctionsSymbol = "suiteZoneFunctionsV1";
+
+// The HTTP server (http.so: cpp-httplib) of http_server.h, which only `serve` loads.
+struct HttpServerFunctions {
+  // Listens on options.host and options.port and serves on threads of its own; the port
+  // listened on in port. nullptr with the reason in error when it cannot listen.
+  void* (*start)(const HttpServerOptions& options, const HttpHandler& handler, int& port,
+                 std::string& error);
+  // Stops taking connections, waits for the workers' requests to end, frees the server.
+  void (*stop)(void* server);
+};
+using HttpServerFunctionsFunction = const HttpServerFunctions* (*)();
+inline constexpr const char* kHttpModule = "http.so";
+inline constexpr const char* kHttpServerSymbol = "suiteHttpServerV1";
 
 }  // namespace pc

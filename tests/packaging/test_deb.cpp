@@ -226,6 +226,11 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
                         {"helixor", "python3-helixor"}});
   if (SUITE_WINDOW_PACKAGE)
     packages.push_back({"helixor-window", {"lib/helixor/modules/window.so"}, {"libsdl2"}, {}});
+  // The service's server library and its unit, which nothing enables.
+  packages.push_back({"helixor-web",
+                      {"lib/helixor/modules/http.so", "lib/systemd/system/helixor-web.service"},
+                      {"helixor (= " + std::string(SUITE_VERSION) + ")", "libcpp-httplib"},
+                      {"sdl", "numpy", "python"}});
   std::string all;
   for (const Package& p : packages) {
     SCOPED_TRACE(p.name);
@@ -289,6 +294,21 @@ TEST(DebianPackage, EachPackageHoldsItsOwnFilesAndDependencies) {
     EXPECT_NE(run("test -e " + libraryDeb).status, 0);
     EXPECT_EQ(run("cd " + work.file("pkg") + " && ls *.deb | grep '^libhelixor-core'").out, "");
   }
+  // The unit serves the loopback from the sample station of helixor-data, and no maintainer
+  // script of the package enables or starts it.
+  const std::string web = work.file("root-helixor-web");
+  const std::string unit = readFile(web + "/usr/lib/systemd/system/helixor-web.service");
+  EXPECT_NE(unit.find("ExecStart=/usr/bin/helixor serve --listen 127.0.0.1:"), std::string::npos)
+      << unit;
+  EXPECT_NE(unit.find("--catalogue /usr/share/helixor/stations/brest.json"), std::string::npos);
+  EXPECT_EQ(
+      run("test -f " + work.file("root-helixor-data") + "/usr/share/helixor/stations/brest.json")
+          .status,
+      0);
+  EXPECT_EQ(run("dpkg-deb --ctrl-tarfile " + debOf(work.file("pkg"), "helixor-web") +
+                " | tar -t | grep -E 'postinst|preinst|prerm|postrm'")
+                .out,
+            "");
   // No file in two packages.
   EXPECT_EQ(run("printf '%s' '" + all + "' | sort | uniq -d").out, "");
   // The module is in its own package only; the headers in the -dev package only.

@@ -139,4 +139,58 @@ std::string clockTextOf(double dayJd, int64_t microseconds) {
   return out;
 }
 
+int64_t readDurationSeconds(std::string_view text) {
+  constexpr const char* kDuration =
+      "is not a duration (a whole number and s, m, h or d: 30s, 6m, 1h, 1d, 1h30m)";
+  if (text.empty()) refuse(text, kDuration);
+  int64_t total = 0;
+  int lastRank = 5;
+  size_t at = 0;
+  while (at < text.size()) {
+    int64_t n = 0;
+    const size_t start = at;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+      if (n > 1'000'000'000) refuse(text, "is too long a duration");
+      n = n * 10 + (text[at++] - '0');
+    }
+    if (at == start || at == text.size()) refuse(text, kDuration);
+    int rank = 0;
+    int64_t unit = 0;
+    switch (text[at++]) {
+      case 'd':
+        rank = 4, unit = 86400;
+        break;
+      case 'h':
+        rank = 3, unit = 3600;
+        break;
+      case 'm':
+        rank = 2, unit = 60;
+        break;
+      case 's':
+        rank = 1, unit = 1;
+        break;
+      default:
+        refuse(text, kDuration);
+    }
+    if (rank >= lastRank) refuse(text, kDuration);
+    lastRank = rank;
+    total += n * unit;
+  }
+  if (total <= 0) refuse(text, "is not a positive duration");
+  return total;
+}
+
+std::string offsetTextOf(int64_t seconds) {
+  const int64_t a = seconds < 0 ? -seconds : seconds;
+  char b[48];
+  std::snprintf(b, sizeof b, "%c%02lld:%02lld", seconds < 0 ? '-' : '+',
+                static_cast<long long>(a / 3600), static_cast<long long>(a / 60 % 60));
+  std::string out = b;
+  if (a % 60 != 0) {
+    std::snprintf(b, sizeof b, ":%02lld", static_cast<long long>(a % 60));
+    out += b;
+  }
+  return out;
+}
+
 }  // namespace tide

@@ -41,4 +41,14 @@ double julianDayOfTimeText(const TimeText& time);
 // its trailing zeros dropped. Without a zone letter or offset.
 std::string clockTextOf(double dayJd, int64_t microseconds);
 
+// Given a duration's text, a whole number and a unit, s, m, h or d ("30s", "6m", "1h",
+// "1d"), or several in falling order ("1h30m", "2d12h"), returns its length in seconds
+// (positive). Throws std::invalid_argument, its message the text quoted and why it is not
+// a duration (another form, a zero length, a number above 10^9).
+int64_t readDurationSeconds(std::string_view text);
+
+// The ISO 8601 text of an offset east of UTC in seconds: "+05:30", "-03:00", "+00:00";
+// "+00:44:30" where it has seconds (the local mean times of old zone records).
+std::string offsetTextOf(int64_t seconds);
+
 }  // namespace tide

@@ -1,0 +1,444 @@
+// The tide service answered in process: each endpoint gives the batch command's JSON for
+// the same request (the same shapes and numbers, the command run as a user runs it), a
+// station in feet converts to metres by the international foot, every refusal is 4xx with
+// a JSON body naming the parameter, spans and point counts are bounded, no request reads
+// a file, and the OpenAPI document lists every endpoint and answers its examples.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../support/e2e.h"
+#include "../support/files.h"
+#include "helixor/core/usecases/data_set.h"
+#include "platform/install_paths.h"
+#include "web/service.h"
+
+using namespace testing_support;
+using nlohmann::json;
+
+namespace {
+
+const std::string kSource = SUITE_SOURCE_DIR;
+const std::string kNewYork = kSource + "/tests/fixtures/peer/stations/noaa_8518750.json";
+const std::string kFootport = kSource + "/tests/web/fixtures/footport.json";
+const std::string kTwins = kSource + "/tests/web/fixtures/twins.json";
+
+const web::Service& service() {
+  static const web::Service s = [] {
+    std::string whyNone;
+    web::ServiceData data;
+    data.model = tide::openDataSet(pc::installedDataDirectory(whyNone));
+    data.stations =
+        std::make_unique<web::StationList>(std::vector{kNewYork, kFootport, kTwins}, *data.model);
+    return web::Service(std::move(data));
+  }();
+  return s;
+}
+
+using Params = std::vector<std::pair<std::string, std::string>>;
+
+pc::HttpResponse get(const std::string& path, const Params& params = {},
+                     const std::string& method = "GET") {
+  pc::HttpRequest r;
+  r.method = method;
+  r.path = path;
+  r.target = path;
+  for (const auto& [k, v] : params) r.query.emplace(k, v);
+  return service().handle(r);
+}
+
+json answer(const std::string& path, const Params& params) {
+  const pc::HttpResponse r = get(path, params);
+  EXPECT_EQ(r.status, 200) << path << "\n" << r.body;
+  EXPECT_EQ(r.contentType, "application/json");
+  return json::parse(r.body);
+}
+
+json batchJson(const std::string& commandLine) {
+  TempDir dir;
+  const RunResult r = runBuilt(dir, "helixor " + commandLine + " --format json");
+  EXPECT_EQ(r.status, 0) << commandLine << "\n" << r.err;
+  return json::parse(r.out);
+}
+
+TEST(ServiceApi, EachEndpointAnswersAsItsBatchCommand) {
+  const struct {
+    const char* path;
+    Params params;
+    std::string command;
+  } cases[] = {
+      {"/api/extremes",
+       {{"station", "noaa/8518750"}, {"from", "2024-03-01"}, {"to", "2024-04-01"}},
+       "extremes --station " + kNewYork + " --from 2024-03-01 --to 2024-04-01"},
+      // A zone's offsets across the change of daylight saving, and heights above a datum.
+      {"/api/extremes",
+       {{"station", "New York (The Battery)"},
+        {"from", "2024-03-09T12:00"},
+        {"to", "2024-03-11"},
+        {"tz", "America/New_York"},
+        {"datum", "MLLW"}},
+       "extremes --station " + kNewYork +
+           " --from 2024-03-09T12:00 --to 2024-03-11 --tz America/New_York --datum MLLW"},
+      {"/api/extremes",
+       {{"station", "test/footport"}, {"from", "2024-06-01T00:00:00Z"}, {"to", "2024-06-08"}},
+       "extremes --station " + kFootport + " --from 2024-06-01T00:00:00Z --to 2024-06-08"},
+      {"/api/timeline",
+       {{"station", "noaa/8518750"},
+        {"from", "2024-03-01"},
+        {"to", "2024-03-03"},
+        {"step", "1h30m"},
+        {"tz", "Europe/Paris"}},
+       "predict --station " + kNewYork +
+           " --from 2024-03-01 --to 2024-03-03 --step 1h30m --tz Europe/Paris"},
+      // The station's own zone by default, and another when named.
+      {"/api/tide-table",
+       {{"station", "noaa/8518750"}, {"month", "2024-03"}},
+       "tide-table --station " + kNewYork + " --month 2024-03"},
+      {"/api/tide-table",
+       {{"station", "test/footport"}, {"month", "2024-10"}, {"tz", "UTC"}, {"datum", "MLLW"}},
+       "tide-table --station " + kFootport + " --month 2024-10 --tz UTC --datum MLLW"},
+      {"/api/datums",
+       {{"station", "noaa/8518750"}, {"from_year", "1983"}},
+       "datums --station " + kNewYork + " --from-year 1983"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const json ours = answer(c.path, c.params);
+    const json batch = batchJson(c.command);
+    EXPECT_EQ(ours, batch);
+    EXPECT_FALSE(ours.dump().empty());
+  }
+}
+
+// The tide-table's days are those of the zone: every extreme's local date (to the minute)
+// is its day's, and a month of a semidiurnal station has about 4 extremes a day.
+TEST(ServiceApi, TideTableDaysAreTheZonesDays) {
+  const json t = answer("/api/tide-table", {{"station", "noaa/8518750"}, {"month", "2024-11"}});
+  EXPECT_EQ(t["time_zone"], "America/New_York");
+  ASSERT_EQ(t["days"].size(), 30u);
+  size_t count = 0;
+  for (const json& day : t["days"]) {
+    for (const json& e : day["extremes"]) {
+      const std::string time = e["time"];
+      EXPECT_EQ(time.substr(0, 7), "2024-11");
+      // November 3: the clocks go back from -04:00 to -05:00.
+      EXPECT_EQ(time.substr(19), day["date"] < "2024-11-03" ? "-04:00" : "-05:00") << time;
+      ++count;
+    }
+  }
+  EXPECT_GT(count, 30u * 3);
+  EXPECT_LT(count, 30u * 4 + 1);
+}
+
+// units=m: the heights of a station in feet, times 0.3048 exactly (the international foot),
+// at the same times; its own unit changes nothing.
+TEST(ServiceApi, UnitsConvertByTheInternationalFoot) {
+  const Params base = {{"station", "test/footport"}, {"from", "2024-03-01"}, {"to", "2024-03-04"}};
+  Params metres = base, feet = base;
+  metres.push_back({"units", "m"});
+  feet.push_back({"units", "ft"});
+  const json own = answer("/api/extremes", base);
+  const json m = answer("/api/extremes", metres);
+  EXPECT_EQ(answer("/api/extremes", feet), own);
+  EXPECT_EQ(own["units"], "ft");
+  EXPECT_EQ(m["units"], "m");
+  ASSERT_EQ(m["extremes"].size(), own["extremes"].size());
+  ASSERT_GT(own["extremes"].size(), 8u);
+  for (size_t i = 0; i < own["extremes"].size(); ++i) {
+    EXPECT_EQ(m["extremes"][i]["time"], own["extremes"][i]["time"]);
+    EXPECT_NEAR(m["extremes"][i]["height"].get<double>(),
+                own["extremes"][i]["height"].get<double>() * 0.3048, 1e-9);
+  }
+  const json station = answer("/api/station", {{"id", "test/footport"}, {"units", "m"}});
+  EXPECT_NEAR(station["z0"].get<double>(), 8.5 * 0.3048, 1e-12);
+  EXPECT_NEAR(station["datums"]["MLLW"].get<double>(), 2.25 * 0.3048, 1e-12);
+  EXPECT_NEAR(station["constituents"][0]["amplitude"].get<double>(), 5.5 * 0.3048, 1e-12);
+}
+
+TEST(ServiceApi, StationIsTheCataloguesRecord) {
+  const json s = answer("/api/station", {{"id", "test/footport"}});
+  EXPECT_EQ(s["id"], "test/footport");
+  EXPECT_EQ(s["name"], "Footport");
+  EXPECT_EQ(s["kind"], "tide");
+  EXPECT_EQ(s["type"], "reference");
+  EXPECT_EQ(s["latitude"], 50.4);
+  EXPECT_EQ(s["longitude"], -4.1);
+  EXPECT_EQ(s["timezone"], "Europe/London");
+  EXPECT_EQ(s["units"], "ft");
+  EXPECT_EQ(s["z0"], 8.5);
+  EXPECT_EQ(s["datums"], json::parse(R"({"MLLW": 2.25, "MHHW": 14.75, "GT": 12.5})"));
+  ASSERT_EQ(s["constituents"].size(), 3u);
+  EXPECT_EQ(s["constituents"][1], json::parse(R"({"name":"S2","amplitude":1.75,"phase":70})"));
+  // By its name as well.
+  EXPECT_EQ(answer("/api/station", {{"id", "footport"}}), s);
+}
+
+TEST(ServiceApi, RefusalsNameTheParameter) {
+  const Params ny = {{"station", "noaa/8518750"}};
+  auto with = [&](Params more) {
+    Params p = ny;
+    p.insert(p.end(), more.begin(), more.end());
+    return p;
+  };
+  const Params span = {{"from", "2024-03-01"}, {"to", "2024-03-02"}};
+  const struct {
+    const char* path;
+    Params params;
+    int status;
+    const char* parameter;
+  } cases[] = {
+      {"/api/extremes",
+       {{"station", "nowhere"}, {"from", "2024-03-01"}, {"to", "2024-03-02"}},
+       404,
+       "station"},
+      // A name that two stations have.
+      {"/api/extremes",
+       {{"station", "Twinport"}, {"from", "2024-03-01"}, {"to", "2024-03-02"}},
+       404,
+       "station"},
+      {"/api/extremes", {{"from", "2024-03-01"}, {"to", "2024-03-02"}}, 400, "station"},
+      {"/api/extremes", with({{"to", "2024-03-02"}}), 400, "from"},
+      {"/api/extremes", with({{"from", "yesterday"}, {"to", "2024-03-02"}}), 400, "from"},
+      {"/api/extremes", with({{"from", "2024-02-30"}, {"to", "2024-03-02"}}), 400, "from"},
+      {"/api/extremes", with({{"from", "2024-03-02"}, {"to", "2024-03-01"}}), 400, "to"},
+      {"/api/extremes", with({{"from", "2024-01-01"}, {"to", "2025-01-02"}}), 400, "to"},
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "10000-01-01"}}), 400, "to"},
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"tz", "Mars/Base"}}),
+       400, "tz"},
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"datum", "XYZ"}}), 400,
+       "datum"},
+      {"/api/extremes",
+       {{"station", "test/footport"},
+        {"from", "2024-03-01"},
+        {"to", "2024-03-02"},
+        {"datum", "GT"}},
+       400,
+       "datum"},
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"units", "cubits"}}),
+       400, "units"},
+      {"/api/extremes",
+       with({{"station", "noaa/8518750"}, {"from", "2024-03-01"}, {"to", "2024-03-02"}}), 400,
+       "station"},
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"foo", "1"}}), 400,
+       "foo"},
+      {"/api/extremes", with({{"from", ""}, {"to", "2024-03-02"}}), 400, "from"},
+      // Millions of points are refused before any is computed.
+      {"/api/timeline", with({{"from", "2000-01-01"}, {"to", "2030-01-01"}, {"step", "1s"}}), 400,
+       "step"},
+      {"/api/timeline", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"step", "0m"}}), 400,
+       "step"},
+      {"/api/timeline", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"step", "1m1h"}}), 400,
+       "step"},
+      {"/api/timeline", with(span), 400, "step"},
+      {"/api/tide-table", with({{"month", "2024-13"}}), 400, "month"},
+      {"/api/tide-table", with({{"month", "2024-3"}}), 400, "month"},
+      {"/api/tide-table", with({{"month", "March"}}), 400, "month"},
+      {"/api/tide-table", ny, 400, "month"},
+      {"/api/datums", with({{"from_year", "9990"}}), 400, "from_year"},
+      {"/api/datums", with({{"from_year", "2000x"}}), 400, "from_year"},
+      {"/api/station", {}, 400, "id"},
+      {"/api/station", {{"id", "nowhere"}}, 404, "id"},
+      // A path is no station: no request opens a file, even one that is a station file.
+      {"/api/station", {{"id", kNewYork}}, 404, "id"},
+      {"/api/station", {{"id", "../fixtures/peer/stations/noaa_8518750.json"}}, 404, "id"},
+      {"/api/station", {{"id", "/etc/passwd"}}, 404, "id"},
+  };
+  for (const auto& c : cases) {
+    std::string trace = c.path;
+    for (const auto& [k, v] : c.params) trace += " " + k + "=" + v;
+    SCOPED_TRACE(trace);
+    const auto start = std::chrono::steady_clock::now();
+    const pc::HttpResponse r = get(c.path, c.params);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(r.status, c.status) << r.body;
+    EXPECT_EQ(r.contentType, "application/json");
+    const json body = json::parse(r.body);
+    EXPECT_EQ(body["parameter"], c.parameter) << r.body;
+    EXPECT_FALSE(body["error"].get<std::string>().empty());
+    // Refused, not computed: far less than the points would take.
+    EXPECT_LT(took, std::chrono::milliseconds(200));
+  }
+}
+
+// A request's bytes that are no UTF-8 (a parameter's name, a station asked for) reach the
+// answer as U+FFFD: the body is still JSON.
+TEST(ServiceApi, RefusalsOfBytesThatAreNoUtf8AreJson) {
+  const struct {
+    Params params;
+    const char* parameter;
+    const char* shown;
+  } cases[] = {
+      {{{"station", "noaa/8518750"}, {"\xc7\x9e\x8f\xd0x", "1"}},
+       "\xc7\x9e\xef\xbf\xbd\xef\xbf\xbdx",
+       ""},
+      {{{"station", "Br\xe9st"}}, "station", "Br\xef\xbf\xbdst"},
+      {{{"station", "\xed\xa0\x80"}}, "station", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+      {{{"station", "caf\xc3\xa9"}}, "station", "caf\xc3\xa9"},
+  };
+  for (const auto& c : cases) {
+    const pc::HttpResponse r = get("/api/tide-table", c.params);
+    EXPECT_EQ(r.status / 100, 4);
+    const json body = json::parse(r.body, nullptr, false);
+    ASSERT_FALSE(body.is_discarded()) << r.body;
+    EXPECT_EQ(body["parameter"], c.parameter);
+    EXPECT_NE(body["error"].get<std::string>().find(c.shown), std::string::npos) << r.body;
+  }
+}
+
+TEST(ServiceApi, OnlyItsPathsAndGetAreAnswered) {
+  for (const char* path : {"/etc/passwd", "/../etc/passwd", "/api/../openapi.json", "/api",
+                           "/api/extremes/", "/index.htm", "/web/service.cpp", "/..%2f..%2f"}) {
+    SCOPED_TRACE(path);
+    const pc::HttpResponse r = get(path);
+    EXPECT_EQ(r.status, 404);
+    EXPECT_EQ(json::parse(r.body)["error"].is_string(), true);
+  }
+  for (const char* method : {"POST", "PUT", "DELETE", "OPTIONS"}) {
+    const pc::HttpResponse r = get("/", {}, method);
+    EXPECT_EQ(r.status, 405) << method;
+  }
+  EXPECT_EQ(get("/openapi.json", {}, "HEAD").status, 200);
+}
+
+// Every path the service answers is in the document, with each parameter it takes, and
+// each example answers with the fields the document requires.
+TEST(ServiceApi, OpenApiListsEveryEndpointAndAnswersItsExamples) {
+  const json doc = answer("/openapi.json", {});
+  EXPECT_EQ(doc["openapi"].get<std::string>().substr(0, 2), "3.");
+  std::set<std::string> paths;
+  for (const auto& [path, item] : doc["paths"].items()) paths.insert(path);
+  EXPECT_EQ(paths, (std::set<std::string>{"/", "/openapi.json", "/api/station", "/api/extremes",
+                                          "/api/timeline", "/api/tide-table", "/api/datums"}));
+  const auto resolve = [&](const json& node) -> const json& {
+    if (!node.contains("$ref")) return node;
+    const std::string ref = node["$ref"];  // "#/components/x/y"
+    const auto slash = ref.rfind('/');
+    const std::string section = ref.substr(13, slash - 13);
+    return doc["components"][section][ref.substr(slash + 1)];
+  };
+  for (const auto& [path, item] : doc["paths"].items()) {
+    SCOPED_TRACE(path);
+    const json& op = item["get"];
+    const std::string example = op["x-example"];
+    // The example's parameters are the operation's.
+    std::set<std::string> names, required;
+    for (const json& p : op.value("parameters", json::array())) {
+      const json& q = resolve(p);
+      names.insert(q["name"]);
+      if (q.value("required", false)) required.insert(q["name"]);
+    }
+    Params params;
+    const auto question = example.find('?');
+    if (question != std::string::npos) {
+      std::string rest = example.substr(question + 1);
+      for (size_t at = 0; at <= rest.size();) {
+        const size_t amp = std::min(rest.find('&', at), rest.size());
+        const std::string pair = rest.substr(at, amp - at);
+        const size_t eq = pair.find('=');
+        params.push_back({pair.substr(0, eq), pair.substr(eq + 1)});
+        EXPECT_TRUE(names.count(pair.substr(0, eq))) << pair;
+        at = amp + 1;
+      }
+    }
+    for (const std::string& r : required)
+      EXPECT_TRUE(std::any_of(params.begin(), params.end(), [&](auto& p) { return p.first == r; }))
+          << r;
+    const pc::HttpResponse r = get(example.substr(0, question), params);
+    EXPECT_EQ(r.status, 200) << r.body;
+    if (path == "/") continue;
+    const json body = json::parse(r.body);
+    // The answer's schema: its required fields are in the answer.
+    const json& schema = resolve(op["responses"]["200"]["content"]["application/json"]["schema"]);
+    std::vector<const json*> parts;
+    if (schema.contains("allOf"))
+      for (const json& s : schema["allOf"]) parts.push_back(&resolve(s));
+    else
+      parts.push_back(&schema);
+    for (const json* part : parts)
+      for (const json& field : part->value("required", json::array()))
+        EXPECT_TRUE(body.contains(field.get<std::string>())) << field;
+  }
+}
+
+// The page of a month: a row a day of the zone, each high and low water with its local
+// time as the API's tide table gives it; a station unknown is a page that says so.
+TEST(ServicePage, TideTableRowsAreTheApisDays) {
+  const pc::HttpResponse page = get("/", {{"station", "noaa/8518750"}, {"month", "2024-03"}});
+  ASSERT_EQ(page.status, 200);
+  EXPECT_EQ(page.contentType, "text/html; charset=utf-8");
+  const json t = answer("/api/tide-table", {{"station", "noaa/8518750"}, {"month", "2024-03"}});
+  std::vector<std::string> pageTimes, apiTimes;
+  const std::regex time("<time datetime=\"([^\"]+)\">");
+  const std::string table = page.body.substr(page.body.find("<table"));
+  for (std::sregex_iterator it(table.begin(), table.end(), time), end; it != end; ++it)
+    pageTimes.push_back((*it)[1]);
+  for (const json& day : t["days"])
+    for (const json& e : day["extremes"]) apiTimes.push_back(e["time"]);
+  EXPECT_EQ(pageTimes, apiTimes);
+  EXPECT_NE(page.body.find("<svg"), std::string::npos);
+  EXPECT_NE(page.body.find("America/New_York"), std::string::npos);
+  // Nothing from elsewhere: no script, no link, no URL but its own.
+  EXPECT_EQ(page.body.find("<script"), std::string::npos);
+  EXPECT_EQ(page.body.find("<link"), std::string::npos);
+  EXPECT_EQ(page.body.find("http://", page.body.find("</svg>")), std::string::npos);
+
+  const pc::HttpResponse unknown = get("/", {{"station", "<b>nowhere</b>"}});
+  EXPECT_EQ(unknown.status, 404);
+  EXPECT_EQ(unknown.body.find("<b>nowhere"), std::string::npos);  // escaped
+  EXPECT_NE(unknown.body.find("&lt;b&gt;nowhere"), std::string::npos);
+  EXPECT_EQ(get("/").status, 200);
+}
+
+// Today's tides and the next one at a given instant: the page's are the API's extremes of
+// that day of the station's zone, and the first of them after the instant.
+TEST(ServicePage, TodayAndTheNextTideAreThoseOfTheInstant) {
+  // 2024-03-15T12:00Z is 08:00 in New York (-04:00).
+  const web::Instant now{std::chrono::sys_days(std::chrono::year(2024) / 3 / 15) +
+                         std::chrono::hours(12)};
+  web::ServiceData data;
+  std::string whyNone;
+  data.model = tide::openDataSet(pc::installedDataDirectory(whyNone));
+  data.stations = std::make_unique<web::StationList>(std::vector{kNewYork}, *data.model);
+  const web::Service at(std::move(data), [now] { return now; });
+  pc::HttpRequest r;
+  r.method = "GET";
+  r.path = "/";
+  r.query.emplace("station", "noaa/8518750");
+  const pc::HttpResponse page = at.handle(r);
+  ASSERT_EQ(page.status, 200);
+  // With no month asked for, the month of the instant in the station's zone.
+  EXPECT_NE(page.body.find("<h2 id=\"month\">March 2024</h2>"), std::string::npos);
+  const json day = answer("/api/extremes", {{"station", "noaa/8518750"},
+                                            {"from", "2024-03-15"},
+                                            {"to", "2024-03-16"},
+                                            {"tz", "America/New_York"}});
+  std::vector<std::string> expected;
+  std::string next;
+  for (const json& e : day["extremes"]) {
+    expected.push_back(e["time"]);
+    if (next.empty() && e["time"].get<std::string>() > "2024-03-15T08:00:00-04:00")
+      next = e["time"];
+  }
+  ASSERT_GE(expected.size(), 3u);
+  const auto section = [&](const std::string& id) {
+    const size_t from = page.body.find("<section id=\"" + id + "\">");
+    return page.body.substr(from, page.body.find("</section>", from) - from);
+  };
+  const std::regex time("<time datetime=\"([^\"]+)\">");
+  std::vector<std::string> today;
+  const std::string list = section("today");
+  for (std::sregex_iterator it(list.begin(), list.end(), time), end; it != end; ++it)
+    today.push_back((*it)[1]);
+  EXPECT_EQ(today, expected);
+  std::smatch m;
+  const std::string nextText = section("next");
+  ASSERT_TRUE(std::regex_search(nextText, m, time)) << nextText;
+  EXPECT_EQ(m[1], next);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+#include "web/api.h"
+
+#include <cmath>
+#include <map>
+#include <mutex>
+
+#include "helixor/core/errors.h"
+#include "helixor/core/prediction/prediction.h"
+#include "helixor/core/time/calendar.h"
+#include "helixor/core/usecases/station_events.h"
+#include "web/json_text.h"
+
+namespace web {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& name, const std::string& why, int status = 400) {
+  throw RequestRefused{status, name, why};
+}
+
+// A use case of the station, the predictor's refusals as the station's fault.
+template <class Job>
+auto withPredictor(const StationRequest& r, Job job) {
+  try {
+    return job();
+  } catch (const tide::LatitudeAtEquator& e) {
+    refuse("station", r.title + ": " + e.what(), 422);
+  } catch (const tide::StationPredictorError& e) {
+    refuse("station", r.title + ": " + e.what(), 422);
+  }
+}
+
+void head(JsonText& j, const StationRequest& r) {
+  j.key("station").value(r.title).key("units").value(tide::heightUnitName(r.station.unit));
+  j.key("datum").value(r.reference).key("time_zone").value(r.zone.name());
+  j.key("nodal").value(r.nodal);
+}
+
+std::string timeOf(double jd, const Zone& zone) {
+  return isoText(Instant(tide::secondOfJulianDay(jd)), zone);
+}
+
+void extremeObject(JsonText& j, const tide::TideExtreme& e, const std::string& time) {
+  j.beginObject().key("time").value(time).key("height").value(e.height);
+  j.key("type").value(e.high ? "high" : "low").endObject();
+}
+
+std::string stationAnswer(const ServiceData& data, const Query& q) {
+  onlyParameters(q, {"id", "units"});
+  const StationRequest r = stationRequest(data, q, "id", false, true);
+  const tide::Station& s = r.station;
+  JsonText j;
+  j.beginObject().key("id").value(s.id).key("name").value(s.name);
+  j.key("kind").value(s.kind == tide::StationKind::tide ? "tide" : "current");
+  j.key("type").value(s.offsets ? "subordinate" : "reference");
+  j.key("latitude");
+  s.latitude ? j.value(*s.latitude) : j.null();
+  j.key("longitude");
+  s.longitude ? j.value(*s.longitude) : j.null();
+  j.key("timezone").value(s.timezone.empty() ? "UTC" : s.timezone);
+  j.key("units").value(tide::heightUnitName(s.unit)).key("nodal").value(r.nodal);
+  j.key("z0").value(s.z0).key("datums").beginObject();
+  for (const auto& [name, height] : s.datums) j.key(name).value(height);
+  j.endObject().key("constituents").beginArray();
+  for (const tide::StationConstant& c : s.constituents) {
+    j.beginObject().key("name").value(c.name).key("amplitude").value(c.amplitude);
+    j.key("phase").value(c.phase).endObject();
+  }
+  j.endArray().endObject();
+  return j.text();
+}
+
+std::string extremesAnswer(const ServiceData& data, const Query& q) {
+  onlyParameters(q, {"station", "from", "to", "datum", "units", "tz"});
+  const StationRequest r = stationRequest(data, q, "station", true, false);
+  const Instant t1 = timeParameter(q, "from", r.zone), t2 = timeParameter(q, "to", r.zone);
+  if (t2 < t1) refuse("to", "to is before from");
+  if (t2 - t1 > std::chrono::days(static_cast<int>(kMaxSpanDays)))
+    refuse("to", "a span of at most 366 days is answered: ask for it in parts");
+  JsonText j;
+  j.beginObject();
+  head(j, r);
+  j.key("extremes").beginArray();
+  for (const tide::TideExtreme& e : extremesIn(data, r, t1, t2))
+    extremeObject(j, e, timeOf(e.jd, r.zone));
+  j.endArray().endObject();
+  return j.text();
+}
+
+std::string timelineAnswer(const ServiceData& data, const Query& q) {
+  onlyParameters(q, {"station", "from", "to", "step", "datum", "units", "tz"});
+  const StationRequest r = stationRequest(data, q, "station", true, false);
+  const Instant t1 = timeParameter(q, "from", r.zone), t2 = timeParameter(q, "to", r.zone);
+  const std::chrono::seconds step = durationParameter(q, "step");
+  if (t2 < t1) refuse("to", "to is before from");
+  const long long count = (t2 - t1) / step + 1;
+  if (count > kMaxTimelinePoints)
+    refuse("step", "at most 10,000 points are answered, and this asks for " +
+                       std::to_string(count) + ": take a longer step or a shorter span");
+  tide::TimeGrid grid;
+  grid.startJd = tide::julianDayOf(t1);
+  grid.stepHours = static_cast<double>(step.count()) / 3600.0;
+  grid.count = count;
+  const double endJd = tide::julianDayOf(t2);
+  const tide::TidePredictor p = withPredictor(r, [&] {
+    return tide::stationPredictor(*data.model, r.station, r.options, grid.startJd, endJd);
+  });
+  JsonText j;
+  j.beginObject();
+  head(j, r);
+  j.key("heights").beginArray();
+  p.predict(grid, [&](std::span<const double> t, std::span<const double> h) {
+    for (size_t i = 0; i < t.size(); ++i) {
+      if (!std::isfinite(h[i])) refuse("station", "a height would not be finite", 422);
+      j.beginObject().key("time").value(
+          isoText(Instant(tide::millisecondOfJulianDay(t[i])), r.zone));
+      j.key("height").value(h[i]).endObject();
+    }
+  });
+  j.endArray().endObject();
+  return j.text();
+}
+
+std::string tideTableAnswer(const ServiceData& data, const Query& q) {
+  onlyParameters(q, {"station", "month", "datum", "units", "tz"});
+  const StationRequest r = stationRequest(data, q, "station", true, true);
+  const MonthSpan month = monthParameter(requiredParameter(q, "month"), "month", r.zone);
+  JsonText j;
+  j.beginObject();
+  head(j, r);
+  j.key("days").beginArray();
+  for (const TableDay& day : tideTable(data, r, month)) {
+    j.beginObject().key("date").value(day.date).key("extremes").beginArray();
+    for (const TableEntry& e : day.entries) {
+      j.beginObject().key("time").value(e.time).key("height").value(e.height);
+      j.key("type").value(e.high ? "high" : "low").endObject();
+    }
+    j.endArray().endObject();
+  }
+  j.endArray().endObject();
+  return j.text();
+}
+
+// Nineteen years of prediction take a while: each answer is kept (a few per station).
+struct DatumCache {
+  std::mutex mutex;
+  std::map<std::string, std::string> answers;
+};
+
+std::string datumsAnswer(const ServiceData& data, const Query& q) {
+  onlyParameters(q, {"station", "from_year", "units"});
+  const StationRequest r = stationRequest(data, q, "station", false, false);
+  int first = 2000;
+  if (const auto y = parameter(q, "from_year")) {
+    char end = 0;
+    if (std::sscanf(y->c_str(), "%d%c", &first, &end) != 1 || first < 1 ||
+        first > 9999 - kDatumYears + 1)
+      refuse("from_year", "from_year: '" + *y + "' is not a year from 1 to 9981");
+  }
+  static DatumCache cache;
+  const std::string key = r.station.id + "\n" + r.title + "\n" +
+                          tide::heightUnitName(r.station.unit) + "\n" + std::to_string(first);
+  {
+    const std::lock_guard lock(cache.mutex);
+    if (auto it = cache.answers.find(key); it != cache.answers.end()) return it->second;
+  }
+  tide::StationDatumOptions options;
+  options.nodal = r.options.nodal;
+  options.pace = r.options.pace;
+  const tide::StationDatums datums = withPredictor(r, [&] {
+    try {
+      return tide::stationDatums(*data.model, r.station, first, kDatumYears, options);
+    } catch (const tide::DatumSpanError& e) {
+      refuse("from_year", e.what());
+    }
+  });
+  const tide::TideDatums& d = datums.computed;
+  const std::pair<const char*, double> rows[] = {{"MHHW", d.MHHW}, {"MHW", d.MHW}, {"MTL", d.MTL},
+                                                 {"MSL", d.MSL},   {"MLW", d.MLW}, {"MLLW", d.MLLW},
+                                                 {"HAT", d.HAT},   {"LAT", d.LAT}};
+  JsonText j;
+  j.beginObject().key("station").value(r.title).key("units").value(
+      tide::heightUnitName(r.station.unit));
+  j.key("reference").value("station datum").key("z0").value(r.station.z0);
+  j.key("nodal").value(r.nodal).key("from_year").value(first).key("to_year").value(first + 18);
+  j.key("datums").beginArray();
+  for (const auto& [name, value] : rows) {
+    auto it = datums.published.find(name);
+    j.beginObject().key("name").value(name).key("computed").value(value).key("published");
+    if (it != datums.published.end())
+      j.value(it->second);
+    else
+      j.null();
+    j.endObject();
+  }
+  j.endArray().endObject();
+  const std::lock_guard lock(cache.mutex);
+  if (cache.answers.size() >= 256) cache.answers.clear();
+  return cache.answers.emplace(key, j.text()).first->second;
+}
+
+}  // namespace
+
+std::vector<tide::TideExtreme> extremesIn(const ServiceData& data, const StationRequest& r,
+                                          Instant start, Instant end) {
+  return withPredictor(r, [&] {
+    return tide::stationExtremes(*data.model, r.station, r.options, tide::julianDayOf(start),
+                                 tide::julianDayOf(end));
+  });
+}
+
+std::vector<TableDay> tideTable(const ServiceData& data, const StationRequest& r,
+                                const MonthSpan& month) {
+  std::vector<TableDay> days;
+  for (const tide::TideExtreme& e : extremesIn(data, r, month.start, month.end)) {
+    const Instant second(tide::secondOfJulianDay(e.jd));
+    const Instant toMinute(std::chrono::round<std::chrono::minutes>(second));
+    const std::string minute = isoText(toMinute, r.zone);
+    const std::string date = minute.substr(0, 10);
+    if (days.empty() || days.back().date != date) days.push_back({date, {}});
+    days.back().entries.push_back(
+        {isoText(second, r.zone), minute.substr(11, 5), e.height, e.high});
+  }
+  return days;
+}
+
+bool apiAnswer(const ServiceData& data, const std::string& path, const Query& query,
+               std::string& body) {
+  static const std::map<std::string, std::string (*)(const ServiceData&, const Query&)> kEndpoints =
+      {{"/api/station", stationAnswer},
+       {"/api/extremes", extremesAnswer},
+       {"/api/timeline", timelineAnswer},
+       {"/api/tide-table", tideTableAnswer},
+       {"/api/datums", datumsAnswer}};
+  const auto it = kEndpoints.find(path);
+  if (it == kEndpoints.end()) return false;
+  body = it->second(data, query);
+  return true;
+}
+
+}  // namespace web

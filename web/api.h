@@ -1,0 +1,42 @@
+// The service's JSON endpoints, each the batch command's answer for the same request (the
+// same shapes and numbers): /api/station, /api/extremes (`extremes`), /api/timeline
+// (`predict`), /api/tide-table (`tide-table`), /api/datums (`datums`). Spans and point
+// counts are bounded so that no request computes for long.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "helixor/core/events/tide_extremes.h"
+#include "web/requests.h"
+
+namespace web {
+
+inline constexpr double kMaxSpanDays = 366;  // extremes and timeline
+inline constexpr long long kMaxTimelinePoints = 10'000;
+inline constexpr int kDatumYears = 19;
+
+// The high and low waters of the request's station in the open span (start, end).
+std::vector<tide::TideExtreme> extremesIn(const ServiceData& data, const StationRequest& r,
+                                          Instant start, Instant end);
+
+// A month's tide table: the high and low waters grouped by the day of the request's zone.
+struct TableEntry {
+  std::string time;   // ISO 8601 in the zone, to the second
+  std::string clock;  // hh:mm, to the nearest minute
+  double height = 0;
+  bool high = false;
+};
+struct TableDay {
+  std::string date;  // YYYY-MM-DD of the zone
+  std::vector<TableEntry> entries;
+};
+std::vector<TableDay> tideTable(const ServiceData& data, const StationRequest& r,
+                                const MonthSpan& month);
+
+// The JSON body of the endpoint at `path` ("/api/extremes"), or RequestRefused. False when
+// there is no such endpoint.
+bool apiAnswer(const ServiceData& data, const std::string& path, const Query& query,
+               std::string& body);
+
+}  // namespace web

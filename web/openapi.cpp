@@ -1,0 +1,200 @@
+// The API's description (OpenAPI 3.0): every endpoint, parameter and field of its answers,
+// with an example request of each endpoint.
+#include "web/service.h"
+
+namespace web {
+
+const std::string& openApiDocument() {
+  static const std::string kDocument = R"json({
+"openapi": "3.0.3",
+"info": {
+  "title": "helixor tide service",
+  "version": "1.0.0",
+  "description": "Tide predictions of the stations the service was started with. Times are ISO 8601, in UTC unless tz names an IANA zone; heights are in the station's units (m or ft) unless units=m, above the station's mean sea level unless datum names one of its datums. The nodal convention of each answer is named in its 'nodal' field. Errors are answered 4xx with {\"error\", \"parameter\"}."
+},
+"paths": {
+  "/api/station": {
+    "get": {
+      "summary": "A station: its identity, position, zone, units, datums and constants",
+      "parameters": [
+        {"$ref": "#/components/parameters/id"},
+        {"$ref": "#/components/parameters/units"}
+      ],
+      "x-example": "/api/station?id=noaa/8518750",
+      "responses": {
+        "200": {"description": "The station", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/Station"}}}},
+        "400": {"$ref": "#/components/responses/Refused"},
+        "404": {"$ref": "#/components/responses/Refused"}
+      }
+    }
+  },
+  "/api/extremes": {
+    "get": {
+      "summary": "High and low waters in the open span (from, to), as `helixor extremes --format json` gives them",
+      "parameters": [
+        {"$ref": "#/components/parameters/station"},
+        {"name": "from", "in": "query", "required": true, "description": "ISO 8601 time or date (midnight), naive ones in tz", "schema": {"type": "string"}},
+        {"name": "to", "in": "query", "required": true, "description": "ISO 8601 time or date; at most 366 days after from", "schema": {"type": "string"}},
+        {"$ref": "#/components/parameters/datum"},
+        {"$ref": "#/components/parameters/units"},
+        {"$ref": "#/components/parameters/tz"}
+      ],
+      "x-example": "/api/extremes?station=noaa/8518750&from=2024-03-01&to=2024-04-01",
+      "responses": {
+        "200": {"description": "The high and low waters", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/Extremes"}}}},
+        "400": {"$ref": "#/components/responses/Refused"},
+        "404": {"$ref": "#/components/responses/Refused"},
+        "422": {"$ref": "#/components/responses/Refused"}
+      }
+    }
+  },
+  "/api/timeline": {
+    "get": {
+      "summary": "Heights from `from` to `to` every `step`, as `helixor predict --format json` gives them",
+      "parameters": [
+        {"$ref": "#/components/parameters/station"},
+        {"name": "from", "in": "query", "required": true, "description": "ISO 8601 time or date, naive ones in tz", "schema": {"type": "string"}},
+        {"name": "to", "in": "query", "required": true, "description": "ISO 8601 time or date, the last point at or before it", "schema": {"type": "string"}},
+        {"name": "step", "in": "query", "required": true, "description": "a duration: 30s, 6m, 1h, 1d, 1h30m; at most 10,000 points", "schema": {"type": "string"}},
+        {"$ref": "#/components/parameters/datum"},
+        {"$ref": "#/components/parameters/units"},
+        {"$ref": "#/components/parameters/tz"}
+      ],
+      "x-example": "/api/timeline?station=noaa/8518750&from=2024-03-01&to=2024-03-02&step=1h",
+      "responses": {
+        "200": {"description": "The heights", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/Timeline"}}}},
+        "400": {"$ref": "#/components/responses/Refused"},
+        "404": {"$ref": "#/components/responses/Refused"},
+        "422": {"$ref": "#/components/responses/Refused"}
+      }
+    }
+  },
+  "/api/tide-table": {
+    "get": {
+      "summary": "A month's tide table by the days of the station's zone, as `helixor tide-table --format json` gives it",
+      "parameters": [
+        {"$ref": "#/components/parameters/station"},
+        {"name": "month", "in": "query", "required": true, "description": "YYYY-MM", "schema": {"type": "string", "pattern": "^[0-9]{4}-[0-9]{2}$"}},
+        {"$ref": "#/components/parameters/datum"},
+        {"$ref": "#/components/parameters/units"},
+        {"name": "tz", "in": "query", "required": false, "description": "the table's IANA zone; default the station's, else UTC", "schema": {"type": "string"}}
+      ],
+      "x-example": "/api/tide-table?station=noaa/8518750&month=2024-03",
+      "responses": {
+        "200": {"description": "The days", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/TideTable"}}}},
+        "400": {"$ref": "#/components/responses/Refused"},
+        "404": {"$ref": "#/components/responses/Refused"},
+        "422": {"$ref": "#/components/responses/Refused"}
+      }
+    }
+  },
+  "/api/datums": {
+    "get": {
+      "summary": "Tidal datums from 19 years of prediction beside the station's published ones, as `helixor datums --format json` gives them",
+      "parameters": [
+        {"$ref": "#/components/parameters/station"},
+        {"name": "from_year", "in": "query", "required": false, "description": "the first of the 19 years, 1 to 9981 (default 2000)", "schema": {"type": "integer"}},
+        {"$ref": "#/components/parameters/units"}
+      ],
+      "x-example": "/api/datums?station=noaa/8518750",
+      "responses": {
+        "200": {"description": "The datums", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/Datums"}}}},
+        "400": {"$ref": "#/components/responses/Refused"},
+        "404": {"$ref": "#/components/responses/Refused"},
+        "422": {"$ref": "#/components/responses/Refused"}
+      }
+    }
+  },
+  "/openapi.json": {
+    "get": {
+      "summary": "This description",
+      "x-example": "/openapi.json",
+      "responses": {"200": {"description": "OpenAPI 3.0 JSON", "content": {"application/json": {"schema": {"type": "object"}}}}}
+    }
+  },
+  "/": {
+    "get": {
+      "summary": "The page: a month's tide table, its curve, today's and the next tide",
+      "parameters": [
+        {"name": "station", "in": "query", "required": false, "description": "the station's id or name", "schema": {"type": "string"}},
+        {"name": "month", "in": "query", "required": false, "description": "YYYY-MM; default this month in the station's zone", "schema": {"type": "string"}},
+        {"$ref": "#/components/parameters/datum"},
+        {"$ref": "#/components/parameters/units"},
+        {"$ref": "#/components/parameters/tz"}
+      ],
+      "x-example": "/?station=noaa/8518750&month=2024-03",
+      "responses": {"200": {"description": "HTML", "content": {"text/html": {"schema": {"type": "string"}}}}}
+    }
+  }
+},
+"components": {
+  "parameters": {
+    "id": {"name": "id", "in": "query", "required": true, "description": "the station's id (noaa/8518750) or its name where one station alone has it", "schema": {"type": "string"}},
+    "station": {"name": "station", "in": "query", "required": true, "description": "the station's id (noaa/8518750) or its name where one station alone has it", "schema": {"type": "string"}},
+    "datum": {"name": "datum", "in": "query", "required": false, "description": "heights above this datum of the station (a level: MLLW, MLW, MSL, LAT, ...); default its mean sea level", "schema": {"type": "string"}},
+    "units": {"name": "units", "in": "query", "required": false, "description": "m, or the station's own unit; default the station's", "schema": {"type": "string", "enum": ["m", "ft"]}},
+    "tz": {"name": "tz", "in": "query", "required": false, "description": "IANA zone of the times in and out (Europe/London); default UTC", "schema": {"type": "string"}}
+  },
+  "responses": {
+    "Refused": {"description": "The request is refused", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/Error"}}}}
+  },
+  "schemas": {
+    "Error": {"type": "object", "required": ["error"], "properties": {
+      "error": {"type": "string", "description": "why, in words"},
+      "parameter": {"type": "string", "description": "the query parameter at fault"}}},
+    "Head": {"type": "object", "required": ["station", "units", "datum", "time_zone", "nodal"], "properties": {
+      "station": {"type": "string", "description": "the station's name, else its id"},
+      "units": {"type": "string", "description": "of the heights: m or ft"},
+      "datum": {"type": "string", "description": "what the heights are above: MSL or the datum's name"},
+      "time_zone": {"type": "string", "description": "the IANA zone of the times, or UTC"},
+      "nodal": {"type": "string", "description": "the nodal convention of f and u: formulas, satellites, omit or fixed"}}},
+    "Extreme": {"type": "object", "required": ["time", "height", "type"], "properties": {
+      "time": {"type": "string", "description": "ISO 8601 with the zone's offset, to the second"},
+      "height": {"type": "number", "description": "in units, above datum"},
+      "type": {"type": "string", "enum": ["high", "low"]}}},
+    "Extremes": {"allOf": [{"$ref": "#/components/schemas/Head"}, {"type": "object", "required": ["extremes"], "properties": {
+      "extremes": {"type": "array", "items": {"$ref": "#/components/schemas/Extreme"}}}}]},
+    "Timeline": {"allOf": [{"$ref": "#/components/schemas/Head"}, {"type": "object", "required": ["heights"], "properties": {
+      "heights": {"type": "array", "items": {"type": "object", "required": ["time", "height"], "properties": {
+        "time": {"type": "string", "description": "ISO 8601 with the zone's offset"},
+        "height": {"type": "number", "description": "in units, above datum"}}}}}}]},
+    "TideTable": {"allOf": [{"$ref": "#/components/schemas/Head"}, {"type": "object", "required": ["days"], "properties": {
+      "days": {"type": "array", "items": {"type": "object", "required": ["date", "extremes"], "properties": {
+        "date": {"type": "string", "description": "YYYY-MM-DD in the zone (an event's time to the nearest minute)"},
+        "extremes": {"type": "array", "items": {"$ref": "#/components/schemas/Extreme"}}}}}}}]},
+    "Datums": {"type": "object", "required": ["station", "units", "reference", "z0", "nodal", "from_year", "to_year", "datums"], "properties": {
+      "station": {"type": "string", "description": "the station's name, else its id"},
+      "units": {"type": "string", "description": "m or ft"},
+      "reference": {"type": "string", "description": "what every height is above: the station datum"},
+      "z0": {"type": "number", "description": "mean sea level above the station datum"},
+      "nodal": {"type": "string", "description": "the nodal convention"},
+      "from_year": {"type": "integer", "description": "the first year of the prediction"},
+      "to_year": {"type": "integer", "description": "its last year"},
+      "datums": {"type": "array", "items": {"type": "object", "required": ["name", "computed", "published"], "properties": {
+        "name": {"type": "string", "enum": ["MHHW", "MHW", "MTL", "MSL", "MLW", "MLLW", "HAT", "LAT"]},
+        "computed": {"type": "number", "description": "from the prediction, above the station datum"},
+        "published": {"type": "number", "nullable": true, "description": "the station's own, or null"}}}}}},
+    "Station": {"type": "object", "required": ["id", "name", "kind", "type", "latitude", "longitude", "timezone", "units", "nodal", "z0", "datums", "constituents"], "properties": {
+      "id": {"type": "string", "description": "as its source gives it"},
+      "name": {"type": "string", "description": "may be empty"},
+      "kind": {"type": "string", "enum": ["tide", "current"]},
+      "type": {"type": "string", "enum": ["reference", "subordinate"]},
+      "latitude": {"type": "number", "nullable": true, "description": "degrees north"},
+      "longitude": {"type": "number", "nullable": true, "description": "degrees east"},
+      "timezone": {"type": "string", "description": "IANA name, or UTC"},
+      "units": {"type": "string", "description": "of its heights: m or ft"},
+      "nodal": {"type": "string", "description": "the convention its constants were made with"},
+      "z0": {"type": "number", "description": "mean sea level above the station datum"},
+      "datums": {"type": "object", "additionalProperties": {"type": "number"}, "description": "name to height above the station datum"},
+      "constituents": {"type": "array", "items": {"type": "object", "required": ["name", "amplitude", "phase"], "properties": {
+        "name": {"type": "string"},
+        "amplitude": {"type": "number", "description": "in units"},
+        "phase": {"type": "number", "description": "Greenwich phase lag, degrees"}}}}}}
+  }
+}
+}
+)json";
+  return kDocument;
+}
+
+}  // namespace web

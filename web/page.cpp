@@ -1,0 +1,247 @@
+#include "web/page.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "helixor/core/prediction/prediction.h"
+#include "helixor/core/usecases/station_events.h"
+#include "web/api.h"
+
+namespace web {
+
+namespace {
+
+constexpr const char* kStyle = R"css(
+:root { color-scheme: light; --ink: #102a43; --sea: #1f6f9f; --low: #8a5a00; }
+* { box-sizing: border-box; }
+body { font: 16px/1.45 system-ui, sans-serif; color: var(--ink); margin: 0 auto;
+       max-width: 60rem; padding: 0.75rem; }
+h1 { font-size: 1.5rem; margin: 0.5rem 0; }
+form { display: flex; flex-wrap: wrap; gap: 0.5rem; align-items: end; margin: 0.5rem 0 1rem; }
+label { display: flex; flex-direction: column; font-size: 0.85rem; }
+input { font: inherit; padding: 0.35rem 0.5rem; min-width: 10rem; }
+button { font: inherit; padding: 0.4rem 0.9rem; background: var(--sea); color: #fff;
+         border: 0; border-radius: 0.25rem; }
+.note { color: #486581; font-size: 0.9rem; }
+.error { background: #fde8e8; border-left: 4px solid #c81e1e; padding: 0.5rem 0.75rem; }
+.now { display: flex; flex-wrap: wrap; gap: 1rem; margin: 0.5rem 0 1rem; }
+.now section { border: 1px solid #bcccdc; border-radius: 0.4rem; padding: 0.5rem 0.75rem; }
+.now h2 { font-size: 1rem; margin: 0 0 0.25rem; }
+svg { width: 100%; height: auto; display: block; margin: 0.5rem 0 1rem; }
+.scroll { overflow-x: auto; }
+table { border-collapse: collapse; width: 100%; font-variant-numeric: tabular-nums; }
+th, td { padding: 0.25rem 0.5rem; border-bottom: 1px solid #d9e2ec; text-align: left;
+         white-space: nowrap; }
+th[scope=row] { font-weight: 600; }
+td.high .type { color: var(--sea); }
+td.low .type { color: var(--low); }
+@media print {
+  form, .now { display: none; }
+  body { max-width: none; font-size: 11pt; }
+  th, td { padding: 0.1rem 0.3rem; }
+}
+)css";
+
+std::string fixed(double v, int decimals) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", decimals, v);
+  return b;
+}
+
+// The curve of the month on its own scales: heights on the left, the days along the foot.
+std::string curveSvg(const ServiceData& data, const StationRequest& r, const MonthSpan& month) {
+  tide::TimeGrid grid;
+  grid.startJd = tide::julianDayOf(month.start);
+  const double endJd = tide::julianDayOf(month.end);
+  grid.stepHours = 0.5;
+  grid.count = static_cast<int64_t>(std::floor((endJd - grid.startJd) * 48)) + 1;
+  const tide::TidePredictor p =
+      tide::stationPredictor(*data.model, r.station, r.options, grid.startJd, endJd);
+  std::vector<double> heights;
+  heights.reserve(static_cast<size_t>(grid.count));
+  p.predict(grid, [&](std::span<const double>, std::span<const double> h) {
+    heights.insert(heights.end(), h.begin(), h.end());
+  });
+  double lo = *std::min_element(heights.begin(), heights.end());
+  double hi = *std::max_element(heights.begin(), heights.end());
+  if (!(hi > lo)) hi = lo + 1;
+  const double pad = (hi - lo) * 0.08;
+  lo -= pad, hi += pad;
+  constexpr double W = 1000, H = 300, left = 56, right = 10, top = 10, bottom = 28;
+  auto x = [&](double jd) {
+    return left + (jd - grid.startJd) / (endJd - grid.startJd) * (W - left - right);
+  };
+  auto y = [&](double h) { return top + (hi - h) / (hi - lo) * (H - top - bottom); };
+  const std::string unit = tide::heightUnitName(r.station.unit);
+  std::string s =
+      "<svg id=\"curve\" viewBox=\"0 0 1000 300\" role=\"img\" aria-label=\"Tide curve of " +
+      htmlEscaped(r.title) + "\" xmlns=\"http://www.w3.org/2000/svg\">";
+  s += "<rect x=\"" + fixed(left, 0) + "\" y=\"" + fixed(top, 0) + "\" width=\"" +
+       fixed(W - left - right, 0) + "\" height=\"" + fixed(H - top - bottom, 0) +
+       "\" fill=\"#f0f4f8\"/>";
+  // Height lines at a round step.
+  const double raw = (hi - lo) / 5;
+  const double mag = std::pow(10, std::floor(std::log10(raw)));
+  const double step = raw / mag < 2 ? 2 * mag : raw / mag < 5 ? 5 * mag : 10 * mag;
+  for (double h = std::ceil(lo / step) * step; h <= hi; h += step) {
+    s += "<line x1=\"" + fixed(left, 0) + "\" x2=\"" + fixed(W - right, 0) + "\" y1=\"" +
+         fixed(y(h), 1) + "\" y2=\"" + fixed(y(h), 1) +
+         "\" stroke=\"#bcccdc\" stroke-width=\"1\"/>";
+    s += "<text x=\"" + fixed(left - 4, 0) + "\" y=\"" + fixed(y(h) + 4, 1) +
+         "\" font-size=\"12\" text-anchor=\"end\" fill=\"#486581\">" +
+         fixed(std::abs(h) < step / 1e6 ? 0 : h, step < 1 ? (step < 0.1 ? 2 : 1) : 0) + "</text>";
+  }
+  s += "<text x=\"4\" y=\"14\" font-size=\"12\" fill=\"#486581\">" + unit + "</text>";
+  // A tick at each day's start, numbered every other day.
+  const double dayCount = (endJd - grid.startJd);
+  for (int d = 0; d < static_cast<int>(std::ceil(dayCount)); ++d) {
+    const double jd = grid.startJd + d;
+    s += "<line x1=\"" + fixed(x(jd), 1) + "\" x2=\"" + fixed(x(jd), 1) + "\" y1=\"" +
+         fixed(H - bottom, 0) + "\" y2=\"" + fixed(H - bottom + 5, 0) + "\" stroke=\"#486581\"/>";
+    if (d % 2 == 0)
+      s += "<text x=\"" + fixed(x(jd + 0.5), 1) + "\" y=\"" + fixed(H - 8, 0) +
+           "\" font-size=\"12\" text-anchor=\"middle\" fill=\"#486581\">" + std::to_string(d + 1) +
+           "</text>";
+  }
+  s += "<polyline fill=\"none\" stroke=\"#1f6f9f\" stroke-width=\"1.5\" points=\"";
+  for (size_t i = 0; i < heights.size(); ++i)
+    s += fixed(x(grid.timeOf(static_cast<int64_t>(i))), 1) + "," + fixed(y(heights[i]), 1) + " ";
+  s += "\"/></svg>";
+  return s;
+}
+
+std::string formHtml(const Query& q) {
+  auto value = [&](const char* name) {
+    auto it = q.find(name);
+    return it == q.end() ? std::string() : htmlEscaped(it->second);
+  };
+  return "<form method=\"get\" action=\"/\"><label>Station (id or name)<input name=\"station\" "
+         "value=\"" +
+         value("station") +
+         "\" required></label><label>Month<input name=\"month\" type=\"month\" value=\"" +
+         value("month") + "\" placeholder=\"YYYY-MM\"></label><button>Show</button></form>";
+}
+
+std::string document(const std::string& title, const std::string& body) {
+  return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+         "<title>" +
+         htmlEscaped(title) + "</title><style>" + kStyle + "</style></head><body>" + body +
+         "</body></html>\n";
+}
+
+std::string extremeText(const tide::TideExtreme& e, const StationRequest& r) {
+  const Instant t =
+      std::chrono::round<std::chrono::minutes>(Instant(tide::secondOfJulianDay(e.jd)));
+  const std::string local = isoText(t, r.zone);
+  return std::string(e.high ? "High" : "Low") + " water <time datetime=\"" +
+         isoText(Instant(tide::secondOfJulianDay(e.jd)), r.zone) + "\">" + local.substr(0, 10) +
+         " " + local.substr(11, 5) + "</time>, " + fixed(e.height, 2) + " " +
+         tide::heightUnitName(r.station.unit);
+}
+
+}  // namespace
+
+std::string htmlEscaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default:
+        out += c;
+    }
+  }
+  return out;
+}
+
+Page tidePage(const ServiceData& data, const Query& q, Instant now) {
+  const std::string heading = "<h1>Tide tables</h1>";
+  if (!q.count("station"))
+    return {200, document("Tide tables", heading + formHtml(q) +
+                                             "<p class=\"note\">Name a station by its id or its "
+                                             "name to see its tide table for a month.</p>")};
+  try {
+    onlyParameters(q, {"station", "month", "datum", "units", "tz"});
+    const StationRequest r = stationRequest(data, q, "station", true, true);
+    std::string monthText;
+    if (const auto m = parameter(q, "month")) {
+      monthText = *m;
+    } else {
+      monthText = isoText(now, r.zone).substr(0, 7);
+    }
+    const MonthSpan month = monthParameter(monthText, "month", r.zone);
+    const std::vector<TableDay> days = tideTable(data, r, month);
+    const std::string unit = tide::heightUnitName(r.station.unit);
+    const std::string datum = r.reference == "MSL" ? "mean sea level (MSL)" : r.reference;
+    std::string body = heading + formHtml(q);
+    body += "<h1 id=\"station\">" + htmlEscaped(r.title) + "</h1>";
+    body += "<p class=\"note\" id=\"conventions\">Heights in " + unit + " above " +
+            htmlEscaped(datum) + "; times in " + htmlEscaped(r.zone.name()) +
+            (r.zone.isUtc() ? "" : " (local time, daylight saving included)") + "; nodal " +
+            htmlEscaped(r.nodal) + ".</p>";
+    // Today's tides and the next one: from the start of today in the zone to a day on.
+    const std::string today = isoText(now, r.zone).substr(0, 10);
+    const std::vector<tide::TideExtreme> near =
+        extremesIn(data, r, now - std::chrono::hours(30), now + std::chrono::hours(30));
+    std::string todayList, next;
+    for (const tide::TideExtreme& e : near) {
+      const Instant t(tide::secondOfJulianDay(e.jd));
+      const std::string date =
+          isoText(std::chrono::round<std::chrono::minutes>(t), r.zone).substr(0, 10);
+      if (date == today) todayList += "<li>" + extremeText(e, r) + "</li>";
+      if (next.empty() && t > now) next = extremeText(e, r);
+    }
+    body += "<div class=\"now\"><section id=\"next\"><h2>Next tide</h2><p>" +
+            (next.empty() ? std::string("none within a day") : next) +
+            "</p></section><section id=\"today\"><h2>Today, " + today + "</h2><ul>" + todayList +
+            "</ul></section></div>";
+    static const char* kMonths[] = {"January",   "February", "March",    "April",
+                                    "May",       "June",     "July",     "August",
+                                    "September", "October",  "November", "December"};
+    body += "<h2 id=\"month\">" + std::string(kMonths[month.month - 1]) + " " +
+            std::to_string(month.year) + "</h2>";
+    body += curveSvg(data, r, month);
+    size_t columns = 4;
+    for (const TableDay& day : days) columns = std::max(columns, day.entries.size());
+    body +=
+        "<div class=\"scroll\"><table id=\"tide-table\"><caption class=\"note\">High and "
+        "low waters, heights in " +
+        unit + " above " + htmlEscaped(datum) + ", times in " + htmlEscaped(r.zone.name()) +
+        "</caption><thead><tr><th scope=\"col\">Date</th><th scope=\"col\" colspan=\"" +
+        std::to_string(columns) + "\">Tides</th></tr></thead><tbody>";
+    for (const TableDay& day : days) {
+      body += "<tr data-date=\"" + day.date + "\"><th scope=\"row\">" + day.date + "</th>";
+      for (const TableEntry& e : day.entries)
+        body += std::string("<td class=\"") + (e.high ? "high" : "low") + "\"><time datetime=\"" +
+                e.time + "\">" + e.clock + "</time> <span class=\"type\">" +
+                (e.high ? "High" : "Low") + "</span> <span class=\"height\">" + fixed(e.height, 2) +
+                "</span></td>";
+      for (size_t i = day.entries.size(); i < columns; ++i) body += "<td></td>";
+      body += "</tr>";
+    }
+    body += "</tbody></table></div>";
+    return {200, document(r.title + " - tide table", body)};
+  } catch (const RequestRefused& e) {
+    return {e.status,
+            document("Tide tables", heading + formHtml(q) + "<p class=\"error\" id=\"error\">" +
+                                        htmlEscaped(e.message) + "</p>")};
+  }
+}
+
+}  // namespace web

@@ -1,0 +1,153 @@
+#include "web/requests.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "helixor/core/errors.h"
+#include "helixor/core/nodal/nodal.h"
+#include "helixor/core/time/calendar.h"
+#include "helixor/core/time/instants.h"
+#include "helixor/core/time/time_text.h"
+
+namespace web {
+
+namespace {
+
+[[noreturn]] void refuse(const std::string& name, const std::string& why, int status = 400) {
+  throw RequestRefused{status, name, why};
+}
+
+}  // namespace
+
+std::optional<std::string> parameter(const Query& query, const std::string& name) {
+  const auto [first, last] = query.equal_range(name);
+  if (first == last) return std::nullopt;
+  if (std::next(first) != last) refuse(name, name + " is given more than once");
+  if (first->second.empty()) refuse(name, name + " needs a value");
+  return first->second;
+}
+
+std::string requiredParameter(const Query& query, const std::string& name) {
+  const auto value = parameter(query, name);
+  if (!value) refuse(name, name + " is required");
+  return *value;
+}
+
+void onlyParameters(const Query& query, const std::vector<std::string>& known) {
+  for (const auto& [name, value] : query)
+    if (std::find(known.begin(), known.end(), name) == known.end())
+      refuse(
+          name, "no parameter " + name + " here (it takes " + [&] {
+            std::string all;
+            for (const std::string& k : known) all += (all.empty() ? "" : ", ") + k;
+            return all.empty() ? std::string("none") : all;
+          }() + ")");
+}
+
+StationRequest stationRequest(const ServiceData& data, const Query& query,
+                              const std::string& stationParameter, bool takesDatum,
+                              bool stationZone) {
+  StationRequest r;
+  const std::string id = requiredParameter(query, stationParameter);
+  try {
+    r.station = lookUpStation(*data.stations, id);
+  } catch (const tide::StationFileError& e) {
+    refuse(stationParameter, e.what(), 404);
+  }
+  if (r.station.kind != tide::StationKind::tide)
+    refuse(stationParameter, id + " is a current station: its events are not served yet", 422);
+  if (r.station.offsets)
+    refuse(stationParameter, id + " is a subordinate station: its offsets are not applied yet",
+           422);
+  if (r.station.constituents.empty())
+    refuse(stationParameter, id + " has no constituent the prediction can use", 422);
+  if (const auto units = parameter(query, "units")) {
+    const std::string own = tide::heightUnitName(r.station.unit);
+    if (*units == "m")
+      r.station = tide::inMetres(std::move(r.station));
+    else if (*units != own)
+      refuse("units", "units must be m or the station's own (" + own + "), not '" + *units + "'");
+  }
+  r.title = r.station.name.empty() ? r.station.id : r.station.name;
+  r.nodal = r.station.nodal.value_or("formulas");
+  r.options.nodal = tide::stationNodal(r.station);
+  r.options.pace = tide::FactorPace::everyTime;
+  if (takesDatum) r.options.datum = parameter(query, "datum");
+  try {
+    r.reference = tide::stationPrediction(r.station, r.options).reference;
+  } catch (const tide::StationOptionError& e) {
+    const std::string levels =
+        e.levels().empty() ? " (it gives none)" : " (it gives " + e.levels() + ")";
+    switch (e.kind()) {
+      case tide::StationOptionError::Kind::satellitesWithoutLatitude:
+        refuse(stationParameter, id + " takes the satellites' factors and gives no latitude", 422);
+      case tide::StationOptionError::Kind::datumNotALevel:
+        refuse("datum", e.datum() + " is " + e.why() + ", not a level" + levels);
+      case tide::StationOptionError::Kind::unknownDatum:
+        refuse("datum", e.datum() + " is not a datum of " + id + levels);
+      case tide::StationOptionError::Kind::noChartDatum:
+        refuse("datum", id + " names no chart datum among its datums" + levels);
+    }
+    throw;
+  }
+  std::string zone = parameter(query, "tz").value_or("");
+  if (zone.empty() && stationZone) zone = r.station.timezone;
+  try {
+    r.zone = Zone::named(zone);
+  } catch (const ZoneError& e) {
+    refuse(query.count("tz") ? "tz" : stationParameter, e.what());
+  }
+  return r;
+}
+
+Instant timeParameter(const Query& query, const std::string& name, const Zone& zone) {
+  const std::string text = requiredParameter(query, name);
+  try {
+    const Instant t = readInstant(text, zone);
+    tide::checkJulianDayRange(tide::julianDayOf(t), name);
+    return t;
+  } catch (const std::invalid_argument& e) {
+    refuse(name, name + ": " + e.what());
+  }
+}
+
+std::chrono::seconds durationParameter(const Query& query, const std::string& name) {
+  const std::string text = requiredParameter(query, name);
+  try {
+    return std::chrono::seconds(tide::readDurationSeconds(text));
+  } catch (const std::invalid_argument& e) {
+    refuse(name, name + ": " + e.what());
+  }
+}
+
+MonthSpan monthParameter(const std::string& t, const std::string& name, const Zone& zone) {
+  int y = 0, m = 0;
+  char end = 0;
+  if (t.size() != 7 || t[4] != '-' || std::sscanf(t.c_str(), "%4d-%2d%c", &y, &m, &end) != 2 ||
+      y < 1 || y > 9999 || m < 1 || m > 12)
+    refuse(name, name + ": '" + t + "' is not a month YYYY-MM (years 1 to 9999)");
+  MonthSpan span{y, m, {}, {}};
+  // Midnight of the zone on the first of the month and of the next.
+  auto firstOf = [&](int yy, int mm) {
+    if (mm > 12) yy += 1, mm = 1;
+    const double jd = tide::monthStartJulianDay(yy, mm);
+    char b[48];
+    std::snprintf(b, sizeof b, "%04d-%02d-01", yy, mm);
+    try {
+      return zone.instantOf(tide::secondOfJulianDay(jd), b);
+    } catch (const ZoneError& e) {
+      refuse(name, e.what());
+    }
+  };
+  span.start = firstOf(y, m);
+  span.end = firstOf(y, m + 1);
+  try {
+    tide::checkJulianDayRange(tide::julianDayOf(span.start), name);
+    tide::checkJulianDayRange(tide::julianDayOf(span.end), name);
+  } catch (const std::invalid_argument& e) {
+    refuse(name, e.what());
+  }
+  return span;
+}
+
+}  // namespace web

@@ -1,0 +1,71 @@
+// What every endpoint and the page read from a request: its parameters (each named once,
+// none the endpoint does not know), the station, the zone of its times, the units and the
+// datum of its heights; a refusal names the parameter.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "helixor/core/constituents/constituent_model.h"
+#include "helixor/core/stations/station.h"
+#include "helixor/core/usecases/station_prediction.h"
+#include "web/stations.h"
+#include "web/zone.h"
+
+namespace web {
+
+// A request the service refuses: the HTTP status (400 a bad parameter, 404 no such
+// station), the parameter at fault and why, in words.
+struct RequestRefused {
+  int status = 400;
+  std::string parameter;
+  std::string message;
+};
+
+using Query = std::multimap<std::string, std::string>;
+
+// What the service holds for its whole run.
+struct ServiceData {
+  std::shared_ptr<const tide::ConstituentModel> model;
+  std::unique_ptr<StationList> stations;
+};
+
+// The query's value of `name`, or none; RequestRefused when it is given twice or empty.
+std::optional<std::string> parameter(const Query& query, const std::string& name);
+std::string requiredParameter(const Query& query, const std::string& name);
+// Refuses the first parameter not among `known`.
+void onlyParameters(const Query& query, const std::vector<std::string>& known);
+
+// A station with the reading of its heights and times the request asks for.
+struct StationRequest {
+  tide::Station station;  // in the units asked for
+  std::string title;      // its name, else its id
+  Zone zone;              // of the times in and out: tz=, else UTC (or the station's own)
+  tide::StationPredictionOptions options;
+  std::string nodal;      // the convention's name
+  std::string reference;  // "MSL" or the datum's name
+};
+
+// Reads station= (or the name given), units=, datum= (where `takesDatum`) and tz= (the
+// station's own zone when `stationZone` and no tz= is given).
+StationRequest stationRequest(const ServiceData& data, const Query& query,
+                              const std::string& stationParameter, bool takesDatum,
+                              bool stationZone);
+
+// The time of parameter `name` in the request's zone (RequestRefused naming it).
+Instant timeParameter(const Query& query, const std::string& name, const Zone& zone);
+
+// A positive duration, "30s", "6m", "1h", "1d" or several in falling order ("1h30m").
+std::chrono::seconds durationParameter(const Query& query, const std::string& name);
+
+// The first instant of the month "YYYY-MM" in the zone and of the next month.
+struct MonthSpan {
+  int year = 0, month = 0;
+  Instant start, end;
+};
+MonthSpan monthParameter(const std::string& text, const std::string& name, const Zone& zone);
+
+}  // namespace web
