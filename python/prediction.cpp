@@ -587,7 +587,7 @@ Raises OSError for a file that cannot be read, or that is not a regular file of 
 4 MiB (IsADirectoryError for a directory), ValueError for a path holding a NUL character,
 for a file that is not a station file (the message names the file, the line or record
 and the field), and for a subordinate station (its offsets from its reference are not
-applied) or a current station (the prediction gives tide heights only).)");
+applied). A current station is read; its heights are refused (ValueError).)");
 
   const char* common =
       "nodal: \"formulas\" (the standard formulas, the practice behind published constants),\n"

@@ -379,8 +379,9 @@ TEST(BadStationFiles, WhatIsNoFileIsRefusedInWordsBeforeItIsRead) {
 
 // A station the prediction cannot stand for is refused in words, never predicted as
 // something else: a subordinate station (its constituents are its reference's, its offsets
-// not applied) and a current station (its constants are of a speed, not of heights). What
-// the record says of them is read and kept.
+// not applied), and a current station without what its speeds need (its flood direction)
+// or in the CSV form, which cannot hold its axes. What the record says of them is read and
+// kept.
 TEST(UnpredictableStations, SubordinateAndCurrentStationsRefusedSayingWhy) {
   const std::string head = R"({"name": "X", "latitude": 50, "longitude": 1, )";
   const std::string m2 = R"("constituents": [{"name": "M2", "amplitude": 1, "phase": 1}]})";
@@ -394,16 +395,15 @@ TEST(UnpredictableStations, SubordinateAndCurrentStationsRefusedSayingWhy) {
       {testing_support::readFile(kFixtures + "database_subordinate.json"),
        {"bad.json", "subordinate station", "reference noaa/1612340", "-62 min at high water",
         "-125 min at low water", "x0.8 at high water", "does not apply", "offsets"}},
-      {testing_support::readFile(kFixtures + "database_current.json"),
-       {"bad.json", "current station", "knots", "tide heights only", "does not predict currents"}},
-      // The same in the suite's own file, a current's units refused as a current's.
-      {head + R"("kind": "current", "units": "kn", )" + m2, {"current station", "kn"}},
+      // A current station's speeds are along its flood direction: one without it is refused.
+      {head + R"("kind": "current", "units": "kn", )" + m2,
+       {"bad.json", "flood_direction", "direction of its flood"}},
       {head + R"("type": "subordinate", )" + m2, {"subordinate station", "does not apply"}},
       {head + R"("offsets": {"reference": "Honolulu", "time": {"high": 10}}, )" + dbM2,
        {"subordinate station (reference Honolulu; times +10 min at high water, ? at low water)"}},
       {head + R"("kind": "wind", )" + m2, {"kind", "\"wind\" is neither tide nor current"}},
       {"# name: X\n# latitude: 50\n# longitude: 1\n# kind: current\nname,amplitude,phase\n",
-       {"bad.json: line 4: kind: a current station"}},
+       {"bad.json: line 4: kind: a current station", "JSON form"}},
       {"# name: X\n# latitude: 50\n# longitude: 1\n# type: subordinate\nname,amplitude,phase\n",
        {"bad.json: line 4: offsets: a subordinate station"}},
       {head + R"("type": "secondary", )" + dbM2, {"type", "neither reference nor subordinate"}},

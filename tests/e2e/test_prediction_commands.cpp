@@ -532,15 +532,19 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
       {"extremes --station " + kHonolulu + " --datum MN" + range, 64, "not a level"},
       {"tide-table --station " + kHonolulu + " --month 2024-03 --datum DHQ", 64, "not a level"},
       {"tide-table --station " + kHonolulu + " --month 2024-03 --datum DLQ", 64, "not a level"},
-      // A subordinate station is not its reference's tides, a current station not heights.
+      // A subordinate station is not its reference's tides, a current station has no datums.
       {"predict --station " + kSubordinate + " --step 1h" + range, 2, "subordinate station"},
       {"extremes --station " + kSubordinate + range, 2, "does not apply"},
       {"tide-table --station " + kSubordinate + " --month 2024-03", 2, "subordinate station"},
       {"datums --station " + kSubordinate, 2, "subordinate station"},
-      {"predict --station " + kCurrent + " --step 1h" + range, 2, "current station"},
-      {"extremes --station " + kCurrent + range, 2, "does not predict currents"},
-      {"tide-table --station " + kCurrent + " --month 2024-03 --format text", 2, "current"},
       {"datums --station " + kCurrent, 2, "current station"},
+      // A current's speeds have no datum, and its units are a speed's.
+      {"predict --station " + kCurrent + " --step 1h --datum MLLW" + range, 64, "no datum"},
+      {"extremes --station " + kCurrent + " --units ft" + range, 64, "a unit of heights"},
+      {"predict --station " + kCurrent + " --step 1h --units furlongs" + range, 64,
+       "--units must be m or ft (heights), kn, m/s or cm/s"},
+      {"predict --station m2.json --step 1h --units kn" + range, 64, "is a tide station"},
+      {"predict --station " + kCurrent + " --step 1h --plot p.png" + range, 64, "--plot"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -268,18 +268,27 @@ except KeyboardInterrupt:
     assert took < 2, f"the call went on for {took:.1f} s after Ctrl-C"
 
 
-@pytest.mark.parametrize("fixture, reason", [
-    ("database_subordinate.json", r"subordinate station \(reference noaa/1612340; times -62 min"),
-    ("database_current.json", r"current station .*tide heights only"),
-])
-def test_subordinate_and_current_stations_are_refused(helixor, source_dir, fixture, reason):
+def test_subordinate_stations_are_refused(helixor, source_dir):
     # A subordinate station's constituents are its reference's: predicting them would give
-    # the reference's tides; a current station's are of a speed, not of heights.
-    path = source_dir / "tests" / "batch" / "fixtures" / fixture
+    # the reference's tides.
+    path = source_dir / "tests" / "batch" / "fixtures" / "database_subordinate.json"
+    reason = r"subordinate station \(reference noaa/1612340; times -62 min"
     with pytest.raises(ValueError, match=reason):
         helixor.read_station(path)
     with pytest.raises(ValueError, match=reason):
         helixor.Station(json.loads(path.read_text()))
+
+
+def test_a_current_station_gives_no_heights(helixor, source_dir):
+    # A current station's constants are of a speed along its flood axis: never heights.
+    path = source_dir / "tests" / "batch" / "fixtures" / "database_current.json"
+    s = helixor.read_station(path)
+    for call in (lambda: helixor.predict(s, [2460000.5]),
+                 lambda: helixor.predict_grid(s, "2024/01/01", "2024/01/02", 60),
+                 lambda: helixor.extremes(s, "2024/01/01", "2024/01/02"),
+                 lambda: helixor.datums(s, 2024, years=1)):
+        with pytest.raises(ValueError, match="current station"):
+            call()
 
 
 def test_intervals_and_ranges_are_no_datums(helixor, source_dir):

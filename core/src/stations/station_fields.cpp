@@ -156,12 +156,6 @@ static std::string minutesText(double minutes) {
 
 // Refuses what the prediction cannot stand for, saying what the record is.
 static void refuseUnpredictable(const Station& station, const std::string& source) {
-  if (station.kind == StationKind::current)
-    fail(source, "kind",
-         "a current station (its constants are of a tidal current's speed" +
-             (station.currentUnits.empty() ? std::string() : ", in " + station.currentUnits) +
-             ", along its flood and ebb directions): the suite predicts tide heights only and "
-             "does not predict currents yet");
   if (!station.offsets) return;
   const StationOffsets& o = station.offsets.value();
   std::string what;
@@ -197,7 +191,14 @@ static void readKindAndTypeFields(const json& record, Station& station, const st
   const std::string kind = optionalString(record, "kind", source, "");
   if (kind == "current") {
     station.kind = StationKind::current;
-    station.currentUnits = stringAt(record, "units");
+    const std::string units = stringAt(record, "units");
+    if (!units.empty() && !speedUnitNamed(units))
+      fail(source, "units",
+           "\"" + units + "\" is no unit of a current's speed (kn, m/s, cm/s, or kn^2)");
+    // Named as the suite names it; knots where the record names none.
+    station.currentUnits = speedUnitName(speedUnitNamed(units).value_or(SpeedUnit::knots));
+    station.current = StationCurrent{};
+    station.current->squared = isKnotsSquared(units);
   } else if (!kind.empty() && kind != "tide") {
     fail(source, "kind", "\"" + kind + "\" is neither tide nor current");
   }
@@ -242,6 +243,32 @@ void readIdentity(const json& record, Station& station, const std::string& sourc
   readKindAndType(record, station, source);
   readPosition(record, station, source, position);
   station.timezone = optionalString(record, "timezone", source, "");
+  readCurrentFields(record, station, source);
+}
+
+void readCurrentFields(const json& record, Station& station, const std::string& source) {
+  if (!station.current) return;
+  StationCurrent& c = *station.current;
+  auto direction = [&](const char* key) {
+    const auto d = optionalNumber(record, key, source, "");
+    if (d) checkRange(*d, -360, 360, key, source, "");
+    return d ? std::optional(std::fmod(*d + 720.0, 360.0)) : std::nullopt;
+  };
+  c.floodDirection = direction("flood_direction");
+  c.ebbDirection = direction("ebb_direction");
+  if (!c.floodDirection)
+    fail(source, "flood_direction",
+         "a current station gives the direction of its flood (degrees true, towards)");
+  c.meanFlow = optionalNumber(record, "mean_flow", source, "").value_or(0);
+  c.meanFlowAcross = optionalNumber(record, "mean_flow_across", source, "").value_or(0);
+  if (const json* squared = member(record, "squared")) {
+    if (!squared->is_boolean()) fail(source, "squared", "not true or false");
+    c.squared = c.squared || squared->get<bool>();
+  }
+  c.depth = optionalString(record, "depth", source, "");
+  if (c.depth.empty())
+    if (const auto at = station.id.rfind('@'); at != std::string::npos)
+      c.depth = station.id.substr(at + 1);
 }
 
 std::vector<RawConstituent> suiteJsonConstituents(const json& list, bool local,
@@ -257,6 +284,10 @@ std::vector<RawConstituent> suiteJsonConstituents(const json& list, bool local,
     c.amplitude = requiredNumber(r, "amplitude", source, where);
     c.phase = requiredNumber(r, "phase", source, where);
     c.speed = optionalNumber(r, "speed", source, where);
+    c.minorAmplitude = optionalNumber(r, "minor_amplitude", source, where);
+    c.minorPhase = optionalNumber(r, "minor_phase", source, where);
+    if (c.minorAmplitude.has_value() != c.minorPhase.has_value())
+      fail(source, where, "a minor axis's constant is \"minor_amplitude\" with \"minor_phase\"");
     c.localPhase = local;
     raw.push_back(std::move(c));
   }

@@ -30,11 +30,16 @@ inline constexpr std::size_t kMaxStationFileBytes = 4 * 1024 * 1024;
 // "harmonic_constituents"; otherwise the suite's CSV), each constituent's name looked up
 // in the model (tide::findConstituent): a name it lacks, or one whose file speed differs
 // from the model's by more than 1e-4 degrees per hour, is skipped and listed in
-// Station::skipped (with strict, refused). Throws StationFileError for a text that cannot
-// be read as a station, and for a station the prediction cannot stand for: a subordinate
-// station (type "subordinate", or offsets from a reference station), whose offsets it does
-// not apply, and a current station (kind "current"), whose constants are of a current's
-// speed, not of heights.
+// Station::skipped (with strict, refused). A current station (kind "current") is read with
+// its StationCurrent: its flood and ebb directions, mean flows, minor axis constants
+// ("minor_amplitude", "minor_phase" beside a constituent's), the knots squared of a
+// hydraulic current (units "knots^2" or "squared": true) and its depth bin (after "@" in
+// its id); Station::currentUnits names its unit as speedUnitName does. Throws
+// StationFileError for a text that cannot be read as a station, and for a station the
+// prediction cannot stand for: a subordinate station (type "subordinate", or offsets from
+// a reference station), whose offsets it does not apply, a current station without its
+// flood direction, and a current station in the suite's CSV form (which cannot hold its
+// axes).
 Station readStationText(std::string_view text, const std::string& source,
                         const ConstituentModel& model, const StationReadOptions& options = {});
 

@@ -1,0 +1,193 @@
+// The prediction commands on a current station as a user runs them: the speed along the
+// flood axis is the same constants' sum plus the mean flow, in the units asked for; a
+// current with both axes gives u, v, speed and direction; the events are the zeros and
+// turning points of that speed; the table is in the station's zone.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "../support/csv_reader.h"
+#include "../support/e2e.h"
+#include "../support/files.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string kSource = SUITE_SOURCE_DIR;
+const std::string kCurrent = kSource + "/tests/batch/fixtures/database_current.json";
+// The fixture's constants (M2, S2, K1, O1 along its flood axis, 165 degrees true; mean flow
+// 0.3 kn) as a tide station of the suite's own file.
+const std::string kSameConstantsAsTide = R"({"name": "Same", "latitude": 47.76, "constituents": [
+  {"name": "M2", "amplitude": 2.1, "phase": 110.0}, {"name": "S2", "amplitude": 0.5, "phase": 130.0},
+  {"name": "K1", "amplitude": 0.8, "phase": 260.0}, {"name": "O1", "amplitude": 0.4, "phase": 240.0}]})";
+constexpr double kPi = 3.14159265358979323846;
+
+RunResult run(const TempDir& dir, const std::string& commandLine) {
+  return runBuilt(dir, "helixor " + commandLine);
+}
+
+std::vector<std::vector<std::string>> csvOf(const TempDir& dir, const std::string& commandLine) {
+  const RunResult r = run(dir, commandLine);
+  EXPECT_EQ(r.status, 0) << commandLine << "\n" << r.err;
+  return readCsv(r.out);
+}
+
+}  // namespace
+
+// Not heights in metres with the mean flow dropped: the speed along the flood axis, the
+// mean flow added, positive in flood (towards 165) and negative in ebb (towards 345).
+TEST(CurrentCommands, SpeedAlongTheAxisIsItsConstantsSumPlusTheMeanFlow) {
+  TempDir dir;
+  dir.write("tide.json", kSameConstantsAsTide);
+  const std::string span = " --from 2024-03-09 --to 2024-03-11 --step 17m";
+  const auto speeds = csvOf(dir, "predict --station " + kCurrent + span);
+  const auto heights = csvOf(dir, "predict --station tide.json" + span);
+  ASSERT_EQ(speeds.size(), heights.size());
+  ASSERT_GT(speeds.size(), 100u);
+  ASSERT_EQ(speeds[0], (std::vector<std::string>{"time", "speed", "direction"}));
+  int flood = 0, ebb = 0;
+  for (size_t i = 1; i < speeds.size(); ++i) {
+    ASSERT_EQ(speeds[i].size(), 3u);
+    EXPECT_EQ(speeds[i][0], heights[i][0]);
+    const double s = std::stod(speeds[i][1]);
+    EXPECT_EQ(s, std::stod(heights[i][1]) + 0.3) << i;  // to the last bit
+    EXPECT_EQ(std::stod(speeds[i][2]), s >= 0 ? 165 : 345) << i;
+    (s >= 0 ? flood : ebb)++;
+  }
+  EXPECT_GT(flood, 10);
+  EXPECT_GT(ebb, 10);
+  // In another unit: 1852 / 3600 m/s to the knot.
+  const std::string at = " --at 2024-03-09T01:00:00Z,2024-03-09T09:00:00Z";
+  const auto kn = csvOf(dir, "predict --station " + kCurrent + at);
+  const auto ms = csvOf(dir, "predict --station " + kCurrent + at + " --units m/s");
+  const auto cms = csvOf(dir, "predict --station " + kCurrent + at + " --units cm/s");
+  ASSERT_EQ(kn.size(), 3u);
+  for (size_t i = 1; i < 3; ++i) {
+    const double k = std::stod(kn[i][1]);
+    EXPECT_NEAR(std::stod(ms[i][1]), k * 1852 / 3600, 1e-14);
+    EXPECT_NEAR(std::stod(cms[i][1]), k * 185200 / 3600, 1e-12);
+    EXPECT_NEAR(std::stod(ms[i][1]), k * 0.514444, 1e-6);
+  }
+  const RunResult text = run(dir, "predict --station " + kCurrent + at + " --format text");
+  EXPECT_NE(text.out.find("positive in flood (towards 165 degrees true)"), std::string::npos)
+      << text.out;
+  EXPECT_NE(text.out.find("the mean flow 0.3 included"), std::string::npos) << text.out;
+}
+
+// Both axes: u east and v north; the speed their length, the direction towards which they
+// flow; u sin(theta) + v cos(theta) the major axis's speed alone.
+TEST(CurrentCommands, BothAxesGiveEastNorthSpeedAndDirection) {
+  TempDir dir;
+  const std::string head =
+      R"({"name": "Rotary", "latitude": 50, "kind": "current", "units": "m/s",
+          "flood_direction": 60, "mean_flow": 0.1, "constituents": [)";
+  dir.write("rotary.json", head + R"({"name": "M2", "amplitude": 1.0, "phase": 30,
+      "minor_amplitude": 0.5, "minor_phase": 120}, {"name": "K1", "amplitude": 0.2, "phase": 10}]})");
+  dir.write("major.json", head + R"({"name": "M2", "amplitude": 1.0, "phase": 30},
+      {"name": "K1", "amplitude": 0.2, "phase": 10}]})");
+  const std::string span = " --from 2024-06-01 --to 2024-06-02 --step 29m";
+  const auto uv = csvOf(dir, "predict --station rotary.json" + span);
+  const auto major = csvOf(dir, "predict --station major.json" + span);
+  ASSERT_EQ(uv.size(), major.size());
+  ASSERT_EQ(uv[0], (std::vector<std::string>{"time", "u", "v", "speed", "direction"}));
+  const double th = 60 * kPi / 180;
+  for (size_t i = 1; i < uv.size(); ++i) {
+    const double u = std::stod(uv[i][1]), v = std::stod(uv[i][2]);
+    EXPECT_NEAR(std::stod(uv[i][3]), std::hypot(u, v), 1e-15);
+    const double d = std::stod(uv[i][4]);
+    EXPECT_NEAR(std::sin(d * kPi / 180) * std::hypot(u, v), u, 1e-12);
+    EXPECT_NEAR(std::cos(d * kPi / 180) * std::hypot(u, v), v, 1e-12);
+    EXPECT_NEAR(u * std::sin(th) + v * std::cos(th), std::stod(major[i][1]), 1e-12) << i;
+  }
+}
+
+// "2024-03-09T00:24:52Z" moved by seconds.
+std::string shifted(const std::string& iso, int seconds) {
+  std::tm t{};
+  strptime(iso.c_str(), "%Y-%m-%dT%H:%M:%SZ", &t);
+  const time_t at = timegm(&t) + seconds;
+  std::tm out{};
+  gmtime_r(&at, &out);
+  char b[32];
+  std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%SZ", &out);
+  return b;
+}
+
+// The events: the speed at each slack is nought (to the second it is given at), max flood
+// and max ebb are turning points of the speed, and the kinds follow one another as the
+// current turns.
+TEST(CurrentCommands, SlacksAreZerosAndMaximaAreTurningPoints) {
+  TempDir dir;
+  const auto events =
+      csvOf(dir, "extremes --station " + kCurrent + " --from 2024-03-09 --to 2024-03-12");
+  ASSERT_GT(events.size(), 20u);
+  ASSERT_EQ(events[0], (std::vector<std::string>{"time", "speed", "direction", "type"}));
+  std::string at;
+  for (size_t i = 1; i < events.size(); ++i)
+    for (int d : {-60, 0, 60}) at += (at.empty() ? "" : ",") + shifted(events[i][0], d);
+  const auto speeds = csvOf(dir, "predict --station " + kCurrent + " --at " + at);
+  ASSERT_EQ(speeds.size(), 1 + 3 * (events.size() - 1));
+  // The largest rate of the speed: sum of f H w, f below 1.1, w in radians per second.
+  const double rate = 1.1 * (2.1 * 28.98 + 0.5 * 30 + 0.8 * 15.04 + 0.4 * 13.94) * kPi / 180 / 3600;
+  std::string last;
+  int slacks = 0, maxima = 0;
+  for (size_t i = 1; i < events.size(); ++i) {
+    const auto& e = events[i];
+    ASSERT_EQ(e.size(), 4u);
+    const std::string& type = e[3];
+    SCOPED_TRACE(e[0] + " " + type);
+    if (last == "slack_before_flood") {
+      EXPECT_TRUE(type == "max_flood" || type == "min_flood");
+    }
+    if (last == "slack_before_ebb") {
+      EXPECT_TRUE(type == "max_ebb" || type == "min_ebb");
+    }
+    last = type;
+    const double before = std::stod(speeds[3 * i - 2][1]), now = std::stod(speeds[3 * i - 1][1]),
+                 after = std::stod(speeds[3 * i][1]);
+    if (type == "slack_before_flood" || type == "slack_before_ebb") {
+      ++slacks;
+      EXPECT_EQ(e[1], "0");
+      EXPECT_EQ(e[2], "");
+      EXPECT_LT(std::abs(now), 0.5 * rate);
+      // Ebb before a slack before flood, flood after it; the other way about for ebb.
+      EXPECT_EQ(before < 0, type == "slack_before_flood");
+      EXPECT_EQ(after > 0, type == "slack_before_flood");
+    } else if (type == "max_flood" || type == "max_ebb") {
+      ++maxima;
+      const bool flood = type == "max_flood";
+      EXPECT_EQ(std::stod(e[2]), flood ? 165 : 345);
+      EXPECT_NEAR(std::stod(e[1]), now, 1e-6);
+      EXPECT_EQ(now > 0, flood);
+      // The strongest: larger in size than a minute either side.
+      EXPECT_GT(std::abs(now), std::abs(before));
+      EXPECT_GT(std::abs(now), std::abs(after));
+    }
+  }
+  EXPECT_GE(slacks, 10);
+  EXPECT_GE(maxima, 10);
+}
+
+// A current table: in the station's zone, its conventions in the heading.
+TEST(CurrentCommands, TableInTheStationsZoneWithItsConventions) {
+  TempDir dir;
+  const RunResult text =
+      run(dir, "tide-table --station " + kCurrent + " --month 2024-03 --format text");
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* said : {"Current table: Test Passage", "Speeds in kn",
+                           "positive in flood (towards 165 degrees true)",
+                           "negative in ebb (towards 345 degrees true)", "America/Los_Angeles",
+                           "slack before flood", "max ebb"})
+    EXPECT_NE(text.out.find(said), std::string::npos) << said << "\n" << text.out;
+  const auto rows = csvOf(dir, "tide-table --station " + kCurrent + " --month 2024-03");
+  ASSERT_GT(rows.size(), 200u);
+  ASSERT_EQ(rows[0], (std::vector<std::string>{"date", "time", "speed", "direction", "type"}));
+  // Local time: UTC-8 before the change to daylight saving on March 10, UTC-7 after.
+  EXPECT_NE(rows[1][1].find("-08:00"), std::string::npos) << rows[1][1];
+  EXPECT_NE(rows.back()[1].find("-07:00"), std::string::npos) << rows.back()[1];
+  EXPECT_EQ(rows[1][0], "2024-03-01");
+}
