@@ -5,12 +5,16 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "helixor/core/analysis/ellipses.h"
+#include "helixor/core/constituents/constituent_names.h"
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/events/current_events.h"
 #include "helixor/core/stations/station_reader.h"
+#include "helixor/core/usecases/record_analysis.h"
 #include "helixor/core/usecases/station_current.h"
 
 using namespace tide;
@@ -290,4 +294,84 @@ TEST(CurrentEvents, WeakeningWithoutTurningAndHydraulicCurrents) {
   EXPECT_GE(seen, 14);
   EXPECT_EQ(currentSpeed(-9, true), -3);
   EXPECT_EQ(currentSpeed(-9, false), -9);
+}
+
+// A velocity record made from known ellipses (both senses of rotation, a reversing one, a
+// mean flow, noise) is analysed back within its intervals, and the station it makes
+// predicts the same velocity.
+TEST(CurrentAnalysis, KnownEllipsesAreRecoveredAndPredictedBack) {
+  struct Truth {
+    const char* name;
+    TidalEllipse e;
+  };
+  const Truth truth[] = {{"M2", {1.2, 0.4, 35, 80}},      // anticlockwise
+                         {"S2", {0.45, -0.15, 50, 120}},  // clockwise
+                         {"K1", {0.3, 0.0, 120, 200}},    // reversing
+                         {"O1", {0.2, 0.05, 100, 330}}};
+  const double meanU = 0.08, meanV = -0.03, sigma = 0.03;
+  // The truth as a 2-vector request, u and v of each from its ellipse.
+  PredictionRequest uv;
+  uv.convention = Nodal::formulas;
+  ComponentConstants v;
+  std::vector<size_t> indices;
+  for (const Truth& t : truth) {
+    const EastNorthConstants c = eastNorthOf(t.e);
+    const size_t index = *findConstituent(model(), t.name);
+    indices.push_back(index);
+    uv.constituents.push_back({index, c.uAmplitude, c.uPhase});
+    v.amplitude.push_back(c.vAmplitude);
+    v.phaseLag.push_back(c.vPhase);
+  }
+  uv.Z0 = meanU;
+  v.mean = meanV;
+  uv.moreComponents = {v};
+  const double start = 2460310.5, days = 60;
+  const TidePredictor p(model(), uv, start, start + days);
+  std::vector<double> jd, u, vv;
+  std::mt19937 random(7);
+  std::normal_distribution<double> noise(0, sigma);
+  for (int h = 0; h <= days * 24; ++h) {
+    const double t = start + h / 24.0;
+    jd.push_back(t);
+    u.push_back(p.valueAt(t, 0) + noise(random));
+    vv.push_back(p.valueAt(t, 1) + noise(random));
+  }
+  RecordAnalysisOptions o;
+  o.automatic = false;
+  o.constituents = indices;
+  o.nodal = Nodal::formulas;
+  o.latitude = 48;
+  const CurrentRecordAnalysis a = analyseCurrentRecord(model(), jd, u, vv, o);
+  ASSERT_EQ(a.ellipses.size(), 4u);
+  for (size_t k = 0; k < 4; ++k) {
+    const TidalEllipse& got = a.ellipses[k].ellipse;
+    const TidalEllipse& want = truth[k].e;
+    const TidalEllipse& ci = a.ellipses[k].ci;
+    SCOPED_TRACE(truth[k].name);
+    // Within twice the 95 % half-width (about four standard deviations), and the
+    // half-widths those of this noise: sigma / sqrt(n / 2) for an amplitude, about 0.002.
+    EXPECT_LT(std::abs(got.semiMajor - want.semiMajor), 2 * ci.semiMajor);
+    EXPECT_LT(std::abs(got.semiMinor - want.semiMinor), 2 * ci.semiMinor);
+    EXPECT_LT(std::abs(std::remainder(got.inclination - want.inclination, 180)),
+              2 * ci.inclination);
+    EXPECT_LT(std::abs(std::remainder(got.phase - want.phase, 360)), 2 * ci.phase);
+    EXPECT_GT(ci.semiMajor, 0.5 * sigma / std::sqrt(static_cast<double>(jd.size()) / 2.0));
+    EXPECT_LT(ci.semiMajor, 3 * sigma / std::sqrt(static_cast<double>(jd.size()) / 2.0));
+  }
+  EXPECT_NEAR(a.u.z0, meanU, 0.005);
+  EXPECT_NEAR(a.v.z0, meanV, 0.005);
+  // The station: flood along M2's major axis (35 degrees from east: 55 degrees true).
+  const Station& s = a.station;
+  ASSERT_TRUE(s.current.has_value());
+  EXPECT_NEAR(*s.current->floodDirection, 55, 0.5);
+  const CurrentPrediction c = currentPrediction(s);
+  ASSERT_TRUE(c.eastNorth.has_value());
+  const TidePredictor back(model(), *c.eastNorth, start, start + days);
+  double worst = 0;
+  for (double h = 0; h < days * 24; h += 3.7) {
+    const double t = start + h / 24;
+    worst = std::max({worst, std::abs(back.valueAt(t, 0) - p.valueAt(t, 0)),
+                      std::abs(back.valueAt(t, 1) - p.valueAt(t, 1))});
+  }
+  EXPECT_LT(worst, 0.02);  // the fit's error, well under the noise of each sample
 }
