@@ -191,3 +191,81 @@ TEST(CurrentCommands, TableInTheStationsZoneWithItsConventions) {
   EXPECT_NE(rows.back()[1].find("-07:00"), std::string::npos) << rows.back()[1];
   EXPECT_EQ(rows[1][0], "2024-03-01");
 }
+
+// A velocity record of known ellipses (written by predict from a station whose flood axis
+// points east, so its major and minor axes are u and v) is analysed back to them, and the
+// current station file the analysis writes predicts the record again.
+TEST(CurrentCommands, VelocityRecordAnalysedIntoEllipsesAndPredictedBack) {
+  TempDir dir;
+  struct Truth {
+    const char* name;
+    double a, b, inclination, phase;  // semi-major, semi-minor, degrees, degrees
+  };
+  const Truth truth[] = {{"M2", 1.1, 0.35, 30, 70},
+                         {"S2", 0.4, -0.12, 140, 200},
+                         {"K1", 0.25, 0.0, 75, 300},
+                         {"O1", 0.15, 0.04, 10, 20}};
+  // The ellipse x = a cos(phi - g), y = b sin(phi - g) turned by the inclination, as
+  // phasors of cos(phi - G): U = e^{-ig} (a cos(th) + i b sin(th)), V = e^{-ig} (a sin(th)
+  // - i b cos(th)).
+  std::string constituents;
+  for (const Truth& t : truth) {
+    const double th = t.inclination * kPi / 180, g = t.phase * kPi / 180;
+    const double ur = t.a * std::cos(th), ui = t.b * std::sin(th);
+    const double vr = t.a * std::sin(th), vi = -t.b * std::cos(th);
+    // e^{-ig} (x + i y): amplitude hypot(x, y), lag g - atan2(y, x).
+    auto lag = [&](double x, double y) {
+      return std::fmod(std::fmod((g - std::atan2(y, x)) * 180 / kPi, 360) + 360, 360);
+    };
+    constituents += std::string(constituents.empty() ? "" : ",") + "{\"name\": \"" + t.name +
+                    "\", \"amplitude\": " + std::to_string(std::hypot(ur, ui)) +
+                    ", \"phase\": " + std::to_string(lag(ur, ui)) +
+                    ", \"minor_amplitude\": " + std::to_string(std::hypot(vr, vi)) +
+                    ", \"minor_phase\": " + std::to_string(lag(vr, vi)) + "}";
+  }
+  dir.write("truth.json", R"({"name": "Truth", "latitude": 48, "kind": "current", "units": "m/s",
+      "nodal": "formulas", "flood_direction": 90, "mean_flow": 0.05, "mean_flow_across": -0.02,
+      "constituents": [)" + constituents +
+                              "]}");
+  const std::string span = " --from 2024-01-01 --to 2024-02-15 --step 1h";
+  const RunResult record = run(dir, "predict --station truth.json" + span);
+  ASSERT_EQ(record.status, 0) << record.err;
+  dir.write("record.csv", record.out);
+  const std::string analyse =
+      "analyse --observations record.csv --u-column u --v-column v --latitude 48 --nodal formulas "
+      "--constituents M2,S2,K1,O1";
+  const auto ellipses = csvOf(dir, analyse);
+  ASSERT_EQ(ellipses.size(), 5u);
+  EXPECT_EQ(ellipses[0][0], "name");
+  EXPECT_EQ(ellipses[0][2], "semi_major");
+  for (size_t k = 0; k < 4; ++k) {
+    const auto& row = ellipses[k + 1];
+    SCOPED_TRACE(row[0]);
+    EXPECT_EQ(row[0], truth[k].name);
+    // The record is written to 16 digits and has no noise: the fit is the truth.
+    EXPECT_NEAR(std::stod(row[2]), truth[k].a, 1e-6);
+    EXPECT_NEAR(std::stod(row[3]), truth[k].b, 1e-6);
+    EXPECT_NEAR(std::stod(row[4]), truth[k].inclination, 1e-4);
+    EXPECT_NEAR(std::stod(row[5]), truth[k].phase, 1e-4);
+  }
+  // The current station file, read back by predict: the same velocities.
+  const RunResult station = run(dir, analyse + " --format json --name Analysed --output fit.json");
+  ASSERT_EQ(station.status, 0) << station.err;
+  const auto again = csvOf(dir, "predict --station fit.json" + span);
+  const auto first = readCsv(record.out);
+  ASSERT_EQ(again.size(), first.size());
+  ASSERT_EQ(again[0], first[0]);
+  for (size_t i = 1; i < first.size(); i += 7) {
+    EXPECT_EQ(again[i][0], first[i][0]);
+    EXPECT_NEAR(std::stod(again[i][1]), std::stod(first[i][1]), 1e-6) << i;
+    EXPECT_NEAR(std::stod(again[i][2]), std::stod(first[i][2]), 1e-6) << i;
+  }
+  // Both columns or neither; not beside a height column.
+  const RunResult half = run(dir, "analyse --observations record.csv --u-column u --latitude 48");
+  EXPECT_EQ(half.status, 64);
+  EXPECT_NE(half.err.find("--v-column"), std::string::npos) << half.err;
+  const RunResult feet = run(
+      dir, "analyse --observations record.csv --u-column u --v-column v --latitude 48 --units ft");
+  EXPECT_EQ(feet.status, 64);
+  EXPECT_NE(feet.err.find("kn, m/s or cm/s"), std::string::npos) << feet.err;
+}
