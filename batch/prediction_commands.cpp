@@ -139,7 +139,13 @@ void readSetup(Setup& s, bool takesDatum) {
   s.stationSource = given == "-" ? "standard input" : given;
   const std::string& path = s.stationSource;
   try {
-    const StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}};
+    StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}, .currentBin = {}};
+    if (v.count("--bin")) {
+      double bin = 0;
+      if (!numberOf(v.at("--bin"), bin) || bin != std::floor(bin) || bin < 0 || bin > 1e6)
+        throw UsageError{"--bin: '" + v.at("--bin") + "' is not a depth bin's number"};
+      read.currentBin = static_cast<int>(bin);
+    }
     // No catalogue yet: the station is the file the option names.
     s.station = tide::findStation(nullptr, given, [&](const std::string& file) {
       return file == "-" ? readStationStandardInput(s.model, read)
@@ -998,7 +1004,9 @@ std::string commonHelp() {
          "flow included, positive in flood and negative in ebb, directions in degrees\n"
          "true towards which the water flows; with both axes also u east and v north.\n"
          "  --units UNIT     a current's speeds in kn, m/s or cm/s (1852/3600 m/s to the\n"
-         "                   knot); default the station's\n";
+         "                   knot); default the station's\n"
+         "  --bin N          the depth bin of a service file of current constants that\n"
+         "                   holds several\n";
 }
 
 std::string timesHelp() {
@@ -1092,11 +1100,11 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
                                       "--output", "--nodal",   "--pace"};
     if (command == "predict")
       known.insert(known.end(), {"--from", "--to", "--step", "--at", "--datum", "--tz", "--plot",
-                                 "--plot-size", "--units"});
+                                 "--plot-size", "--units", "--bin"});
     else if (command == "extremes")
-      known.insert(known.end(), {"--from", "--to", "--datum", "--tz", "--units"});
+      known.insert(known.end(), {"--from", "--to", "--datum", "--tz", "--units", "--bin"});
     else if (command == "tide-table")
-      known.insert(known.end(), {"--month", "--year", "--datum", "--tz", "--units"});
+      known.insert(known.end(), {"--month", "--year", "--datum", "--tz", "--units", "--bin"});
     else
       known.insert(known.end(), {"--from-year"});
     lib::BatchOptions options =

@@ -375,3 +375,40 @@ TEST(CurrentAnalysis, KnownEllipsesAreRecoveredAndPredictedBack) {
   }
   EXPECT_LT(worst, 0.02);  // the fit's error, well under the noise of each sample
 }
+
+// A national service's current constants: a depth bin's rows, the major axis's azimuth the
+// flood direction, the mean speeds along and across it, the speeds in cm/s.
+TEST(CurrentStations, ServiceConstantsOfOneDepthBin) {
+  const std::string text = fileText(kFixtures + "service_current.json");
+  // Two bins: one must be chosen.
+  EXPECT_NE(messageOf(text).find("depth bins 1, 2: choose one"), std::string::npos)
+      << messageOf(text);
+  StationReadOptions o;
+  o.currentBin = 1;
+  const Station s = readStationText(text, "c.json", model(), o);
+  EXPECT_EQ(s.kind, StationKind::current);
+  EXPECT_EQ(s.currentUnits, "cm/s");
+  ASSERT_TRUE(s.current.has_value());
+  EXPECT_EQ(s.current->floodDirection, 25);
+  EXPECT_EQ(s.current->ebbDirection, 205);
+  EXPECT_EQ(s.current->meanFlow, 6);
+  EXPECT_EQ(s.current->meanFlowAcross, -1.5);
+  EXPECT_EQ(s.current->depth, "4.5");
+  ASSERT_EQ(s.constituents.size(), 2u);
+  EXPECT_EQ(s.constituents[0].amplitude, 80);
+  EXPECT_EQ(s.constituents[0].phase, 100);
+  ASSERT_EQ(s.current->minor.size(), 1u);  // K1's minor axis is nought
+  EXPECT_EQ(s.current->minor[0].amplitude, 12);
+  EXPECT_EQ(s.current->minor[0].phase, 190);
+  o.currentBin = 2;
+  const Station deeper = readStationText(text, "c.json", model(), o);
+  EXPECT_EQ(deeper.current->floodDirection, 30);
+  EXPECT_EQ(deeper.constituents.size(), 1u);
+  o.currentBin = 3;
+  try {
+    readStationText(text, "c.json", model(), o);
+    ADD_FAILURE() << "bin 3 read";
+  } catch (const StationFileError& e) {
+    EXPECT_NE(std::string(e.what()).find("no depth bin 3"), std::string::npos) << e.what();
+  }
+}

@@ -19,6 +19,8 @@ struct StationReadOptions {
   // The meridian (degrees east) of a service file's local phases, used only where a
   // constituent has phase_local and no phase_GMT.
   std::optional<double> serviceTimeMeridian;
+  // The depth bin ("binNbr") of a service file of current constants that holds several.
+  std::optional<int> currentBin;
 };
 
 // The largest station file a front end reads (bytes): a station of a few hundred
