@@ -14,6 +14,7 @@ from helixor._helixor import (
     arguments,
     arguments_at,
     compare,
+    current_events,
     datums,
     elements,
     extremes,
@@ -21,6 +22,7 @@ from helixor._helixor import (
     node_factors,
     node_factors_at_node,
     predict,
+    predict_current,
     predict_grid,
     read_station,
     yearly,
@@ -39,6 +41,7 @@ __all__ = [
     "arguments",
     "arguments_at",
     "compare",
+    "current_events",
     "datums",
     "elements",
     "extremes",
@@ -46,15 +49,16 @@ __all__ = [
     "node_factors",
     "node_factors_at_node",
     "predict",
+    "predict_current",
     "predict_grid",
     "read_station",
     "yearly",
 ]
 
 # The functions are the package's own, for help() and the editors.
-for _function in (analyse, arguments, arguments_at, compare, datums, elements, extremes,
-                  julian_day, node_factors, node_factors_at_node, predict, predict_grid,
-                  read_station, yearly):
+for _function in (analyse, arguments, arguments_at, compare, current_events, datums, elements,
+                  extremes, julian_day, node_factors, node_factors_at_node, predict,
+                  predict_current, predict_grid, read_station, yearly):
     _function.__module__ = __name__
 del _function
 Station.__module__ = __name__

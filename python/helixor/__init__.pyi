@@ -153,6 +153,21 @@ def extremes(
     datum: str | None = None,
     ripple: float | None = None,
 ) -> dict[str, Any]: ...
+def predict_current(
+    station: Station,
+    times: Any,
+    nodal: PredictionNodal | None = None,
+    pace: Pace = "every",
+    units: str | None = None,
+) -> dict[str, Any]: ...
+def current_events(
+    station: Station,
+    start: Date,
+    end: Date,
+    nodal: PredictionNodal | None = None,
+    pace: Pace = "every",
+    units: str | None = None,
+) -> dict[str, Any]: ...
 def datums(
     station: Station,
     from_year: int = 2000,

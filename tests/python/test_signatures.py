@@ -32,7 +32,7 @@ def test_signatures_match_the_stub(helixor):
         n.target.id for n in tree.body if isinstance(n, ast.AnnAssign)}
     assert set(helixor.__all__) | {"__version__"} <= declared
     public = {name for name in helixor.__all__ if inspect.isroutine(getattr(helixor, name))}
-    assert public == set(functions) and len(public) == 14
+    assert public == set(functions) and len(public) == 16
     for name, node in functions.items():
         signature = inspect.signature(getattr(helixor, name))
         assert [p.name for p in signature.parameters.values()] == [a.arg for a in node.args.args]
