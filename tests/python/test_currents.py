@@ -67,3 +67,39 @@ def test_both_axes_give_u_and_v(helixor):
     assert np.allclose(c["speed"], np.hypot(c["u"], c["v"]), atol=1e-15)
     # The ellipse's axes in the ratio of the constants (f scales both).
     assert np.min(c["speed"]) / np.max(c["speed"]) == pytest.approx(0.5, abs=2e-3)
+
+
+def test_velocity_record_analysed_into_its_ellipses(helixor):
+    # A record of known ellipses, made here from their definition: the ellipse
+    # x = a cos(phi - g), y = b sin(phi - g) turned by the inclination, phi = V0 + u of each
+    # constituent from helixor.arguments_at (f times the amplitudes), plus noise.
+    truth = {"M2": (0.9, 0.3, 40.0, 60.0), "S2": (0.35, -0.1, 150.0, 110.0),
+             "K1": (0.2, 0.0, 80.0, 250.0)}
+    jd = 2460310.5 + np.arange(0, 40 * 24) / 24
+    rng = np.random.default_rng(3)
+    u = 0.05 + rng.normal(0, 0.02, jd.size)
+    v = -0.02 + rng.normal(0, 0.02, jd.size)
+    args = helixor.arguments_at(jd, nodal="formulas", constituents=list(truth))
+    for name, (a, b, inc, g) in truth.items():
+        k = list(args["name"]).index(name)
+        phi = np.radians(args["v0_plus_u"][:, k])
+        f = args["f"][:, k]
+        x, y = f * a * np.cos(phi - np.radians(g)), f * b * np.sin(phi - np.radians(g))
+        th = np.radians(inc)
+        u += x * np.cos(th) - y * np.sin(th)
+        v += x * np.sin(th) + y * np.cos(th)
+    r = helixor.analyse(jd, u=u, v=v, latitude=48, constituents=list(truth), nodal="formulas")
+    assert list(r["name"]) == list(truth)
+    for k, (a, b, inc, g) in enumerate(truth.values()):
+        assert abs(r["semi_major"][k] - a) < 2 * r["semi_major_ci"][k]
+        assert abs(r["semi_minor"][k] - b) < 2 * r["semi_minor_ci"][k]
+        assert abs((r["inclination"][k] - inc + 90) % 180 - 90) < 2 * r["inclination_ci"][k]
+        assert abs((r["phase"][k] - g + 180) % 360 - 180) < 2 * r["phase_ci"][k]
+    assert r["mean_u"] == pytest.approx(0.05, abs=0.005)
+    # The station predicts the record's tide back.
+    s = helixor.Station(r["station"])
+    back = helixor.predict_current(s, jd)
+    assert np.sqrt(np.mean((back["u"] - u) ** 2)) < 0.03
+    assert np.sqrt(np.mean((back["v"] - v) ** 2)) < 0.03
+    with pytest.raises(ValueError, match="heights or u and v"):
+        helixor.analyse(jd, u, latitude=48, u=u, v=v)
