@@ -735,11 +735,52 @@ tide::TidePredictor currentPredictorOf(const Setup& s, const tide::PredictionReq
   });
 }
 
+std::vector<tide::CurrentEvent> currentEventsOf(const Setup& s, double startJd, double endJd);
+
+// The speed along the flood axis drawn with flood above nought and ebb below, the
+// strongest flood and ebb marked; placed beside the output once it is whole.
+void drawCurrentPlot(const Setup& s, const std::vector<pc::PlotPoint>& pts, double startJd,
+                     double endJd, const std::string& path, const PlotSize& size,
+                     lib::BatchOutput& output) {
+  const tide::CurrentPrediction& c = *s.current;
+  const std::string unit = tide::speedUnitName(s.speedUnit);
+  pc::CurvePlot plot;
+  plot.title = stationTitle(s) + " - flood (+) towards " + degreesText(c.floodDirection) +
+               " deg true, ebb (-) towards " + degreesText(c.ebbDirection) + " deg true - " +
+               s.zone.name();
+  plot.valueLabel = "Ebb (-) / flood (+) speed along the flood axis (" + unit + ")";
+  plot.valueUnits = unit;
+  plot.timeLabel = "Time (" + s.zone.name() + ")";
+  plot.series.push_back({"speed along the flood axis", pts});
+  if (!pts.empty())
+    plot.series.push_back({"slack (0)", {{pts.front().time, 0.0}, {pts.back().time, 0.0}}});
+  for (const tide::CurrentEvent& e : currentEventsOf(s, startJd, endJd))
+    if (e.type == tide::CurrentEventType::maxFlood || e.type == tide::CurrentEventType::maxEbb)
+      plot.markers.push_back({tide::unixSecondsOfJulianDay(e.jd), e.speed,
+                              e.type == tide::CurrentEventType::maxFlood});
+  if (!s.zone.isUtc()) {
+    const TimeZone zone = s.zone;
+    plot.utcOffset = [zone](double t) {
+      return static_cast<double>(
+          zone.offsetAt(Instant(std::chrono::seconds(static_cast<long long>(std::floor(t)))))
+              .count());
+    };
+  }
+  plot.width = size.width;
+  plot.height = size.height;
+  std::string reason, bytes;
+  if (!pc::renderCurve(plot, path, bytes, reason) || !output.attach(path, bytes, reason))
+    throw pc::StartupFailure(reason);
+}
+
 int runPredictCurrent(Setup& s, lib::BatchOutput& output) {
   const Values& v = s.values;
-  if (v.count("--plot"))
-    throw UsageError{"--plot: the curve of a current station is not drawn; its speeds are"};
   const PredictionTimes times = predictionTimes(s);
+  const std::string plotPath = optional(v, "--plot");
+  const PlotSize size = plotSizeOf(v);
+  if (!plotPath.empty() && static_cast<double>(times.grid.count) > kMaxPlotPoints)
+    throw UsageError{"--plot draws at most 2,000,000 points: take a longer --step"};
+  std::vector<pc::PlotPoint> points;
   const tide::CurrentPrediction& c = *s.current;
   const bool rotary = c.eastNorth.has_value();
   const tide::TidePredictor p =
@@ -811,6 +852,12 @@ int runPredictCurrent(Setup& s, lib::BatchOutput& output) {
     }
     first = false;
     out.put(line);
+    if (!plotPath.empty()) {
+      // The speed along the flood axis: positive in flood, negative in ebb.
+      const double th = c.floodDirection * 3.14159265358979323846 / 180;
+      points.push_back({tide::unixSecondsOfJulianDay(jd),
+                        rotary ? u * std::sin(th) + vv * std::cos(th) : speed});
+    }
   };
   if (times.at) {
     for (double jd : times.jds) row(jd, p.valueAt(jd, 0), rotary ? p.valueAt(jd, 1) : 0.0);
@@ -825,12 +872,13 @@ int runPredictCurrent(Setup& s, lib::BatchOutput& output) {
     });
   }
   if (s.format == Format::json) out.put("]}\n");
+  // The picture first: when it cannot be drawn, no file is written.
+  if (!plotPath.empty())
+    drawCurrentPlot(s, points, times.startJd, times.endJd, plotPath, size, output);
   out.flush();
   if (!output.finish(reason)) throw pc::StartupFailure(reason);
   return pc::kExitNormal;
 }
-
-// The events of a current station in (startJd, endJd), speeds in the unit asked for.
 std::vector<tide::CurrentEvent> currentEventsOf(const Setup& s, double startJd, double endJd) {
   std::vector<tide::CurrentEvent> all = withStationPredictor(
       s, [&] { return tide::stationCurrentEvents(s.model, s.station, s.options, startJd, endJd); });
@@ -1031,7 +1079,9 @@ std::string helpOf(const std::string& p, const std::string& command) {
            commonHelp() + datum +
            "  --tz ZONE        times in and out in the zone\n"
            "  --plot FILE      also draw the curve, the high and low waters marked, as PNG\n"
-           "                   or SVG by the extension (at most 2,000,000 points)\n"
+           "                   or SVG by the extension (at most 2,000,000 points); of a\n"
+           "                   current its speed along the flood axis, flood above nought\n"
+           "                   and ebb below, the strongest flood and ebb marked\n"
            "  --plot-size WxH  the picture's size in pixels (default 1600x600)\n\n" +
            timesHelp();
   if (command == "extremes")

@@ -269,3 +269,16 @@ TEST(CurrentCommands, VelocityRecordAnalysedIntoEllipsesAndPredictedBack) {
   EXPECT_EQ(feet.status, 64);
   EXPECT_NE(feet.err.find("kn, m/s or cm/s"), std::string::npos) << feet.err;
 }
+
+// The plot of a current: written beside the output, a PNG.
+TEST(CurrentCommands, PlotOfTheSpeedIsDrawnBesideTheOutput) {
+  TempDir dir;
+  const RunResult r = run(dir, "predict --station " + kCurrent +
+                                   " --from 2024-03-09 --to 2024-03-10 --step 10m --plot c.png "
+                                   "--output c.csv");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string png = readFile(dir.file("c.png"));
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  EXPECT_EQ(readCsv(readFile(dir.file("c.csv"))).size(), 146u);  // header and 145 rows
+}

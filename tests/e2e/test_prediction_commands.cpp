@@ -544,7 +544,6 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
       {"predict --station " + kCurrent + " --step 1h --units furlongs" + range, 64,
        "--units must be m or ft (heights), kn, m/s or cm/s"},
       {"predict --station m2.json --step 1h --units kn" + range, 64, "is a tide station"},
-      {"predict --station " + kCurrent + " --step 1h --plot p.png" + range, 64, "--plot"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);
