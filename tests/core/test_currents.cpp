@@ -13,6 +13,7 @@
 #include "helixor/core/constituents/constituent_names.h"
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/events/current_events.h"
+#include "helixor/core/events/current_offsets.h"
 #include "helixor/core/stations/station_reader.h"
 #include "helixor/core/usecases/record_analysis.h"
 #include "helixor/core/usecases/station_current.h"
@@ -411,4 +412,63 @@ TEST(CurrentStations, ServiceConstantsOfOneDepthBin) {
   } catch (const StationFileError& e) {
     EXPECT_NE(std::string(e.what()).find("no depth bin 3"), std::string::npos) << e.what();
   }
+}
+
+// A secondary current station: a synthetic reference with known events (one constituent:
+// slacks and strengths in closed form) and known offsets gives the events moved and scaled
+// as the offsets say, in order.
+TEST(SecondaryCurrents, OffsetsMoveAndScaleTheReferencesEvents) {
+  const Station s = oneConstituentCurrent(2.0, 0.4);
+  StationPredictionOptions o;
+  o.pace = FactorPace::perInterval;
+  const std::vector<CurrentEvent> ref = stationCurrentEvents(model(), s, o, kStart, kStart + 3);
+  StationOffsets record;
+  record.reference = "C";
+  record.floodBeginsTime = -20;
+  record.highTime = 35;
+  record.ebbBeginsTime = 12;
+  record.lowTime = -47;
+  record.highHeight = 0.6;
+  record.lowHeight = 1.3;
+  const CurrentOffsets offsets = currentOffsetsOf(record);
+  const std::vector<CurrentEvent> sub = subordinateCurrentEvents(ref, offsets);
+  ASSERT_EQ(sub.size(), ref.size());
+  struct Expect {
+    CurrentEventType type;
+    double minutes, ratio;
+  };
+  const Expect table[] = {{CurrentEventType::slackBeforeFlood, -20, 1},
+                          {CurrentEventType::maxFlood, 35, 0.6},
+                          {CurrentEventType::slackBeforeEbb, 12, 1},
+                          {CurrentEventType::maxEbb, -47, 1.3}};
+  for (size_t i = 0; i < ref.size(); ++i) {
+    // The events of this reference are hours apart: no offset reorders them.
+    ASSERT_EQ(sub[i].type, ref[i].type);
+    for (const Expect& x : table)
+      if (x.type == ref[i].type) {
+        EXPECT_NEAR((sub[i].jd - ref[i].jd) * 1440, x.minutes, 1e-6) << i;
+        EXPECT_NEAR(sub[i].speed, ref[i].speed * x.ratio, 1e-12) << i;
+      }
+    if (i) {
+      EXPECT_GT(sub[i].jd, sub[i - 1].jd);
+    }
+  }
+  // What the record must give.
+  StationOffsets missing = record;
+  missing.ebbBeginsTime.reset();
+  EXPECT_THROW(currentOffsetsOf(missing), CurrentOffsetsError);
+  StationOffsets fixed = record;
+  fixed.heightType = "fixed";
+  EXPECT_THROW(currentOffsetsOf(fixed), CurrentOffsetsError);
+  StationOffsets negative = record;
+  negative.lowHeight = -1;
+  EXPECT_THROW(currentOffsetsOf(negative), CurrentOffsetsError);
+  // Offsets that cross two events: returned in time order.
+  const std::vector<CurrentEvent> close = {{kStart, 0, CurrentEventType::slackBeforeFlood},
+                                           {kStart + 10.0 / 1440, 1, CurrentEventType::maxFlood}};
+  CurrentOffsets crossing;
+  crossing.slackBeforeFloodMinutes = 30;
+  const std::vector<CurrentEvent> sorted = subordinateCurrentEvents(close, crossing);
+  EXPECT_EQ(sorted[0].type, CurrentEventType::maxFlood);
+  EXPECT_EQ(sorted[1].type, CurrentEventType::slackBeforeFlood);
 }
