@@ -38,6 +38,11 @@ TidalEllipse ellipseOf(const EastNorthConstants& c) {
   const double halfTurns = std::floor(inclination / 180);
   inclination -= 180 * halfTurns;
   phase -= 180 * halfTurns;
+  // An axis a rounding short of 180 degrees is the one at 0.
+  if (inclination > 180 - 1e-9) {
+    inclination = 0;
+    phase -= 180;
+  }
   e.inclination = turn(inclination, 180);
   e.phase = turn(phase, 360);
   return e;
