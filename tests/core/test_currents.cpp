@@ -308,7 +308,7 @@ TEST(CurrentAnalysis, KnownEllipsesAreRecoveredAndPredictedBack) {
   const Truth truth[] = {{"M2", {1.2, 0.4, 35, 80}},      // anticlockwise
                          {"S2", {0.45, -0.15, 50, 120}},  // clockwise
                          {"K1", {0.3, 0.0, 120, 200}},    // reversing
-                         {"O1", {0.2, 0.05, 100, 330}}};
+                         {"O1", {0.2, 0.05, 0, 330}}};    // at the seam of 0 and 180
   const double meanU = 0.08, meanV = -0.03, sigma = 0.03;
   // The truth as a 2-vector request, u and v of each from its ellipse.
   PredictionRequest uv;
@@ -328,14 +328,16 @@ TEST(CurrentAnalysis, KnownEllipsesAreRecoveredAndPredictedBack) {
   uv.moreComponents = {v};
   const double start = 2460310.5, days = 60;
   const TidePredictor p(model(), uv, start, start + days);
-  std::vector<double> jd, u, vv;
+  std::vector<double> jd, u, vv, uClean, vClean;
   std::mt19937 random(7);
   std::normal_distribution<double> noise(0, sigma);
   for (int h = 0; h <= days * 24; ++h) {
     const double t = start + h / 24.0;
     jd.push_back(t);
-    u.push_back(p.valueAt(t, 0) + noise(random));
-    vv.push_back(p.valueAt(t, 1) + noise(random));
+    uClean.push_back(p.valueAt(t, 0));
+    vClean.push_back(p.valueAt(t, 1));
+    u.push_back(uClean.back() + noise(random));
+    vv.push_back(vClean.back() + noise(random));
   }
   RecordAnalysisOptions o;
   o.automatic = false;
@@ -355,9 +357,21 @@ TEST(CurrentAnalysis, KnownEllipsesAreRecoveredAndPredictedBack) {
     EXPECT_LT(std::abs(got.semiMinor - want.semiMinor), 2 * ci.semiMinor);
     EXPECT_LT(std::abs(std::remainder(got.inclination - want.inclination, 180)),
               2 * ci.inclination);
-    EXPECT_LT(std::abs(std::remainder(got.phase - want.phase, 360)), 2 * ci.phase);
+    // An axis found at the other side of the seam has its other end's phase.
+    const double seam = std::abs(got.inclination - want.inclination) > 90 ? 180 : 0;
+    EXPECT_LT(std::abs(std::remainder(got.phase - want.phase + seam, 360)), 2 * ci.phase);
+    // The angles' intervals are of the noise, not of the seam: a few degrees at most.
+    EXPECT_LT(ci.inclination, 5);
+    EXPECT_LT(ci.phase, 5);
     EXPECT_GT(ci.semiMajor, 0.5 * sigma / std::sqrt(static_cast<double>(jd.size()) / 2.0));
     EXPECT_LT(ci.semiMajor, 3 * sigma / std::sqrt(static_cast<double>(jd.size()) / 2.0));
+  }
+  // Without noise the intervals are those of the rounding, the axis at the seam (O1) too.
+  const CurrentRecordAnalysis exact = analyseCurrentRecord(model(), jd, uClean, vClean, o);
+  for (const EllipseFit& e : exact.ellipses) {
+    EXPECT_LT(e.ci.inclination, 1e-6) << e.name;
+    EXPECT_LT(e.ci.phase, 1e-6) << e.name;
+    EXPECT_LT(e.ci.semiMajor, 1e-9) << e.name;
   }
   EXPECT_NEAR(a.u.z0, meanU, 0.005);
   EXPECT_NEAR(a.v.z0, meanV, 0.005);

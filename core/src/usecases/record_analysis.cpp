@@ -1,5 +1,6 @@
 #include "helixor/core/usecases/record_analysis.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -113,14 +114,18 @@ TidalEllipse halfWidths(const std::array<double, 4>& x, const std::array<double,
   std::array<double, 4> var{};  // of semi-major, semi-minor, inclination, phase
   for (int k = 0; k < 4; ++k) {
     if (!(sigma[k] > 0)) continue;
-    const double h = 1e-6 * std::max(sigma[k], 1e-12);
+    // A step of the size of the coefficients (accurate to its square), whatever the noise.
+    const double h = 1e-5 * std::max({std::hypot(x[0], x[1]), std::hypot(x[2], x[3]), 1e-12});
     std::array<double, 4> up = x, down = x;
     up[k] += h;
     down[k] -= h;
     const TidalEllipse a = ellipseOfCoefficients(up), b = ellipseOfCoefficients(down);
+    // Across the seam of the inclination at 0 and 180 degrees the phase is that of the
+    // axis's other end: half a turn on.
+    const double seam = std::abs(a.inclination - b.inclination) > 90 ? 180 : 0;
     const double d[4] = {a.semiMajor - b.semiMajor, a.semiMinor - b.semiMinor,
                          angleDifference(a.inclination - b.inclination, 180),
-                         angleDifference(a.phase - b.phase, 360)};
+                         angleDifference(a.phase - b.phase + seam, 360)};
     for (int p = 0; p < 4; ++p) {
       const double j = d[p] / (2 * h);
       var[p] += j * j * sigma[k] * sigma[k];
