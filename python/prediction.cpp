@@ -678,6 +678,34 @@ ValueError instead. data: the data directory of the model; None for helixor.DATA
                              })
       .def_property_readonly(
           "format", [](const PyStation& s) { return tide::stationFormatName(s.station.format); })
+      .def_property_readonly("kind",
+                             [](const PyStation& s) {
+                               return s.station.kind == tide::StationKind::current ? "current"
+                                                                                   : "tide";
+                             })
+      .def_property_readonly("current",
+                             [](const PyStation& s) -> py::object {
+                               if (!s.station.current) return py::none();
+                               const tide::StationCurrent& c = *s.station.current;
+                               py::dict d;
+                               d["units"] = s.station.currentUnits;
+                               d["flood_direction"] = optionalFloat(c.floodDirection);
+                               d["ebb_direction"] = optionalFloat(c.ebbDirection);
+                               d["mean_flow"] = c.meanFlow;
+                               d["mean_flow_across"] = c.meanFlowAcross;
+                               d["squared"] = c.squared;
+                               d["depth"] = c.depth;
+                               py::list minor;
+                               for (const tide::StationConstant& k : c.minor) {
+                                 py::dict one;
+                                 one["name"] = k.name;
+                                 one["amplitude"] = k.amplitude;
+                                 one["phase"] = k.phase;
+                                 minor.append(one);
+                               }
+                               d["minor"] = minor;
+                               return d;
+                             })
       .def_property_readonly("constituents",
                              [](const PyStation& s) {
                                py::list out;

@@ -15,6 +15,11 @@ def current(helixor, source_dir):
 
 
 def test_speed_is_the_constants_sum_plus_the_mean_flow(helixor, source_dir, current):
+    assert current.kind == "current"
+    assert current.current["flood_direction"] == 165
+    assert current.current["ebb_direction"] == 345
+    assert current.current["mean_flow"] == 0.3
+    assert current.current["units"] == "kn"
     record = json.loads((source_dir / "tests" / "batch" / "fixtures" /
                          "database_current.json").read_text())
     tide = helixor.Station({"name": "same", "latitude": record["latitude"],
