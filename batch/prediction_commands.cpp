@@ -703,11 +703,13 @@ std::string degreesText(double d) {
 // The conventions of a current station's speeds, for the text's heading.
 std::string currentConventions(const Setup& s) {
   const tide::CurrentPrediction& c = *s.current;
-  std::string t = "speeds in " + std::string(tide::speedUnitName(s.speedUnit)) +
-                  ", positive in flood (towards " + degreesText(c.floodDirection) +
-                  " degrees true), negative in ebb (towards " + degreesText(c.ebbDirection) +
-                  " degrees true), the mean flow " +
-                  shortestNumber(s.station.current->meanFlow * s.speedFactor) + " included";
+  std::string t =
+      "speeds in " + std::string(tide::speedUnitName(s.speedUnit)) +
+      ", positive in flood (towards " + degreesText(c.floodDirection) +
+      " degrees true), negative in ebb (towards " + degreesText(c.ebbDirection) +
+      " degrees true), the mean flow " +
+      shortestNumber(std::round(s.station.current->meanFlow * s.speedFactor * 1e6) / 1e6) +
+      " included";
   if (c.squared) t += "; a hydraulic current: sign times square root of its knots squared";
   return t;
 }
