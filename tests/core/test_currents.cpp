@@ -486,3 +486,24 @@ TEST(SecondaryCurrents, OffsetsMoveAndScaleTheReferencesEvents) {
   EXPECT_EQ(sorted[0].type, CurrentEventType::maxFlood);
   EXPECT_EQ(sorted[1].type, CurrentEventType::slackBeforeFlood);
 }
+
+// The open database's own records: a reference current of a depth bin, its axes and mean
+// flow in the record's "current" object (knots: the database names no unit), and a
+// subordinate current station refused with its offsets named.
+TEST(CurrentStations, TheOpenDatabasesCurrentRecords) {
+  const std::string dir = std::string(SUITE_SOURCE_DIR) + "/tests/fixtures/peer/currents/";
+  const Station s = readStationText(fileText(dir + "noaa_ACT8851_2.json"), "c.json", model());
+  EXPECT_EQ(s.id, "noaa/ACT8851@2");
+  EXPECT_EQ(s.kind, StationKind::current);
+  ASSERT_TRUE(s.current.has_value());
+  EXPECT_EQ(s.current->floodDirection, 277);
+  EXPECT_EQ(s.current->ebbDirection, 97);
+  EXPECT_NEAR(s.current->meanFlow, 0.016, 1e-7);
+  EXPECT_EQ(s.current->depth, "2");
+  EXPECT_EQ(s.currentUnits, "kn");
+  EXPECT_EQ(s.constituents.size() + s.skipped.size(), 37u);
+  const std::string m = messageOf(fileText(dir + "noaa_ACT0091.json"));
+  for (const char* said : {"subordinate current station", "reference noaa/EPT0003@11",
+                           "strongest flood 0 min x1.2", "predict the reference station"})
+    EXPECT_NE(m.find(said), std::string::npos) << said << "\n" << m;
+}

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <ctime>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -19,11 +20,6 @@ namespace {
 
 const std::string kSource = SUITE_SOURCE_DIR;
 const std::string kCurrent = kSource + "/tests/batch/fixtures/database_current.json";
-// The fixture's constants (M2, S2, K1, O1 along its flood axis, 165 degrees true; mean flow
-// 0.3 kn) as a tide station of the suite's own file.
-const std::string kSameConstantsAsTide = R"({"name": "Same", "latitude": 47.76, "constituents": [
-  {"name": "M2", "amplitude": 2.1, "phase": 110.0}, {"name": "S2", "amplitude": 0.5, "phase": 130.0},
-  {"name": "K1", "amplitude": 0.8, "phase": 260.0}, {"name": "O1", "amplitude": 0.4, "phase": 240.0}]})";
 constexpr double kPi = 3.14159265358979323846;
 
 RunResult run(const TempDir& dir, const std::string& commandLine) {
@@ -38,28 +34,51 @@ std::vector<std::vector<std::string>> csvOf(const TempDir& dir, const std::strin
 
 }  // namespace
 
+// The record's constants (harmonic_constituents) as a tide station of the suite's file.
+std::string sameConstantsAsTide(const std::string& recordPath) {
+  const nlohmann::json record = nlohmann::json::parse(readFile(recordPath));
+  nlohmann::json tide = {{"name", "Same"},
+                         {"latitude", record["latitude"]},
+                         {"constituents", record["harmonic_constituents"]}};
+  return tide.dump();
+}
+
 // Not heights in metres with the mean flow dropped: the speed along the flood axis, the
-// mean flow added, positive in flood (towards 165) and negative in ebb (towards 345).
+// mean flow added, positive in flood and negative in ebb, each towards its direction; for
+// a record made here and for a national service's current station of the open database
+// (a depth bin of Galveston Bay's entrance).
 TEST(CurrentCommands, SpeedAlongTheAxisIsItsConstantsSumPlusTheMeanFlow) {
-  TempDir dir;
-  dir.write("tide.json", kSameConstantsAsTide);
-  const std::string span = " --from 2024-03-09 --to 2024-03-11 --step 17m";
-  const auto speeds = csvOf(dir, "predict --station " + kCurrent + span);
-  const auto heights = csvOf(dir, "predict --station tide.json" + span);
-  ASSERT_EQ(speeds.size(), heights.size());
-  ASSERT_GT(speeds.size(), 100u);
-  ASSERT_EQ(speeds[0], (std::vector<std::string>{"time", "speed", "direction"}));
-  int flood = 0, ebb = 0;
-  for (size_t i = 1; i < speeds.size(); ++i) {
-    ASSERT_EQ(speeds[i].size(), 3u);
-    EXPECT_EQ(speeds[i][0], heights[i][0]);
-    const double s = std::stod(speeds[i][1]);
-    EXPECT_EQ(s, std::stod(heights[i][1]) + 0.3) << i;  // to the last bit
-    EXPECT_EQ(std::stod(speeds[i][2]), s >= 0 ? 165 : 345) << i;
-    (s >= 0 ? flood : ebb)++;
+  struct Case {
+    std::string record;
+    double meanFlow, flood, ebb;
+  };
+  const Case cases[] = {
+      {kCurrent, 0.3, 165, 345},
+      {kSource + "/tests/fixtures/peer/currents/noaa_ACT8851_2.json", 0.01600000075995922, 277, 97},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record);
+    TempDir dir;
+    dir.write("tide.json", sameConstantsAsTide(c.record));
+    const std::string span = " --from 2024-03-09 --to 2024-03-11 --step 17m";
+    const auto speeds = csvOf(dir, "predict --station " + c.record + span);
+    const auto heights = csvOf(dir, "predict --station tide.json" + span);
+    ASSERT_EQ(speeds.size(), heights.size());
+    ASSERT_GT(speeds.size(), 100u);
+    ASSERT_EQ(speeds[0], (std::vector<std::string>{"time", "speed", "direction"}));
+    int flood = 0, ebb = 0;
+    for (size_t i = 1; i < speeds.size(); ++i) {
+      ASSERT_EQ(speeds[i].size(), 3u);
+      EXPECT_EQ(speeds[i][0], heights[i][0]);
+      const double s = std::stod(speeds[i][1]);
+      EXPECT_EQ(s, std::stod(heights[i][1]) + c.meanFlow) << i;  // to the last bit
+      EXPECT_EQ(std::stod(speeds[i][2]), s >= 0 ? c.flood : c.ebb) << i;
+      (s >= 0 ? flood : ebb)++;
+    }
+    EXPECT_GT(flood, 10);
+    EXPECT_GT(ebb, 10);
   }
-  EXPECT_GT(flood, 10);
-  EXPECT_GT(ebb, 10);
+  TempDir dir;
   // In another unit: 1852 / 3600 m/s to the knot.
   const std::string at = " --at 2024-03-09T01:00:00Z,2024-03-09T09:00:00Z";
   const auto kn = csvOf(dir, "predict --station " + kCurrent + at);

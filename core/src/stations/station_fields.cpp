@@ -158,6 +158,27 @@ static std::string minutesText(double minutes) {
 static void refuseUnpredictable(const Station& station, const std::string& source) {
   if (!station.offsets) return;
   const StationOffsets& o = station.offsets.value();
+  if (station.kind == StationKind::current) {
+    auto minutes = [](const std::optional<double>& m) {
+      return m ? minutesText(*m) : std::string("?");
+    };
+    auto ratio = [](const std::optional<double>& r) {
+      std::ostringstream t;
+      if (r)
+        t << "x" << *r;
+      else
+        t << "?";
+      return t.str();
+    };
+    fail(source, "offsets",
+         "a subordinate current station (reference " +
+             (o.reference.empty() ? std::string("?") : o.reference) + "; slacks " +
+             minutes(o.floodBeginsTime) + " before flood, " + minutes(o.ebbBeginsTime) +
+             " before ebb; strongest flood " + minutes(o.highTime) + " " + ratio(o.highHeight) +
+             ", ebb " + minutes(o.lowTime) + " " + ratio(o.lowHeight) +
+             "): the suite does not find its reference station to apply them yet; predict "
+             "the reference station instead");
+  }
   std::string what;
   if (!o.reference.empty()) what += "reference " + o.reference;
   auto add = [&](const std::string& part) { what += (what.empty() ? "" : "; ") + part; };
@@ -205,6 +226,25 @@ static void readKindAndTypeFields(const json& record, Station& station, const st
   const std::string type = optionalString(record, "type", source, "");
   if (!type.empty() && type != "reference" && type != "subordinate")
     fail(source, "type", "\"" + type + "\" is neither reference nor subordinate");
+  // A subordinate current's offsets, in the open database's "current" object.
+  const json* current = member(record, "current");
+  const json* currentOffsets =
+      station.kind == StationKind::current && current && current->is_object()
+          ? member(*current, "offsets")
+          : nullptr;
+  if (currentOffsets && currentOffsets->is_object()) {
+    StationOffsets o;
+    o.reference = stringAt(*currentOffsets, "reference");
+    o.floodBeginsTime = numberAt(*currentOffsets, "slack_before_flood");
+    o.ebbBeginsTime = numberAt(*currentOffsets, "slack_before_ebb");
+    o.highTime = numberAt(*currentOffsets, "flood_time");
+    o.lowTime = numberAt(*currentOffsets, "ebb_time");
+    o.highHeight = numberAt(*currentOffsets, "flood_speed_ratio");
+    o.lowHeight = numberAt(*currentOffsets, "ebb_speed_ratio");
+    o.heightType = "ratio";
+    station.offsets = o;
+    return;
+  }
   const json* offsets = member(record, "offsets");
   if (type != "subordinate" && (!offsets || (offsets->is_object() && offsets->empty()))) return;
   StationOffsets o;
@@ -246,9 +286,13 @@ void readIdentity(const json& record, Station& station, const std::string& sourc
   readCurrentFields(record, station, source);
 }
 
-void readCurrentFields(const json& record, Station& station, const std::string& source) {
+void readCurrentFields(const json& whole, Station& station, const std::string& source) {
   if (!station.current) return;
   StationCurrent& c = *station.current;
+  // The open database holds them in a "current" object; the suite's file beside the rest.
+  const json* nested = member(whole, "current");
+  if (nested && !nested->is_object()) fail(source, "current", "not an object");
+  const json& record = nested ? *nested : whole;
   auto direction = [&](const char* key) {
     const auto d = optionalNumber(record, key, source, "");
     if (d) checkRange(*d, -360, 360, key, source, "");
@@ -265,7 +309,7 @@ void readCurrentFields(const json& record, Station& station, const std::string& 
     if (!squared->is_boolean()) fail(source, "squared", "not true or false");
     c.squared = c.squared || squared->get<bool>();
   }
-  c.depth = optionalString(record, "depth", source, "");
+  c.depth = optionalString(whole, "depth", source, "");
   if (c.depth.empty())
     if (const auto at = station.id.rfind('@'); at != std::string::npos)
       c.depth = station.id.substr(at + 1);
