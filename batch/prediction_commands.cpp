@@ -695,9 +695,10 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
 
 // --- currents -----------------------------------------------------------------------------
 
-// "165" of a direction, degrees true.
+// "165" of a direction, degrees true, to a thousandth of a degree (a record's single
+// precision, 265.79998779296875, reads 265.8).
 std::string degreesText(double d) {
-  return shortestNumber(d);
+  return shortestNumber(std::round(d * 1000) / 1000);
 }
 
 // The conventions of a current station's speeds, for the text's heading.
