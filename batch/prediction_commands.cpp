@@ -725,19 +725,6 @@ void currentJsonHead(JsonWriter& j, const Setup& s) {
   j.key("time_zone").value(s.zone.name()).key("nodal").value(s.nodal);
 }
 
-tide::TidePredictor currentPredictorOf(const Setup& s, const tide::PredictionRequest& request,
-                                       double startJd, double endJd) {
-  return withStationPredictor(s, [&] {
-    try {
-      return tide::TidePredictor(s.model, request, startJd, endJd);
-    } catch (const tide::LatitudeAtEquator&) {
-      throw;
-    } catch (const std::invalid_argument& e) {
-      throw tide::StationPredictorError(e.what());
-    }
-  });
-}
-
 std::vector<tide::CurrentEvent> currentEventsOf(const Setup& s, double startJd, double endJd);
 
 // The speed along the flood axis drawn with flood above nought and ebb below, the
@@ -786,8 +773,8 @@ int runPredictCurrent(Setup& s, lib::BatchOutput& output) {
   std::vector<pc::PlotPoint> points;
   const tide::CurrentPrediction& c = *s.current;
   const bool rotary = c.eastNorth.has_value();
-  const tide::TidePredictor p =
-      currentPredictorOf(s, rotary ? *c.eastNorth : c.alongFlood, times.startJd, times.endJd);
+  const tide::TidePredictor p = withStationPredictor(
+      s, [&] { return tide::currentPredictor(s.model, c, rotary, times.startJd, times.endJd); });
   std::string reason;
   if (!output.begin(reason)) throw pc::StartupFailure(reason);
   Pieces out{output, {}};

@@ -525,10 +525,10 @@ CurrentSetup currentSetupOf(const PyStation& s, py::handle nodal, py::handle pac
   return r;
 }
 
-TidePredictor currentPredictorOf(const PyStation& s, const tide::PredictionRequest& request,
-                                 double startJd, double endJd) {
+TidePredictor currentPredictorOf(const PyStation& s, const tide::CurrentPrediction& c,
+                                 bool eastNorth, double startJd, double endJd) {
   try {
-    return TidePredictor(*s.model, request, startJd, endJd);
+    return tide::currentPredictor(*s.model, c, eastNorth, startJd, endJd);
   } catch (const tide::LatitudeAtEquator& e) {
     throw py::value_error(std::string("nodal=\"satellites\": ") + e.what());
   } catch (const std::invalid_argument& e) {
@@ -557,7 +557,7 @@ py::dict predictCurrent(const PyStation& s, py::handle times, py::handle nodal, 
   const double lo = *std::min_element(jd.begin(), jd.end());
   const double hi = *std::max_element(jd.begin(), jd.end());
   const bool rotary = cs.c.eastNorth.has_value();
-  const TidePredictor p = currentPredictorOf(s, rotary ? *cs.c.eastNorth : cs.c.alongFlood, lo, hi);
+  const TidePredictor p = currentPredictorOf(s, cs.c, rotary, lo, hi);
   // Along the axis by the heights' own paths (predict()'s values for the same constants).
   std::vector<double> along;
   if (!rotary) {

@@ -82,21 +82,27 @@ CurrentPrediction currentPrediction(const Station& station,
   return r;
 }
 
+TidePredictor currentPredictor(const ConstituentModel& model, const CurrentPrediction& current,
+                               bool eastNorth, double startJd, double endJd) {
+  if (eastNorth && !current.eastNorth)
+    throw std::logic_error("u and v of a current given along its axis only");
+  try {
+    return TidePredictor(model, eastNorth ? *current.eastNorth : current.alongFlood, startJd,
+                         endJd);
+  } catch (const LatitudeAtEquator&) {
+    throw;
+  } catch (const std::invalid_argument& e) {
+    throw StationPredictorError(e.what());
+  }
+}
+
 std::vector<CurrentEvent> stationCurrentEvents(const ConstituentModel& model,
                                                const Station& station,
                                                const StationPredictionOptions& options,
                                                double startJd, double endJd,
                                                const ExtremeOptions& extremes) {
   const CurrentPrediction c = currentPrediction(station, options);
-  TidePredictor p = [&] {
-    try {
-      return TidePredictor(model, c.alongFlood, startJd, endJd);
-    } catch (const LatitudeAtEquator&) {
-      throw;
-    } catch (const std::invalid_argument& e) {
-      throw StationPredictorError(e.what());
-    }
-  }();
+  const TidePredictor p = currentPredictor(model, c, false, startJd, endJd);
   std::vector<CurrentEvent> all = currentEvents(p, startJd, endJd, extremes);
   for (CurrentEvent& e : all) e.speed = currentSpeed(e.speed, c.squared);
   return all;

@@ -48,6 +48,14 @@ struct CurrentPrediction {
 CurrentPrediction currentPrediction(const Station& station,
                                     const StationPredictionOptions& options = {});
 
+// The predictor of a current's speed along its flood axis (eastNorth false) or of its u and
+// v (eastNorth true; the station must give both axes) over [startJd, endJd], Julian days UT.
+// Throws StationPredictorError (station_events.h) for the constants the predictor refuses,
+// LatitudeAtEquator for the satellites at the equator, and std::logic_error for u and v of
+// a reversing current.
+TidePredictor currentPredictor(const ConstituentModel& model, const CurrentPrediction& current,
+                               bool eastNorth, double startJd, double endJd);
+
 // The speed of a sum x of the constants: x, or for a hydraulic current (constants of the
 // speed squared with its sign) sign(x) sqrt(|x|).
 inline double currentSpeed(double x, bool squared) {
