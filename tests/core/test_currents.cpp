@@ -3,6 +3,7 @@
 // events (slacks, strongest and weakest flood and ebb) against closed forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <random>
@@ -506,4 +507,42 @@ TEST(CurrentStations, TheOpenDatabasesCurrentRecords) {
   for (const char* said : {"subordinate current station", "reference noaa/EPT0003@11",
                            "strongest flood 0 min x1.2", "predict the reference station"})
     EXPECT_NE(m.find(said), std::string::npos) << said << "\n" << m;
+}
+
+// The same through the use case: the reference's events over a span widened by the
+// offsets, so that an event moved into the span from outside it is not lost.
+TEST(SecondaryCurrents, TheSubordinateStationsEventsOverASpan) {
+  const Station reference = oneConstituentCurrent(2.0, 0.4);
+  StationPredictionOptions o;
+  o.pace = FactorPace::perInterval;
+  StationOffsets record;
+  record.floodBeginsTime = 90;
+  record.highTime = 120;
+  record.ebbBeginsTime = -60;
+  record.lowTime = -100;
+  record.highHeight = 0.5;
+  record.lowHeight = 0.8;
+  const double start = kStart + 1, end = kStart + 2;
+  const std::vector<CurrentEvent> sub =
+      subordinateStationCurrentEvents(model(), reference, record, o, start, end);
+  // Independently: every reference event of a wide span, moved, then those in the span.
+  std::vector<CurrentEvent> expected;
+  for (CurrentEvent e : stationCurrentEvents(model(), reference, o, kStart, kStart + 3)) {
+    double minutes = 0, ratio = 1;
+    if (e.type == CurrentEventType::slackBeforeFlood) minutes = 90;
+    if (e.type == CurrentEventType::maxFlood) minutes = 120, ratio = 0.5;
+    if (e.type == CurrentEventType::slackBeforeEbb) minutes = -60;
+    if (e.type == CurrentEventType::maxEbb) minutes = -100, ratio = 0.8;
+    e.jd += minutes / 1440;
+    e.speed *= ratio;
+    if (e.jd > start && e.jd < end) expected.push_back(e);
+  }
+  std::sort(expected.begin(), expected.end(),
+            [](const CurrentEvent& a, const CurrentEvent& b) { return a.jd < b.jd; });
+  ASSERT_EQ(sub.size(), expected.size());
+  for (size_t i = 0; i < sub.size(); ++i) {
+    EXPECT_EQ(sub[i].type, expected[i].type) << i;
+    EXPECT_NEAR((sub[i].jd - expected[i].jd) * 86400, 0, 1e-3) << i;
+    EXPECT_NEAR(sub[i].speed, expected[i].speed, 1e-9) << i;
+  }
 }

@@ -1,5 +1,6 @@
 #include "helixor/core/usecases/station_current.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <map>
@@ -106,6 +107,25 @@ std::vector<CurrentEvent> stationCurrentEvents(const ConstituentModel& model,
   std::vector<CurrentEvent> all = currentEvents(p, startJd, endJd, extremes);
   for (CurrentEvent& e : all) e.speed = currentSpeed(e.speed, c.squared);
   return all;
+}
+
+std::vector<CurrentEvent> subordinateStationCurrentEvents(const ConstituentModel& model,
+                                                          const Station& reference,
+                                                          const StationOffsets& offsets,
+                                                          const StationPredictionOptions& options,
+                                                          double startJd, double endJd) {
+  const CurrentOffsets o = currentOffsetsOf(offsets);
+  const double margin =
+      (std::max({std::abs(o.slackBeforeFloodMinutes), std::abs(o.slackBeforeEbbMinutes),
+                 std::abs(o.maxFloodMinutes), std::abs(o.maxEbbMinutes)}) +
+       1) /
+      1440.0;
+  const std::vector<CurrentEvent> all = subordinateCurrentEvents(
+      stationCurrentEvents(model, reference, options, startJd - margin, endJd + margin), o);
+  std::vector<CurrentEvent> inSpan;
+  for (const CurrentEvent& e : all)
+    if (e.jd > startJd && e.jd < endJd) inSpan.push_back(e);
+  return inSpan;
 }
 
 }  // namespace tide

@@ -10,6 +10,7 @@
 
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/events/current_events.h"
+#include "helixor/core/events/current_offsets.h"
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/stations/station.h"
 #include "helixor/core/usecases/station_prediction.h"
@@ -75,5 +76,17 @@ std::vector<CurrentEvent> stationCurrentEvents(const ConstituentModel& model,
                                                const StationPredictionOptions& options,
                                                double startJd, double endJd,
                                                const ExtremeOptions& extremes = {});
+
+// The events of a subordinate current station in the open span (startJd, endJd): its
+// reference station's (stationCurrentEvents, over the span widened by the largest time
+// offset) with the offsets of its record applied (currentOffsetsOf,
+// subordinateCurrentEvents), those that fall in the span, in time order; speeds in the
+// reference's units. Throws CurrentOffsetsError for offsets that cannot be applied, then as
+// stationCurrentEvents.
+std::vector<CurrentEvent> subordinateStationCurrentEvents(const ConstituentModel& model,
+                                                          const Station& reference,
+                                                          const StationOffsets& offsets,
+                                                          const StationPredictionOptions& options,
+                                                          double startJd, double endJd);
 
 }  // namespace tide
