@@ -1111,9 +1111,12 @@ bool isPredictionCommand(const std::string& name) {
 std::string predictionCommandsHelp(const CaseBuild& b) {
   const std::string p = b.programName;
   return "  " + p + " predict --station FILE --from T1 --to T2 --step 6m [...]\n" +
-         "      heights of the tide at a station (or --at T,...; --plot FILE.png)\n  " + p +
-         " extremes --station FILE --from T1 --to T2 [...]\n      its high and low waters\n  " + p +
-         " tide-table --station FILE --month YYYY-MM [...]\n" +
+         "      heights of the tide at a station, or a current station's speeds (or\n"
+         "      --at T,...; --plot FILE.png)\n  " +
+         p +
+         " extremes --station FILE --from T1 --to T2 [...]\n"
+         "      its high and low waters, or a current's slacks, flood and ebb\n  " +
+         p + " tide-table --station FILE --month YYYY-MM [...]\n" +
          "      a tide table of a month or a year (--year YYYY)\n  " + p +
          " datums --station FILE [--from-year YEAR]\n"
          "      tidal datums from 19 years of prediction\n"
