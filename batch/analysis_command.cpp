@@ -18,6 +18,7 @@
 #include "batch/observations.h"
 #include "batch/pc_data_files.h"
 #include "batch/times.h"
+#include "batch/units_option.h"
 #include "helixor/core/analysis/analysis.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
@@ -77,6 +78,9 @@ struct Request {
   std::string constituents = "auto";
   std::string name, units = "m";
   std::string plot;
+  // A velocity record: its east and north columns (both, or neither for heights).
+  std::string uColumn, vColumn;
+  bool current() const { return !uColumn.empty(); }
 };
 
 void readRequest(Request& r) {
@@ -106,10 +110,28 @@ void readRequest(Request& r) {
       throw UsageError{std::string("--tz: ") + e.what()};
     }
   }
+  if (v.count("--u-column") != v.count("--v-column"))
+    throw UsageError{"a velocity record takes both --u-column (east) and --v-column (north)"};
+  if (v.count("--u-column")) {
+    if (v.count("--height-column"))
+      throw UsageError{
+          "--height-column is for heights: a velocity record has --u-column and "
+          "--v-column"};
+    r.uColumn = v["--u-column"];
+    r.vColumn = v["--v-column"];
+    if (r.uColumn == r.vColumn) throw UsageError{"--u-column and --v-column name one column"};
+    if (v.count("--plot"))
+      throw UsageError{"--plot: the ellipses of a velocity record are not drawn"};
+    r.units = "m/s";
+  }
   if (v.count("--units")) {
-    r.units = v["--units"];
-    if (r.units != "m" && r.units != "ft")
-      throw UsageError{"--units must be m or ft, not '" + r.units + "'"};
+    const UnitsChoice units = unitsOption(v["--units"]);
+    if (r.current() && !units.speed)
+      throw UsageError{"--units of a velocity record is kn, m/s or cm/s, not '" + v["--units"] +
+                       "'"};
+    if (!r.current() && !units.height)
+      throw UsageError{"--units must be m or ft, not '" + v["--units"] + "'"};
+    r.units = units.speed ? tide::speedUnitName(*units.speed) : tide::heightUnitName(*units.height);
   }
   if (v.count("--longitude")) {
     double lon = 0;
@@ -147,9 +169,7 @@ struct Fit {
   std::vector<std::string> notes;  // what the run did beside the fit (missing rows, inference)
 };
 
-Fit analyse(const Request& r, const tide::ConstituentModel& model) {
-  Fit fit;
-  // An explicit list is checked before the record is read.
+std::vector<size_t> listedConstituents(const Request& r, const tide::ConstituentModel& model) {
   std::vector<size_t> list;
   if (r.constituents != "auto") {
     std::string unknown;
@@ -165,6 +185,13 @@ Fit analyse(const Request& r, const tide::ConstituentModel& model) {
     }
     if (!unknown.empty()) throw UsageError{"--constituents: the constituent set has no " + unknown};
   }
+  return list;
+}
+
+Fit analyse(const Request& r, const tide::ConstituentModel& model) {
+  Fit fit;
+  // An explicit list is checked before the record is read.
+  const std::vector<size_t> list = listedConstituents(r, model);
   try {
     fit.record = readObservationsFile(r.observations, r.read);
   } catch (const ObservationsError& e) {
@@ -390,6 +417,194 @@ bool drawPlots(const Request& r, const tide::ConstituentModel& model, const Fit&
          output.attach(r.plot, curveBytes, reason) && output.attach(barPath, barBytes, reason);
 }
 
+// --- a velocity record ---------------------------------------------------------------------
+
+struct CurrentFit {
+  Observations u, v;
+  tide::CurrentRecordAnalysis done;
+  std::vector<std::string> notes;
+};
+
+CurrentFit analyseCurrent(const Request& r, const tide::ConstituentModel& model) {
+  CurrentFit fit;
+  const std::vector<size_t> list = listedConstituents(r, model);
+  try {
+    ObservationsOptions read = r.read;
+    read.heightColumn = r.uColumn;
+    fit.u = readObservationsFile(r.observations, read);
+    read.heightColumn = r.vColumn;
+    fit.v = readObservationsFile(r.observations, read);
+  } catch (const ObservationsError& e) {
+    throw AnalysisFailure{e.what()};
+  }
+  tide::RecordAnalysisOptions options;
+  options.automatic = r.constituents == "auto";
+  options.constituents = list;
+  options.infer = r.infer;
+  options.rayleigh = r.rayleigh;
+  options.nodal = r.nodal;
+  options.latitude = r.latitude;
+  options.trend = r.trend;
+  try {
+    fit.done =
+        tide::analyseCurrentRecord(model, fit.u.julianDays, fit.u.heights, fit.v.heights, options);
+  } catch (const tide::RecordSpanError& e) {
+    if (e.kind() == tide::RecordSpanError::Kind::noHeight)
+      throw AnalysisFailure{r.source + ": no row has both " + r.uColumn + " and " + r.vColumn};
+    throw AnalysisFailure{r.source + ": the record spans no time"};
+  } catch (const tide::ConstituentSelectionError& e) {
+    throw AnalysisFailure{r.observations + ": " + e.what()};
+  } catch (const std::invalid_argument& e) {
+    throw AnalysisFailure{r.source + ": " + e.what()};
+  }
+  size_t missing = 0;
+  for (size_t i = 0; i < fit.u.heights.size(); ++i)
+    if (!std::isfinite(fit.u.heights[i]) || !std::isfinite(fit.v.heights[i])) ++missing;
+  if (missing > 0)
+    fit.notes.push_back(std::to_string(missing) + " of " + std::to_string(fit.u.heights.size()) +
+                        " rows lack " + r.uColumn + " or " + r.vColumn + " and are left out");
+  if (!fit.done.toleranceNote.empty()) fit.notes.push_back(fit.done.toleranceNote);
+  for (const tide::Inference& i : fit.done.inferred)
+    fit.notes.push_back(model.identity(i.constituent).name + " inferred from " +
+                        model.identity(i.reference).name + " (amplitude ratio " +
+                        shortestNumber(i.ratio) + ")");
+  for (const std::string& n : fit.done.u.notes) fit.notes.push_back(n);
+  return fit;
+}
+
+void requireFiniteEllipses(const CurrentFit& fit) {
+  requireFiniteFit(fit.done.u);
+  requireFiniteFit(fit.done.v);
+  for (const tide::EllipseFit& e : fit.done.ellipses)
+    for (const tide::TidalEllipse* x : {&e.ellipse, &e.ci, &e.ciColoured})
+      for (double value : {x->semiMajor, x->semiMinor, x->inclination, x->phase})
+        if (!std::isfinite(value)) requireFinite(value, "the ellipse of " + e.name);
+}
+
+const char* kEllipseConventions =
+    "semi-major axis; semi-minor axis, positive anticlockwise; inclination of the major axis, "
+    "degrees anticlockwise from east in [0, 180); phase: the Greenwich phase lag of the "
+    "maximum along the major axis in the inclination's direction";
+
+std::string currentJson(const Request& r, const tide::ConstituentModel& model,
+                        const CurrentFit& fit) {
+  const tide::CurrentRecordAnalysis& d = fit.done;
+  const tide::StationCurrent& c = *d.station.current;
+  JsonWriter j;
+  j.beginObject().key("name").value(r.name).key("latitude").value(r.latitude);
+  if (r.values.count("--longitude")) {
+    double lon = 0;
+    numberOf(r.values.at("--longitude"), lon);
+    j.key("longitude").value(lon);
+  }
+  j.key("kind").value("current").key("units").value(r.units);
+  j.key("nodal").value(tide::nodalName(d.u.nodal));
+  j.key("direction").value("degrees true, towards");
+  j.key("flood_direction").value(*c.floodDirection).key("ebb_direction").value(*c.ebbDirection);
+  j.key("mean_flow").value(c.meanFlow).key("mean_flow_across").value(c.meanFlowAcross);
+  j.key("mean_u").value(d.u.z0).key("mean_v").value(d.v.z0);
+  j.key("ellipse_conventions").value(kEllipseConventions);
+  j.key("constituents").beginArray();
+  for (size_t k = 0; k < d.ellipses.size(); ++k) {
+    const tide::EllipseFit& e = d.ellipses[k];
+    const tide::StationConstant& major = d.station.constituents[k];
+    const tide::StationConstant& minor = c.minor[k];
+    j.beginObject().key("name").value(e.name).key("speed").value(e.speed);
+    j.key("amplitude").value(major.amplitude).key("phase").value(major.phase);
+    j.key("minor_amplitude").value(minor.amplitude).key("minor_phase").value(minor.phase);
+    j.key("semi_major").value(e.ellipse.semiMajor).key("semi_minor").value(e.ellipse.semiMinor);
+    j.key("inclination").value(e.ellipse.inclination);
+    j.key("ellipse_phase").value(e.ellipse.phase);
+    j.key("semi_major_ci").value(e.ci.semiMajor).key("semi_minor_ci").value(e.ci.semiMinor);
+    j.key("inclination_ci").value(e.ci.inclination).key("ellipse_phase_ci").value(e.ci.phase);
+    j.key("semi_major_ci_coloured").value(e.ciColoured.semiMajor);
+    j.key("semi_minor_ci_coloured").value(e.ciColoured.semiMinor);
+    j.key("inclination_ci_coloured").value(e.ciColoured.inclination);
+    j.key("ellipse_phase_ci_coloured").value(e.ciColoured.phase);
+    if (e.inferredFrom) j.key("inferred_from").value(model.identity(*e.inferredFrom).name);
+    j.endObject();
+  }
+  j.endArray();
+  j.key("statistics").beginObject();
+  j.key("first_time").value(timeOfJd(fit.u.julianDays.front()));
+  j.key("last_time").value(timeOfJd(fit.u.julianDays.back()));
+  j.key("rows").value(static_cast<double>(fit.u.heights.size()));
+  j.key("samples").value(static_cast<double>(d.u.samples));
+  j.key("unknowns").value(static_cast<double>(d.u.unknowns));
+  j.key("duration_hours").value(d.u.durationHours);
+  j.key("rayleigh").value(r.rayleigh);
+  j.key("u_residual_rms").value(d.u.residualRms).key("v_residual_rms").value(d.v.residualRms);
+  j.key("u_variance_explained").value(d.u.varianceExplained);
+  j.key("v_variance_explained").value(d.v.varianceExplained);
+  j.key("notes").beginArray();
+  for (const std::string& n : fit.notes) j.value(n);
+  j.endArray();
+  j.endObject().endObject();
+  return j.text();
+}
+
+std::string currentCsv(const CurrentFit& fit) {
+  std::string out =
+      "name,speed,semi_major,semi_minor,inclination,phase,semi_major_ci,semi_minor_ci,"
+      "inclination_ci,phase_ci,semi_major_ci_coloured,semi_minor_ci_coloured,"
+      "inclination_ci_coloured,phase_ci_coloured\n";
+  for (const tide::EllipseFit& e : fit.done.ellipses) {
+    out += lib::csvField(e.name) + "," + shortestNumber(e.speed);
+    for (const tide::TidalEllipse* x : {&e.ellipse, &e.ci, &e.ciColoured})
+      for (double value : {x->semiMajor, x->semiMinor, x->inclination, x->phase})
+        out += "," + shortestNumber(value);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string currentText(const Request& r, const CurrentFit& fit) {
+  const tide::CurrentRecordAnalysis& d = fit.done;
+  const tide::StationCurrent& c = *d.station.current;
+  const std::string u = r.units;
+  std::string out = "Tidal ellipses of the velocity record " + r.source + " (u " + r.uColumn +
+                    " east, v " + r.vColumn + " north)\n";
+  out += "Station " + r.name + ", latitude " + shortestNumber(r.latitude) + ", nodal " +
+         tide::nodalName(d.u.nodal) + "\n";
+  out += "Record: " + timeOfJd(fit.u.julianDays.front()) + " to " +
+         timeOfJd(fit.u.julianDays.back()) + ", " + std::to_string(d.u.samples) + " samples used\n";
+  out += "Mean flow: u " + fixed(d.u.z0, 4) + ", v " + fixed(d.v.z0, 4) + " " + u +
+         "; flood axis towards " + fixed(*c.floodDirection, 1) + " degrees true\n";
+  out += "Ellipses: " + std::string(kEllipseConventions) + "; +/- 95 % (white noise)\n\n";
+  char line[256];
+  for (const tide::EllipseFit& e : d.ellipses) {
+    std::snprintf(line, sizeof line,
+                  "%-8s %12.7f  major %8.4f +/- %.4f  minor %8.4f +/- %.4f  inclination %6.2f "
+                  "+/- %.2f  phase %6.2f +/- %.2f\n",
+                  e.name.c_str(), e.speed, e.ellipse.semiMajor, e.ci.semiMajor, e.ellipse.semiMinor,
+                  e.ci.semiMinor, e.ellipse.inclination, e.ci.inclination, e.ellipse.phase,
+                  e.ci.phase);
+    out += line;
+  }
+  if (!fit.notes.empty()) {
+    out += "\nNotes:\n";
+    for (const std::string& n : fit.notes) out += "  " + n + "\n";
+  }
+  return out;
+}
+
+int runCurrentAnalysis(const Request& r, const tide::ConstituentModel& model,
+                       lib::BatchOutput& output) {
+  const CurrentFit fit = analyseCurrent(r, model);
+  requireFiniteEllipses(fit);
+  const std::string bytes = r.format == Format::json  ? currentJson(r, model, fit)
+                            : r.format == Format::csv ? currentCsv(fit)
+                                                      : currentText(r, fit);
+  std::string reason;
+  if (!output.commit(bytes, reason)) {
+    tell(r.program, reason);
+    return pc::kExitCouldNotStart;
+  }
+  if (r.format == Format::csv)
+    for (const std::string& note : fit.notes) tell(r.program, "note: " + note);
+  return pc::kExitNormal;
+}
+
 std::string analysisHelp(const std::string& p) {
   return "Usage: " + p +
          " analyse --observations FILE --latitude DEG [OPTIONS]\n"
@@ -406,6 +621,12 @@ std::string analysisHelp(const std::string& p) {
          "  --time-column NAME  the times' column (default time): ISO 8601, with Z\n"
          "                    or an offset, or naive (UTC unless --tz)\n"
          "  --height-column NAME  the heights' column (default height)\n"
+         "  --u-column U --v-column V  a velocity record instead: its east and north\n"
+         "                    components; the result is each constituent's tidal\n"
+         "                    ellipse (semi-major, semi-minor positive anticlockwise,\n"
+         "                    inclination anticlockwise from east in [0, 180), Greenwich\n"
+         "                    phase of the maximum along the major axis) and, as JSON,\n"
+         "                    the current station file that predict reads\n"
          "  --tz ZONE         the IANA zone of naive times (default UTC)\n"
          "  --missing VALUE   a height written so (a number in any spelling) is\n"
          "                    missing, as NaN and an empty field are; missing rows\n"
@@ -414,7 +635,8 @@ std::string analysisHelp(const std::string& p) {
          "                    --nodal satellites)\n"
          "  --longitude DEG   written into the station file (none without it)\n"
          "  --name NAME       the station's name (default: the file's name)\n"
-         "  --units m|ft      the heights' unit (default m)\n"
+         "  --units UNIT      the heights' unit, m (default) or ft; a velocity\n"
+         "                    record's kn, m/s (default) or cm/s\n"
          "  --constituents auto|LIST  auto (the default): those of the data files\n"
          "                    and the library file that the record separates by the\n"
          "                    Rayleigh criterion; or names separated by commas\n"
@@ -487,7 +709,7 @@ int runAnalysisCommand(int argc, char** argv, const std::string& programName) {
         static_cast<int>(rest.size()), rest.data(), 2,
         {"--observations", "--latitude", "--longitude", "--name", "--units", "--constituents",
          "--rayleigh", "--nodal", "--time-column", "--height-column", "--missing", "--tz", "--data",
-         "--format", "--output", "--plot"});
+         "--format", "--output", "--plot", "--u-column", "--v-column"});
     if (options.help) {
       std::fputs(analysisHelp(programName).c_str(), stdout);
       return pc::kExitNormal;
@@ -510,6 +732,7 @@ int runAnalysisCommand(int argc, char** argv, const std::string& programName) {
       return pc::kExitCouldNotStart;
     }
     const tide::ConstituentModel model = modelOf(r.dataDirectory);
+    if (r.current()) return runCurrentAnalysis(r, model, output);
     const Fit fit = analyse(r, model);
     requireFiniteFit(fit.result);
     const std::string bytes = r.format == Format::json  ? jsonOutput(r, model, fit)

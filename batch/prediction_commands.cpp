@@ -22,6 +22,7 @@
 #include "batch/station_catalogues.h"
 #include "batch/tcd_stations.h"
 #include "batch/times.h"
+#include "batch/units_option.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/errors.h"
@@ -29,6 +30,7 @@
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/usecases/find_station.h"
+#include "helixor/core/usecases/station_current.h"
 #include "helixor/core/usecases/station_curve.h"
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
@@ -104,6 +106,11 @@ struct Setup {
   bool strict = false;
   bool tideTable = false;   // heights above the chart datum by default
   bool chartDatum = false;  // the heights are above the chart datum as such (by default, "chart")
+  // A current station's prediction, the unit of its speeds out and the factor from the
+  // station's unit to it.
+  std::optional<tide::CurrentPrediction> current;
+  tide::SpeedUnit speedUnit = tide::SpeedUnit::knots;
+  double speedFactor = 1;
 };
 
 tide::Nodal conventionOf(const std::string& name) {
@@ -178,7 +185,13 @@ void readSetup(Setup& s, bool takesDatum) {
   s.stationSource = given == "-" ? "standard input" : given;
   const std::string& path = s.stationSource;
   try {
-    const StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}};
+    StationReadOptions read{.strict = s.strict, .serviceTimeMeridian = {}, .currentBin = {}};
+    if (v.count("--bin")) {
+      double bin = 0;
+      if (!numberOf(v.at("--bin"), bin) || bin != std::floor(bin) || bin < 0 || bin > 1e6)
+        throw UsageError{"--bin: '" + v.at("--bin") + "' is not a depth bin's number"};
+      read.currentBin = static_cast<int>(bin);
+    }
     const tide::StationFileReader readFile = [&](const std::string& file) {
       return file == "-" ? readStationStandardInput(s.model, read)
                          : readStationFile(file, s.model, read);
@@ -217,26 +230,39 @@ void readSetup(Setup& s, bool takesDatum) {
     s.stationFromFile = isFile(given);
     s.station = find(given);
     if (!s.stationFromFile) s.stationSource = s.station.id.empty() ? given : s.station.id;
-    if (s.station.kind == StationKind::current)
-      throw StationRefused{path +
-                           ": a current station (its constants are of a tidal current's "
-                           "speed, in " +
-                           s.station.currentUnits + "): the suite does not predict currents yet"};
-    s.target = tide::resolveReference(s.station, find);
+    if (s.station.kind == StationKind::current) {
+      // A subordinate current station's offsets are not applied yet: refused in words.
+      if (s.station.offsets)
+        throw StationFileError(
+            path + ": a subordinate current station (offsets from " + s.station.offsets->reference +
+            "): the suite does not apply a subordinate current station's offsets yet; "
+            "predict the reference station instead");
+      s.target.station = s.station;
+    } else {
+      s.target = tide::resolveReference(s.station, find);
+    }
   } catch (const tide::AmbiguousStationError& e) {
     throw UsageError{std::string("--station: ") + e.what()};
   } catch (const StationFileError& e) {
     throw StationRefused{e.what()};
   }
+  const bool current = s.station.kind == StationKind::current;
+  // --units, read in one place: a current's speeds, or a tide's heights (converted).
   if (v.count("--units")) {
-    const std::string u = v.at("--units");
-    if (u != "m" && u != "ft") throw UsageError{"--units must be m or ft, not '" + u + "'"};
-    s.target = tide::inUnit(std::move(s.target), u == "m" ? HeightUnit::metres : HeightUnit::feet);
+    const UnitsChoice units = unitsOption(v.at("--units"));
+    if (current && !units.speed)
+      throw UsageError{"--units " + v.at("--units") + " is a unit of heights: " + path +
+                       " is a current station (kn, m/s or cm/s)"};
+    if (!current && !units.height)
+      throw UsageError{"--units " + v.at("--units") + " is a unit of a current's speed: " + path +
+                       " is a tide station (m or ft)"};
+    if (units.speed) s.speedUnit = *units.speed;
+    if (units.height) s.target = tide::inUnit(std::move(s.target), *units.height);
   }
   s.station = s.target.station;
   // The constants predicted: the station's own, or a subordinate's reference's.
   const Station& constants = s.target.reference ? *s.target.reference : s.station;
-  const std::string unit = heightUnitName(s.station.unit);
+  const std::string unit = current ? s.station.currentUnits : heightUnitName(s.station.unit);
   for (const SkippedConstituent& k : constants.skipped)
     tell(s.program, "skipped " + k.name + " (amplitude " + shortestNumber(k.amplitude) + " " +
                         unit + "): " + k.reason);
@@ -247,21 +273,33 @@ void readSetup(Setup& s, bool takesDatum) {
   tide::StationPredictionOptions& options = s.options;
   options.nodal = conventionOf(s.nodal);
   options.pace = paceOf(optional(v, "--pace"));
+  if (current && takesDatum && v.count("--datum"))
+    throw UsageError{"--datum: " + path +
+                     " is a current station: its speeds are about nought, no datum"};
   try {
-    if (takesDatum && v.count("--datum")) {
-      options.datum = tide::datumNamed(s.station, v.at("--datum"));
-      s.chartDatum = v.at("--datum") == "chart";
-    } else if (s.tideTable) {
-      options.datum = tide::tableDatum(s.station);
-      s.chartDatum = options.datum.has_value();
+    if (current) {
+      s.current = tide::currentPrediction(s.station, options);
+      if (!v.count("--units")) s.speedUnit = s.current->unit;
+      s.speedFactor =
+          tide::metresPerSecondIn(s.current->unit) / tide::metresPerSecondIn(s.speedUnit);
+    } else {
+      if (takesDatum && v.count("--datum")) {
+        options.datum = tide::datumNamed(s.station, v.at("--datum"));
+        s.chartDatum = v.at("--datum") == "chart";
+      } else if (s.tideTable) {
+        options.datum = tide::tableDatum(s.station);
+        s.chartDatum = options.datum.has_value();
+      }
+      // A subordinate's heights are above its chart datum whatever is asked.
+      if (s.station.offsets) s.chartDatum = true;
+      if (!s.station.offsets) {
+        const tide::StationPrediction p = tide::stationPrediction(s.station, options);
+        s.reference = p.reference;
+        s.datumHeight = p.datumHeight;
+      }
     }
-    // A subordinate's heights are above its chart datum whatever is asked.
-    if (s.station.offsets) s.chartDatum = true;
-    if (!s.station.offsets) {
-      const tide::StationPrediction p = tide::stationPrediction(s.station, options);
-      s.reference = p.reference;
-      s.datumHeight = p.datumHeight;
-    }
+  } catch (const tide::CurrentStationError& e) {
+    throw StationRefused{path + ": " + e.what()};
   } catch (const tide::StationOptionError& e) {
     optionRefused(s, e);
   }
@@ -399,15 +437,23 @@ void drawPlot(const Setup& s, const tide::StationCurve& p, const std::vector<pc:
     throw pc::StartupFailure(reason);
 }
 
-int runPredict(Setup& s, lib::BatchOutput& output) {
-  const Values& v = s.values;
-  const bool at = v.count("--at") > 0;
-  const bool range = v.count("--from") || v.count("--to") || v.count("--step");
-  if (at == range) throw UsageError{"give either --at or --from, --to and --step"};
+// The instants of a prediction: a list (--at) or a grid (--from, --to, --step).
+struct PredictionTimes {
+  bool at = false;
   std::vector<double> jds;
   tide::TimeGrid grid;
   double startJd = 0, endJd = 0;
-  if (at) {
+};
+
+PredictionTimes predictionTimes(const Setup& s) {
+  const Values& v = s.values;
+  PredictionTimes times;
+  times.at = v.count("--at") > 0;
+  const bool range = v.count("--from") || v.count("--to") || v.count("--step");
+  if (times.at == range) throw UsageError{"give either --at or --from, --to and --step"};
+  std::vector<double>& jds = times.jds;
+  tide::TimeGrid& grid = times.grid;
+  if (times.at) {
     std::string list = v.at("--at");
     size_t from = 0;
     while (from <= list.size()) {
@@ -420,9 +466,9 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
       }
       from = comma + 1;
     }
-    startJd = *std::min_element(jds.begin(), jds.end());
-    endJd = *std::max_element(jds.begin(), jds.end());
-    checkSpan(startJd, endJd, "--at: every instant");
+    times.startJd = *std::min_element(jds.begin(), jds.end());
+    times.endJd = *std::max_element(jds.begin(), jds.end());
+    checkSpan(times.startJd, times.endJd, "--at: every instant");
   } else {
     const Instant t1 = timeOption(v, "--from", s.zone), t2 = timeOption(v, "--to", s.zone);
     std::chrono::seconds step;
@@ -435,10 +481,23 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
     grid.startJd = julianDayOf(t1);
     grid.stepHours = static_cast<double>(step.count()) / 3600.0;
     grid.count = (t2 - t1) / step + 1;
-    startJd = grid.startJd;
-    endJd = julianDayOf(t2);
-    checkSpan(startJd, endJd, "--from and --to");
+    times.startJd = grid.startJd;
+    times.endJd = julianDayOf(t2);
+    checkSpan(times.startJd, times.endJd, "--from and --to");
   }
+  return times;
+}
+
+int runPredictCurrent(Setup& s, lib::BatchOutput& output);
+
+int runPredict(Setup& s, lib::BatchOutput& output) {
+  if (s.current) return runPredictCurrent(s, output);
+  const Values& v = s.values;
+  const PredictionTimes times = predictionTimes(s);
+  const bool at = times.at;
+  const std::vector<double>& jds = times.jds;
+  const tide::TimeGrid& grid = times.grid;
+  const double startJd = times.startJd, endJd = times.endJd;
   const std::string plotPath = optional(v, "--plot");
   const PlotSize size = plotSizeOf(v);
   if (!plotPath.empty() && static_cast<double>(grid.count) > kMaxPlotPoints)
@@ -495,6 +554,10 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
   return pc::kExitNormal;
 }
 
+int runCurrentExtremes(Setup& s, lib::BatchOutput& output, double startJd, double endJd);
+int runCurrentTable(Setup& s, lib::BatchOutput& output, double startJd, double endJd,
+                    const std::string& zoneText);
+
 // --- extremes -----------------------------------------------------------------------------
 
 std::string extremeRow(const Setup& s, const tide::TideExtreme& e, bool& first) {
@@ -522,6 +585,7 @@ int runExtremes(Setup& s, lib::BatchOutput& output) {
   if (t2 < t1) throw UsageError{"--to is before --from"};
   const double startJd = julianDayOf(t1), endJd = julianDayOf(t2);
   checkSpan(startJd, endJd, "--from and --to");
+  if (s.current) return runCurrentExtremes(s, output, startJd, endJd);
   std::string reason;
   Pieces out{output, {}};
   // Begun once the station's predictor stands: at the first extreme, or after a span with none.
@@ -615,6 +679,7 @@ int runTideTable(Setup& s, lib::BatchOutput& output) {
   const double startJd = julianDayOf(t1), endJd = julianDayOf(t2);
   checkSpan(startJd, endJd,
             std::string(month ? "--month" : "--year") + ": the table in " + s.zone.name());
+  if (s.current) return runCurrentTable(s, output, startJd, endJd, zoneNote(s.zone, y));
   // At most a year, about 1,400 high and low waters: held to group them by day.
   const std::unique_ptr<tide::StationCurve> curve = curveOf(s, startJd, endJd);
   const std::vector<tide::TideExtreme> all =
@@ -770,6 +835,324 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
   return pc::kExitNormal;
 }
 
+// --- currents -----------------------------------------------------------------------------
+
+// "165" of a direction, degrees true, to a thousandth of a degree (a record's single
+// precision, 265.79998779296875, reads 265.8).
+std::string degreesText(double d) {
+  return shortestNumber(std::round(d * 1000) / 1000);
+}
+
+// The conventions of a current station's speeds, for the text's heading.
+std::string currentConventions(const Setup& s) {
+  const tide::CurrentPrediction& c = *s.current;
+  std::string t =
+      "speeds in " + std::string(tide::speedUnitName(s.speedUnit)) +
+      ", positive in flood (towards " + degreesText(c.floodDirection) +
+      " degrees true), negative in ebb (towards " + degreesText(c.ebbDirection) +
+      " degrees true), the mean flow " +
+      shortestNumber(std::round(s.station.current->meanFlow * s.speedFactor * 1e6) / 1e6) +
+      " included";
+  if (c.squared) t += "; a hydraulic current: sign times square root of its knots squared";
+  return t;
+}
+
+void currentJsonHead(JsonWriter& j, const Setup& s) {
+  const tide::CurrentPrediction& c = *s.current;
+  j.key("station").value(stationTitle(s)).key("kind").value("current");
+  j.key("units").value(tide::speedUnitName(s.speedUnit));
+  j.key("flood_direction").value(c.floodDirection).key("ebb_direction").value(c.ebbDirection);
+  j.key("mean_flow").value(s.station.current->meanFlow * s.speedFactor);
+  j.key("direction").value("degrees true, towards");
+  j.key("time_zone").value(s.zone.name()).key("nodal").value(s.nodal);
+}
+
+std::vector<tide::CurrentEvent> currentEventsOf(const Setup& s, double startJd, double endJd);
+
+// The speed along the flood axis drawn with flood above nought and ebb below, the
+// strongest flood and ebb marked; placed beside the output once it is whole.
+void drawCurrentPlot(const Setup& s, const std::vector<pc::PlotPoint>& pts, double startJd,
+                     double endJd, const std::string& path, const PlotSize& size,
+                     lib::BatchOutput& output) {
+  const tide::CurrentPrediction& c = *s.current;
+  const std::string unit = tide::speedUnitName(s.speedUnit);
+  pc::CurvePlot plot;
+  plot.title = stationTitle(s) + " - flood (+) towards " + degreesText(c.floodDirection) +
+               " deg true, ebb (-) towards " + degreesText(c.ebbDirection) + " deg true - " +
+               s.zone.name();
+  plot.valueLabel = "Ebb (-) / flood (+) speed along the flood axis (" + unit + ")";
+  plot.valueUnits = unit;
+  plot.timeLabel = "Time (" + s.zone.name() + ")";
+  plot.series.push_back({"speed along the flood axis", pts});
+  if (!pts.empty())
+    plot.series.push_back({"slack (0)", {{pts.front().time, 0.0}, {pts.back().time, 0.0}}});
+  for (const tide::CurrentEvent& e : currentEventsOf(s, startJd, endJd))
+    if (e.type == tide::CurrentEventType::maxFlood || e.type == tide::CurrentEventType::maxEbb)
+      plot.markers.push_back({tide::unixSecondsOfJulianDay(e.jd), e.speed,
+                              e.type == tide::CurrentEventType::maxFlood});
+  if (!s.zone.isUtc()) {
+    const TimeZone zone = s.zone;
+    plot.utcOffset = [zone](double t) {
+      return static_cast<double>(
+          zone.offsetAt(Instant(std::chrono::seconds(static_cast<long long>(std::floor(t)))))
+              .count());
+    };
+  }
+  plot.width = size.width;
+  plot.height = size.height;
+  std::string reason, bytes;
+  if (!pc::renderCurve(plot, path, bytes, reason) || !output.attach(path, bytes, reason))
+    throw pc::StartupFailure(reason);
+}
+
+int runPredictCurrent(Setup& s, lib::BatchOutput& output) {
+  const Values& v = s.values;
+  const PredictionTimes times = predictionTimes(s);
+  const std::string plotPath = optional(v, "--plot");
+  const PlotSize size = plotSizeOf(v);
+  if (!plotPath.empty() && static_cast<double>(times.grid.count) > kMaxPlotPoints)
+    throw UsageError{"--plot draws at most 2,000,000 points: take a longer --step"};
+  std::vector<pc::PlotPoint> points;
+  const tide::CurrentPrediction& c = *s.current;
+  const bool rotary = c.eastNorth.has_value();
+  const tide::TidePredictor p = withStationPredictor(
+      s, [&] { return tide::currentPredictor(s.model, c, rotary, times.startJd, times.endJd); });
+  std::string reason;
+  if (!output.begin(reason)) throw pc::StartupFailure(reason);
+  Pieces out{output, {}};
+  bool first = true;
+  if (s.format == Format::csv)
+    out.put(rotary ? "time,u,v,speed,direction\n" : "time,speed,direction\n");
+  if (s.format == Format::json) {
+    JsonWriter head;
+    head.beginObject();
+    currentJsonHead(head, s);
+    out.put(head.take() + ",\"speeds\":[");
+  }
+  if (s.format == Format::text)
+    out.put(stationTitle(s) + ": " +
+            (rotary ? "u east, v north, speed and direction (towards, degrees true); " +
+                          currentConventions(s) + " along the flood axis"
+                    : "the current along its axis: " + currentConventions(s)) +
+            "; times in " + s.zone.name() + " (nodal " + s.nodal + ")\n");
+  auto number = [](std::string& line, double x) { lib::appendShortestNumber(line, x); };
+  // One instant: the speed along the axis x, or u and v of a rotary current.
+  auto row = [&](double jd, double a, double b) {
+    const std::string time = formatInZone(instantOfJulianDay(jd), s.zone);
+    double u = 0, vv = 0, speed = 0, direction = 0;
+    if (rotary) {
+      u = a * s.speedFactor;
+      vv = b * s.speedFactor;
+      speed = std::hypot(u, vv);
+      direction = tide::flowDirection(u, vv);
+    } else {
+      speed = tide::currentSpeed(a, c.squared) * s.speedFactor;
+      direction = speed >= 0 ? c.floodDirection : c.ebbDirection;
+    }
+    if (!std::isfinite(speed)) requireFinite(speed, "the speed at " + time);
+    std::string line;
+    if (s.format == Format::csv) {
+      line = time + ",";
+      if (rotary) {
+        number(line, u);
+        line += ",";
+        number(line, vv);
+        line += ",";
+      }
+      number(line, speed);
+      line += ",";
+      number(line, direction);
+      line += "\n";
+    } else if (s.format == Format::json) {
+      line = std::string(first ? "" : ",") + "{\"time\":\"" + time + "\",";
+      if (rotary) {
+        line += "\"u\":";
+        number(line, u);
+        line += ",\"v\":";
+        number(line, vv);
+        line += ",";
+      }
+      line += "\"speed\":";
+      number(line, speed);
+      line += ",\"direction\":";
+      number(line, direction);
+      line += "}";
+    } else {
+      line = time + "  ";
+      if (rotary) line += fixedNumber(u, 3, 8) + "  " + fixedNumber(vv, 3, 8) + "  ";
+      line += fixedNumber(speed, 3, 8) + "  " + fixedNumber(direction, 1, 6) + "\n";
+    }
+    first = false;
+    out.put(line);
+    if (!plotPath.empty()) {
+      // The speed along the flood axis: positive in flood, negative in ebb.
+      const double th = c.floodDirection * 3.14159265358979323846 / 180;
+      points.push_back({tide::unixSecondsOfJulianDay(jd),
+                        rotary ? u * std::sin(th) + vv * std::cos(th) : speed});
+    }
+  };
+  if (times.at) {
+    for (double jd : times.jds) row(jd, p.valueAt(jd, 0), rotary ? p.valueAt(jd, 1) : 0.0);
+  } else if (rotary) {
+    p.predictComponents(times.grid, [&](std::span<const double> t,
+                                        std::span<const std::span<const double>> columns) {
+      for (size_t i = 0; i < t.size(); ++i) row(t[i], columns[0][i], columns[1][i]);
+    });
+  } else {
+    p.predict(times.grid, [&](std::span<const double> t, std::span<const double> x) {
+      for (size_t i = 0; i < t.size(); ++i) row(t[i], x[i], 0.0);
+    });
+  }
+  if (s.format == Format::json) out.put("]}\n");
+  // The picture first: when it cannot be drawn, no file is written.
+  if (!plotPath.empty())
+    drawCurrentPlot(s, points, times.startJd, times.endJd, plotPath, size, output);
+  out.flush();
+  if (!output.finish(reason)) throw pc::StartupFailure(reason);
+  return pc::kExitNormal;
+}
+std::vector<tide::CurrentEvent> currentEventsOf(const Setup& s, double startJd, double endJd) {
+  std::vector<tide::CurrentEvent> all = withStationPredictor(
+      s, [&] { return tide::stationCurrentEvents(s.model, s.station, s.options, startJd, endJd); });
+  for (tide::CurrentEvent& e : all) e.speed *= s.speedFactor;
+  return all;
+}
+
+bool isSlack(const tide::CurrentEvent& e) {
+  return e.type == tide::CurrentEventType::slackBeforeFlood ||
+         e.type == tide::CurrentEventType::slackBeforeEbb;
+}
+
+// The direction of an event's flow, degrees true; none at slack.
+std::optional<double> eventDirection(const Setup& s, const tide::CurrentEvent& e) {
+  if (isSlack(e)) return std::nullopt;
+  return e.speed >= 0 ? s.current->floodDirection : s.current->ebbDirection;
+}
+
+// A CSV or JSON row of an event (the CSV's fields after its leading ones).
+std::string currentEventFields(const Setup& s, const tide::CurrentEvent& e, bool json,
+                               const std::string& time) {
+  const std::optional<double> d = eventDirection(s, e);
+  std::string line;
+  if (json) {
+    line = "{\"time\":\"" + time + "\",\"speed\":";
+    lib::appendShortestNumber(line, e.speed);
+    line += ",\"direction\":";
+    if (d)
+      lib::appendShortestNumber(line, *d);
+    else
+      line += "null";
+    line += std::string(",\"type\":\"") + tide::currentEventName(e.type) + "\"}";
+    return line;
+  }
+  line = time + ",";
+  lib::appendShortestNumber(line, e.speed);
+  line += ",";
+  if (d) lib::appendShortestNumber(line, *d);
+  line += std::string(",") + tide::currentEventName(e.type) + "\n";
+  return line;
+}
+
+// "max flood" of max_flood.
+std::string eventWords(const tide::CurrentEvent& e) {
+  std::string w = tide::currentEventName(e.type);
+  for (char& c : w)
+    if (c == '_') c = ' ';
+  return w;
+}
+
+int runCurrentExtremes(Setup& s, lib::BatchOutput& output, double startJd, double endJd) {
+  const std::vector<tide::CurrentEvent> all = currentEventsOf(s, startJd, endJd);
+  std::string text;
+  if (s.format == Format::csv) text = "time,speed,direction,type\n";
+  JsonWriter head;
+  if (s.format == Format::json) {
+    head.beginObject();
+    currentJsonHead(head, s);
+    text = head.take() + ",\"events\":[";
+  }
+  if (s.format == Format::text)
+    text = stationTitle(s) + ": slacks, flood and ebb; " + currentConventions(s) + "; times in " +
+           s.zone.name() + "\n";
+  bool first = true;
+  for (const tide::CurrentEvent& e : all) {
+    const std::string time = formatInZone(instantOfJd(e.jd), s.zone);
+    if (s.format == Format::text) {
+      const std::optional<double> d = eventDirection(s, e);
+      text += time + "  " + (isSlack(e) ? std::string(8, ' ') : fixedNumber(e.speed, 3, 8)) + "  " +
+              (d ? fixedNumber(*d, 1, 6) : std::string(6, ' ')) + "  " + eventWords(e) + "\n";
+      continue;
+    }
+    if (s.format == Format::json && !first) text += ",";
+    text += currentEventFields(s, e, s.format == Format::json, time);
+    first = false;
+  }
+  if (s.format == Format::json) text += "]}\n";
+  std::string reason;
+  if (!output.commit(text, reason)) throw pc::StartupFailure(reason);
+  return pc::kExitNormal;
+}
+
+int runCurrentTable(Setup& s, lib::BatchOutput& output, double startJd, double endJd,
+                    const std::string& zoneText) {
+  const std::vector<tide::CurrentEvent> all = currentEventsOf(s, startJd, endJd);
+  std::string text;
+  JsonWriter j;
+  if (s.format == Format::csv) text = "date,time,speed,direction,type\n";
+  if (s.format == Format::json) {
+    j.beginObject();
+    currentJsonHead(j, s);
+    j.key("days").beginArray();
+  }
+  if (s.format == Format::text)
+    text = "Current table: " + stationTitle(s) + "\nS" + currentConventions(s).substr(1) +
+           "\nTimes in " + s.zone.name() + zoneText + "\n";
+  std::string day;
+  for (const tide::CurrentEvent& e : all) {
+    const std::string local = formatInZone(instantOfJd(e.jd), s.zone);
+    const Instant toMinute(std::chrono::round<std::chrono::minutes>(instantOfJd(e.jd)));
+    const std::string minute = formatInZone(toMinute, s.zone);
+    const std::string date = minute.substr(0, 10), clock = minute.substr(11, 5);
+    if (s.format == Format::csv) {
+      text += date + "," + currentEventFields(s, e, false, local);
+      continue;
+    }
+    const std::optional<double> d = eventDirection(s, e);
+    if (s.format == Format::json) {
+      if (date != day) {
+        if (!day.empty()) j.endArray().endObject();
+        j.beginObject().key("date").value(date).key("events").beginArray();
+        day = date;
+      }
+      j.beginObject().key("time").value(local).key("speed").value(e.speed).key("direction");
+      if (d)
+        j.value(*d);
+      else
+        j.null();
+      j.key("type").value(tide::currentEventName(e.type)).endObject();
+      continue;
+    }
+    if (date != day) {
+      text += "\n" + date + "\n";
+      day = date;
+    }
+    char words[24];
+    std::snprintf(words, sizeof words, "%-19s", eventWords(e).c_str());
+    text += "  " + clock + "  " +
+            (isSlack(e) ? eventWords(e)
+                        : words + fixedNumber(e.speed, 2, 6) + "  " + fixedNumber(*d, 0, 3)) +
+            "\n";
+  }
+  if (s.format == Format::json) {
+    if (!day.empty()) j.endArray().endObject();
+    j.endArray().endObject();
+    text = j.text();
+  }
+  std::string reason;
+  if (!output.commit(text, reason)) throw pc::StartupFailure(reason);
+  return pc::kExitNormal;
+}
+
 // --- help ---------------------------------------------------------------------------------
 
 std::string commonHelp() {
@@ -787,7 +1170,8 @@ std::string commonHelp() {
          "                   order): the suite's catalogue file, a JSON catalogue, a\n"
          "                   harmonics file in TCD format (.tcd), or a folder of station\n"
          "                   files; see '... stations --help'\n"
-         "  --units UNIT     heights in m or ft (0.3048 m); default the station's own\n" +
+         "  --units UNIT     heights in m or ft (0.3048 m to the foot), a current's\n"
+         "                   speeds in kn, m/s or cm/s; default the station's own\n" +
          dataOptionHelp(19) +
          "  --nodal NAME     f and u of the constituents: formulas (the standard\n"
          "                   formulas, as national services analyse the constants they\n"
@@ -806,8 +1190,15 @@ std::string commonHelp() {
          "Exit status: 0 done, 1 a data file cannot be read or a result would not be\n"
          "finite (error 6, overflow: nothing is written), 2 the station file is\n"
          "refused (unreadable, no amplitudes, a constituent skipped under --strict,\n"
-         "a subordinate whose reference cannot be found, a current station), 4 the\n"
-         "output cannot be written, 64 bad command line.\n";
+         "a subordinate whose reference cannot be found, a subordinate current station,\n"
+         "the heights or datums of a current station), 4 the output cannot be\n"
+         "written, 64 bad command line.\n"
+         "A current station (kind current): speeds along its flood axis, the mean\n"
+         "flow included, positive in flood and negative in ebb, directions in degrees\n"
+         "true towards which the water flows; with both axes also u east and v north\n"
+         "(--units kn, m/s or cm/s: 1852/3600 m/s to the knot; default the station's).\n"
+         "  --bin N          the depth bin of a service file of current constants that\n"
+         "                   holds several\n";
 }
 
 std::string timesHelp() {
@@ -834,13 +1225,17 @@ std::string helpOf(const std::string& p, const std::string& command) {
            commonHelp() + datum +
            "  --tz ZONE        times in and out in the zone\n"
            "  --plot FILE      also draw the curve, the high and low waters marked, as PNG\n"
-           "                   or SVG by the extension (at most 2,000,000 points)\n"
+           "                   or SVG by the extension (at most 2,000,000 points); of a\n"
+           "                   current its speed along the flood axis, flood above nought\n"
+           "                   and ebb below, the strongest flood and ebb marked\n"
            "  --plot-size WxH  the picture's size in pixels (default 1600x600)\n\n" +
            timesHelp();
   if (command == "extremes")
     return "Usage: " + p + " --station FILE --from T1 --to T2 [options]\n" +
            "High and low waters: CSV time,height,type (time to the second, type high or\n"
-           "low). Double high and low waters are kept. Ripple rule: two adjacent turning\n"
+           "low); of a current station CSV time,speed,direction,type (slack_before_flood,\n"
+           "max_flood, slack_before_ebb, max_ebb, min_flood, min_ebb). Double high and low waters "
+           "are kept. Ripple rule: two adjacent turning\n"
            "points whose heights differ by less than 1e-4 of the station's largest range\n"
            "(2 sum H) are both dropped: a hump of the curve smaller than that is no high\n"
            "and low water.\n\n" +
@@ -873,9 +1268,12 @@ bool isPredictionCommand(const std::string& name) {
 std::string predictionCommandsHelp(const CaseBuild& b) {
   const std::string p = b.programName;
   return "  " + p + " predict --station FILE --from T1 --to T2 --step 6m [...]\n" +
-         "      heights of the tide at a station (or --at T,...; --plot FILE.png)\n  " + p +
-         " extremes --station FILE --from T1 --to T2 [...]\n      its high and low waters\n  " + p +
-         " tide-table --station FILE --month YYYY-MM [...]\n" +
+         "      heights of the tide at a station, or a current station's speeds (or\n"
+         "      --at T,...; --plot FILE.png)\n  " +
+         p +
+         " extremes --station FILE --from T1 --to T2 [...]\n"
+         "      its high and low waters, or a current's slacks, flood and ebb\n  " +
+         p + " tide-table --station FILE --month YYYY-MM [...]\n" +
          "      a tide table of a month or a year (--year YYYY)\n  " + p +
          " datums --station FILE [--from-year YEAR]\n"
          "      tidal datums from 19 years of prediction\n"
@@ -903,11 +1301,11 @@ int runPredictionCommand(int argc, char** argv, const CaseBuild& build) {
                                       "--nodal", "--pace",    "--units"};
     if (command == "predict")
       known.insert(known.end(), {"--from", "--to", "--step", "--at", "--datum", "--tz", "--plot",
-                                 "--plot-size"});
+                                 "--plot-size", "--bin"});
     else if (command == "extremes")
-      known.insert(known.end(), {"--from", "--to", "--datum", "--tz"});
+      known.insert(known.end(), {"--from", "--to", "--datum", "--tz", "--bin"});
     else if (command == "tide-table")
-      known.insert(known.end(), {"--month", "--year", "--datum", "--tz"});
+      known.insert(known.end(), {"--month", "--year", "--datum", "--tz", "--bin"});
     else
       known.insert(known.end(), {"--from-year"});
     lib::BatchOptions options =

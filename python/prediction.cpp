@@ -3,6 +3,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "helixor/core/time/instants.h"
 #include "helixor/core/usecases/data_set.h"
 #include "helixor/core/usecases/find_station.h"
+#include "helixor/core/usecases/station_current.h"
 #include "helixor/core/usecases/station_curve.h"
 #include "helixor/core/usecases/station_events.h"
 #include "helixor/core/usecases/station_prediction.h"
@@ -636,6 +638,145 @@ py::object optionalFloat(const std::optional<double>& v) {
   return v ? py::object(py::float_(*v)) : py::object(py::none());
 }
 
+// --- currents ------------------------------------------------------------------------
+
+struct CurrentSetup {
+  tide::CurrentPrediction c;
+  double factor = 1;  // the station's speed unit to the one asked for
+  std::string unit;
+};
+
+CurrentSetup currentSetupOf(const PyStation& s, py::handle nodal, py::handle pace,
+                            py::handle units) {
+  if (s.station.kind != tide::StationKind::current)
+    throw py::value_error("not a current station: its heights are predict()'s");
+  const Convention conv = conventionOf(s, nodal, pace);
+  tide::StationPredictionOptions options;
+  options.nodal = conv.nodal;
+  options.pace = conv.pace;
+  CurrentSetup r;
+  try {
+    r.c = tide::currentPrediction(s.station, options);
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  }
+  tide::SpeedUnit out = r.c.unit;
+  if (!units.is_none()) {
+    const std::string u = textArgument(units, "units", "\"kn\", \"m/s\", \"cm/s\" or None");
+    const std::optional<tide::SpeedUnit> named = tide::speedUnitNamed(u);
+    if (!named || tide::isKnotsSquared(u))
+      throw py::value_error("units: \"" + u + "\" is not one of \"kn\", \"m/s\", \"cm/s\"");
+    out = *named;
+  }
+  r.factor = tide::metresPerSecondIn(r.c.unit) / tide::metresPerSecondIn(out);
+  r.unit = tide::speedUnitName(out);
+  return r;
+}
+
+TidePredictor currentPredictorOf(const PyStation& s, const tide::CurrentPrediction& c,
+                                 bool eastNorth, double startJd, double endJd) {
+  try {
+    return tide::currentPredictor(*s.model, c, eastNorth, startJd, endJd);
+  } catch (const tide::LatitudeAtEquator& e) {
+    throw py::value_error(std::string("nodal=\"satellites\": ") + e.what());
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  }
+}
+
+py::dict predictCurrent(const PyStation& s, py::handle times, py::handle nodal, py::handle pace,
+                        py::handle units) {
+  const CurrentSetup cs = currentSetupOf(s, nodal, pace, units);
+  const py::array_t<double> jdArray = julianDays(times, "times");
+  const py::ssize_t n = jdArray.size();
+  std::vector<double> jd(jdArray.data(), jdArray.data() + n), speed(jd.size()),
+      direction(jd.size()), u, v;
+  py::dict r;
+  r["units"] = cs.unit;
+  r["flood_direction"] = cs.c.floodDirection;
+  r["ebb_direction"] = cs.c.ebbDirection;
+  if (jd.empty()) {
+    r["jd"] = doublesOf(jd);
+    r["time"] = instantsOf(jd);
+    r["speed"] = doublesOf(speed);
+    r["direction"] = doublesOf(direction);
+    return r;
+  }
+  const double lo = *std::min_element(jd.begin(), jd.end());
+  const double hi = *std::max_element(jd.begin(), jd.end());
+  const bool rotary = cs.c.eastNorth.has_value();
+  const TidePredictor p = currentPredictorOf(s, cs.c, rotary, lo, hi);
+  // Along the axis by the heights' own paths (predict()'s values for the same constants).
+  std::vector<double> along;
+  if (!rotary) {
+    along.resize(jd.size());
+    if (const std::optional<tide::TimeGrid> grid = regularGrid(jd.data(), n))
+      gridHeights(p, *grid, 1, along.data());
+    else
+      p.valuesAt(jd, along);
+  }
+  for (size_t i = 0; i < jd.size(); ++i) {
+    if (rotary) {
+      u.push_back(p.valueAt(jd[i], 0) * cs.factor);
+      v.push_back(p.valueAt(jd[i], 1) * cs.factor);
+      speed[i] = std::hypot(u[i], v[i]);
+      direction[i] = tide::flowDirection(u[i], v[i]);
+    } else {
+      speed[i] = tide::currentSpeed(along[i], cs.c.squared) * cs.factor;
+      direction[i] = speed[i] >= 0 ? cs.c.floodDirection : cs.c.ebbDirection;
+    }
+  }
+  requireFiniteHeights(jd.data(), speed.data(), n);
+  r["jd"] = doublesOf(jd);
+  r["time"] = instantsOf(jd);
+  if (rotary) {
+    r["u"] = doublesOf(u);
+    r["v"] = doublesOf(v);
+  }
+  r["speed"] = doublesOf(speed);
+  r["direction"] = doublesOf(direction);
+  return r;
+}
+
+py::dict currentEventsOf(const PyStation& s, py::handle start, py::handle end, py::handle nodal,
+                         py::handle pace, py::handle units) {
+  const double a = julianDay(start, "start"), b = julianDay(end, "end");
+  requireSpan(a, b);
+  const CurrentSetup cs = currentSetupOf(s, nodal, pace, units);
+  const Convention conv = conventionOf(s, nodal, pace);
+  tide::StationPredictionOptions options;
+  options.nodal = conv.nodal;
+  options.pace = conv.pace;
+  std::vector<tide::CurrentEvent> all;
+  try {
+    py::gil_scoped_release unlocked;
+    all = tide::stationCurrentEvents(*s.model, s.station, options, a, b);
+  } catch (const tide::LatitudeAtEquator& e) {
+    throw py::value_error(std::string("nodal=\"satellites\": ") + e.what());
+  } catch (const std::invalid_argument& e) {
+    throw py::value_error(e.what());
+  }
+  std::vector<double> jd, speed, direction;
+  std::vector<std::string> type;
+  for (const tide::CurrentEvent& e : all) {
+    const bool slack = e.type == tide::CurrentEventType::slackBeforeFlood ||
+                       e.type == tide::CurrentEventType::slackBeforeEbb;
+    jd.push_back(e.jd);
+    speed.push_back(e.speed * cs.factor);
+    direction.push_back(slack ? NAN : e.speed >= 0 ? cs.c.floodDirection : cs.c.ebbDirection);
+    type.push_back(tide::currentEventName(e.type));
+  }
+  requireFiniteHeights(jd.data(), speed.data(), static_cast<py::ssize_t>(speed.size()));
+  py::dict r;
+  r["jd"] = doublesOf(jd);
+  r["time"] = instantsOf(jd);
+  r["speed"] = doublesOf(speed);
+  r["direction"] = doublesOf(direction);
+  r["type"] = py::module_::import("numpy").attr("array")(py::cast(type), py::arg("dtype") = "U");
+  r["units"] = cs.unit;
+  return r;
+}
+
 }  // namespace
 
 py::object stationObject(tide::Station station, const std::string& source, py::handle data) {
@@ -720,6 +861,34 @@ units: "m" or "ft" (0.3048 m to the foot) converts every height; None keeps the 
                              })
       .def_property_readonly(
           "format", [](const PyStation& s) { return tide::stationFormatName(s.station.format); })
+      .def_property_readonly("kind",
+                             [](const PyStation& s) {
+                               return s.station.kind == tide::StationKind::current ? "current"
+                                                                                   : "tide";
+                             })
+      .def_property_readonly("current",
+                             [](const PyStation& s) -> py::object {
+                               if (!s.station.current) return py::none();
+                               const tide::StationCurrent& c = *s.station.current;
+                               py::dict d;
+                               d["units"] = s.station.currentUnits;
+                               d["flood_direction"] = optionalFloat(c.floodDirection);
+                               d["ebb_direction"] = optionalFloat(c.ebbDirection);
+                               d["mean_flow"] = c.meanFlow;
+                               d["mean_flow_across"] = c.meanFlowAcross;
+                               d["squared"] = c.squared;
+                               d["depth"] = c.depth;
+                               py::list minor;
+                               for (const tide::StationConstant& k : c.minor) {
+                                 py::dict one;
+                                 one["name"] = k.name;
+                                 one["amplitude"] = k.amplitude;
+                                 one["phase"] = k.phase;
+                                 minor.append(one);
+                               }
+                               d["minor"] = minor;
+                               return d;
+                             })
       .def_property_readonly("constituents",
                              [](const PyStation& s) {
                                py::list out;
@@ -771,7 +940,7 @@ Raises OSError for a file that cannot be read, or that is not a regular file of 
 4 MiB (IsADirectoryError for a directory), ValueError for a path holding a NUL character,
 for a file that is not a station file (the message names the file, the line or record
 and the field), and for a subordinate station (its offsets from its reference are not
-applied) or a current station (the prediction gives tide heights only).)");
+applied). A current station is read; its heights are refused (ValueError).)");
 
   m.def(
       "find_station",
@@ -847,6 +1016,39 @@ Returns a dict: "jd" (Julian days UT), "time" (datetime64[ms]) and "height".
 Raises ValueError for a bad argument, an end before the start or a span of more than
 2^26 (67,108,864) steps.)")
           .c_str());
+
+  m.def(
+      "predict_current",
+      [](const PyStation& s, py::handle times, py::handle nodal, py::handle pace,
+         py::handle units) { return predictCurrent(s, times, nodal, pace, units); },
+      py::arg("station"), py::arg("times"), py::arg("nodal") = py::none(),
+      py::arg("pace") = "every", py::arg("units") = py::none(),
+      R"(predict_current(station, times, nodal=None, pace='every', units=None)
+--
+
+The current of a current station (kind "current") at the instants `times` (as for
+predict()): "speed" along its flood axis with the mean flow, positive in flood and
+negative in ebb (a hydraulic current: sign times square root of its knots squared), and
+"direction" (degrees true, towards which the water flows: the flood or ebb direction);
+for a station with both axes also "u" (east) and "v" (north), "speed" then their length
+and "direction" theirs. units: "kn", "m/s" or "cm/s" (1852/3600 m/s to the knot); None:
+the station's. nodal, pace: as for predict(). Also "jd", "time", "units",
+"flood_direction" and "ebb_direction". Raises ValueError for a tide station.)");
+
+  m.def(
+      "current_events",
+      [](const PyStation& s, py::handle start, py::handle end, py::handle nodal, py::handle pace,
+         py::handle units) { return currentEventsOf(s, start, end, nodal, pace, units); },
+      py::arg("station"), py::arg("start"), py::arg("end"), py::arg("nodal") = py::none(),
+      py::arg("pace") = "every", py::arg("units") = py::none(),
+      R"(current_events(station, start, end, nodal=None, pace='every', units=None)
+--
+
+The events of a current station between start and end (UTC instants as for
+julian_day()), as `helixor extremes` gives them: "type" slack_before_flood, max_flood,
+slack_before_ebb, max_ebb, and min_flood or min_ebb where the current weakens without
+turning; "speed" along the flood axis (0 at slack), "direction" (degrees true, towards;
+NaN at slack), "jd", "time" and "units". Raises ValueError for a tide station.)");
 
   m.def(
       "extremes",

@@ -62,7 +62,12 @@ void readKindAndType(const json& record, Station& station, const std::string& so
 // it, and "timezone".
 void readIdentity(const json& record, Station& station, const std::string& source,
                   bool nameRequired, Position position);
-// A list of {"name", "amplitude", "phase"[, "speed"]} records.
+// A current station's fields (a record of kind current): "flood_direction",
+// "ebb_direction", "mean_flow", "mean_flow_across", "squared" and "depth" (else the bin
+// after "@" of its id), into Station::current.
+void readCurrentFields(const json& record, Station& station, const std::string& source);
+// A list of {"name", "amplitude", "phase"[, "speed"][, "minor_amplitude", "minor_phase"]}
+// records.
 std::vector<RawConstituent> suiteJsonConstituents(const json& list, bool local,
                                                   const std::string& source);
 

@@ -14,6 +14,7 @@ from helixor._helixor import (
     arguments,
     arguments_at,
     compare,
+    current_events,
     datums,
     elements,
     extremes,
@@ -23,6 +24,7 @@ from helixor._helixor import (
     near_stations,
     node_factors_at_node,
     predict,
+    predict_current,
     predict_grid,
     read_station,
     read_tcd,
@@ -45,6 +47,7 @@ __all__ = [
     "arguments",
     "arguments_at",
     "compare",
+    "current_events",
     "datums",
     "elements",
     "extremes",
@@ -54,6 +57,7 @@ __all__ = [
     "near_stations",
     "node_factors_at_node",
     "predict",
+    "predict_current",
     "predict_grid",
     "read_station",
     "read_tcd",
@@ -64,10 +68,10 @@ __all__ = [
 ]
 
 # The functions are the package's own, for help() and the editors.
-for _function in (analyse, arguments, arguments_at, compare, datums, elements, extremes,
-                  find_station, julian_day, near_stations, node_factors, node_factors_at_node,
-                  predict, predict_grid, read_station, read_tcd, installed_tcd_files,
-                  tcd_stations, search_stations, yearly):
+for _function in (analyse, arguments, arguments_at, compare, current_events, datums, elements,
+                  extremes, find_station, julian_day, near_stations, node_factors,
+                  node_factors_at_node, predict, predict_current, predict_grid, read_station,
+                  read_tcd, installed_tcd_files, tcd_stations, search_stations, yearly):
     _function.__module__ = __name__
 del _function
 Station.__module__ = __name__

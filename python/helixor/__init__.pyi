@@ -33,8 +33,8 @@ def julian_day(when: Instants) -> npt.NDArray[np.float64]: ...
 AnalysisNodal = Literal["satellites", "omit", "fixed", "formulas"]
 def analyse(
     times: Instants,
-    heights: npt.ArrayLike,
-    latitude: float,
+    heights: npt.ArrayLike | None = None,
+    latitude: float | None = None,
     constituents: Union[Literal["auto"], str, Sequence[str]] = "auto",
     nodal: AnalysisNodal = "satellites",
     trend: bool = False,
@@ -43,6 +43,9 @@ def analyse(
     name: str | None = None,
     longitude: float | None = None,
     data: Path | None = None,
+    u: npt.ArrayLike | None = None,
+    v: npt.ArrayLike | None = None,
+    units: str | None = None,
 ) -> dict[str, Any]: ...
 def elements(
     start: Date, end: Date, satellites: Satellites | None = None, nodal: Nodal | None = None
@@ -109,6 +112,10 @@ class Station:
     ) -> None: ...
     @property
     def name(self) -> str: ...
+    @property
+    def kind(self) -> str: ...
+    @property
+    def current(self) -> dict[str, Any] | None: ...
     @property
     def id(self) -> str: ...
     @property
@@ -198,6 +205,21 @@ def extremes(
     pace: Pace = "every",
     datum: str | None = None,
     ripple: float | None = None,
+) -> dict[str, Any]: ...
+def predict_current(
+    station: Station,
+    times: Any,
+    nodal: PredictionNodal | None = None,
+    pace: Pace = "every",
+    units: str | None = None,
+) -> dict[str, Any]: ...
+def current_events(
+    station: Station,
+    start: Date,
+    end: Date,
+    nodal: PredictionNodal | None = None,
+    pace: Pace = "every",
+    units: str | None = None,
 ) -> dict[str, Any]: ...
 def datums(
     station: Station,

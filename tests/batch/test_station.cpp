@@ -378,10 +378,10 @@ TEST(BadStationFiles, WhatIsNoFileIsRefusedInWordsBeforeItIsRead) {
 }
 
 // A station the prediction cannot stand for is refused in words, never predicted as
-// something else: a current station (its constants are of a speed, not of heights), and a
-// subordinate station whose height offsets are of no known kind. What the record says of
-// them is read and kept.
-TEST(UnpredictableStations, CurrentStationsAndUnknownOffsetsRefusedSayingWhy) {
+// something else: a subordinate station whose height offsets are of no known kind, and a
+// current station without what its speeds need (its flood direction) or in the CSV form,
+// which cannot hold its axes. What the record says of them is read and kept.
+TEST(UnpredictableStations, UnknownOffsetsAndCurrentStationsRefusedSayingWhy) {
   const std::string head = R"({"name": "X", "latitude": 50, "longitude": 1, )";
   const std::string m2 = R"("constituents": [{"name": "M2", "amplitude": 1, "phase": 1}]})";
   const std::string dbM2 =
@@ -391,16 +391,15 @@ TEST(UnpredictableStations, CurrentStationsAndUnknownOffsetsRefusedSayingWhy) {
     std::vector<std::string> said;  // each in the message
   };
   const Case cases[] = {
-      {testing_support::readFile(kFixtures + "database_current.json"),
-       {"bad.json", "current station", "knots", "tide heights only", "does not predict currents"}},
-      // The same in the suite's own file, a current's units refused as a current's.
-      {head + R"("kind": "current", "units": "kn", )" + m2, {"current station", "kn"}},
       {head + R"("offsets": {"reference": "Honolulu", "height": {"high": 2, "type": "log"}}, )" +
            dbM2,
        {"bad.json: offsets: height offsets of type \"log\": neither ratios"}},
+      // A current station's speeds are along its flood direction: one without it is refused.
+      {head + R"("kind": "current", "units": "kn", )" + m2,
+       {"bad.json", "flood_direction", "direction of its flood"}},
       {head + R"("kind": "wind", )" + m2, {"kind", "\"wind\" is neither tide nor current"}},
       {"# name: X\n# latitude: 50\n# longitude: 1\n# kind: current\nname,amplitude,phase\n",
-       {"bad.json: line 4: kind: a current station"}},
+       {"bad.json: line 4: kind: a current station", "JSON form"}},
       {head + R"("type": "secondary", )" + dbM2, {"type", "neither reference nor subordinate"}},
   };
   for (const Case& c : cases) {

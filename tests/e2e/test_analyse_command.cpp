@@ -95,7 +95,7 @@ TEST(AnalyseCommand, RoundTripOfThePredictionUnderEveryConvention) {
                          kConstantList + " --longitude -122.3 --format json --output station.json");
     ASSERT_EQ(r.status, 0) << r.err;
     const batch::Station s = batch::readStationFile(dir.file("station.json"), model(),
-                                                    batch::StationReadOptions{true, {}});
+                                                    batch::StationReadOptions{true, {}, {}});
     EXPECT_EQ(s.name, "gauge");
     ASSERT_TRUE(s.nodal.has_value());
     EXPECT_EQ(*s.nodal, nodal);
@@ -184,7 +184,7 @@ TEST(AnalyseCommand, TimesWithFractionsOfASecondAndOffsetsAreRead) {
       "--observations gauge.csv --longitude -122.3 --output station.json --format json" + options);
   ASSERT_EQ(r.status, 0) << r.err;
   const batch::Station s = batch::readStationFile(dir.file("station.json"), model(),
-                                                  batch::StationReadOptions{true, {}});
+                                                  batch::StationReadOptions{true, {}, {}});
   ASSERT_EQ(s.constituents.size(), known.size());
   for (const KnownConstant& k : known) {
     const auto c =

@@ -537,16 +537,19 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
       {"tide-table --station " + kHonolulu + " --month 2024-03 --datum DLQ", 64, "not a level"},
       // A subordinate station whose reference cannot be found (in no catalogue: the shipped
       // one has noaa/1612340) is refused, never predicted from the constituents its record
-      // repeats; a current station is not heights.
+      // repeats; a current station has no datums.
       {"predict --station unreachable.json --step 1h" + range, 2,
        "its reference station noaa/0000001 cannot be found"},
       {"extremes --station unreachable.json" + range, 2, "reference station noaa/0000001"},
       {"tide-table --station unreachable.json --month 2024-03", 2, "cannot be found"},
       {"datums --station unreachable.json", 2, "subordinate station test/haleiwa (Haleiwa)"},
-      {"predict --station " + kCurrent + " --step 1h" + range, 2, "current station"},
-      {"extremes --station " + kCurrent + range, 2, "does not predict currents"},
-      {"tide-table --station " + kCurrent + " --month 2024-03 --format text", 2, "current"},
       {"datums --station " + kCurrent, 2, "current station"},
+      // A current's speeds have no datum, and its units are a speed's.
+      {"predict --station " + kCurrent + " --step 1h --datum MLLW" + range, 64, "no datum"},
+      {"extremes --station " + kCurrent + " --units ft" + range, 64, "a unit of heights"},
+      {"predict --station " + kCurrent + " --step 1h --units furlongs" + range, 64,
+       "--units must be m or ft (heights), kn, m/s or cm/s"},
+      {"predict --station m2.json --step 1h --units kn" + range, 64, "is a tide station"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -139,8 +139,7 @@ TEST(TcdStations, WhatThePredictionCannotStandForYetIsRefusedInWords) {
   } cases[] = {
       {"tide-table --station 'Old Man Shoal, Nantucket Shoals, Massachusetts Current' --month "
        "2025-03",
-       2, "does not predict currents"},
-      {"predict --step 1h --station tcd/ACT3401_1" + kRange, 2, "does not predict currents"},
+       2, "subordinate current station (offsets from tcd/ACT1616_1)"},
       {"extremes --catalogue " + dir.file("not-tcd.tcd") + " --station tcd/9414290" + kRange, 2,
        "not a harmonics file in TCD format"},
       {"extremes --catalogue " + kFixtures + "/none.tcd --station tcd/9414290" + kRange, 2,
@@ -168,4 +167,12 @@ TEST(TcdStations, ASubordinateIsPredictedFromItsReference) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\"reference_station\""), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("tcd/9414290"), std::string::npos) << r.out;
+}
+
+// A TCD file's current station is predicted: speeds along its flood axis, in knots.
+TEST(TcdStations, ACurrentStationGivesItsSpeeds) {
+  TempDir dir;
+  const RunResult r = run(dir, "predict --step 1h --station tcd/ACT3401_1" + kRange, kTcd);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "time,speed,direction") << r.out;
 }

@@ -272,13 +272,11 @@ except KeyboardInterrupt:
     ("database_subordinate.json",
      r"subordinate station test/haleiwa \(Haleiwa\): its reference station noaa/1612340 cannot "
      r"be found.*reference="),
-    ("database_current.json", r"current station .*tide heights only"),
 ])
-def test_subordinate_without_reference_and_current_stations_are_refused(helixor, source_dir,
+def test_subordinate_without_reference_is_refused(helixor, source_dir,
                                                                        fixture, reason):
     # A subordinate station's constituents are its reference's: predicting them would give
-    # the reference's tides, so without its reference it is refused; a current station's
-    # are of a speed, not of heights.
+    # the reference's tides, so without its reference it is refused.
     path = source_dir / "tests" / "batch" / "fixtures" / fixture
     with pytest.raises(ValueError, match=reason):
         helixor.read_station(path)
@@ -345,6 +343,18 @@ def test_datum_chart_is_the_stations_chart_datum(helixor, source_dir):
     assert np.allclose(helixor.predict(harbour, at, datum="msl"), helixor.predict(harbour, at))
     with pytest.raises(ValueError, match="names no chart datum"):
         helixor.predict(helixor.Station(records["Plain"]), at, datum="chart")
+
+
+def test_a_current_station_gives_no_heights(helixor, source_dir):
+    # A current station's constants are of a speed along its flood axis: never heights.
+    path = source_dir / "tests" / "batch" / "fixtures" / "database_current.json"
+    s = helixor.read_station(path)
+    for call in (lambda: helixor.predict(s, [2460000.5]),
+                 lambda: helixor.predict_grid(s, "2024/01/01", "2024/01/02", 60),
+                 lambda: helixor.extremes(s, "2024/01/01", "2024/01/02"),
+                 lambda: helixor.datums(s, 2024, years=1)):
+        with pytest.raises(ValueError, match="current station"):
+            call()
 
 
 def test_intervals_and_ranges_are_no_datums(helixor, source_dir):

@@ -32,7 +32,7 @@ def test_signatures_match_the_stub(helixor):
         n.target.id for n in tree.body if isinstance(n, ast.AnnAssign)}
     assert set(helixor.__all__) | {"__version__"} <= declared
     public = {name for name in helixor.__all__ if inspect.isroutine(getattr(helixor, name))}
-    assert public == set(functions) and len(public) == 20
+    assert public == set(functions) and len(public) == 22
     for name, node in functions.items():
         signature = inspect.signature(getattr(helixor, name))
         assert [p.name for p in signature.parameters.values()] == [a.arg for a in node.args.args]
@@ -55,7 +55,8 @@ def test_signature_names_are_the_keywords_taken(helixor, tmp_path):
                         # A tide and a ripple: a fit with a residual, its intervals finite.
                         heights=[math.cos(0.5 * k) + 0.01 * (k % 3) for k in range(400)],
                         latitude=45, constituents="M2", nodal="omit", trend=False, infer=False,
-                        rayleigh=1.0, name="X", longitude=None, data=None),
+                        rayleigh=1.0, name="X", longitude=None, data=None, u=None, v=None,
+                        units=None),
         "elements": dict(start="2000/01/01", end="2000/01/02", satellites="omit", nodal="omit"),
         "arguments": dict(start="2000/01/01", end="2000/01/02", latitude=None,
                           satellites="omit", data=None, nodal=None),

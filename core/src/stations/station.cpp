@@ -25,6 +25,56 @@ const char* heightUnitName(HeightUnit unit) {
   return unit == HeightUnit::feet ? "ft" : "m";
 }
 
+const char* speedUnitName(SpeedUnit unit) {
+  switch (unit) {
+    case SpeedUnit::knots:
+      return "kn";
+    case SpeedUnit::metresPerSecond:
+      return "m/s";
+    case SpeedUnit::centimetresPerSecond:
+      return "cm/s";
+  }
+  return "";
+}
+
+namespace {
+std::string lowerTrimmed(const std::string& text) {
+  std::string s;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      s += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+}  // namespace
+
+bool isKnotsSquared(const std::string& name) {
+  const std::string u = lowerTrimmed(name);
+  return u == "kn^2" || u == "knots^2" || u == "knot^2" || u == "kt^2" || u == "knotssquared";
+}
+
+std::optional<SpeedUnit> speedUnitNamed(const std::string& name) {
+  const std::string u = lowerTrimmed(name);
+  if (u == "kn" || u == "knot" || u == "knots" || u == "kt" || u == "kts" || isKnotsSquared(u))
+    return SpeedUnit::knots;
+  if (u == "m/s" || u == "mps" || u == "metres/second" || u == "meters/second")
+    return SpeedUnit::metresPerSecond;
+  if (u == "cm/s" || u == "cmps" || u == "centimeters/second" || u == "centimetres/second")
+    return SpeedUnit::centimetresPerSecond;
+  return std::nullopt;
+}
+
+double metresPerSecondIn(SpeedUnit unit) {
+  switch (unit) {
+    case SpeedUnit::knots:
+      return kMetresPerSecondPerKnot;
+    case SpeedUnit::metresPerSecond:
+      return 1.0;
+    case SpeedUnit::centimetresPerSecond:
+      return 0.01;
+  }
+  return 1.0;
+}
+
 double greenwichPhaseLag(double localPhase, double speed, double meridianEast) {
   const double g = std::fmod(localPhase - speed * meridianEast / 15.0, 360.0);
   const double turned = g < 0 ? g + 360.0 : g;

@@ -151,12 +151,31 @@ static std::string stringAt(const json& object, const char* key) {
 
 // Refuses what the prediction cannot stand for, saying what the record is.
 static void refuseUnpredictable(const Station& station, const std::string& source) {
-  if (station.kind == StationKind::current)
-    fail(source, "kind",
-         "a current station (its constants are of a tidal current's speed" +
-             (station.currentUnits.empty() ? std::string() : ", in " + station.currentUnits) +
-             ", along its flood and ebb directions): the suite predicts tide heights only and "
-             "does not predict currents yet");
+  if (station.offsets && station.kind == StationKind::current) {
+    const StationOffsets& o = station.offsets.value();
+    auto minutes = [](const std::optional<double>& m) {
+      if (!m) return std::string("?");
+      std::ostringstream t;
+      t << (*m > 0 ? "+" : "") << *m << " min";
+      return t.str();
+    };
+    auto ratio = [](const std::optional<double>& r) {
+      std::ostringstream t;
+      if (r)
+        t << "x" << *r;
+      else
+        t << "?";
+      return t.str();
+    };
+    fail(source, "offsets",
+         "a subordinate current station (reference " +
+             (o.reference.empty() ? std::string("?") : o.reference) + "; slacks " +
+             minutes(o.floodBeginsTime) + " before flood, " + minutes(o.ebbBeginsTime) +
+             " before ebb; strongest flood " + minutes(o.highTime) + " " + ratio(o.highHeight) +
+             ", ebb " + minutes(o.lowTime) + " " + ratio(o.lowHeight) +
+             "): the suite does not apply a subordinate current station's offsets yet; "
+             "predict the reference station instead");
+  }
   if (station.offsets && !heightOffsetsAreRatios(*station.offsets))
     fail(source, "offsets",
          "height offsets of type \"" + station.offsets->heightType +
@@ -169,13 +188,39 @@ static void readKindAndTypeFields(const json& record, Station& station, const st
   const std::string kind = optionalString(record, "kind", source, "");
   if (kind == "current") {
     station.kind = StationKind::current;
-    station.currentUnits = stringAt(record, "units");
+    const std::string units = stringAt(record, "units");
+    if (!units.empty() && !speedUnitNamed(units))
+      fail(source, "units",
+           "\"" + units + "\" is no unit of a current's speed (kn, m/s, cm/s, or kn^2)");
+    // Named as the suite names it; knots where the record names none.
+    station.currentUnits = speedUnitName(speedUnitNamed(units).value_or(SpeedUnit::knots));
+    station.current = StationCurrent{};
+    station.current->squared = isKnotsSquared(units);
   } else if (!kind.empty() && kind != "tide") {
     fail(source, "kind", "\"" + kind + "\" is neither tide nor current");
   }
   const std::string type = optionalString(record, "type", source, "");
   if (!type.empty() && type != "reference" && type != "subordinate")
     fail(source, "type", "\"" + type + "\" is neither reference nor subordinate");
+  // A subordinate current's offsets, in the open database's "current" object.
+  const json* current = member(record, "current");
+  const json* currentOffsets =
+      station.kind == StationKind::current && current && current->is_object()
+          ? member(*current, "offsets")
+          : nullptr;
+  if (currentOffsets && currentOffsets->is_object()) {
+    StationOffsets o;
+    o.reference = stringAt(*currentOffsets, "reference");
+    o.floodBeginsTime = numberAt(*currentOffsets, "slack_before_flood");
+    o.ebbBeginsTime = numberAt(*currentOffsets, "slack_before_ebb");
+    o.highTime = numberAt(*currentOffsets, "flood_time");
+    o.lowTime = numberAt(*currentOffsets, "ebb_time");
+    o.highHeight = numberAt(*currentOffsets, "flood_speed_ratio");
+    o.lowHeight = numberAt(*currentOffsets, "ebb_speed_ratio");
+    o.heightType = "ratio";
+    station.offsets = o;
+    return;
+  }
   const json* offsets = member(record, "offsets");
   if (type != "subordinate" && (!offsets || (offsets->is_object() && offsets->empty()))) return;
   StationOffsets o;
@@ -214,6 +259,36 @@ void readIdentity(const json& record, Station& station, const std::string& sourc
   readKindAndType(record, station, source);
   readPosition(record, station, source, position);
   station.timezone = optionalString(record, "timezone", source, "");
+  readCurrentFields(record, station, source);
+}
+
+void readCurrentFields(const json& whole, Station& station, const std::string& source) {
+  if (!station.current) return;
+  StationCurrent& c = *station.current;
+  // The open database holds them in a "current" object; the suite's file beside the rest.
+  const json* nested = member(whole, "current");
+  if (nested && !nested->is_object()) fail(source, "current", "not an object");
+  const json& record = nested ? *nested : whole;
+  auto direction = [&](const char* key) {
+    const auto d = optionalNumber(record, key, source, "");
+    if (d) checkRange(*d, -360, 360, key, source, "");
+    return d ? std::optional(std::fmod(*d + 720.0, 360.0)) : std::nullopt;
+  };
+  c.floodDirection = direction("flood_direction");
+  c.ebbDirection = direction("ebb_direction");
+  if (!c.floodDirection)
+    fail(source, "flood_direction",
+         "a current station gives the direction of its flood (degrees true, towards)");
+  c.meanFlow = optionalNumber(record, "mean_flow", source, "").value_or(0);
+  c.meanFlowAcross = optionalNumber(record, "mean_flow_across", source, "").value_or(0);
+  if (const json* squared = member(record, "squared")) {
+    if (!squared->is_boolean()) fail(source, "squared", "not true or false");
+    c.squared = c.squared || squared->get<bool>();
+  }
+  c.depth = optionalString(whole, "depth", source, "");
+  if (c.depth.empty())
+    if (const auto at = station.id.rfind('@'); at != std::string::npos)
+      c.depth = station.id.substr(at + 1);
 }
 
 std::vector<RawConstituent> suiteJsonConstituents(const json& list, bool local,
@@ -229,6 +304,10 @@ std::vector<RawConstituent> suiteJsonConstituents(const json& list, bool local,
     c.amplitude = requiredNumber(r, "amplitude", source, where);
     c.phase = requiredNumber(r, "phase", source, where);
     c.speed = optionalNumber(r, "speed", source, where);
+    c.minorAmplitude = optionalNumber(r, "minor_amplitude", source, where);
+    c.minorPhase = optionalNumber(r, "minor_phase", source, where);
+    if (c.minorAmplitude.has_value() != c.minorPhase.has_value())
+      fail(source, where, "a minor axis's constant is \"minor_amplitude\" with \"minor_phase\"");
     c.localPhase = local;
     raw.push_back(std::move(c));
   }

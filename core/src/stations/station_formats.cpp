@@ -95,6 +95,18 @@ void resolveStationConstituents(Station& station, const std::vector<RecordConsti
     s.phase = c.localPhase
                   ? greenwichPhaseLag(c.phase, c.speed.value_or(id.speed), station.timeMeridian)
                   : greenwichPhaseLag(c.phase, 0, 0);
+    if (c.minorAmplitude) {
+      if (!station.current) fail(source, c.where, "a minor axis's constant in a tide station");
+      if (*c.minorAmplitude < 0) fail(source, c.where, "minor_amplitude is negative");
+      if (*c.minorPhase < -360 || *c.minorPhase > 360)
+        fail(source, c.where, "minor_phase is not a phase lag in degrees");
+      StationConstant m = s;
+      m.amplitude = *c.minorAmplitude;
+      m.phase = c.localPhase ? greenwichPhaseLag(*c.minorPhase, c.speed.value_or(id.speed),
+                                                 station.timeMeridian)
+                             : greenwichPhaseLag(*c.minorPhase, 0, 0);
+      station.current->minor.push_back(std::move(m));
+    }
     station.constituents.push_back(std::move(s));
   }
   if (options.strict && !station.skipped.empty()) {

@@ -92,6 +92,10 @@ void readSuiteCsv(std::string_view text, Station& station, std::vector<RawConsti
         station.chartDatum = trimmed(value);
       } else if (key == "kind" || key == "type") {
         readKindAndType(json{{key, value}}, station, source + ": " + where);
+        if (station.kind == StationKind::current)
+          fail(source, where,
+               "kind: a current station is read from the suite's JSON form, which holds its "
+               "flood and ebb directions and mean flow");
       } else {
         fail(source, where,
              "unknown header key \"" + key +

@@ -13,7 +13,9 @@ void readSuiteJson(const json& doc, Station& station, std::vector<RawConstituent
   station.format = StationFormat::suiteJson;
   // The latitude the nodal factors need; the longitude is the user's to give.
   readIdentity(doc, station, source, true, Position::latitude);
-  if (const auto units = optionalString(doc, "units", source, ""); !units.empty())
+  // A current's units are its speeds' (readIdentity).
+  if (const auto units = optionalString(doc, "units", source, "");
+      !units.empty() && station.kind == StationKind::tide)
     station.unit = unitOf(units, source, "units");
   if (const auto nodal = optionalString(doc, "nodal", source, ""); !nodal.empty())
     station.nodal = nodalOf(nodal, source, "nodal");

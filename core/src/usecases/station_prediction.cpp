@@ -34,6 +34,12 @@ double datumHeight(const Station& station, const std::string& datum) {
 
 StationPrediction stationPrediction(const Station& station,
                                     const StationPredictionOptions& options) {
+  if (station.kind == StationKind::current) throw NotATideStation();
+  return detail::stationConstants(station, options);
+}
+
+StationPrediction detail::stationConstants(const Station& station,
+                                           const StationPredictionOptions& options) {
   StationPrediction p;
   p.nodal = options.nodal.value_or(stationNodal(station));
   p.request.convention = p.nodal;

@@ -33,6 +33,20 @@ const char* heightUnitName(HeightUnit unit);  // "m" or "ft"
 // The international foot (1959): 0.3048 m exactly.
 inline constexpr double kMetresPerFoot = 0.3048;
 
+// The unit of a current's speeds: knots (the international nautical mile, 1852 m, per
+// hour: 1852 / 3600 = 0.514444 m/s), metres or centimetres per second.
+enum class SpeedUnit { knots, metresPerSecond, centimetresPerSecond };
+const char* speedUnitName(SpeedUnit unit);  // "kn", "m/s" or "cm/s"
+// The unit a name stands for, case-insensitive: kn, knot(s), kt, m/s, cm/s, and the
+// knots squared of a hydraulic current (kn^2, knots^2: its square root in knots);
+// nothing for another text.
+std::optional<SpeedUnit> speedUnitNamed(const std::string& name);
+// Whether a unit's name is that of knots squared (a hydraulic current's constants).
+bool isKnotsSquared(const std::string& name);
+// Metres per second in one of the unit.
+inline constexpr double kMetresPerSecondPerKnot = 1852.0 / 3600.0;
+double metresPerSecondIn(SpeedUnit unit);
+
 struct StationConstant {
   std::string name;             // as the file writes it
   std::string canonical;        // the constituent model's name for it ("LDA2" for "lambda2")

@@ -20,6 +20,8 @@ struct StationReadOptions {
   // The meridian (degrees east) of a service file's local phases, used only where a
   // constituent has phase_local and no phase_GMT.
   std::optional<double> serviceTimeMeridian;
+  // The depth bin ("binNbr") of a service file of current constants that holds several.
+  std::optional<int> currentBin;
 };
 
 // The largest station file a front end reads (bytes): a station of a few hundred
@@ -34,10 +36,14 @@ inline constexpr std::size_t kMaxStationFileBytes = 4 * 1024 * 1024;
 // Station::skipped (with strict, refused). A subordinate station (type "subordinate", or
 // offsets from a reference station) is read with its offsets and without constituents: those
 // its record may repeat are its reference's (usecases/station_curve.h predicts it from its
-// reference). Throws StationFileError for a text that cannot be read as a station, and for
-// a station the prediction cannot stand for: a current station (kind "current"), whose
-// constants are of a current's speed, not of heights, and a subordinate whose height offsets
-// are neither ratios nor differences.
+// reference). A current station (kind "current") is read with its StationCurrent: its flood
+// and ebb directions, mean flows, minor axis constants ("minor_amplitude", "minor_phase"
+// beside a constituent's), the knots squared of a hydraulic current (units "knots^2" or
+// "squared": true) and its depth bin (after "@" in its id); Station::currentUnits names its
+// unit as speedUnitName does. Throws StationFileError for a text that cannot be read as a
+// station, and for a station the prediction cannot stand for: a subordinate whose height
+// offsets are neither ratios nor differences, a current station without its flood
+// direction, and a current station in the suite's CSV form (which cannot hold its axes).
 Station readStationText(std::string_view text, const std::string& source,
                         const ConstituentModel& model, const StationReadOptions& options = {});
 
@@ -48,7 +54,9 @@ struct RecordConstituent {
   double phase = 0;             // a phase lag in degrees, Greenwich's or local (localPhase)
   std::optional<double> speed;  // degrees per mean solar hour, where the record gives one
   bool localPhase = false;      // referred to the time meridian (Station::timeMeridian)
-  std::string where;            // "line 12" or "constituent 4 (M2)", for messages
+  // A current's constants along its minor axis (StationCurrent::minor), where given.
+  std::optional<double> minorAmplitude, minorPhase;
+  std::string where;  // "line 12" or "constituent 4 (M2)", for messages
 };
 
 // Given a station read so far (its timeMeridian set) and the constituents its record gives,

@@ -4,12 +4,14 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "helixor/core/analysis/analysis.h"
+#include "helixor/core/analysis/ellipses.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/stations/station.h"
 
@@ -69,5 +71,45 @@ struct RecordAnalysis {
 // what analyseHeights throws (std::invalid_argument for a record it cannot fit).
 RecordAnalysis analyseRecord(const ConstituentModel& model, std::span<const double> julianDays,
                              std::span<const double> heights, const RecordAnalysisOptions& options);
+
+// One constituent of a current's analysis as its ellipse, with the 95 % half-widths of its
+// four parameters (white and coloured noise, as ConstituentFit's).
+struct EllipseFit {
+  std::size_t constituent = 0;  // index in the model
+  std::string name;             // the data file's name
+  double speed = 0;             // degrees per mean solar hour
+  TidalEllipse ellipse;
+  TidalEllipse ci, ciColoured;  // half-widths: semi-major, semi-minor, inclination, phase
+  std::optional<std::size_t> inferredFrom;
+};
+
+struct CurrentRecordAnalysis {
+  AnalysisResult u, v;  // the east and north components' fits
+  std::vector<EllipseFit> ellipses;
+  std::vector<Inference> inferred;
+  std::string toleranceNote;
+  // The current station the constants make (kind current, both axes): its flood direction
+  // the major axis of the constituent of the largest semi-major axis, the end at its
+  // inclination (degrees true 90 - inclination), the ebb opposite; per constituent the
+  // speeds along the flood axis and along the minor axis (90 degrees anticlockwise of it)
+  // as amplitude and phase, and the mean flows along and across; latitude and nodal
+  // convention as for analyseRecord. The front end adds the name, longitude and units.
+  Station station;
+};
+
+// Given the model, a velocity record (Julian days UT in order; u east and v north in any
+// one unit, NaN for a missing value, of the same count) and the options, returns the fits
+// of both components by one least squares with two right-hand sides (analyseSeries; a
+// sample is used where both are numbers), the constituents chosen and inferred as for
+// analyseRecord on the span of the usable samples, each constituent's ellipse (ellipseOf)
+// and the station. The half-widths are the linear propagation of the cosine and sine
+// coefficients' errors of each component to the ellipse's parameters (central differences),
+// the errors taken independent with the variance (half-width of the amplitude / 1.96)^2 of
+// that component's fit: the covariance of a long record of even sampling. Throws as
+// analyseRecord (RecordSpanError's noHeight for no sample with both components).
+CurrentRecordAnalysis analyseCurrentRecord(const ConstituentModel& model,
+                                           std::span<const double> julianDays,
+                                           std::span<const double> u, std::span<const double> v,
+                                           const RecordAnalysisOptions& options);
 
 }  // namespace tide

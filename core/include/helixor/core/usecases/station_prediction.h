@@ -42,6 +42,16 @@ class StationOptionError : public std::invalid_argument {
   std::string datum_, why_, levels_;
 };
 
+// A current station asked for heights: its constants are of a speed along its flood axis
+// about its mean flow (station_current.h predicts it), never heights.
+class NotATideStation : public std::invalid_argument {
+ public:
+  NotATideStation()
+      : std::invalid_argument(
+            "a current station: its constants are of a current's speed along its flood axis, "
+            "not of heights") {}
+};
+
 struct StationPrediction {
   PredictionRequest request;
   Nodal nodal = Nodal::formulas;  // the convention in the request
@@ -52,9 +62,16 @@ struct StationPrediction {
 // Given a station and the options, returns the request of its heights above the reference
 // (Z0 = Station::z0 less the reference's height above the station datum: 0 about MSL), the
 // station's constituents with their Greenwich phase lags and, for the satellites, its
-// latitude. Throws StationOptionError as its kinds say.
+// latitude. Throws NotATideStation for a current station, StationOptionError as its kinds
+// say.
 StationPrediction stationPrediction(const Station& station,
                                     const StationPredictionOptions& options = {});
+
+namespace detail {
+// The same for a station of either kind (a current's speeds along its major axis): what
+// stationPrediction and currentPrediction (station_current.h) share.
+StationPrediction stationConstants(const Station& station, const StationPredictionOptions& options);
+}  // namespace detail
 
 // The height above the station datum of `datum`, one of the station's levels. Throws
 // StationOptionError (datumNotALevel, unknownDatum) for a name that is no level of it.
