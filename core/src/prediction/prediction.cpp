@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -908,49 +910,123 @@ void PredictorCore::run(const TimeGrid& grid, const ComponentBlockSink& sink, un
       std::min<int64_t>(nt, (grid.count + kPredictionChunk - 1) / kPredictionChunk));
   // One thread takes the grid an anchor's span at a time: its buffers stay in the cache and
   // are reused, not fresh pages per call. Chunks begin at anchors either way, so the heights
-  // are the same bits.
+  // are the same bits whichever thread computes a chunk.
   const int64_t chunk = nt == 1 ? kPredictionAnchor : kPredictionChunk;
   const int64_t chunks = (grid.count + chunk - 1) / chunk;
-  std::vector<std::vector<double>> out(nt);
   std::vector<FactorCache> caches(nt);
-  std::vector<double> times;
-  for (int64_t round = 0; round < chunks; round += nt) {
-    const unsigned here = static_cast<unsigned>(std::min<int64_t>(nt, chunks - round));
-    std::vector<std::exception_ptr> errors(here);
-    auto work = [&](unsigned k) {
-      try {
-        const int64_t first = (round + k) * chunk;
-        const int64_t count = std::min<int64_t>(chunk, grid.count - first);
-        out[k].resize(static_cast<size_t>(count) * columns);
-        computeChunk(g, first, count, shared != nullptr ? *shared : caches[k], out[k].data());
-      } catch (...) {
-        errors[k] = std::current_exception();
-      }
-    };
-    std::vector<std::thread> pool;
-    std::vector<unsigned> here_too;  // parts whose thread could not be started
-    for (unsigned k = 1; k < here; ++k) {
-      try {
-        pool.emplace_back(work, k);
-      } catch (const std::system_error&) {
-        here_too.push_back(k);
-      }
-    }
-    work(0);
-    for (unsigned k : here_too) work(k);
-    for (std::thread& th : pool) th.join();
-    for (const std::exception_ptr& e : errors)
-      if (e) std::rethrow_exception(e);
-    std::vector<std::span<const double>> spans(columns);
-    for (unsigned k = 0; k < here; ++k) {
-      const int64_t first = (round + k) * chunk;
-      const size_t count = out[k].size() / columns;
-      times.resize(count);
+  std::vector<std::span<const double>> spans(columns);
+  auto feed = [&](const std::vector<double>& times, const std::vector<double>& values) {
+    const size_t count = times.size();
+    for (size_t c = 0; c < columns; ++c)
+      spans[c] = std::span<const double>(values).subspan(c * count, count);
+    sink(times, spans);
+  };
+  if (nt == 1) {
+    std::vector<double> values, times;
+    for (int64_t k = 0; k < chunks; ++k) {
+      const int64_t first = k * chunk;
+      const int64_t count = std::min<int64_t>(chunk, grid.count - first);
+      values.resize(static_cast<size_t>(count) * columns);
+      computeChunk(g, first, count, shared != nullptr ? *shared : caches[0], values.data());
+      times.resize(static_cast<size_t>(count));
       gridTimes(grid, first, times);
-      for (size_t c = 0; c < columns; ++c)
-        spans[c] = std::span<const double>(out[k]).subspan(c * count, count);
-      sink(times, spans);
+      feed(times, values);
     }
+    return;
+  }
+  // Several threads: nt - 1 workers kept for the whole call and the caller claim chunks in
+  // turn; a chunk's values and times go to slot (chunk mod slots), and the caller hands the
+  // chunks to the sink in order while the workers compute the next ones. A slot is reused
+  // only once the sink has had its chunk, so at most `slots` chunks are held.
+  struct Slot {
+    std::vector<double> values, times;
+    int64_t chunk = -1;  // the chunk the slot holds when ready
+    bool ready = false;
+    std::exception_ptr error;
+  };
+  const int64_t slots = static_cast<int64_t>(nt) + 2;
+  std::vector<Slot> slot(static_cast<size_t>(slots));
+  std::mutex mutex;
+  std::condition_variable readyChanged, freed;
+  int64_t next = 0;      // the next chunk to claim
+  int64_t consumed = 0;  // the chunks the sink has had
+  bool stop = false;
+  // Computes chunk k with the cache given into its slot (the mutex not held).
+  auto compute = [&](int64_t k, FactorCache& cache) {
+    Slot& s = slot[static_cast<size_t>(k % slots)];
+    try {
+      const int64_t first = k * chunk;
+      const int64_t count = std::min<int64_t>(chunk, grid.count - first);
+      s.values.resize(static_cast<size_t>(count) * columns);
+      computeChunk(g, first, count, cache, s.values.data());
+      s.times.resize(static_cast<size_t>(count));
+      gridTimes(grid, first, s.times);
+    } catch (...) {
+      s.error = std::current_exception();
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      s.chunk = k;
+      s.ready = true;
+    }
+    readyChanged.notify_all();
+  };
+  auto worker = [&](unsigned w) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      freed.wait(lock, [&] { return stop || next >= chunks || next < consumed + slots; });
+      if (stop || next >= chunks) return;
+      const int64_t k = next++;
+      lock.unlock();
+      compute(k, caches[w]);
+      lock.lock();
+    }
+  };
+  std::vector<std::thread> pool;
+  // Whatever way the call ends, the workers are told to stop and are joined.
+  struct Join {
+    std::vector<std::thread>& pool;
+    std::mutex& mutex;
+    std::condition_variable& freed;
+    bool& stop;
+    ~Join() {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      freed.notify_all();
+      for (std::thread& th : pool) th.join();
+    }
+  } join{pool, mutex, freed, stop};
+  for (unsigned w = 1; w < nt; ++w) {
+    try {
+      pool.emplace_back(worker, w);
+    } catch (const std::system_error&) {
+      break;  // fewer workers: the caller computes what they would have
+    }
+  }
+  for (int64_t k = 0; k < chunks; ++k) {
+    Slot& s = slot[static_cast<size_t>(k % slots)];
+    std::unique_lock<std::mutex> lock(mutex);
+    // While chunk k is not ready, the caller computes a chunk of its own if one is free.
+    while (!(s.ready && s.chunk == k)) {
+      if (next < chunks && next < consumed + slots) {
+        const int64_t mine = next++;
+        lock.unlock();
+        compute(mine, caches[0]);
+        lock.lock();
+      } else {
+        readyChanged.wait(lock);
+      }
+    }
+    lock.unlock();
+    if (s.error) std::rethrow_exception(s.error);
+    feed(s.times, s.values);
+    lock.lock();
+    s.ready = false;
+    ++consumed;
+    lock.unlock();
+    freed.notify_all();
   }
 }
 
