@@ -10,12 +10,14 @@
 #include <functional>
 #include <numbers>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "helixor/core/analysis/analysis.h"
 #include "helixor/core/analysis/analysis_selection.h"
+#include "helixor/core/analysis/detail/periodogram.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/constituent_names.h"
 #include "helixor/core/constituents/library_constituents.h"
@@ -625,4 +627,78 @@ TEST(Analysis, SeveralSeriesGiveEachTheResultOfItsOwnAnalysis) {
   const std::span<const double> shortSecond[2] = {u, std::span<const double>(v).first(10)};
   EXPECT_THROW(analyseSeries(model(), jd, shortSecond, cs, {}, optionsFor(Nodal::omit)),
                std::invalid_argument);
+}
+
+// The periodogram's sums by the carried rotation against the direct sums (a cosine and a
+// sine per frequency and sample), on even samples as Julian days round them, with gaps, with
+// uneven steps and with one sample: within 1e-12 of the sum of |r| (and the rounding of the
+// angles in double).
+TEST(Analysis, PeriodogramSumsAreTheDirectSums) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<double>()> days;
+  };
+  auto even = [](size_t n, double step) {
+    std::vector<double> d(n);
+    for (size_t t = 0; t < n; ++t) d[t] = (kStart + static_cast<double>(t) * step) - kStart;
+    return d;
+  };
+  const Case cases[] = {
+      {"hourly, 4096", [&] { return even(4096, 1.0 / 24); }},
+      {"six-minute, 4096, late in the record",
+       [&] {
+         std::vector<double> d = even(4096, 0.1 / 24);
+         for (double& v : d) v += 6000.3;
+         return d;
+       }},
+      {"hourly with gaps",
+       [&] {
+         std::vector<double> d;
+         for (double v : even(3000, 1.0 / 24))
+           if (std::fmod(v, 10.0) < 7.0) d.push_back(v);
+         return d;
+       }},
+      {"uneven steps",
+       [&] {
+         std::mt19937_64 rng(5);
+         std::uniform_real_distribution<double> u(0.5, 1.5);
+         std::vector<double> d{0.0};
+         while (d.size() < 2000) d.push_back(d.back() + u(rng) / 24);
+         return d;
+       }},
+      {"one sample", [&] { return std::vector<double>{3.25}; }},
+  };
+  std::vector<double> freq;
+  for (double f = 1.0 / 365; f < 8.6; f += 0.0371) freq.push_back(f);
+  std::vector<double> work;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> days = c.days();
+    std::mt19937_64 rng(7);
+    std::normal_distribution<double> e(0, 1);
+    std::vector<double> r(days.size());
+    double scale = 0;
+    for (double& v : r) scale += std::fabs(v = e(rng));
+    std::vector<double> re(freq.size(), 0.0), im(freq.size(), 0.0);
+    // In two calls, as the analysis adds block after block.
+    const size_t half = days.size() / 2;
+    const std::span<const double> d(days), rs(r);
+    detail::addPeriodogramSums(d.first(half), rs.first(half), freq, re.data(), im.data(), work);
+    detail::addPeriodogramSums(d.subspan(half), rs.subspan(half), freq, re.data(), im.data(), work);
+    double worst = 0;
+    for (size_t k = 0; k < freq.size(); ++k) {
+      long double dr = 0, di = 0;
+      for (size_t t = 0; t < days.size(); ++t) {
+        const long double a = -2 * std::numbers::pi_v<long double> * freq[k] * days[t];
+        dr += r[t] * std::cos(a);
+        di += r[t] * std::sin(a);
+      }
+      worst = std::max({worst, std::fabs(re[k] - static_cast<double>(dr)),
+                        std::fabs(im[k] - static_cast<double>(di))});
+    }
+    // Beside the method's own 1e-12, the rounding of each angle in double, whatever the
+    // method: an ulp of the largest angle, 2 pi f days.
+    const double largest = 2 * std::numbers::pi * freq.back() * days.back();
+    EXPECT_LT(worst, (1e-12 + 2.3e-16 * largest) * scale) << worst / scale;
+  }
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "helixor/core/analysis/detail/periodogram.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/case.h"
 #include "helixor/core/constituents/constituent_names.h"
@@ -292,6 +293,11 @@ std::vector<size_t> columnList(const ConstituentModel& model, std::span<const si
   return list;
 }
 
+// A leading dimension of at least `rows` that is not a multiple of 512 doubles (4 KiB).
+Eigen::Index paddedLead(Eigen::Index rows) {
+  return rows % 512 == 0 ? rows + 8 : rows;
+}
+
 int bandOf(double speedDegreesPerHour) {
   return std::clamp(static_cast<int>(std::lround(speedDegreesPerHour / 15.0)), 0, kBands - 1);
 }
@@ -449,10 +455,10 @@ std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
   // p reflectors are X's alone, the later ones only mix the rows below p).
   const Eigen::Index P = static_cast<Eigen::Index>(p), KK = static_cast<Eigen::Index>(K);
   Eigen::MatrixXd work =
-      Eigen::MatrixXd::Zero(P + KK + static_cast<Eigen::Index>(blockRows), P + KK);
+      Eigen::MatrixXd::Zero(paddedLead(P + KK + static_cast<Eigen::Index>(blockRows)), P + KK);
   for (size_t i = 0; i < julianDays.size();) {
     size_t count = 0;
-    auto rows = work.bottomRows(static_cast<Eigen::Index>(blockRows));
+    auto rows = work.middleRows(P + KK, static_cast<Eigen::Index>(blockRows));
     i = formRows(i, rows.leftCols(P), rows.rightCols(KK), count);
     if (count == 0) break;
     const Eigen::Index used_rows = P + KK + static_cast<Eigen::Index>(count);
@@ -517,36 +523,41 @@ std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
   const size_t nf = freq.size();
   struct Residual {
     double sumR2 = 0, maxR = 0, sumY = 0, sumY2 = 0;
-    std::vector<std::complex<double>> sums;
+    std::vector<double> sumRe, sumIm;
   };
   std::vector<Residual> residuals(K);
-  for (Residual& q : residuals) q.sums.resize(nf);
-  std::vector<Rotor> waves(nf);
-  Eigen::MatrixXd X(static_cast<Eigen::Index>(blockRows), P);
-  Eigen::MatrixXd Y(static_cast<Eigen::Index>(blockRows), KK);
+  for (Residual& q : residuals) {
+    q.sumRe.assign(nf, 0.0);
+    q.sumIm.assign(nf, 0.0);
+  }
+  std::vector<double> days, periodogramWork;
+  // The block's leading dimension is kept off a multiple of 4 KiB: the rows are written one
+  // at a time across the columns, which at a stride of 32 KiB all fall in the same cache set.
+  const Eigen::Index blockLead = paddedLead(static_cast<Eigen::Index>(blockRows));
+  Eigen::MatrixXd Xs(blockLead, P), Ys(blockLead, KK);
+  auto X = Xs.topRows(static_cast<Eigen::Index>(blockRows));
+  auto Y = Ys.topRows(static_cast<Eigen::Index>(blockRows));
+  Eigen::VectorXd r;
   for (size_t i = 0; i < julianDays.size();) {
     size_t count = 0;
     i = formRows(i, X, Y, count);
     if (count == 0) break;
     const Eigen::Index rows = static_cast<Eigen::Index>(count);
-    const double nominal = count > 1 ? jd[1] - jd[0] : 0.0;
+    days.resize(count);
+    for (size_t t = 0; t < count; ++t) days[t] = jd[t] - firstJd;
     for (size_t c = 0; c < K; ++c) {
       Residual& q = residuals[c];
-      const Eigen::VectorXd y = Y.col(static_cast<Eigen::Index>(c));
-      const Eigen::VectorXd r = y.head(rows) - X.topRows(rows) * xs[c];
-      for (size_t k = 0; k < nf; ++k)
-        waves[k].start(-2 * std::numbers::pi * freq[k] * (jd[0] - firstJd),
-                       -2 * std::numbers::pi * freq[k] * nominal);
+      const auto y = Y.col(static_cast<Eigen::Index>(c)).head(rows);
+      r.noalias() = y - X.topRows(rows) * xs[c];
       for (Eigen::Index t = 0; t < rows; ++t) {
         const double rt = r(t);
         q.sumR2 += rt * rt;
         q.maxR = std::max(q.maxR, std::fabs(rt));
         q.sumY += y(t);
         q.sumY2 += y(t) * y(t);
-        const double days = jd[static_cast<size_t>(t)] - firstJd;
-        for (size_t k = 0; k < nf; ++k)
-          q.sums[k] += rt * waves[k].next(-2 * std::numbers::pi * freq[k] * days);
       }
+      detail::addPeriodogramSums(days, std::span<const double>(r.data(), count), freq,
+                                 q.sumRe.data(), q.sumIm.data(), periodogramWork);
     }
   }
   const double nd = static_cast<double>(n);
@@ -564,10 +575,10 @@ std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
     const double s2 = rss[s] / static_cast<double>(n - p);
     const double sumR2 = residuals[s].sumR2, maxR = residuals[s].maxR;
     const double sumY = residuals[s].sumY, sumY2 = residuals[s].sumY2;
-    const std::vector<std::complex<double>>& sums = residuals[s].sums;
+    const std::vector<double>&re = residuals[s].sumRe, &im = residuals[s].sumIm;
     std::vector<double> bandSum(kBands, 0), bandCount(kBands, 0);
     for (size_t k = 0; k < nf; ++k) {
-      bandSum[static_cast<size_t>(freqBand[k])] += std::norm(sums[k]) / nd;
+      bandSum[static_cast<size_t>(freqBand[k])] += (re[k] * re[k] + im[k] * im[k]) / nd;
       bandCount[static_cast<size_t>(freqBand[k])] += 1;
     }
     result.bandPowerRatio.assign(kBands, 0.0);
