@@ -17,6 +17,7 @@
 
 #include "helixor/core/analysis/analysis.h"
 #include "helixor/core/analysis/analysis_selection.h"
+#include "helixor/core/analysis/detail/column_rotation.h"
 #include "helixor/core/analysis/detail/periodogram.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/constituent_names.h"
@@ -701,4 +702,37 @@ TEST(Analysis, PeriodogramSumsAreTheDirectSums) {
     const double largest = 2 * std::numbers::pi * freq.back() * days.back();
     EXPECT_LT(worst, (1e-12 + 2.3e-16 * largest) * scale) << worst / scale;
   }
+}
+
+// The design's cosines and sines by the carried rotation against a cosine and a sine of each
+// element: angles advancing evenly with a slow drift of their own (as V0 + u does), a column
+// jumping by 90 degrees (a restart there) and one advancing unevenly, over 4096 rows.
+TEST(Analysis, ColumnRotationIsTheCosineAndSineOfEachAngle) {
+  const size_t w = 5, rows = 4096;
+  const double speed[w] = {28.984104, 15.041069, 0.5443747, 86.95231, 30.0};  // degrees/h
+  const double hours = 0.1;
+  std::vector<double> step(w), angles(rows * w);
+  for (size_t j = 0; j < w; ++j) step[j] = speed[j] * hours * kRad;
+  for (size_t r = 0; r < rows; ++r)
+    for (size_t j = 0; j < w; ++j) {
+      const double t = static_cast<double>(r) * hours;
+      double a = 100.0 * static_cast<double>(j) + speed[j] * t + 3 * std::sin(t / 300);
+      if (j == 2 && r >= 1000) a += 90;
+      if (j == 4) a += std::fmod(static_cast<double>(r) * 7.3, 11.0);
+      angles[r * w + j] = a;
+    }
+  detail::ColumnRotation rotation;
+  rotation.start(angles.data(), step.data(), w);
+  std::vector<double> c(w), s(w);
+  double worst = 0;
+  for (size_t r = 0; r < rows; ++r) {
+    rotation.next(angles.data() + r * w, c.data(), s.data());
+    for (size_t j = 0; j < w; ++j) {
+      const long double a =
+          static_cast<long double>(angles[r * w + j]) * (std::numbers::pi_v<long double> / 180);
+      worst = std::max({worst, std::fabs(c[j] - static_cast<double>(std::cos(a))),
+                        std::fabs(s[j] - static_cast<double>(std::sin(a)))});
+    }
+  }
+  EXPECT_LT(worst, 1e-12);
 }

@@ -3,11 +3,12 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <stdexcept>
 #include <string>
 
+#include "helixor/core/analysis/detail/column_rotation.h"
+#include "helixor/core/analysis/detail/householder_triangle.h"
 #include "helixor/core/analysis/detail/periodogram.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/case.h"
@@ -224,47 +225,6 @@ class Arguments {
   std::vector<double> speedPerDay_, rest_, nodeF_;
 };
 
-// exp(i A) for the angles A of one column in sample order (radians): from a reference
-// B = A_0 + step k carried by rotation (z = exp(i B)), times exp(i (A - B)) by its series
-// while |A - B| < 0.1 (error below 1e-14); otherwise directly, the reference restarting
-// there. For evenly spaced samples this costs a few multiplications instead of a sine and
-// a cosine.
-class Rotor {
- public:
-  void start(double angle, double step) {
-    start_ = angle;
-    step_ = step;
-    rotation_ = std::polar(1.0, step);
-    z_ = std::polar(1.0, angle);
-    k_ = 0;
-    first_ = true;
-  }
-  std::complex<double> next(double angle) {
-    if (!first_) {
-      z_ *= rotation_;
-      ++k_;
-    }
-    first_ = false;
-    const double d = angle - (start_ + step_ * static_cast<double>(k_));
-    if (std::fabs(d) < 0.1) {
-      const double d2 = d * d;
-      const double c = 1 + d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 / 40320)));
-      const double sn = d * (1 + d2 * (-1.0 / 6 + d2 * (1.0 / 120 - d2 / 5040)));
-      return z_ * std::complex<double>(c, sn);
-    }
-    start_ = angle;
-    k_ = 0;
-    z_ = {std::cos(angle), std::sin(angle)};
-    return z_;
-  }
-
- private:
-  double start_ = 0, step_ = 0;
-  std::complex<double> rotation_{1, 0}, z_{1, 0};
-  size_t k_ = 0;
-  bool first_ = true;
-};
-
 void checkOptions(const AnalysisOptions& o) {
   if (!(o.nodeStepDays > 0 && o.nodeStepDays <= 30))
     throw std::invalid_argument("the node step must lie in (0, 30] days");
@@ -398,8 +358,8 @@ std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
   const size_t blockRows = std::max<size_t>(options.blockRows, 1);
   std::vector<double> jd, phase, f;
   std::vector<size_t> used;
-  std::vector<double> speedRad, cosA(w), sinA(w);
-  std::vector<Rotor> rotors(w);
+  std::vector<double> speedRad, stepRad(w), cosA(w), sinA(w);
+  detail::ColumnRotation rotation;
   for (size_t c : list) speedRad.push_back(model.identity(c).speed * kDegree);
   std::vector<double> inferenceCos, inferenceSin;
   for (const Inference& i : inferences) {
@@ -420,14 +380,11 @@ std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
     f.resize(count * w);
     args.at(jd, phase.data(), f.data());
     const double nominal = count > 1 ? (jd[1] - jd[0]) * 24.0 : 0.0;
-    for (size_t j = 0; j < w; ++j) rotors[j].start(phase[j] * kDegree, speedRad[j] * nominal);
+    for (size_t j = 0; j < w; ++j) stepRad[j] = speedRad[j] * nominal;
+    if (count > 0) rotation.start(phase.data(), stepRad.data(), w);
     for (size_t r = 0; r < count; ++r) {
       const Eigen::Index row = static_cast<Eigen::Index>(r);
-      for (size_t j = 0; j < w; ++j) {
-        const std::complex<double> e = rotors[j].next(phase[r * w + j] * kDegree);
-        cosA[j] = e.real();
-        sinA[j] = e.imag();
-      }
+      rotation.next(phase.data() + r * w, cosA.data(), sinA.data());
       X(row, 0) = 1.0;
       if (options.trend) X(row, 1) = (jd[r] - common.middleJd) / 365.25;
       for (size_t j = 0; j < nFit; ++j) {
@@ -462,9 +419,7 @@ std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
     i = formRows(i, rows.leftCols(P), rows.rightCols(KK), count);
     if (count == 0) break;
     const Eigen::Index used_rows = P + KK + static_cast<Eigen::Index>(count);
-    Eigen::Ref<Eigen::MatrixXd> active = work.topRows(used_rows);
-    Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(active);
-    work.topRows(P + KK).triangularView<Eigen::StrictlyLower>().setZero();
+    detail::householderTriangle(work.data(), used_rows, P + KK, work.rows());
   }
   const Eigen::MatrixXd R = work.topLeftCorner(P, P).triangularView<Eigen::Upper>();
   std::vector<double> rss(K, 0.0);

@@ -12,8 +12,9 @@ namespace {
 // One sample into the sums: w = z exp(i omega dt), sum += r w, and z advanced by the
 // rotation. The loops run across the frequencies with no branch, so that they vectorise.
 [[gnu::target_clones("avx512f", "avx2", "default")]] void accumulate(
-    size_t nf, double rt, double dt, const double* omega, const double* rotRe, const double* rotIm,
-    double* zRe, double* zIm, double* sumRe, double* sumIm, bool advance) {
+    size_t nf, double rt, double dt, const double* __restrict omega, const double* __restrict rotRe,
+    const double* __restrict rotIm, double* __restrict zRe, double* __restrict zIm,
+    double* __restrict sumRe, double* __restrict sumIm, bool advance) {
   if (dt == 0) {
     for (size_t k = 0; k < nf; ++k) {
       sumRe[k] += rt * zRe[k];
