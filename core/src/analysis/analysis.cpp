@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "helixor/core/analysis/detail/argument_cubic.h"
 #include "helixor/core/analysis/detail/column_rotation.h"
 #include "helixor/core/analysis/detail/householder_triangle.h"
 #include "helixor/core/analysis/detail/periodogram.h"
@@ -175,11 +176,9 @@ class Arguments {
       const double c2 = 0.5 * (-3 * s3 + 4 * s2 + s), c3 = 0.5 * (s3 - s2);
       const double* r0 = &rest_[(k - 1 - from_) * w];
       const double* f0 = &nodeF_[(k - 1 - from_) * w];
-      for (size_t j = 0; j < w; ++j) {
-        phase[t * w + j] = speedPerDay_[j] * days + c0 * r0[j] + c1 * r0[w + j] +
-                           c2 * r0[2 * w + j] + c3 * r0[3 * w + j];
-        f[t * w + j] = c0 * f0[j] + c1 * f0[w + j] + c2 * f0[2 * w + j] + c3 * f0[3 * w + j];
-      }
+      const double weights[4] = {c0, c1, c2, c3};
+      detail::cubicArguments(w, days, weights, speedPerDay_.data(), r0, f0, phase + t * w,
+                             f + t * w);
     }
   }
 

@@ -10,15 +10,24 @@ namespace tide::detail {
 namespace {
 
 // One sample into the sums: w = z exp(i omega dt), sum += r w, and z advanced by the
-// rotation. The loops run across the frequencies with no branch, so that they vectorise.
+// rotation. `reach` is the largest |omega dt|: below 1e-4 two terms of the series are exact
+// to 1e-17, otherwise it takes five. The loops run across the frequencies with no branch,
+// so that they vectorise.
 [[gnu::target_clones("avx512f", "avx2", "default")]] void accumulate(
-    size_t nf, double rt, double dt, const double* __restrict omega, const double* __restrict rotRe,
-    const double* __restrict rotIm, double* __restrict zRe, double* __restrict zIm,
-    double* __restrict sumRe, double* __restrict sumIm, bool advance) {
+    size_t nf, double rt, double dt, double reach, const double* __restrict omega,
+    const double* __restrict rotRe, const double* __restrict rotIm, double* __restrict zRe,
+    double* __restrict zIm, double* __restrict sumRe, double* __restrict sumIm, bool advance) {
   if (dt == 0) {
     for (size_t k = 0; k < nf; ++k) {
       sumRe[k] += rt * zRe[k];
       sumIm[k] += rt * zIm[k];
+    }
+  } else if (reach < 1e-4) {
+    for (size_t k = 0; k < nf; ++k) {
+      const double d = omega[k] * dt, d2 = d * d;
+      const double c = 1 - 0.5 * d2, s = d * (1 - d2 / 6);
+      sumRe[k] += rt * (zRe[k] * c - zIm[k] * s);
+      sumIm[k] += rt * (zRe[k] * s + zIm[k] * c);
     }
   } else {
     for (size_t k = 0; k < nf; ++k) {
@@ -78,7 +87,8 @@ void addPeriodogramSums(std::span<const double> days, std::span<const double> r,
       restart(reference);
       dt = 0;
     }
-    accumulate(nf, r[t], dt, omega, rotRe, rotIm, zRe, zIm, sumRe, sumIm, t + 1 < n);
+    accumulate(nf, r[t], dt, std::fabs(dt) * largest, omega, rotRe, rotIm, zRe, zIm, sumRe, sumIm,
+               t + 1 < n);
     ++steps;
   }
 }

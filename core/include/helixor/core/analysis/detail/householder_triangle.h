@@ -16,8 +16,7 @@ namespace tide::detail {
 // record carries [R; new rows] from block to block (ibid. 6.5.4, updating). The reflections'
 // signs and the roundings follow the instruction set chosen; R agrees between them to the
 // rounding of the factorisation (a few ulps of its norm, times its size).
-void householderTriangle(double* a, std::ptrdiff_t rows, std::ptrdiff_t cols,
-                         std::ptrdiff_t lead);
+void householderTriangle(double* a, std::ptrdiff_t rows, std::ptrdiff_t cols, std::ptrdiff_t lead);
 
 // The instruction set householderTriangle runs with here: "avx512", "avx2" or "baseline".
 const char* householderTriangleIsa();
