@@ -284,6 +284,7 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
   std::vector<double> jds;
   tide::TimeGrid grid;
   double startJd = 0, endJd = 0;
+  std::optional<UtcGridClock> clock;  // the grid's times in UTC, carried row to row
   if (at) {
     std::string list = v.at("--at");
     size_t from = 0;
@@ -312,6 +313,13 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
     grid.startJd = julianDayOf(t1);
     grid.stepHours = static_cast<double>(step.count()) / 3600.0;
     grid.count = (t2 - t1) / step + 1;
+    // In UTC the rows' times are carried from the first (formatUtc's text of each): the
+    // grid's instants to the millisecond are t1 + k step, as the Julian days give them back
+    // (their rounding, below 0.1 ms, is far from the half millisecond).
+    const Instant last = t1 + (grid.count - 1) * step;
+    if (s.zone.isUtc() && instantOfJulianDay(grid.startJd) == t1 &&
+        instantOfJulianDay(grid.timeOf(grid.count - 1)) == last)
+      clock.emplace(t1, step);
     startJd = grid.startJd;
     endJd = julianDayOf(t2);
     checkSpan(startJd, endJd, "--from and --to");
@@ -355,8 +363,28 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
     out.put(line);
     if (!plotPath.empty()) points.push_back({tide::unixSecondsOfJulianDay(jd), h});
   };
+  // The grid in CSV without a plot: the bytes of `row`, straight into the pending output.
+  // A block is checked whole before a row of it is written, so that a height that is not
+  // finite leaves nothing of the block half-written; the first block's rows go out as soon
+  // as they are written, then a write per 64 KiB.
+  auto csvRows = [&](std::span<const double> t, std::span<const double> h) {
+    for (size_t i = 0; i < t.size(); ++i)
+      if (!std::isfinite(h[i]))
+        requireFinite(h[i], "the height at " + formatUtc(instantOfJulianDay(t[i])));
+    for (size_t i = 0; i < t.size(); ++i) {
+      clock->append(out.pending);
+      out.pending += ',';
+      lib::appendShortestNumber(out.pending, h[i]);
+      out.pending += '\n';
+      if (out.pending.size() >= (1u << 16)) out.flush();
+    }
+    if (first) out.flush();
+    first = false;
+  };
   if (at) {
     for (double jd : jds) row(jd, p.heightAt(jd));
+  } else if (clock && s.format == Format::csv && plotPath.empty()) {
+    p.predict(grid, csvRows);
   } else {
     p.predict(grid, [&](std::span<const double> t, std::span<const double> h) {
       for (size_t i = 0; i < t.size(); ++i) row(t[i], h[i]);

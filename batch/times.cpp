@@ -157,6 +157,28 @@ std::string formatUtc(Instant instant) {
   return clockText(instant) + "Z";
 }
 
+UtcGridClock::UtcGridClock(Instant first, std::chrono::seconds step)
+    : stepMicroseconds_(std::chrono::duration_cast<std::chrono::microseconds>(step).count()) {
+  const auto day = date::floor<date::days>(first);
+  dayJd_ = tide::julianDayOf(std::chrono::sys_days(day));
+  microsecondOfDay_ = (first - day).count();
+}
+
+void UtcGridClock::append(std::string& out) {
+  constexpr int64_t kPerDay = 86'400'000'000;
+  if (date_.empty()) tide::appendDateText(date_, dayJd_);
+  out += date_;
+  out += 'T';
+  tide::appendTimeOfDayText(out, microsecondOfDay_);
+  out += 'Z';
+  microsecondOfDay_ += stepMicroseconds_;
+  if (microsecondOfDay_ >= kPerDay) {
+    dayJd_ += static_cast<double>(microsecondOfDay_ / kPerDay);
+    microsecondOfDay_ %= kPerDay;
+    date_.clear();
+  }
+}
+
 std::string formatInZone(Instant instant, const TimeZone& zone) {
   if (zone.isUtc()) return formatUtc(instant);
   const seconds offset = zone.offsetAt(instant);

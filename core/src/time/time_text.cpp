@@ -118,24 +118,60 @@ double julianDayOfTimeText(const TimeText& t) {
   return t.dayJd + static_cast<double>(micro) / static_cast<double>(kMicrosecondsPerDay);
 }
 
+namespace {
+
+// `width` decimal digits of v (v >= 0, below 10^width).
+void appendDigits(std::string& out, int64_t v, int width) {
+  char d[20];
+  for (int k = width - 1; k >= 0; --k) {
+    d[k] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+  out.append(d, static_cast<size_t>(width));
+}
+
+}  // namespace
+
+void appendDateText(std::string& out, double dayJd) {
+  const CalendarDate d = dateOfJulianDay(dayJd, isJulianCalendarDay(dayJd)).date;
+  if (d.year < 0 || d.year > 9999) {
+    char b[40];
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.year, d.month, d.day);
+    out += b;
+    return;
+  }
+  appendDigits(out, d.year, 4);
+  out += '-';
+  appendDigits(out, d.month, 2);
+  out += '-';
+  appendDigits(out, d.day, 2);
+}
+
+void appendTimeOfDayText(std::string& out, int64_t microsecondOfDay) {
+  const int64_t s = microsecondOfDay / 1'000'000, micro = microsecondOfDay % 1'000'000;
+  appendDigits(out, s / 3600, 2);
+  out += ':';
+  appendDigits(out, s / 60 % 60, 2);
+  out += ':';
+  appendDigits(out, s % 60, 2);
+  if (micro != 0) {
+    int64_t digits = micro, width = 6;
+    while (digits % 10 == 0) digits /= 10, --width;
+    out += '.';
+    appendDigits(out, digits, static_cast<int>(width));
+  }
+}
+
 std::string clockTextOf(double dayJd, int64_t microseconds) {
   int64_t days = microseconds / kMicrosecondsPerDay;
   int64_t rest = microseconds % kMicrosecondsPerDay;
   if (rest < 0) rest += kMicrosecondsPerDay, --days;
   const double jd = std::floor(dayJd - 0.5) + 0.5 + static_cast<double>(days);
-  const CalendarDate d = dateOfJulianDay(jd, isJulianCalendarDay(jd)).date;
-  const int64_t s = rest / 1'000'000, micro = rest % 1'000'000;
-  char b[80];
-  std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02lld:%02lld:%02lld", d.year, d.month, d.day,
-                static_cast<long long>(s / 3600), static_cast<long long>(s / 60 % 60),
-                static_cast<long long>(s % 60));
-  std::string out = b;
-  if (micro != 0) {
-    std::snprintf(b, sizeof b, ".%06lld", static_cast<long long>(micro));
-    std::string fraction = b;
-    while (fraction.back() == '0') fraction.pop_back();
-    out += fraction;
-  }
+  std::string out;
+  out.reserve(32);
+  appendDateText(out, jd);
+  out += 'T';
+  appendTimeOfDayText(out, rest);
   return out;
 }
 
