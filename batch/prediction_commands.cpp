@@ -371,11 +371,13 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
     for (size_t i = 0; i < t.size(); ++i)
       if (!std::isfinite(h[i]))
         requireFinite(h[i], "the height at " + formatUtc(instantOfJulianDay(t[i])));
+    char line[32 + lib::kShortestNumberMax + 2];
     for (size_t i = 0; i < t.size(); ++i) {
-      clock->append(out.pending);
-      out.pending += ',';
-      lib::appendShortestNumber(out.pending, h[i]);
-      out.pending += '\n';
+      char* end = clock->put(line);
+      *end++ = ',';
+      end = lib::putShortestNumber(end, h[i]);
+      *end++ = '\n';
+      out.pending.append(line, end);
       if (out.pending.size() >= (1u << 16)) out.flush();
     }
     if (first) out.flush();

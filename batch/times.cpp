@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "helixor/core/time/time_text.h"
@@ -164,19 +165,26 @@ UtcGridClock::UtcGridClock(Instant first, std::chrono::seconds step)
   microsecondOfDay_ = (first - day).count();
 }
 
-void UtcGridClock::append(std::string& out) {
+char* UtcGridClock::put(char* at) {
   constexpr int64_t kPerDay = 86'400'000'000;
   if (date_.empty()) tide::appendDateText(date_, dayJd_);
-  out += date_;
-  out += 'T';
-  tide::appendTimeOfDayText(out, microsecondOfDay_);
-  out += 'Z';
+  std::memcpy(at, date_.data(), date_.size());
+  at += date_.size();
+  *at++ = 'T';
+  at = tide::putTimeOfDayText(at, microsecondOfDay_);
+  *at++ = 'Z';
   microsecondOfDay_ += stepMicroseconds_;
   if (microsecondOfDay_ >= kPerDay) {
     dayJd_ += static_cast<double>(microsecondOfDay_ / kPerDay);
     microsecondOfDay_ %= kPerDay;
     date_.clear();
   }
+  return at;
+}
+
+void UtcGridClock::append(std::string& out) {
+  char b[32];
+  out.append(b, put(b));
 }
 
 std::string formatInZone(Instant instant, const TimeZone& zone) {

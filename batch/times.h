@@ -83,6 +83,8 @@ class UtcGridClock {
   UtcGridClock(Instant first, std::chrono::seconds step);
   // Appends the current instant's text ("2024-03-09T12:00:00Z") and moves to the next.
   void append(std::string& out);
+  // The same text written at `at` (room for 27 characters); returns its end.
+  char* put(char* at);
 
  private:
   double dayJd_ = 0;              // 0 h of the current day

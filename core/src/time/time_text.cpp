@@ -120,46 +120,60 @@ double julianDayOfTimeText(const TimeText& t) {
 
 namespace {
 
-// `width` decimal digits of v (v >= 0, below 10^width).
-void appendDigits(std::string& out, int64_t v, int width) {
-  char d[20];
+// `width` decimal digits of v (v >= 0, below 10^width) at p.
+void putDigits(char* p, int64_t v, int width) {
   for (int k = width - 1; k >= 0; --k) {
-    d[k] = static_cast<char>('0' + v % 10);
+    p[k] = static_cast<char>('0' + v % 10);
     v /= 10;
   }
-  out.append(d, static_cast<size_t>(width));
+}
+
+// The two digits of v in [0, 100) at p.
+void putTwo(char* p, int64_t v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
 }
 
 }  // namespace
 
 void appendDateText(std::string& out, double dayJd) {
   const CalendarDate d = dateOfJulianDay(dayJd, isJulianCalendarDay(dayJd)).date;
+  char b[40];
   if (d.year < 0 || d.year > 9999) {
-    char b[40];
     std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.year, d.month, d.day);
     out += b;
     return;
   }
-  appendDigits(out, d.year, 4);
-  out += '-';
-  appendDigits(out, d.month, 2);
-  out += '-';
-  appendDigits(out, d.day, 2);
+  putDigits(b, d.year, 4);
+  b[4] = '-';
+  putTwo(b + 5, d.month);
+  b[7] = '-';
+  putTwo(b + 8, d.day);
+  out.append(b, 10);
+}
+
+char* putTimeOfDayText(char* b, int64_t microsecondOfDay) {
+  const int64_t s = microsecondOfDay / 1'000'000, micro = microsecondOfDay % 1'000'000;
+  putTwo(b, s / 3600);
+  b[2] = ':';
+  putTwo(b + 3, s / 60 % 60);
+  b[5] = ':';
+  putTwo(b + 6, s % 60);
+  size_t n = 8;
+  if (micro != 0) {
+    int64_t digits = micro;
+    int width = 6;
+    while (digits % 10 == 0) digits /= 10, --width;
+    b[n++] = '.';
+    putDigits(b + n, digits, width);
+    n += static_cast<size_t>(width);
+  }
+  return b + n;
 }
 
 void appendTimeOfDayText(std::string& out, int64_t microsecondOfDay) {
-  const int64_t s = microsecondOfDay / 1'000'000, micro = microsecondOfDay % 1'000'000;
-  appendDigits(out, s / 3600, 2);
-  out += ':';
-  appendDigits(out, s / 60 % 60, 2);
-  out += ':';
-  appendDigits(out, s % 60, 2);
-  if (micro != 0) {
-    int64_t digits = micro, width = 6;
-    while (digits % 10 == 0) digits /= 10, --width;
-    out += '.';
-    appendDigits(out, digits, static_cast<int>(width));
-  }
+  char b[16];
+  out.append(b, putTimeOfDayText(b, microsecondOfDay));
 }
 
 std::string clockTextOf(double dayJd, int64_t microseconds) {

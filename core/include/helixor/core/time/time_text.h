@@ -48,5 +48,7 @@ std::string clockTextOf(double dayJd, int64_t microseconds);
 // written directly, without the C library's formatting.
 void appendDateText(std::string& out, double dayJd);
 void appendTimeOfDayText(std::string& out, int64_t microsecondOfDay);
+// appendTimeOfDayText's text written at `at` (room for 15 characters); returns its end.
+char* putTimeOfDayText(char* at, int64_t microsecondOfDay);
 
 }  // namespace tide
