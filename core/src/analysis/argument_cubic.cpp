@@ -2,7 +2,11 @@
 
 namespace tide::detail {
 
-[[gnu::target_clones("avx512f", "avx2", "default")]] void cubicArguments(
+namespace {
+
+// The loop, cloned for each instruction set in the file that calls it (clang makes a
+// clone's resolver only there).
+[[gnu::target_clones("avx512f", "avx2", "default")]] void cubicLoop(
     size_t w, double days, const double* c, const double* __restrict speed,
     const double* __restrict rest, const double* __restrict nodeF, double* __restrict phase,
     double* __restrict f) {
@@ -13,6 +17,13 @@ namespace tide::detail {
     phase[j] = speed[j] * days + c0 * rest[j] + c1 * r1[j] + c2 * r2[j] + c3 * r3[j];
     f[j] = c0 * nodeF[j] + c1 * f1[j] + c2 * f2[j] + c3 * f3[j];
   }
+}
+
+}  // namespace
+
+void cubicArguments(size_t w, double days, const double* c, const double* speed, const double* rest,
+                    const double* nodeF, double* phase, double* f) {
+  cubicLoop(w, days, c, speed, rest, nodeF, phase, f);
 }
 
 }  // namespace tide::detail
