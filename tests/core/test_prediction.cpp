@@ -252,8 +252,8 @@ TEST(Prediction, ThreadsStayForTheCallAndFeedTheSinkInOrder) {
   EXPECT_EQ(at, grid.count);
   EXPECT_EQ(heights, one);
   if (before > 0) {
-    // While the sink has the first block, the seven other threads are there, not joined.
-    EXPECT_EQ(alive, before + 7);
+    // While the sink has the first block, the eight threads are there, not joined.
+    EXPECT_EQ(alive, before + 8);
     EXPECT_EQ(threadsOfProcess(), before);
   }
   int64_t fed = 0;

@@ -913,7 +913,7 @@ void PredictorCore::run(const TimeGrid& grid, const ComponentBlockSink& sink, un
   // are the same bits whichever thread computes a chunk.
   const int64_t chunk = nt == 1 ? kPredictionAnchor : kPredictionChunk;
   const int64_t chunks = (grid.count + chunk - 1) / chunk;
-  std::vector<FactorCache> caches(nt);
+  std::vector<FactorCache> caches(nt + 1);
   std::vector<std::span<const double>> spans(columns);
   auto feed = [&](const std::vector<double>& times, const std::vector<double>& values) {
     const size_t count = times.size();
@@ -934,10 +934,11 @@ void PredictorCore::run(const TimeGrid& grid, const ComponentBlockSink& sink, un
     }
     return;
   }
-  // Several threads: nt - 1 workers kept for the whole call and the caller claim chunks in
-  // turn; a chunk's values and times go to slot (chunk mod slots), and the caller hands the
-  // chunks to the sink in order while the workers compute the next ones. A slot is reused
-  // only once the sink has had its chunk, so at most `slots` chunks are held.
+  // Several threads: nt workers kept for the whole call claim the chunks in turn; a chunk's
+  // values and times go to slot (chunk mod slots), and the caller hands the chunks to the
+  // sink in order while the workers compute the next ones (it computes chunks itself only
+  // when no worker could be started). A slot is reused only once the sink has had its
+  // chunk, so at most `slots` chunks are held.
   struct Slot {
     std::vector<double> values, times;
     int64_t chunk = -1;  // the chunk the slot holds when ready
@@ -998,22 +999,22 @@ void PredictorCore::run(const TimeGrid& grid, const ComponentBlockSink& sink, un
       for (std::thread& th : pool) th.join();
     }
   } join{pool, mutex, freed, stop};
-  for (unsigned w = 1; w < nt; ++w) {
+  for (unsigned w = 0; w < nt; ++w) {
     try {
       pool.emplace_back(worker, w);
     } catch (const std::system_error&) {
-      break;  // fewer workers: the caller computes what they would have
+      break;  // fewer workers (none: the caller computes the chunks)
     }
   }
   for (int64_t k = 0; k < chunks; ++k) {
     Slot& s = slot[static_cast<size_t>(k % slots)];
     std::unique_lock<std::mutex> lock(mutex);
-    // While chunk k is not ready, the caller computes a chunk of its own if one is free.
+    // Until chunk k is ready (the caller computing chunks itself when there is no worker).
     while (!(s.ready && s.chunk == k)) {
-      if (next < chunks && next < consumed + slots) {
+      if (pool.empty() && next < chunks && next < consumed + slots) {
         const int64_t mine = next++;
         lock.unlock();
-        compute(mine, caches[0]);
+        compute(mine, caches[nt]);
         lock.lock();
       } else {
         readyChanged.wait(lock);
