@@ -355,14 +355,17 @@ std::optional<RegularDatetimes> regularDatetimes(py::handle value) {
   if (c[0] == kNaT || c[1] <= c[0]) return std::nullopt;
   int64_t step = 0;
   if (__builtin_sub_overflow(c[1], c[0], &step)) return std::nullopt;
-  bool regular = true;
+  // Each difference taken modulo 2^64 (a loop that vectorises), and the whole span exactly:
+  // a difference that wrapped would leave the span short by 2^64.
+  const uint64_t unsignedStep = static_cast<uint64_t>(step);
+  uint64_t mismatch = 0;
   {
     py::gil_scoped_release unlocked;
-    for (py::ssize_t k = 1; k < n && regular; ++k) {
-      int64_t d = 0;
-      regular = !__builtin_sub_overflow(c[k], c[k - 1], &d) && d == step;
-    }
+    for (py::ssize_t k = 1; k < n; ++k)
+      mismatch |= (static_cast<uint64_t>(c[k]) - static_cast<uint64_t>(c[k - 1])) ^ unsignedStep;
   }
+  const bool regular = mismatch == 0 && static_cast<__int128>(c[n - 1]) - c[0] ==
+                                            static_cast<__int128>(n - 1) * step;
   if (!regular) return std::nullopt;
   RegularDatetimes r;
   r.shape.assign(values.shape(), values.shape() + values.ndim());
