@@ -157,9 +157,9 @@ TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
   // Instants that a Julian day holds exactly (multiples of 1/64 day from 0 h) show the
   // recurrence's own error; at other steps the grid's instants, as Julian days, are
   // rounded to 40 microseconds, and the direct sum is taken at the rounded ones.
-  for (const Case c :
-       {Case{kStart, 0.375, 1e-12}, Case{kStart, 1.5, 1e-12}, Case{kStart + 0.123, 1.0 / 60, 1e-9},
-        Case{kStart + 0.123, 7.0 / 60, 1e-9}, Case{kStart + 0.123, 1.0, 1e-9}}) {
+  for (const Case c : {Case{kStart, 0.375, 1e-12}, Case{kStart, 1.5, 1e-12},
+                       Case{kStart + 0.123, 1.0 / 60, 1e-9}, Case{kStart + 0.123, 7.0 / 60, 1e-9},
+                       Case{kStart + 0.123, 1.0, 1e-9}, Case{kStart + 0.123, 24.0, 1e-9}}) {
     for (FactorPace pace : {FactorPace::everyTime, FactorPace::daily, FactorPace::perInterval}) {
       SCOPED_TRACE("pace " + std::to_string(int(pace)) + " step " + std::to_string(c.step));
       const TimeGrid grid{c.start, c.step, static_cast<int64_t>(366 * 24 / c.step)};

@@ -186,6 +186,40 @@ __attribute__((always_inline)) inline void blockTerms(const BlockTerms& B, doubl
   }
 }
 
+// A block of one point under the pace everyTime (a grid step of linearHours or more), the
+// heights series: of blockTerms only what the kernel reads for one point, x0 = Re(F0 P), and
+// F1 for the next block, with blockTerms's arithmetic, so the same bits; none of the
+// logarithmic rate over the block (its division), the rotations or xm, c1, c2.
+template <bool kRotate>
+__attribute__((always_inline)) inline void singlePointTerms(
+    const BlockTerms& B, double* __restrict Pr, double* __restrict Pi, double* __restrict Fr,
+    double* __restrict Fi, double* __restrict x0) {
+  const size_t I = B.I;
+  const double* __restrict zr = B.zr;
+  const double* __restrict zi = B.zi;
+  const double* __restrict c = B.poly;
+  const double x = B.x, x2 = x + 2, x1 = x + 1, xm1 = x - 1, xm2 = x - 2;
+  for (size_t i = 0; i < I; ++i) {
+    double pr = Pr[i], pi = Pi[i];
+    if constexpr (kRotate) {
+      const double r = pr * zr[i] - pi * zi[i];
+      pi = pr * zi[i] + pi * zr[i];
+      pr = r;
+      Pr[i] = pr;
+      Pi[i] = pi;
+    }
+    const double f0r = Fr[i], f0i = Fi[i];
+    Fr[i] = c[i] + x2 * (c[2 * I + i] +
+                         x1 * (c[4 * I + i] +
+                               x * (c[6 * I + i] + xm1 * (c[8 * I + i] + xm2 * c[10 * I + i]))));
+    Fi[i] =
+        c[I + i] + x2 * (c[3 * I + i] +
+                         x1 * (c[5 * I + i] +
+                               x * (c[7 * I + i] + xm1 * (c[9 * I + i] + xm2 * c[11 * I + i]))));
+    x0[i] = f0r * pr - f0i * pi;
+  }
+}
+
 // blockTerms with its flags as arguments.
 __attribute__((always_inline)) inline void blockTermsOf(bool moving, bool rates, bool rotate,
                                                         const BlockTerms& B, double* Pr, double* Pi,
@@ -874,8 +908,17 @@ void PredictorCore::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
     for (size_t c = 0; c < K; ++c) {
       double* const x0c = x0.data() + c * g.padded;
       double* const xmc = xm.data() + c * g.padded;
-      blockTermsOf(g.moving, g.rates, !anchor, terms, Pr.data() + c * I, Pi.data() + c * I,
-                   Fr.data() + c * I, Fi.data() + c * I, x0c, xmc, c1.data(), c2.data());
+      if (g.moving && !g.rates && n == 1) {
+        if (anchor)
+          singlePointTerms<false>(terms, Pr.data() + c * I, Pi.data() + c * I, Fr.data() + c * I,
+                                  Fi.data() + c * I, x0c);
+        else
+          singlePointTerms<true>(terms, Pr.data() + c * I, Pi.data() + c * I, Fr.data() + c * I,
+                                 Fi.data() + c * I, x0c);
+      } else {
+        blockTermsOf(g.moving, g.rates, !anchor, terms, Pr.data() + c * I, Pi.data() + c * I,
+                     Fr.data() + c * I, Fi.data() + c * I, x0c, xmc, c1.data(), c2.data());
+      }
       kernelRecurrenceSum(x0c, xmc, c1.data(), c2.data(), g.padded, static_cast<int>(n),
                           g.rates ? 0.0 : components_[c].Z0,
                           out + static_cast<int64_t>(c) * count + (s - first));
