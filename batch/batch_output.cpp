@@ -1,8 +1,13 @@
 #include "batch/batch_output.h"
 
+#define FMT_HEADER_ONLY
+#include <fmt/format.h>
+
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "platform/cp437.h"
 #include "platform/output_file.h"
@@ -16,20 +21,96 @@ std::string shortestNumber(double value) {
 }
 
 void appendShortestNumber(std::string& out, double value) {
-  if (std::isnan(value)) {
-    out += "nan";
-    return;
+  char b[kShortestNumberMax];
+  out.append(b, putShortestNumber(b, value));
+}
+
+char* putShortestNumber(char* p, double value) {
+  auto text = [&p](std::string_view t) {
+    std::memcpy(p, t.data(), t.size());
+    return p + t.size();
+  };
+  if (std::isnan(value)) return text("nan");
+  if (std::isinf(value)) return text(value > 0 ? "inf" : "-inf");
+  if (value == 0) return text(std::signbit(value) ? "-0" : "0");
+  // The shortest digits that read back as the value, by Dragonbox (Jeon, "Dragonbox: a new
+  // floating-point binary-to-decimal conversion algorithm", 2020; fmt's implementation),
+  // laid out as std::to_chars lays them out: fixed or scientific, whichever is shorter,
+  // fixed on a tie.
+  const auto d = fmt::detail::dragonbox::to_decimal(value);
+  // The significand's digits (at most 17), two at a time from the last, in 32-bit steps.
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char digitBuffer[24];
+  char* const last = digitBuffer + sizeof digitBuffer;
+  char* q = last;
+  uint64_t v = d.significand;
+  while (v >= 100'000'000) {
+    const uint64_t high = v / 100'000'000;
+    uint32_t low = static_cast<uint32_t>(v - high * 100'000'000);
+    for (int k = 0; k < 4; ++k) {
+      q -= 2;
+      std::memcpy(q, kPairs + 2 * (low % 100), 2);
+      low /= 100;
+    }
+    v = high;
   }
-  if (std::isinf(value)) {
-    out += value > 0 ? "inf" : "-inf";
-    return;
+  uint32_t w = static_cast<uint32_t>(v);
+  while (w >= 100) {
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * (w % 100), 2);
+    w /= 100;
   }
-  char buf[64];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  if (ec == std::errc())
-    out.append(buf, end);
-  else
-    out += "nan";
+  if (w >= 10) {
+    q -= 2;
+    std::memcpy(q, kPairs + 2 * w, 2);
+  } else {
+    *--q = static_cast<char>('0' + w);
+  }
+  const char* const digits = q;
+  const int n = static_cast<int>(last - q);
+  const int e = d.exponent, x = e + n - 1;  // value = digits 10^e = d.ddd 10^x
+  const int ax = x < 0 ? -x : x;
+  const int xDigits = ax >= 100 ? 3 : 2;
+  const int scientific = n + (n > 1 ? 1 : 0) + 2 + xDigits;
+  const int fixed = e >= 0 ? n + e : (x >= 0 ? n + 1 : 1 + 1 + (-x - 1) + n);
+  if (scientific >= fixed && e > 0) {
+    // A whole number in fixed form (below 10^24 here): std::to_chars writes its exact
+    // digits, not the shortest ones padded with zeros; taken from it as it is.
+    const auto [end, ec] = std::to_chars(p, p + kShortestNumberMax, value);
+    return ec == std::errc() ? end : text("nan");
+  }
+  if (std::signbit(value)) *p++ = '-';
+  auto copy = [&p](const char* from, int count) {
+    std::memcpy(p, from, static_cast<size_t>(count));
+    p += count;
+  };
+  if (scientific < fixed) {
+    *p++ = digits[0];
+    if (n > 1) {
+      *p++ = '.';
+      copy(digits + 1, n - 1);
+    }
+    *p++ = 'e';
+    *p++ = x < 0 ? '-' : '+';
+    if (xDigits == 3) *p++ = static_cast<char>('0' + ax / 100);
+    copy(kPairs + 2 * (ax % 100), 2);
+  } else if (e == 0) {
+    copy(digits, n);
+  } else if (x >= 0) {
+    copy(digits, x + 1);
+    *p++ = '.';
+    copy(digits + x + 1, n - x - 1);
+  } else {
+    *p++ = '0';
+    *p++ = '.';
+    std::memset(p, '0', static_cast<size_t>(-x - 1));
+    p += -x - 1;
+    copy(digits, n);
+  }
+  return p;
 }
 
 std::string csvField(std::string_view text) {

@@ -20,6 +20,9 @@ namespace lib {
 // "-inf" for the values that have no number. appendShortestNumber appends the same text.
 std::string shortestNumber(double value);
 void appendShortestNumber(std::string& out, double value);
+// The same text written at `at` (room for kShortestNumberMax characters), returning its end.
+inline constexpr int kShortestNumberMax = 32;
+char* putShortestNumber(char* at, double value);
 
 // A CSV field: as it is, or in double quotes (quotes doubled) when it holds a comma, a
 // quote or a line end (RFC 4180).

@@ -443,6 +443,7 @@ struct PredictionTimes {
   std::vector<double> jds;
   tide::TimeGrid grid;
   double startJd = 0, endJd = 0;
+  std::optional<UtcGridClock> clock;  // the grid's times in UTC, carried row to row
 };
 
 PredictionTimes predictionTimes(const Setup& s) {
@@ -481,6 +482,13 @@ PredictionTimes predictionTimes(const Setup& s) {
     grid.startJd = julianDayOf(t1);
     grid.stepHours = static_cast<double>(step.count()) / 3600.0;
     grid.count = (t2 - t1) / step + 1;
+    // In UTC the rows' times are carried from the first (formatUtc's text of each): the
+    // grid's instants to the millisecond are t1 + k step, as the Julian days give them back
+    // (their rounding, below 0.1 ms, is far from the half millisecond).
+    const Instant last = t1 + (grid.count - 1) * step;
+    if (s.zone.isUtc() && instantOfJulianDay(grid.startJd) == t1 &&
+        instantOfJulianDay(grid.timeOf(grid.count - 1)) == last)
+      times.clock.emplace(t1, step);
     times.startJd = grid.startJd;
     times.endJd = julianDayOf(t2);
     checkSpan(times.startJd, times.endJd, "--from and --to");
@@ -498,6 +506,7 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
   const std::vector<double>& jds = times.jds;
   const tide::TimeGrid& grid = times.grid;
   const double startJd = times.startJd, endJd = times.endJd;
+  std::optional<UtcGridClock> clock = times.clock;
   const std::string plotPath = optional(v, "--plot");
   const PlotSize size = plotSizeOf(v);
   if (!plotPath.empty() && static_cast<double>(grid.count) > kMaxPlotPoints)
@@ -539,8 +548,30 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
     out.put(line);
     if (!plotPath.empty()) points.push_back({tide::unixSecondsOfJulianDay(jd), h});
   };
+  // The grid in CSV without a plot: the bytes of `row`, straight into the pending output.
+  // A block is checked whole before a row of it is written, so that a height that is not
+  // finite leaves nothing of the block half-written; the first block's rows go out as soon
+  // as they are written, then a write per 64 KiB.
+  auto csvRows = [&](std::span<const double> t, std::span<const double> h) {
+    for (size_t i = 0; i < t.size(); ++i)
+      if (!std::isfinite(h[i]))
+        requireFinite(h[i], "the height at " + formatUtc(instantOfJulianDay(t[i])));
+    char line[32 + lib::kShortestNumberMax + 2];
+    for (size_t i = 0; i < t.size(); ++i) {
+      char* end = clock->put(line);
+      *end++ = ',';
+      end = lib::putShortestNumber(end, h[i]);
+      *end++ = '\n';
+      out.pending.append(line, end);
+      if (out.pending.size() >= (1u << 16)) out.flush();
+    }
+    if (first) out.flush();
+    first = false;
+  };
   if (at) {
     for (double jd : jds) row(jd, p.valueAt(jd));
+  } else if (clock && s.format == Format::csv && plotPath.empty()) {
+    p.predict(grid, csvRows);
   } else {
     p.predict(grid, [&](std::span<const double> t, std::span<const double> h) {
       for (size_t i = 0; i < t.size(); ++i) row(t[i], h[i]);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #include "helixor/core/time/time_text.h"
@@ -112,6 +113,35 @@ std::chrono::seconds parseDuration(std::string_view text) {
 
 std::string formatUtc(Instant instant) {
   return clockText(instant) + "Z";
+}
+
+UtcGridClock::UtcGridClock(Instant first, std::chrono::seconds step)
+    : stepMicroseconds_(std::chrono::duration_cast<std::chrono::microseconds>(step).count()) {
+  const auto day = date::floor<date::days>(first);
+  dayJd_ = tide::julianDayOf(std::chrono::sys_days(day));
+  microsecondOfDay_ = (first - day).count();
+}
+
+char* UtcGridClock::put(char* at) {
+  constexpr int64_t kPerDay = 86'400'000'000;
+  if (date_.empty()) tide::appendDateText(date_, dayJd_);
+  std::memcpy(at, date_.data(), date_.size());
+  at += date_.size();
+  *at++ = 'T';
+  at = tide::putTimeOfDayText(at, microsecondOfDay_);
+  *at++ = 'Z';
+  microsecondOfDay_ += stepMicroseconds_;
+  if (microsecondOfDay_ >= kPerDay) {
+    dayJd_ += static_cast<double>(microsecondOfDay_ / kPerDay);
+    microsecondOfDay_ %= kPerDay;
+    date_.clear();
+  }
+  return at;
+}
+
+void UtcGridClock::append(std::string& out) {
+  char b[32];
+  out.append(b, put(b));
 }
 
 std::string formatInZone(Instant instant, const TimeZone& zone) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -75,6 +76,23 @@ std::chrono::seconds parseDuration(std::string_view text);
 // "2024-03-09T12:00:00Z" (a fraction of a second only when there is one), the date in the
 // civil calendar.
 std::string formatUtc(Instant instant);
+// The UTC texts of a grid's instants one after the other, each the text formatUtc gives it:
+// the date written once per day, the time of day carried from the grid's whole seconds.
+class UtcGridClock {
+ public:
+  UtcGridClock(Instant first, std::chrono::seconds step);
+  // Appends the current instant's text ("2024-03-09T12:00:00Z") and moves to the next.
+  void append(std::string& out);
+  // The same text written at `at` (room for 27 characters); returns its end.
+  char* put(char* at);
+
+ private:
+  double dayJd_ = 0;              // 0 h of the current day
+  int64_t microsecondOfDay_ = 0;  // the current instant within it
+  int64_t stepMicroseconds_ = 0;
+  std::string date_;  // the current day's "2024-03-09", empty until written
+};
+
 // The instant as the zone's clocks read it with its offset, "2024-03-09T07:00:00-05:00";
 // in UTC, formatUtc's text.
 std::string formatInZone(Instant instant, const TimeZone& zone);

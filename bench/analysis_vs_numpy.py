@@ -8,7 +8,9 @@ and f of every sample (fixed latitude factors); NumPy builds the same design mat
 [1, f cos(V0 + u), f sin(V0 + u)] from them and times numpy.linalg.lstsq on it (the design
 given, its forming not counted); bench_analysis then times the suite's whole fit from the
 times and heights alone (arguments, design, sequential QR, intervals, residual pass) on the
-same file. Both figures are the best CPU time of a few runs (time.process_time for NumPy,
+same file. NumPy runs on one thread of OpenBLAS: where BUILD_DIR/openblas holds the library
+unpacked by bench/openblas.sh (the system's BLAS being the reference one), the script runs
+itself again with it on the library path. Both figures are the best CPU time of a few runs (time.process_time for NumPy,
 the process's CPU clock in bench_analysis); the script prints both, their ratio and the
 largest difference of the amplitudes. Then the 19-year record of 6-minute heights with 59
 constituents, Z0 and a trend (120 unknowns): CPU seconds and peak memory."""
@@ -24,6 +26,11 @@ import numpy as np
 
 def main():
     build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    openblas = os.path.abspath(os.path.join(build, "openblas"))
+    if os.path.isdir(openblas) and os.environ.get("LD_LIBRARY_PATH") != openblas:
+        env = dict(os.environ, LD_LIBRARY_PATH=openblas, OPENBLAS_NUM_THREADS="1")
+        os.execve(sys.executable, [sys.executable] + sys.argv, env)
+    os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
     data = sys.argv[2] if len(sys.argv) > 2 else "data"
     exe = os.path.join(build, "bench_analysis")
     runs = 5
@@ -56,7 +63,7 @@ def main():
     print(f"a year of hourly heights: {n} samples, {p} constituents, {1 + 2 * p} unknowns")
     print(f"numpy.linalg.lstsq (design given): {best:.4f} s CPU")
     print(f"suite fit (from times and heights): {suite:.4f} s CPU")
-    print(f"ratio suite / numpy: {suite / best:.3f} (at most 1.5 wanted)")
+    print(f"ratio suite / numpy: {suite / best:.3f} (at most 0.5 wanted)")
     print(f"largest amplitude difference: {np.max(np.abs(amplitudes - numpy_amplitudes)):.3g}")
     print(f"jd from {jd[0]} to {jd[-1]}")
     print("19 years of 6-minute heights, 59 constituents, Z0 and a trend:")

@@ -49,7 +49,9 @@ std::string makeDataDirectory() {
 // state.range(0): 1 with the printed copy (to /dev/null), 0 on the screen only.
 void BM_BuildArgumentsTable(benchmark::State& state) {
   static const std::string dir = makeDataDirectory();
-  std::ostream discard(nullptr);
+  // The screen history goes nowhere, through a stream that stays good (a scripted back end
+  // refuses a stream in a failed state as a history it cannot write).
+  std::ofstream discard("/dev/null");
   pc::ScriptedBackend backend("", discard);
   pc::Machine machine(backend, {2000, 1, 1}, "/dev/null");
   // helixor pauses only when not printing; the plain build never does.

@@ -73,6 +73,55 @@ BENCHMARK(BM_PredictYearAtOneMinute)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// A year at one-second steps (31,536,000 heights, pace every time) on 1, 4 and 8 threads:
+// the threads' gain is the ratio of the one-thread time to the others, in the same run. The
+// sink reads every height, as a writer would.
+void BM_PredictYearAtOneSecond(benchmark::State& state) {
+  const unsigned threads = static_cast<unsigned>(state.range(0));
+  const int64_t count = kYearMinutes * 60;
+  const TimeGrid grid{kStart, 1.0 / 3600, count};
+  const TidePredictor p(shippedModel(), harbour(FactorPace::everyTime), grid.startJd,
+                        grid.timeOf(grid.count - 1));
+  double sum = 0;
+  for (auto _ : state) {
+    p.predict(
+        grid,
+        [&](std::span<const double>, std::span<const double> h) {
+          for (double x : h) sum += x;
+        },
+        threads);
+  }
+  benchmark::DoNotOptimize(sum);
+  setRate(state, static_cast<double>(count) * kConstituents);
+}
+BENCHMARK(BM_PredictYearAtOneSecond)
+    ->Arg(1)
+    ->Arg(4)
+    ->Arg(8)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+// u and f at every time against the interval pace at grid steps from a second to a day
+// (range(0): the step in seconds), 500,000 heights each: the ratio of the two in the same
+// run is what every time's f and u cost beside held ones.
+void BM_EveryTimeAgainstIntervalAtStep(benchmark::State& state) {
+  const double stepHours = static_cast<double>(state.range(0)) / 3600;
+  const auto pace = static_cast<FactorPace>(state.range(1));
+  const TimeGrid grid{kStart, stepHours, 500000};
+  const TidePredictor p(shippedModel(), harbour(pace), grid.startJd, grid.timeOf(grid.count - 1));
+  double sum = 0;
+  for (auto _ : state) {
+    p.predict(
+        grid, [&](std::span<const double>, std::span<const double> h) { sum += h[h.size() / 2]; },
+        1);
+  }
+  benchmark::DoNotOptimize(sum);
+  setRate(state, static_cast<double>(grid.count) * kConstituents);
+}
+BENCHMARK(BM_EveryTimeAgainstIntervalAtStep)
+    ->ArgsProduct({{1, 60, 600, 3600, 10800, 86400}, {0, 2}})
+    ->Unit(benchmark::kMillisecond);
+
 // The floor: one multiply-add per constituent-time (range(0) = 1), or two (2, what the
 // recurrence's two multiplications and two additions per constituent-time compare with),
 // over the same number of points.

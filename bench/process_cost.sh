@@ -5,6 +5,9 @@
 # inclusive count, --toggle-collect=main). The limit is 1.3 times the baseline.
 # Also shows the shared libraries each one loads, and the part of the batch process
 # before main that is the C++ runtime's static initialisation (std::ios_base::Init).
+# Then a short prediction: helixor predict for a day at 6-minute steps at a database station
+# (its record as the database gives it, tests/fixtures/peer/stations/noaa_8518750.json),
+# whole process against the empty program alone, limit 2.5 times.
 # Usage: bench/process_cost.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -42,8 +45,18 @@ printf 'baseline (empty + main):       %10d instructions\n' "$baseline"
 printf 'batch process (helixor table): %10d instructions, %2d shared libraries\n' "$process" \
   "$(libraries "$build/helixor")"
 printf '  of it std::ios_base::Init:   %10d instructions\n' "${ios_init:-0}"
+table_ok=0
 awk -v p="$process" -v b="$baseline" 'BEGIN {
   r = p / b
   printf "ratio process / baseline:      %10.3f (limit 1.300) %s\n", r, r <= 1.3 ? "ok" : "OVER"
   exit r <= 1.3 ? 0 : 1
-}'
+}' || table_ok=1
+short=("$build/helixor" predict --station "$root/tests/fixtures/peer/stations/noaa_8518750.json"
+  --from 2024-03-09 --to 2024-03-10 --step 6m)
+predict=$(count "$work/predict" "${short[@]}")
+printf 'helixor predict, a day at 6 min: %8d instructions\n' "$predict"
+awk -v p="$predict" -v b="$empty" 'BEGIN {
+  r = p / b
+  printf "ratio predict / empty program: %10.3f (limit 2.500) %s\n", r, r <= 2.5 ? "ok" : "OVER"
+  exit r <= 2.5 ? 0 : 1
+}' && exit "$table_ok"

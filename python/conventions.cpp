@@ -2,9 +2,11 @@
 
 #include <pybind11/numpy.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -144,28 +146,40 @@ py::dict argumentsAt(py::handle times, py::handle latitude, py::handle nodal, py
   const std::vector<size_t> rows = rowsOf(constituents, model, "constituent of the library set");
   const tide::LatitudeFactors factors = tide::factorsOf(convention, lat);
   const size_t instants = static_cast<size_t>(jd.size()), n = model.size(), w = rows.size();
-  std::vector<double> V0(instants * n), u(instants * n), f(instants * n);
-  {
-    py::gil_scoped_release unlocked;
-    tide::argumentsAt(model, {jd.data(), instants}, convention, factors, {V0, u, f});
-  }
   std::vector<py::ssize_t> shape(jd.shape(), jd.shape() + jd.ndim());
   shape.push_back(static_cast<py::ssize_t>(w));
   py::array_t<double> v0Out(shape), uOut(shape), sumOut(shape), fOut(shape);
   double *pv = v0Out.mutable_data(), *pu = uOut.mutable_data(), *ps = sumOut.mutable_data(),
          *pf = fOut.mutable_data();
-  for (size_t t = 0; t < instants; ++t)
-    for (size_t k = 0; k < w; ++k) {
-      const size_t from = t * n + rows[k], to = t * w + k;
-      const std::string what = " of " + model.identity(rows[k]).name + " at JD " +
-                               py::repr(py::float_(jd.data()[t])).cast<std::string>();
-      requireFinite(u[from], "u" + what);
-      requireFinite(f[from], "f" + what);
-      pv[to] = V0[from];
-      pu[to] = tide::signedDegrees(u[from]);
-      ps[to] = tide::turnDegrees(V0[from] + u[from]);
-      pf[to] = f[from];
+  // A block of instants at a time: the model's V0, u and f of a block only, then the
+  // constituents asked for copied out, so that the memory follows them and not the model;
+  // Ctrl-C is answered between blocks.
+  constexpr size_t kBlock = 1024;
+  std::vector<double> V0(std::min(instants, kBlock) * n), u(V0.size()), f(V0.size());
+  for (size_t t0 = 0; t0 < instants; t0 += kBlock) {
+    const size_t m = std::min(kBlock, instants - t0);
+    {
+      py::gil_scoped_release unlocked;
+      tide::argumentsAt(
+          model, {jd.data() + t0, m}, convention, factors,
+          {std::span(V0).first(m * n), std::span(u).first(m * n), std::span(f).first(m * n)});
     }
+    for (size_t t = 0; t < m; ++t)
+      for (size_t k = 0; k < w; ++k) {
+        const size_t from = t * n + rows[k], to = (t0 + t) * w + k;
+        if (!std::isfinite(u[from]) || !std::isfinite(f[from])) {
+          const std::string what = " of " + model.identity(rows[k]).name + " at JD " +
+                                   py::repr(py::float_(jd.data()[t0 + t])).cast<std::string>();
+          requireFinite(u[from], "u" + what);
+          requireFinite(f[from], "f" + what);
+        }
+        pv[to] = V0[from];
+        pu[to] = tide::signedDegrees(u[from]);
+        ps[to] = tide::turnDegrees(V0[from] + u[from]);
+        pf[to] = f[from];
+      }
+    if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+  }
   py::dict r;
   conventionInto(r, tide::nodalName(convention), factors, lat ? std::optional(phi) : std::nullopt,
                  convention == Nodal::satellites || convention == Nodal::fixed);

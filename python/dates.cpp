@@ -234,12 +234,38 @@ void datetimeJulianDays(py::array values, double* out, const char* what) {
   bool nat = false;
   {
     py::gil_scoped_release unlocked;
-    for (py::ssize_t k = 0; k < n; ++k) {
-      if (c[k] == kNaT) {
-        nat = true;
-        break;
+    if (u.unitsPerDay > 0) {
+      // The whole days and the rest carried from count to count while they go forward by
+      // less than a day (a grid, a record), a division only where they jump: the same
+      // quotient and remainder, so the same Julian days, as jdOfCount's.
+      const int64_t perDay = u.unitsPerDay;
+      const double units = static_cast<double>(perDay);
+      int64_t whole = 0, rem = 0, previous = 0;
+      for (py::ssize_t k = 0; k < n; ++k) {
+        if (c[k] == kNaT) {
+          nat = true;
+          break;
+        }
+        int64_t step = 0;
+        if (k > 0 && !__builtin_sub_overflow(c[k], previous, &step) && step >= 0 && step < perDay) {
+          rem += step;
+          if (rem >= perDay) rem -= perDay, ++whole;
+        } else {
+          whole = c[k] / perDay;
+          rem = c[k] % perDay;
+          if (rem < 0) rem += perDay, --whole;
+        }
+        previous = c[k];
+        out[k] = (epoch + static_cast<double>(whole)) + static_cast<double>(rem) / units;
       }
-      out[k] = jdOfCount(c[k], u, epoch);
+    } else {
+      for (py::ssize_t k = 0; k < n; ++k) {
+        if (c[k] == kNaT) {
+          nat = true;
+          break;
+        }
+        out[k] = jdOfCount(c[k], u, epoch);
+      }
     }
   }
   if (nat) refuse(what, "NaT is not a date");
@@ -302,6 +328,53 @@ double julianDay(py::handle value, const char* what) {
   if (isBool(value))
     refuse(what, describe(value) + " is a truth value, not a date or a Julian day");
   refuse(what, describe(value) + " is not a date or a Julian day");
+}
+
+std::optional<RegularDatetimes> regularDatetimes(py::handle value) {
+  if (!py::isinstance<py::array>(value)) return std::nullopt;
+  py::array values = py::reinterpret_borrow<py::array>(value);
+  if (values.dtype().kind() != 'M' || !values.dtype().attr("isnative").cast<bool>() ||
+      values.size() < 2)
+    return std::nullopt;
+  py::module_ np = numpyModule();
+  py::tuple data = np.attr("datetime_data")(values.dtype());
+  const std::string unit = data[0].cast<std::string>();
+  if (unit == "Y" || unit == "M" || unit == "generic" || unit == "D" || unit == "W")
+    return std::nullopt;
+  DatetimeUnit u;
+  try {
+    u = unitOf(unit, data[1].cast<int64_t>(), "times");
+  } catch (const py::value_error&) {
+    return std::nullopt;
+  }
+  if (u.unitsPerDay <= 0) return std::nullopt;
+  py::array_t<int64_t, py::array::c_style> counts =
+      np.attr("ascontiguousarray")(values).attr("view")("int64");
+  const int64_t* c = counts.data();
+  const py::ssize_t n = counts.size();
+  if (c[0] == kNaT || c[1] <= c[0]) return std::nullopt;
+  int64_t step = 0;
+  if (__builtin_sub_overflow(c[1], c[0], &step)) return std::nullopt;
+  // Each difference taken modulo 2^64 (a loop that vectorises), and the whole span exactly:
+  // a difference that wrapped would leave the span short by 2^64.
+  const uint64_t unsignedStep = static_cast<uint64_t>(step);
+  uint64_t mismatch = 0;
+  {
+    py::gil_scoped_release unlocked;
+    for (py::ssize_t k = 1; k < n; ++k)
+      mismatch |= (static_cast<uint64_t>(c[k]) - static_cast<uint64_t>(c[k - 1])) ^ unsignedStep;
+  }
+  const bool regular = mismatch == 0 && static_cast<__int128>(c[n - 1]) - c[0] ==
+                                            static_cast<__int128>(n - 1) * step;
+  if (!regular) return std::nullopt;
+  RegularDatetimes r;
+  r.shape.assign(values.shape(), values.shape() + values.ndim());
+  r.size = n;
+  r.firstJd = jdOfCount(c[0], u, unixEpochJd());
+  r.lastJd = jdOfCount(c[n - 1], u, unixEpochJd());
+  // Outside the years 1 to 9999: julianDays refuses it in its words.
+  if (!(r.firstJd >= kFirstJd && r.lastJd <= kLastJd)) return std::nullopt;
+  return r;
 }
 
 py::array_t<double> julianDays(py::handle value, const char* what) {

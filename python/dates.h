@@ -8,7 +8,9 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "helixor/core/time/date_reading.h"
 
@@ -36,6 +38,17 @@ double julianDay(pybind11::handle value, const char* what);
 // Julian days (True and False are neither). NaN, infinities, NaT and instants outside the
 // years 1 to 9999 raise ValueError.
 pybind11::array_t<double> julianDays(pybind11::handle value, const char* what);
+
+// A datetime64 array (a unit of a whole fraction of a day) whose counts go up by one step
+// exactly: its shape and size, and its first and last instants' Julian days, the bits
+// julianDays gives them; nothing for any other value, which julianDays then reads (and
+// refuses) as always. For the prediction's grid without a Julian day per instant.
+struct RegularDatetimes {
+  std::vector<pybind11::ssize_t> shape;
+  pybind11::ssize_t size = 0;
+  double firstJd = 0, lastJd = 0;
+};
+std::optional<RegularDatetimes> regularDatetimes(pybind11::handle value);
 
 // "JUL" or "GRG": the calendar a date was read in, as calendarDate takes it for the end date.
 inline const char* calendarName(const tide::DateRead& date) {

@@ -429,6 +429,26 @@ py::array_t<double> heightsAt(const PyStation& s, py::handle times, py::handle n
   const Convention c = conventionOf(s, nodal, pace);
   const double offset = datumOffset(s, datum);
   const unsigned t = threadCount(threads);
+  // A regular datetime64 array: its grid from its ends, as regularGrid makes it of the Julian
+  // days (its instants lie on it to a rounding), without a Julian day per instant.
+  if (const std::optional<RegularDatetimes> r = regularDatetimes(times);
+      r && r->size >= 64 &&
+      (r->lastJd - r->firstJd) * 24.0 / static_cast<double>(r->size - 1) >= 1.0 / 3600) {
+    tide::TimeGrid grid;
+    grid.startJd = r->firstJd;
+    grid.count = r->size;
+    grid.stepHours = (r->lastJd - r->firstJd) * 24.0 / static_cast<double>(r->size - 1);
+    py::array_t<double> heights(r->shape);
+    const TidePredictor p = predictorOf(s, c, r->firstJd, r->lastJd);
+    double* h = heights.mutable_data();
+    gridHeights(p, grid, t, h);
+    if (offset != 0)
+      for (py::ssize_t i = 0; i < r->size; ++i) h[i] += offset;
+    bool finite = true;
+    for (py::ssize_t i = 0; i < r->size; ++i) finite = finite && std::isfinite(h[i]);
+    if (!finite) requireFiniteHeights(julianDays(times, "times").data(), h, r->size);
+    return heights;
+  }
   const py::array_t<double> jd = julianDays(times, "times");
   std::vector<py::ssize_t> shape(jd.shape(), jd.shape() + jd.ndim());
   py::array_t<double> heights(shape);

@@ -2,10 +2,15 @@
 // standard readers read back as written.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "../support/csv_reader.h"
 #include "batch/batch_output.h"
@@ -24,6 +29,41 @@ TEST(BatchNumbers, ShortestFormReadsBackToTheSameDouble) {
   EXPECT_EQ(shortestNumber(358.5), "358.5");
   EXPECT_EQ(shortestNumber(-0.0), "-0");
   EXPECT_EQ(shortestNumber(std::numeric_limits<double>::infinity()), "inf");
+}
+
+// The shortest form is the text of std::to_chars, byte for byte (a contract of the outputs):
+// on random bit patterns of every exponent, on values of the sizes heights and angles take,
+// and where fixed and scientific forms meet or tie.
+TEST(BatchNumbers, ShortestFormIsTheTextOfToChars) {
+  auto toChars = [](double v) {
+    char b[64];
+    return std::string(b, std::to_chars(b, b + sizeof b, v).ptr);
+  };
+  std::mt19937_64 rng(11);
+  std::uniform_real_distribution<double> height(-12, 12);
+  std::vector<double> values;
+  for (int n = 0; n < 300000; ++n) {
+    uint64_t bits = rng();
+    double v = 0;
+    std::memcpy(&v, &bits, sizeof v);
+    if (std::isfinite(v)) values.push_back(v);
+    values.push_back(height(rng));
+    values.push_back(std::round(height(rng) * 1000) / 1000);
+  }
+  for (int k = -330; k <= 310; ++k)
+    for (double m : {1.0, 1.5, 9.999999999999999, 123456789.0, 0.3})
+      values.push_back(m * std::pow(10.0, k));
+  for (double v : {1e-4, 1e-5, 0.001, 12345e-9, 1e15, 1e16, 1e17, 123456789012345678.0, 1e21, 1e22,
+                   1e23, 5e-324, 2.2250738585072014e-308, std::numeric_limits<double>::max(),
+                   9007199254740993.0, 100.0, 0.5, 1.0})
+    values.push_back(v);
+  size_t wrong = 0;
+  for (double v : values)
+    for (double w : {v, -v}) {
+      const std::string expected = toChars(w), got = shortestNumber(w);
+      if (got != expected && ++wrong <= 10) ADD_FAILURE() << expected << " written " << got;
+    }
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST(BatchNumbers, CsvFieldsAndJsonTextReadBack) {

@@ -10,12 +10,15 @@
 #include <functional>
 #include <numbers>
 #include <random>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "helixor/core/analysis/analysis.h"
 #include "helixor/core/analysis/analysis_selection.h"
+#include "helixor/core/analysis/detail/column_rotation.h"
+#include "helixor/core/analysis/detail/periodogram.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/constituent_names.h"
 #include "helixor/core/constituents/library_constituents.h"
@@ -663,4 +666,111 @@ TEST(Analysis, SeveralSeriesGiveEachTheResultOfItsOwnAnalysis) {
   const std::span<const double> shortSecond[2] = {u, std::span<const double>(v).first(10)};
   EXPECT_THROW(analyseSeries(model(), jd, shortSecond, cs, {}, optionsFor(Nodal::omit)),
                std::invalid_argument);
+}
+
+// The periodogram's sums by the carried rotation against the direct sums (a cosine and a
+// sine per frequency and sample), on even samples as Julian days round them, with gaps, with
+// uneven steps and with one sample: within 1e-12 of the sum of |r| (and the rounding of the
+// angles in double).
+TEST(Analysis, PeriodogramSumsAreTheDirectSums) {
+  struct Case {
+    const char* what;
+    std::function<std::vector<double>()> days;
+  };
+  auto even = [](size_t n, double step) {
+    std::vector<double> d(n);
+    for (size_t t = 0; t < n; ++t) d[t] = (kStart + static_cast<double>(t) * step) - kStart;
+    return d;
+  };
+  const Case cases[] = {
+      {"hourly, 4096", [&] { return even(4096, 1.0 / 24); }},
+      {"six-minute, 4096, late in the record",
+       [&] {
+         std::vector<double> d = even(4096, 0.1 / 24);
+         for (double& v : d) v += 6000.3;
+         return d;
+       }},
+      {"hourly with gaps",
+       [&] {
+         std::vector<double> d;
+         for (double v : even(3000, 1.0 / 24))
+           if (std::fmod(v, 10.0) < 7.0) d.push_back(v);
+         return d;
+       }},
+      {"uneven steps",
+       [&] {
+         std::mt19937_64 rng(5);
+         std::uniform_real_distribution<double> u(0.5, 1.5);
+         std::vector<double> d{0.0};
+         while (d.size() < 2000) d.push_back(d.back() + u(rng) / 24);
+         return d;
+       }},
+      {"one sample", [&] { return std::vector<double>{3.25}; }},
+  };
+  std::vector<double> freq;
+  for (double f = 1.0 / 365; f < 8.6; f += 0.0371) freq.push_back(f);
+  std::vector<double> work;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<double> days = c.days();
+    std::mt19937_64 rng(7);
+    std::normal_distribution<double> e(0, 1);
+    std::vector<double> r(days.size());
+    double scale = 0;
+    for (double& v : r) scale += std::fabs(v = e(rng));
+    std::vector<double> re(freq.size(), 0.0), im(freq.size(), 0.0);
+    // In two calls, as the analysis adds block after block.
+    const size_t half = days.size() / 2;
+    const std::span<const double> d(days), rs(r);
+    detail::addPeriodogramSums(d.first(half), rs.first(half), freq, re.data(), im.data(), work);
+    detail::addPeriodogramSums(d.subspan(half), rs.subspan(half), freq, re.data(), im.data(), work);
+    double worst = 0;
+    for (size_t k = 0; k < freq.size(); ++k) {
+      long double dr = 0, di = 0;
+      for (size_t t = 0; t < days.size(); ++t) {
+        const long double a = -2 * std::numbers::pi_v<long double> * freq[k] * days[t];
+        dr += r[t] * std::cos(a);
+        di += r[t] * std::sin(a);
+      }
+      worst = std::max({worst, std::fabs(re[k] - static_cast<double>(dr)),
+                        std::fabs(im[k] - static_cast<double>(di))});
+    }
+    // Beside the method's own 1e-12, the rounding of each angle in double, whatever the
+    // method: an ulp of the largest angle, 2 pi f days.
+    const double largest = 2 * std::numbers::pi * freq.back() * days.back();
+    EXPECT_LT(worst, (1e-12 + 2.3e-16 * largest) * scale) << worst / scale;
+  }
+}
+
+// The design's cosines and sines by the carried rotation against a cosine and a sine of each
+// element: angles advancing evenly with a slow drift of their own (as V0 + u does), a column
+// jumping by 90 degrees (a restart there) and one advancing unevenly, over 4096 rows.
+TEST(Analysis, ColumnRotationIsTheCosineAndSineOfEachAngle) {
+  const size_t w = 5, rows = 4096;
+  const double speed[w] = {28.984104, 15.041069, 0.5443747, 86.95231, 30.0};  // degrees/h
+  const double hours = 0.1;
+  std::vector<double> step(w), angles(rows * w);
+  for (size_t j = 0; j < w; ++j) step[j] = speed[j] * hours * kRad;
+  for (size_t r = 0; r < rows; ++r)
+    for (size_t j = 0; j < w; ++j) {
+      const double t = static_cast<double>(r) * hours;
+      double a = 100.0 * static_cast<double>(j) + speed[j] * t + 3 * std::sin(t / 300);
+      if (j == 2 && r >= 1000) a += 90;
+      if (j == 4) a += std::fmod(static_cast<double>(r) * 7.3, 11.0);
+      angles[r * w + j] = a;
+    }
+  detail::ColumnRotation rotation;
+  rotation.start(angles.data(), step.data(), w);
+  std::vector<double> c(w), s(w);
+  double worst = 0;
+  for (size_t r = 0; r < rows; ++r) {
+    rotation.next(angles.data() + r * w, c.data(), s.data());
+    for (size_t j = 0; j < w; ++j) {
+      const long double a =
+          static_cast<long double>(angles[r * w + j]) * (std::numbers::pi_v<long double> / 180);
+      worst = std::max({worst, std::fabs(c[j] - static_cast<double>(std::cos(a))),
+                        std::fabs(s[j] - static_cast<double>(std::sin(a)))});
+    }
+  }
+  EXPECT_LT(worst, 1e-12);
 }

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -156,9 +157,9 @@ TEST(Prediction, TheRecurrenceIsTheDirectSumOverAYear) {
   // Instants that a Julian day holds exactly (multiples of 1/64 day from 0 h) show the
   // recurrence's own error; at other steps the grid's instants, as Julian days, are
   // rounded to 40 microseconds, and the direct sum is taken at the rounded ones.
-  for (const Case c :
-       {Case{kStart, 0.375, 1e-12}, Case{kStart, 1.5, 1e-12}, Case{kStart + 0.123, 1.0 / 60, 1e-9},
-        Case{kStart + 0.123, 7.0 / 60, 1e-9}, Case{kStart + 0.123, 1.0, 1e-9}}) {
+  for (const Case c : {Case{kStart, 0.375, 1e-12}, Case{kStart, 1.5, 1e-12},
+                       Case{kStart + 0.123, 1.0 / 60, 1e-9}, Case{kStart + 0.123, 7.0 / 60, 1e-9},
+                       Case{kStart + 0.123, 1.0, 1e-9}, Case{kStart + 0.123, 24.0, 1e-9}}) {
     for (FactorPace pace : {FactorPace::everyTime, FactorPace::daily, FactorPace::perInterval}) {
       SCOPED_TRACE("pace " + std::to_string(int(pace)) + " step " + std::to_string(c.step));
       const TimeGrid grid{c.start, c.step, static_cast<int64_t>(366 * 24 / c.step)};
@@ -212,6 +213,60 @@ TEST(Prediction, ThreadsChangeNoBit) {
     EXPECT_EQ(one, gridHeights(p, grid, 3));
     EXPECT_EQ(one, gridHeights(p, grid, 0));
     EXPECT_EQ(one, gridHeights(p, grid, 64));
+  }
+}
+
+// Threads of this process, from /proc/self/task (Linux); -1 where it cannot be read.
+int threadsOfProcess() {
+  int n = 0;
+  std::error_code e;
+  for (std::filesystem::directory_iterator it("/proc/self/task", e), end; !e && it != end;
+       it.increment(e))
+    ++n;
+  return e ? -1 : n;
+}
+
+// The threads are kept for the whole call and go on computing while the sink runs on the
+// caller's thread: the sink sees the grid's blocks in order, each the bits of one thread,
+// and an exception from the sink ends the call (no thread left behind).
+TEST(Prediction, ThreadsStayForTheCallAndFeedTheSinkInOrder) {
+  const TimeGrid grid{kStart, 1.0 / 3600, 40 * detail::kPredictionChunk + 123};
+  const TidePredictor p(model(), station({{"M2", 1, 10}, {"K1", 0.5, 200}}), grid.startJd,
+                        grid.timeOf(grid.count - 1));
+  const std::vector<double> one = gridHeights(p, grid, 1);
+  const int before = threadsOfProcess();
+  std::vector<double> heights;
+  int64_t at = 0, calls = 0;
+  int alive = before;
+  p.predict(
+      grid,
+      [&](std::span<const double> jd, std::span<const double> h) {
+        ASSERT_EQ(jd.size(), h.size());
+        ASSERT_FALSE(jd.empty());
+        EXPECT_EQ(jd.front(), grid.timeOf(at)) << "block " << calls << " out of order";
+        at += static_cast<int64_t>(jd.size());
+        if (calls++ == 0) alive = threadsOfProcess();
+        heights.insert(heights.end(), h.begin(), h.end());
+      },
+      8);
+  EXPECT_EQ(at, grid.count);
+  EXPECT_EQ(heights, one);
+  if (before > 0) {
+    // While the sink has the first block, the eight threads are there, not joined.
+    EXPECT_EQ(alive, before + 8);
+    EXPECT_EQ(threadsOfProcess(), before);
+  }
+  int64_t fed = 0;
+  EXPECT_THROW(p.predict(
+                   grid,
+                   [&](std::span<const double>, std::span<const double>) {
+                     if (++fed == 3) throw std::runtime_error("the sink gives up");
+                   },
+                   8),
+               std::runtime_error);
+  EXPECT_EQ(fed, 3);
+  if (before > 0) {
+    EXPECT_EQ(threadsOfProcess(), before);
   }
 }
 

@@ -2,7 +2,11 @@
 // hold stations (one file, a catalogue of many) found by id and by name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -10,6 +14,7 @@
 #include "helixor/core/stations/station_folder.h"
 #include "helixor/core/stations/station_reader.h"
 #include "helixor/core/stations/station_source.h"
+#include "plain_json.h"
 
 namespace {
 
@@ -266,3 +271,54 @@ TEST(StationFolder, AJsonCatalogueListsEveryRecordAndParsesOneWhenAskedFor) {
 }
 
 }  // namespace
+
+// The plain JSON reading of station files gives nlohmann's value of every JSON file of the
+// suite's data and tests, and of texts at the edges of its numbers and strings; a text
+// outside its subset (valid JSON or not) it leaves to nlohmann's parser.
+TEST(StationFormats, PlainJsonIsTheValueNlohmannReads) {
+  size_t files = 0;
+  for (const char* root : {"/data", "/tests"})
+    for (const auto& entry :
+         std::filesystem::recursive_directory_iterator(std::string(SUITE_SOURCE_DIR) + root)) {
+      if (entry.path().extension() != ".json") continue;
+      std::ifstream in(entry.path(), std::ios::binary);
+      const std::string text((std::istreambuf_iterator<char>(in)), {});
+      const auto plain = tide::stations::plainJson(text);
+      nlohmann::json expected;
+      try {
+        expected = nlohmann::json::parse(text);
+      } catch (const nlohmann::json::exception&) {
+        EXPECT_FALSE(plain) << entry.path() << " is not JSON";
+        continue;
+      }
+      if (!plain) continue;  // outside the subset: read by nlohmann's parser
+      ++files;
+      EXPECT_EQ(*plain, expected) << entry.path();
+      EXPECT_EQ(plain->dump(), expected.dump()) << entry.path();
+    }
+  EXPECT_GT(files, 10u);
+  const char* same[] = {
+      "{}",
+      "[]",
+      " [1, -1, 0, -0, 1.5, -0.0, 1e3, 1E-3, 2.5e+2]\n",
+      "[18446744073709551615, 18446744073709551616, -9223372036854775808, -9223372036854775809]",
+      "[4.9e-324, 1.7976931348623157e308, 0.1, 123456789012345678901234567890]",
+      R"({"a": "x\"y\\z\/\b\f\n\r\t", "b": [true, false, null], "a": 2})",
+      R"({"nested": {"deeper": [[{"k": []}]]}})",
+  };
+  for (const char* text : same) {
+    SCOPED_TRACE(text);
+    const auto plain = tide::stations::plainJson(text);
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->dump(), nlohmann::json::parse(text).dump());
+  }
+  const char* left[] = {
+      "",           " ",     "[1,]",    "{\"a\" 1}",  "[01]",     "[1.]",          "[.5]",
+      "[1e]",       "[-]",   "[+1]",    "[1e999]",    "[1e-400]", "[\"\\u00e9\"]", "[\"\xc3\xa9\"]",
+      "[\"a\tb\"]", "[nul]", "[1] [2]", "{\"a\":1,}", "[NaN]",
+  };
+  for (const char* text : left) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(tide::stations::plainJson(text));
+  }
+}

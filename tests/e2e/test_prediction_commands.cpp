@@ -5,7 +5,9 @@
 // datums of a pure M2 station, the plot's size, and every refusal with its status.
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -402,6 +404,78 @@ TEST(TextTables, ZeroWithoutASignZ0ToTheTablesDecimalsAndTheZonesClocks) {
 // A result that is not finite is never written: every command ends as table, arguments and
 // compare do for such a value (status 1, "error 6 (overflow): ... not a finite number"),
 // with nothing written, instead of "inf", JSON's invalid nan, null or lost high waters.
+// "YYYY-MM-DDTHH:MM:SS" of seconds from 1970-01-01T00:00Z, the proleptic Gregorian calendar
+// (Hinnant's civil_from_days), for the expected times of a grid.
+std::string utcText(int64_t seconds) {
+  int64_t days = seconds / 86400, rest = seconds % 86400;
+  if (rest < 0) rest += 86400, --days;
+  const int64_t z = days + 719468, era = (z >= 0 ? z : z - 146096) / 146097;
+  const int64_t doe = z - era * 146097;
+  const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
+  const int64_t d = doy - (153 * mp + 2) / 5 + 1, m = mp < 10 ? mp + 3 : mp - 9;
+  const int64_t y = yoe + era * 400 + (m <= 2);
+  char b[160];
+  std::snprintf(b, sizeof b, "%04lld-%02lld-%02lldT%02lld:%02lld:%02lld", static_cast<long long>(y),
+                static_cast<long long>(m), static_cast<long long>(d),
+                static_cast<long long>(rest / 3600), static_cast<long long>(rest / 60 % 60),
+                static_cast<long long>(rest % 60));
+  return b;
+}
+
+// A long grid's CSV rows: each time is the grid's instant in UTC (across leap days and the
+// turn of the century, with a fraction of a second kept), each height the shortest text
+// that reads back as the same double, and the same number the JSON output gives there.
+TEST(PredictCommand, CsvRowsOfALongGridAreItsInstantsAndShortestHeights) {
+  TempDir dir;
+  const struct Case {
+    const char* from;
+    const char* to;
+    const char* step;
+    int64_t firstSecond, stepSeconds;  // from 1970
+    const char* fraction;
+  } cases[] = {
+      {"1999-06-01T00:00:00Z", "2003-06-01T00:00:00Z", "6m", 928195200, 360, ""},
+      {"2024-02-28T23:59:59.250Z", "2024-03-02T00:00:00Z", "7s", 1709164799, 7, ".25"},
+      {"2023-12-30T12:00:00.001Z", "2025-01-02T00:00:00Z", "1d", 1703937600, 86400, ".001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    const std::string grid =
+        std::string(" --from ") + c.from + " --to " + c.to + " --step " + c.step;
+    const RunResult r = run(dir, "predict --station " + kNewYork + grid);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const RunResult j = run(dir, "predict --station " + kNewYork + grid + " --format json");
+    ASSERT_EQ(j.status, 0) << j.err;
+    const nlohmann::json heights = nlohmann::json::parse(j.out)["heights"];
+    const auto rows = readCsv(r.out);
+    ASSERT_EQ(rows.size(), heights.size() + 1);
+    ASSERT_EQ(rows[0], (std::vector<std::string>{"time", "height"}));
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const std::string expected =
+          utcText(c.firstSecond + static_cast<int64_t>(i - 1) * c.stepSeconds) + c.fraction + "Z";
+      ASSERT_EQ(rows[i][0], expected) << "row " << i;
+      const std::string& text = rows[i][1];
+      double v = 0;
+      const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+      ASSERT_TRUE(ec == std::errc() && end == text.data() + text.size()) << text;
+      char shortest[64];
+      const auto e = std::to_chars(shortest, shortest + sizeof shortest, v).ptr;
+      ASSERT_EQ(text, std::string(shortest, e)) << "row " << i;
+      ASSERT_EQ(v, heights[i - 1]["height"].get<double>()) << "row " << i;
+    }
+  }
+  // Before 1582-10-15 the dates are the Julian calendar's, 1582-10-04 followed by 10-15.
+  const auto rows = csvOf(dir, "predict --station " + kNewYork +
+                                   " --from 1582-10-04T00:00:00Z --to 1582-10-15T12:00:00Z "
+                                   "--step 12h");
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[1][0], "1582-10-04T00:00:00Z");
+  EXPECT_EQ(rows[2][0], "1582-10-04T12:00:00Z");
+  EXPECT_EQ(rows[3][0], "1582-10-15T00:00:00Z");
+  EXPECT_EQ(rows[4][0], "1582-10-15T12:00:00Z");
+}
+
 TEST(PredictionCommands, ResultsThatAreNotFiniteAreRefusedWithNothingWritten) {
   TempDir dir;
   // M2 and S2 of 1.5e308: at springs their sum passes the largest double.

@@ -4,7 +4,11 @@ identity columns, the outputs' angle ranges and the names taken everywhere."""
 import csv
 import datetime as dt
 import io
+import os
+import signal
 import subprocess
+import sys
+import time
 
 import numpy as np
 import pytest
@@ -211,3 +215,50 @@ def test_the_library_file_is_optional_and_the_set_is_named(helixor, source_dir, 
     (tmp_path / "constituents-library.txt").mkdir()
     with pytest.raises(helixor.DataFileError, match="constituents-library.txt"):
         helixor.arguments_at("2000/01/01", nodal="omit", data=tmp_path)
+
+
+def test_arguments_at_memory_follows_the_constituents_asked_for(python_path):
+    # 200,000 instants of one constituent: its four outputs are 6.4 MB; the whole model's V0,
+    # u and f at every instant would be hundreds of MB.
+    code = """
+import resource, numpy as np, helixor
+when = np.linspace(2451545.0, 2451545.0 + 3650, 200_000)
+helixor.arguments_at(when[:10], latitude=50, constituents="M2")
+before = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+one = helixor.arguments_at(when, latitude=50, constituents="M2")
+after = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+few = helixor.arguments_at(when[::997], latitude=50, constituents="M2")
+print(after - before)
+print(bool((one["v0_plus_u"][::997] == few["v0_plus_u"]).all() and (one["f"][::997] == few["f"]).all()))
+"""
+    env = dict(os.environ, PYTHONPATH=python_path)
+    done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True,
+                          timeout=300)
+    assert done.returncode == 0, done.stderr
+    grown, same = done.stdout.split()
+    assert int(grown) < 40_000, f"arguments_at of one constituent grew the process by {grown} KiB"
+    assert same == "True"  # each instant's values whatever the blocks
+
+
+def test_ctrl_c_stops_arguments_at_promptly(python_path):
+    code = """
+import numpy as np, helixor
+when = np.linspace(2415020.5, 2488069.5, 1_000_000)
+print("started", flush=True)
+try:
+    helixor.arguments_at(when, latitude=50, constituents="M2")
+    print("finished", flush=True)
+except KeyboardInterrupt:
+    print("interrupted", flush=True)
+"""
+    env = dict(os.environ, PYTHONPATH=python_path)
+    child = subprocess.Popen([sys.executable, "-c", code], env=env, stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True)
+    assert child.stdout.readline() == "started\n"
+    time.sleep(0.5)
+    child.send_signal(signal.SIGINT)
+    sent = time.monotonic()
+    out, err = child.communicate(timeout=120)
+    took = time.monotonic() - sent
+    assert out == "interrupted\n", err
+    assert took < 2, f"the call went on for {took:.1f} s after Ctrl-C"

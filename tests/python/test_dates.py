@@ -258,3 +258,22 @@ def test_iso_text_in_the_civil_calendar_as_the_commands_read_it(helixor, build_d
                      ("2024-03-09T12:00:00.Z", "not a date or a time")]:
         with pytest.raises(ValueError, match=why):
             helixor.julian_day(bad)
+
+
+@pytest.mark.parametrize("unit,per_day", [("s", 86400), ("ms", 86_400_000), ("us", 86_400_000_000),
+                                          ("m", 1440), ("h", 24), ("10ms", 8_640_000)])
+def test_datetime64_arrays_are_their_whole_days_and_rest(helixor, unit, per_day):
+    # Julian days of datetime64 counts as whole days from 1970 and the rest of a day over the
+    # unit's length, computed here with Python's integers: on a grid, going forward unevenly,
+    # jumping back and across 1970 (negative counts), every value to the bit.
+    rng = np.random.default_rng(3)
+    span = 3000 * per_day  # about eight years either side of 1970
+    grid = np.arange(-5000, 5000, dtype=np.int64) * (per_day // 24 or 1) + 12345
+    forward = np.cumsum(rng.integers(0, per_day, 5000)) - span // 2
+    jumps = rng.integers(-span, span, 3000)
+    for counts in (grid, forward, jumps, np.concatenate([forward, jumps, grid])):
+        values = counts.astype(f"datetime64[{unit}]")
+        got = helixor.julian_day(values)
+        for c, jd in zip(counts.tolist(), got.tolist()):
+            whole, rest = divmod(c, per_day)
+            assert jd == (2440587.5 + whole) + rest / per_day, (unit, c)

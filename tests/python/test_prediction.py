@@ -136,6 +136,26 @@ def test_grid_and_direct_sum_and_predict_grid_agree(helixor):
     assert helixor.predict(s, g["time"].reshape(-1, 1)[:10]).shape == (10, 1)
 
 
+@pytest.mark.parametrize("unit,step", [("ms", 60_000), ("s", 360), ("us", 3_600_000_000),
+                                       ("m", 1), ("ns", 7_000_000_000)])
+def test_a_regular_datetime64_array_is_the_grid_of_its_julian_days(helixor, unit, step):
+    # A regular datetime64 array goes to the grid from its ends without a Julian day per
+    # instant: the same heights, bit for bit, as its Julian days give, in any shape, above a
+    # datum too; one instant off the step and it is read instant by instant as before.
+    s = helixor.read_station(helixor_fixture("noaa_9447130.json"))
+    start = np.datetime64("2024-03-01T00:00", unit)
+    times = start + np.arange(20_000) * np.timedelta64(step, unit)
+    jd = helixor.julian_day(times)
+    for datum in (None, "MLLW"):
+        expected = helixor.predict(s, jd, datum=datum)
+        assert (helixor.predict(s, times, datum=datum) == expected).all()
+        two = helixor.predict(s, times.reshape(100, 200), datum=datum)
+        assert two.shape == (100, 200) and (two.ravel() == expected).all()
+    uneven = times.copy()
+    uneven[7] += np.timedelta64(1, unit)
+    assert (helixor.predict(s, uneven) == helixor.predict(s, helixor.julian_day(uneven))).all()
+
+
 def helixor_fixture(name):
     from conftest import SOURCE_DIR
 

@@ -3,11 +3,14 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <numbers>
 #include <stdexcept>
 #include <string>
 
+#include "helixor/core/analysis/detail/argument_cubic.h"
+#include "helixor/core/analysis/detail/column_rotation.h"
+#include "helixor/core/analysis/detail/householder_triangle.h"
+#include "helixor/core/analysis/detail/periodogram.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/case.h"
 #include "helixor/core/constituents/constituent_names.h"
@@ -173,11 +176,9 @@ class Arguments {
       const double c2 = 0.5 * (-3 * s3 + 4 * s2 + s), c3 = 0.5 * (s3 - s2);
       const double* r0 = &rest_[(k - 1 - from_) * w];
       const double* f0 = &nodeF_[(k - 1 - from_) * w];
-      for (size_t j = 0; j < w; ++j) {
-        phase[t * w + j] = speedPerDay_[j] * days + c0 * r0[j] + c1 * r0[w + j] +
-                           c2 * r0[2 * w + j] + c3 * r0[3 * w + j];
-        f[t * w + j] = c0 * f0[j] + c1 * f0[w + j] + c2 * f0[2 * w + j] + c3 * f0[3 * w + j];
-      }
+      const double weights[4] = {c0, c1, c2, c3};
+      detail::cubicArguments(w, days, weights, speedPerDay_.data(), r0, f0, phase + t * w,
+                             f + t * w);
     }
   }
 
@@ -223,47 +224,6 @@ class Arguments {
   std::vector<double> speedPerDay_, rest_, nodeF_;
 };
 
-// exp(i A) for the angles A of one column in sample order (radians): from a reference
-// B = A_0 + step k carried by rotation (z = exp(i B)), times exp(i (A - B)) by its series
-// while |A - B| < 0.1 (error below 1e-14); otherwise directly, the reference restarting
-// there. For evenly spaced samples this costs a few multiplications instead of a sine and
-// a cosine.
-class Rotor {
- public:
-  void start(double angle, double step) {
-    start_ = angle;
-    step_ = step;
-    rotation_ = std::polar(1.0, step);
-    z_ = std::polar(1.0, angle);
-    k_ = 0;
-    first_ = true;
-  }
-  std::complex<double> next(double angle) {
-    if (!first_) {
-      z_ *= rotation_;
-      ++k_;
-    }
-    first_ = false;
-    const double d = angle - (start_ + step_ * static_cast<double>(k_));
-    if (std::fabs(d) < 0.1) {
-      const double d2 = d * d;
-      const double c = 1 + d2 * (-0.5 + d2 * (1.0 / 24 + d2 * (-1.0 / 720 + d2 / 40320)));
-      const double sn = d * (1 + d2 * (-1.0 / 6 + d2 * (1.0 / 120 - d2 / 5040)));
-      return z_ * std::complex<double>(c, sn);
-    }
-    start_ = angle;
-    k_ = 0;
-    z_ = {std::cos(angle), std::sin(angle)};
-    return z_;
-  }
-
- private:
-  double start_ = 0, step_ = 0;
-  std::complex<double> rotation_{1, 0}, z_{1, 0};
-  size_t k_ = 0;
-  bool first_ = true;
-};
-
 void checkOptions(const AnalysisOptions& o) {
   if (!(o.nodeStepHours > 0 && o.nodeStepHours <= 720))
     throw std::invalid_argument("the node step must lie in (0, 720] hours");
@@ -290,6 +250,11 @@ std::vector<size_t> columnList(const ConstituentModel& model, std::span<const si
       throw std::invalid_argument("an inference's ratio and phase difference must be finite");
   }
   return list;
+}
+
+// A leading dimension of at least `rows` that is not a multiple of 512 doubles (4 KiB).
+Eigen::Index paddedLead(Eigen::Index rows) {
+  return rows % 512 == 0 ? rows + 8 : rows;
 }
 
 int bandOf(double speedDegreesPerHour) {
@@ -392,8 +357,8 @@ std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
   const size_t blockRows = std::max<size_t>(options.blockRows, 1);
   std::vector<double> jd, phase, f;
   std::vector<size_t> used;
-  std::vector<double> speedRad, cosA(w), sinA(w);
-  std::vector<Rotor> rotors(w);
+  std::vector<double> speedRad, stepRad(w), cosA(w), sinA(w);
+  detail::ColumnRotation rotation;
   for (size_t c : list) speedRad.push_back(model.identity(c).speed * kDegree);
   std::vector<double> inferenceCos, inferenceSin;
   for (const Inference& i : inferences) {
@@ -414,14 +379,11 @@ std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
     f.resize(count * w);
     args.at(jd, phase.data(), f.data());
     const double nominal = count > 1 ? (jd[1] - jd[0]) * 24.0 : 0.0;
-    for (size_t j = 0; j < w; ++j) rotors[j].start(phase[j] * kDegree, speedRad[j] * nominal);
+    for (size_t j = 0; j < w; ++j) stepRad[j] = speedRad[j] * nominal;
+    if (count > 0) rotation.start(phase.data(), stepRad.data(), w);
     for (size_t r = 0; r < count; ++r) {
       const Eigen::Index row = static_cast<Eigen::Index>(r);
-      for (size_t j = 0; j < w; ++j) {
-        const std::complex<double> e = rotors[j].next(phase[r * w + j] * kDegree);
-        cosA[j] = e.real();
-        sinA[j] = e.imag();
-      }
+      rotation.next(phase.data() + r * w, cosA.data(), sinA.data());
       X(row, 0) = 1.0;
       if (options.trend) X(row, 1) = (jd[r] - common.middleJd) / 365.25;
       for (size_t j = 0; j < nFit; ++j) {
@@ -449,16 +411,14 @@ std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
   // p reflectors are X's alone, the later ones only mix the rows below p).
   const Eigen::Index P = static_cast<Eigen::Index>(p), KK = static_cast<Eigen::Index>(K);
   Eigen::MatrixXd work =
-      Eigen::MatrixXd::Zero(P + KK + static_cast<Eigen::Index>(blockRows), P + KK);
+      Eigen::MatrixXd::Zero(paddedLead(P + KK + static_cast<Eigen::Index>(blockRows)), P + KK);
   for (size_t i = 0; i < julianDays.size();) {
     size_t count = 0;
-    auto rows = work.bottomRows(static_cast<Eigen::Index>(blockRows));
+    auto rows = work.middleRows(P + KK, static_cast<Eigen::Index>(blockRows));
     i = formRows(i, rows.leftCols(P), rows.rightCols(KK), count);
     if (count == 0) break;
     const Eigen::Index used_rows = P + KK + static_cast<Eigen::Index>(count);
-    Eigen::Ref<Eigen::MatrixXd> active = work.topRows(used_rows);
-    Eigen::HouseholderQR<Eigen::Ref<Eigen::MatrixXd>> qr(active);
-    work.topRows(P + KK).triangularView<Eigen::StrictlyLower>().setZero();
+    detail::householderTriangle(work.data(), used_rows, P + KK, work.rows());
   }
   const Eigen::MatrixXd R = work.topLeftCorner(P, P).triangularView<Eigen::Upper>();
   std::vector<double> rss(K, 0.0);
@@ -517,36 +477,41 @@ std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
   const size_t nf = freq.size();
   struct Residual {
     double sumR2 = 0, maxR = 0, sumY = 0, sumY2 = 0;
-    std::vector<std::complex<double>> sums;
+    std::vector<double> sumRe, sumIm;
   };
   std::vector<Residual> residuals(K);
-  for (Residual& q : residuals) q.sums.resize(nf);
-  std::vector<Rotor> waves(nf);
-  Eigen::MatrixXd X(static_cast<Eigen::Index>(blockRows), P);
-  Eigen::MatrixXd Y(static_cast<Eigen::Index>(blockRows), KK);
+  for (Residual& q : residuals) {
+    q.sumRe.assign(nf, 0.0);
+    q.sumIm.assign(nf, 0.0);
+  }
+  std::vector<double> days, periodogramWork;
+  // The block's leading dimension is kept off a multiple of 4 KiB: the rows are written one
+  // at a time across the columns, which at a stride of 32 KiB all fall in the same cache set.
+  const Eigen::Index blockLead = paddedLead(static_cast<Eigen::Index>(blockRows));
+  Eigen::MatrixXd Xs(blockLead, P), Ys(blockLead, KK);
+  auto X = Xs.topRows(static_cast<Eigen::Index>(blockRows));
+  auto Y = Ys.topRows(static_cast<Eigen::Index>(blockRows));
+  Eigen::VectorXd r;
   for (size_t i = 0; i < julianDays.size();) {
     size_t count = 0;
     i = formRows(i, X, Y, count);
     if (count == 0) break;
     const Eigen::Index rows = static_cast<Eigen::Index>(count);
-    const double nominal = count > 1 ? jd[1] - jd[0] : 0.0;
+    days.resize(count);
+    for (size_t t = 0; t < count; ++t) days[t] = jd[t] - firstJd;
     for (size_t c = 0; c < K; ++c) {
       Residual& q = residuals[c];
-      const Eigen::VectorXd y = Y.col(static_cast<Eigen::Index>(c));
-      const Eigen::VectorXd r = y.head(rows) - X.topRows(rows) * xs[c];
-      for (size_t k = 0; k < nf; ++k)
-        waves[k].start(-2 * std::numbers::pi * freq[k] * (jd[0] - firstJd),
-                       -2 * std::numbers::pi * freq[k] * nominal);
+      const auto y = Y.col(static_cast<Eigen::Index>(c)).head(rows);
+      r.noalias() = y - X.topRows(rows) * xs[c];
       for (Eigen::Index t = 0; t < rows; ++t) {
         const double rt = r(t);
         q.sumR2 += rt * rt;
         q.maxR = std::max(q.maxR, std::fabs(rt));
         q.sumY += y(t);
         q.sumY2 += y(t) * y(t);
-        const double days = jd[static_cast<size_t>(t)] - firstJd;
-        for (size_t k = 0; k < nf; ++k)
-          q.sums[k] += rt * waves[k].next(-2 * std::numbers::pi * freq[k] * days);
       }
+      detail::addPeriodogramSums(days, std::span<const double>(r.data(), count), freq,
+                                 q.sumRe.data(), q.sumIm.data(), periodogramWork);
     }
   }
   const double nd = static_cast<double>(n);
@@ -564,10 +529,10 @@ std::vector<AnalysisResult> analyseSeries(const ConstituentModel& model,
     const double s2 = rss[s] / static_cast<double>(n - p);
     const double sumR2 = residuals[s].sumR2, maxR = residuals[s].maxR;
     const double sumY = residuals[s].sumY, sumY2 = residuals[s].sumY2;
-    const std::vector<std::complex<double>>& sums = residuals[s].sums;
+    const std::vector<double>&re = residuals[s].sumRe, &im = residuals[s].sumIm;
     std::vector<double> bandSum(kBands, 0), bandCount(kBands, 0);
     for (size_t k = 0; k < nf; ++k) {
-      bandSum[static_cast<size_t>(freqBand[k])] += std::norm(sums[k]) / nd;
+      bandSum[static_cast<size_t>(freqBand[k])] += (re[k] * re[k] + im[k] * im[k]) / nd;
       bandCount[static_cast<size_t>(freqBand[k])] += 1;
     }
     result.bandPowerRatio.assign(kBands, 0.0);

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
 #include <exception>
 #include <limits>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -181,6 +183,40 @@ __attribute__((always_inline)) inline void blockTerms(const BlockTerms& B, doubl
     xm[i] = cr * ir - ci * ii;
     c1[i] = 2 * lr;
     c2[i] = epR * epR + epI * epI;
+  }
+}
+
+// A block of one point under the pace everyTime (a grid step of linearHours or more), the
+// heights series: of blockTerms only what the kernel reads for one point, x0 = Re(F0 P), and
+// F1 for the next block, with blockTerms's arithmetic, so the same bits; none of the
+// logarithmic rate over the block (its division), the rotations or xm, c1, c2.
+template <bool kRotate>
+__attribute__((always_inline)) inline void singlePointTerms(
+    const BlockTerms& B, double* __restrict Pr, double* __restrict Pi, double* __restrict Fr,
+    double* __restrict Fi, double* __restrict x0) {
+  const size_t I = B.I;
+  const double* __restrict zr = B.zr;
+  const double* __restrict zi = B.zi;
+  const double* __restrict c = B.poly;
+  const double x = B.x, x2 = x + 2, x1 = x + 1, xm1 = x - 1, xm2 = x - 2;
+  for (size_t i = 0; i < I; ++i) {
+    double pr = Pr[i], pi = Pi[i];
+    if constexpr (kRotate) {
+      const double r = pr * zr[i] - pi * zi[i];
+      pi = pr * zi[i] + pi * zr[i];
+      pr = r;
+      Pr[i] = pr;
+      Pi[i] = pi;
+    }
+    const double f0r = Fr[i], f0i = Fi[i];
+    Fr[i] = c[i] + x2 * (c[2 * I + i] +
+                         x1 * (c[4 * I + i] +
+                               x * (c[6 * I + i] + xm1 * (c[8 * I + i] + xm2 * c[10 * I + i]))));
+    Fi[i] =
+        c[I + i] + x2 * (c[3 * I + i] +
+                         x1 * (c[5 * I + i] +
+                               x * (c[7 * I + i] + xm1 * (c[9 * I + i] + xm2 * c[11 * I + i]))));
+    x0[i] = f0r * pr - f0i * pi;
   }
 }
 
@@ -873,8 +909,17 @@ void PredictorCore::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
     for (size_t c = 0; c < K; ++c) {
       double* const x0c = x0.data() + c * g.padded;
       double* const xmc = xm.data() + c * g.padded;
-      blockTermsOf(g.moving, g.rates, !anchor, terms, Pr.data() + c * I, Pi.data() + c * I,
-                   Fr.data() + c * I, Fi.data() + c * I, x0c, xmc, c1.data(), c2.data());
+      if (g.moving && !g.rates && n == 1) {
+        if (anchor)
+          singlePointTerms<false>(terms, Pr.data() + c * I, Pi.data() + c * I, Fr.data() + c * I,
+                                  Fi.data() + c * I, x0c);
+        else
+          singlePointTerms<true>(terms, Pr.data() + c * I, Pi.data() + c * I, Fr.data() + c * I,
+                                 Fi.data() + c * I, x0c);
+      } else {
+        blockTermsOf(g.moving, g.rates, !anchor, terms, Pr.data() + c * I, Pi.data() + c * I,
+                     Fr.data() + c * I, Fi.data() + c * I, x0c, xmc, c1.data(), c2.data());
+      }
       kernelRecurrenceSum(x0c, xmc, c1.data(), c2.data(), g.padded, static_cast<int>(n),
                           g.rates ? 0.0 : components_[c].Z0,
                           out + static_cast<int64_t>(c) * count + (s - first));
@@ -909,49 +954,124 @@ void PredictorCore::run(const TimeGrid& grid, const ComponentBlockSink& sink, un
       std::min<int64_t>(nt, (grid.count + kPredictionChunk - 1) / kPredictionChunk));
   // One thread takes the grid an anchor's span at a time: its buffers stay in the cache and
   // are reused, not fresh pages per call. Chunks begin at anchors either way, so the heights
-  // are the same bits.
+  // are the same bits whichever thread computes a chunk.
   const int64_t chunk = nt == 1 ? kPredictionAnchor : kPredictionChunk;
   const int64_t chunks = (grid.count + chunk - 1) / chunk;
-  std::vector<std::vector<double>> out(nt);
-  std::vector<FactorCache> caches(nt);
-  std::vector<double> times;
-  for (int64_t round = 0; round < chunks; round += nt) {
-    const unsigned here = static_cast<unsigned>(std::min<int64_t>(nt, chunks - round));
-    std::vector<std::exception_ptr> errors(here);
-    auto work = [&](unsigned k) {
-      try {
-        const int64_t first = (round + k) * chunk;
-        const int64_t count = std::min<int64_t>(chunk, grid.count - first);
-        out[k].resize(static_cast<size_t>(count) * columns);
-        computeChunk(g, first, count, shared != nullptr ? *shared : caches[k], out[k].data());
-      } catch (...) {
-        errors[k] = std::current_exception();
-      }
-    };
-    std::vector<std::thread> pool;
-    std::vector<unsigned> here_too;  // parts whose thread could not be started
-    for (unsigned k = 1; k < here; ++k) {
-      try {
-        pool.emplace_back(work, k);
-      } catch (const std::system_error&) {
-        here_too.push_back(k);
-      }
-    }
-    work(0);
-    for (unsigned k : here_too) work(k);
-    for (std::thread& th : pool) th.join();
-    for (const std::exception_ptr& e : errors)
-      if (e) std::rethrow_exception(e);
-    std::vector<std::span<const double>> spans(columns);
-    for (unsigned k = 0; k < here; ++k) {
-      const int64_t first = (round + k) * chunk;
-      const size_t count = out[k].size() / columns;
-      times.resize(count);
+  std::vector<FactorCache> caches(nt + 1);
+  std::vector<std::span<const double>> spans(columns);
+  auto feed = [&](const std::vector<double>& times, const std::vector<double>& values) {
+    const size_t count = times.size();
+    for (size_t c = 0; c < columns; ++c)
+      spans[c] = std::span<const double>(values).subspan(c * count, count);
+    sink(times, spans);
+  };
+  if (nt == 1) {
+    std::vector<double> values, times;
+    for (int64_t k = 0; k < chunks; ++k) {
+      const int64_t first = k * chunk;
+      const int64_t count = std::min<int64_t>(chunk, grid.count - first);
+      values.resize(static_cast<size_t>(count) * columns);
+      computeChunk(g, first, count, shared != nullptr ? *shared : caches[0], values.data());
+      times.resize(static_cast<size_t>(count));
       gridTimes(grid, first, times);
-      for (size_t c = 0; c < columns; ++c)
-        spans[c] = std::span<const double>(out[k]).subspan(c * count, count);
-      sink(times, spans);
+      feed(times, values);
     }
+    return;
+  }
+  // Several threads: nt workers kept for the whole call claim the chunks in turn; a chunk's
+  // values and times go to slot (chunk mod slots), and the caller hands the chunks to the
+  // sink in order while the workers compute the next ones (it computes chunks itself only
+  // when no worker could be started). A slot is reused only once the sink has had its
+  // chunk, so at most `slots` chunks are held.
+  struct Slot {
+    std::vector<double> values, times;
+    int64_t chunk = -1;  // the chunk the slot holds when ready
+    bool ready = false;
+    std::exception_ptr error;
+  };
+  const int64_t slots = static_cast<int64_t>(nt) + 2;
+  std::vector<Slot> slot(static_cast<size_t>(slots));
+  std::mutex mutex;
+  std::condition_variable readyChanged, freed;
+  int64_t next = 0;      // the next chunk to claim
+  int64_t consumed = 0;  // the chunks the sink has had
+  bool stop = false;
+  // Computes chunk k with the cache given into its slot (the mutex not held).
+  auto compute = [&](int64_t k, FactorCache& cache) {
+    Slot& s = slot[static_cast<size_t>(k % slots)];
+    try {
+      const int64_t first = k * chunk;
+      const int64_t count = std::min<int64_t>(chunk, grid.count - first);
+      s.values.resize(static_cast<size_t>(count) * columns);
+      computeChunk(g, first, count, cache, s.values.data());
+      s.times.resize(static_cast<size_t>(count));
+      gridTimes(grid, first, s.times);
+    } catch (...) {
+      s.error = std::current_exception();
+    }
+    {
+      const std::lock_guard<std::mutex> lock(mutex);
+      s.chunk = k;
+      s.ready = true;
+    }
+    readyChanged.notify_all();
+  };
+  auto worker = [&](unsigned w) {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      freed.wait(lock, [&] { return stop || next >= chunks || next < consumed + slots; });
+      if (stop || next >= chunks) return;
+      const int64_t k = next++;
+      lock.unlock();
+      compute(k, caches[w]);
+      lock.lock();
+    }
+  };
+  std::vector<std::thread> pool;
+  // Whatever way the call ends, the workers are told to stop and are joined.
+  struct Join {
+    std::vector<std::thread>& pool;
+    std::mutex& mutex;
+    std::condition_variable& freed;
+    bool& stop;
+    ~Join() {
+      {
+        const std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+      }
+      freed.notify_all();
+      for (std::thread& th : pool) th.join();
+    }
+  } join{pool, mutex, freed, stop};
+  for (unsigned w = 0; w < nt; ++w) {
+    try {
+      pool.emplace_back(worker, w);
+    } catch (const std::system_error&) {
+      break;  // fewer workers (none: the caller computes the chunks)
+    }
+  }
+  for (int64_t k = 0; k < chunks; ++k) {
+    Slot& s = slot[static_cast<size_t>(k % slots)];
+    std::unique_lock<std::mutex> lock(mutex);
+    // Until chunk k is ready (the caller computing chunks itself when there is no worker).
+    while (!(s.ready && s.chunk == k)) {
+      if (pool.empty() && next < chunks && next < consumed + slots) {
+        const int64_t mine = next++;
+        lock.unlock();
+        compute(mine, caches[nt]);
+        lock.lock();
+      } else {
+        readyChanged.wait(lock);
+      }
+    }
+    lock.unlock();
+    if (s.error) std::rethrow_exception(s.error);
+    feed(s.times, s.values);
+    lock.lock();
+    s.ready = false;
+    ++consumed;
+    lock.unlock();
+    freed.notify_all();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "helixor/core/constituents/library_constituents.h"
+#include "plain_json.h"
 #include "station_reading.h"
 
 namespace tide {
@@ -31,6 +32,7 @@ void checkConstituentNumbers(const RawConstituent& c, const std::string& source)
 }
 
 json parsedJson(std::string_view text, const std::string& source) {
+  if (std::optional<json> plain = plainJson(text)) return std::move(*plain);
   try {
     return json::parse(text.begin(), text.end());
   } catch (const json::parse_error& e) {

@@ -118,24 +118,74 @@ double julianDayOfTimeText(const TimeText& t) {
   return t.dayJd + static_cast<double>(micro) / static_cast<double>(kMicrosecondsPerDay);
 }
 
+namespace {
+
+// `width` decimal digits of v (v >= 0, below 10^width) at p.
+void putDigits(char* p, int64_t v, int width) {
+  for (int k = width - 1; k >= 0; --k) {
+    p[k] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  }
+}
+
+// The two digits of v in [0, 100) at p.
+void putTwo(char* p, int64_t v) {
+  p[0] = static_cast<char>('0' + v / 10);
+  p[1] = static_cast<char>('0' + v % 10);
+}
+
+}  // namespace
+
+void appendDateText(std::string& out, double dayJd) {
+  const CalendarDate d = dateOfJulianDay(dayJd, isJulianCalendarDay(dayJd)).date;
+  char b[40];
+  if (d.year < 0 || d.year > 9999) {
+    std::snprintf(b, sizeof b, "%04d-%02d-%02d", d.year, d.month, d.day);
+    out += b;
+    return;
+  }
+  putDigits(b, d.year, 4);
+  b[4] = '-';
+  putTwo(b + 5, d.month);
+  b[7] = '-';
+  putTwo(b + 8, d.day);
+  out.append(b, 10);
+}
+
+char* putTimeOfDayText(char* b, int64_t microsecondOfDay) {
+  const int64_t s = microsecondOfDay / 1'000'000, micro = microsecondOfDay % 1'000'000;
+  putTwo(b, s / 3600);
+  b[2] = ':';
+  putTwo(b + 3, s / 60 % 60);
+  b[5] = ':';
+  putTwo(b + 6, s % 60);
+  size_t n = 8;
+  if (micro != 0) {
+    int64_t digits = micro;
+    int width = 6;
+    while (digits % 10 == 0) digits /= 10, --width;
+    b[n++] = '.';
+    putDigits(b + n, digits, width);
+    n += static_cast<size_t>(width);
+  }
+  return b + n;
+}
+
+void appendTimeOfDayText(std::string& out, int64_t microsecondOfDay) {
+  char b[16];
+  out.append(b, putTimeOfDayText(b, microsecondOfDay));
+}
+
 std::string clockTextOf(double dayJd, int64_t microseconds) {
   int64_t days = microseconds / kMicrosecondsPerDay;
   int64_t rest = microseconds % kMicrosecondsPerDay;
   if (rest < 0) rest += kMicrosecondsPerDay, --days;
   const double jd = std::floor(dayJd - 0.5) + 0.5 + static_cast<double>(days);
-  const CalendarDate d = dateOfJulianDay(jd, isJulianCalendarDay(jd)).date;
-  const int64_t s = rest / 1'000'000, micro = rest % 1'000'000;
-  char b[80];
-  std::snprintf(b, sizeof b, "%04d-%02d-%02dT%02lld:%02lld:%02lld", d.year, d.month, d.day,
-                static_cast<long long>(s / 3600), static_cast<long long>(s / 60 % 60),
-                static_cast<long long>(s % 60));
-  std::string out = b;
-  if (micro != 0) {
-    std::snprintf(b, sizeof b, ".%06lld", static_cast<long long>(micro));
-    std::string fraction = b;
-    while (fraction.back() == '0') fraction.pop_back();
-    out += fraction;
-  }
+  std::string out;
+  out.reserve(32);
+  appendDateText(out, jd);
+  out += 'T';
+  appendTimeOfDayText(out, rest);
   return out;
 }
 

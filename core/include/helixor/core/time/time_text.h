@@ -51,4 +51,14 @@ int64_t readDurationSeconds(std::string_view text);
 // "+00:44:30" where it has seconds (the local mean times of old zone records).
 std::string offsetTextOf(int64_t seconds);
 
+// The two halves of clockTextOf's text, appended to `out`, for writers that keep the date of
+// a day while its times go by: "2024-03-09" of the day whose 0 h is the Julian day `dayJd`
+// (the civil calendar: Julian before 1582-10-15), and "12:00:00" (with ".25" and so on
+// when there is a fraction) of `microsecondOfDay` in [0, 86,400,000,000). The digits are
+// written directly, without the C library's formatting.
+void appendDateText(std::string& out, double dayJd);
+void appendTimeOfDayText(std::string& out, int64_t microsecondOfDay);
+// appendTimeOfDayText's text written at `at` (room for 15 characters); returns its end.
+char* putTimeOfDayText(char* at, int64_t microsecondOfDay);
+
 }  // namespace tide
