@@ -21,6 +21,7 @@
 #include "helixor/core/analysis/analysis.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
+#include "helixor/core/prediction/prediction.h"
 #include "helixor/core/usecases/record_analysis.h"
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
@@ -226,6 +227,8 @@ std::string jsonOutput(const Request& r, const tide::ConstituentModel& model, co
     j.key("longitude").value(lon);
   }
   j.key("units").value(r.units).key("nodal").value(tide::nodalName(a.nodal));
+  // The fit takes f and u at each sample's instant: predicted back at the same pace.
+  j.key("pace").value(tide::paceName(tide::FactorPace::everyTime));
   j.key("z0").value(a.z0);
   j.key("constituents").beginArray();
   for (const tide::ConstituentFit& c : a.constituents) {

@@ -86,6 +86,7 @@ struct Setup {
   std::string stationSource;               // --station's file, or "standard input" for "-"
   tide::StationPredictionOptions options;  // the station's prediction as the user asks it
   std::string nodal;                       // its name
+  std::string pace;                        // the pace's name (paceName)
   std::string reference;                   // "MSL" or the datum's name
   double datumHeight = 0;                  // above the station datum, taken off every height
   TimeZone zone;                           // of the times in and out
@@ -96,11 +97,11 @@ tide::Nodal conventionOf(const std::string& name) {
   return nodalOf(name);
 }
 
-tide::FactorPace paceOf(const std::string& name) {
-  if (name.empty() || name == "every") return tide::FactorPace::everyTime;
-  if (name == "daily") return tide::FactorPace::daily;
-  if (name == "interval") return tide::FactorPace::perInterval;
-  throw UsageError{"--pace must be every, daily or interval, not '" + name + "'"};
+// --pace; none where it is not given (the convention's default pace).
+std::optional<tide::FactorPace> paceOf(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (const auto pace = tide::paceNamed(name)) return pace;
+  throw UsageError{"--pace must be every, daily, interval or yearly, not '" + name + "'"};
 }
 
 TimeZone zoneOption(const std::string& text) {
@@ -157,6 +158,7 @@ void readSetup(Setup& s, bool takesDatum) {
     const tide::StationPrediction p = tide::stationPrediction(s.station, options);
     s.reference = p.reference;
     s.datumHeight = p.datumHeight;
+    s.pace = tide::paceName(p.pace);
   } catch (const tide::StationOptionError& e) {
     const std::string levels =
         e.levels().empty() ? " (it gives none)" : " (it gives " + e.levels() + ")";
@@ -207,7 +209,7 @@ std::string referenceText(const Setup& s) {
 void jsonHead(JsonWriter& j, const Setup& s) {
   j.key("station").value(stationTitle(s)).key("units").value(heightUnitName(s.station.unit));
   j.key("datum").value(s.reference).key("time_zone").value(s.zone.name());
-  j.key("nodal").value(s.nodal);
+  j.key("nodal").value(s.nodal).key("pace").value(s.pace);
 }
 
 // Output written in pieces: a file complete or absent.
@@ -335,7 +337,8 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
   }
   if (s.format == Format::text)
     out.put(stationTitle(s) + ": heights in " + heightUnitName(s.station.unit) + " above " +
-            referenceText(s) + ", times in " + s.zone.name() + " (nodal " + s.nodal + ")\n");
+            referenceText(s) + ", times in " + s.zone.name() + " (nodal " + s.nodal + ", pace " +
+            s.pace + ")\n");
   auto row = [&](double jd, double h) {
     const std::string time = formatInZone(instantOfJulianDay(jd), s.zone);
     if (!std::isfinite(h)) requireFinite(h, "the height at " + time);
@@ -593,7 +596,14 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
     JsonWriter j;
     j.beginObject().key("station").value(stationTitle(s)).key("units").value(unit);
     j.key("reference").value("station datum").key("z0").value(s.station.z0);
-    j.key("nodal").value(s.nodal).key("from_year").value(first).key("to_year").value(first + 18);
+    j.key("nodal")
+        .value(s.nodal)
+        .key("pace")
+        .value(s.pace)
+        .key("from_year")
+        .value(first)
+        .key("to_year")
+        .value(first + 18);
     j.key("datums").beginArray();
     for (const auto& [name, value] : rows) {
       auto it = datums.published.find(name);
@@ -608,7 +618,7 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
     text = j.text();
   } else {
     text = "Tidal datums of " + stationTitle(s) + " from the prediction of " + span + " (nodal " +
-           s.nodal + ")\nHeights in " + unit +
+           s.nodal + ", pace " + s.pace + ")\nHeights in " + unit +
            " above the station datum, the zero of the file's heights (mean sea level Z0 = " +
            fixedNumber(s.station.z0, 3) + " above it)\n\nDatum    Computed   Published\n";
     for (const auto& [name, value] : rows) {
@@ -638,9 +648,11 @@ std::string commonHelp() {
          "                   publish), satellites (the data files' satellites, latitude\n"
          "                   factors at the station's latitude), omit or fixed; default:\n"
          "                   the station file's \"nodal\", else formulas\n"
-         "  --pace NAME      u and f at every time (every, the default), once per UT day\n"
-         "                   (daily) or once at the middle of the span (interval); V0 is\n"
-         "                   always the instant's\n"
+         "  --pace NAME      u and f at every time (every), once per UT day at its noon\n"
+         "                   (daily), once at the middle of the span (interval) or once\n"
+         "                   per UT calendar year at its middle (yearly, as published\n"
+         "                   yearly tables are used); default: yearly under formulas,\n"
+         "                   every under the others; V0 is always the instant's\n"
          "  --strict         refuse a station file with a constituent the suite lacks\n"
          "                   (otherwise skipped, told on standard error with its\n"
          "                   amplitude)\n"

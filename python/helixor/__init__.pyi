@@ -92,7 +92,7 @@ def node_factors_at_node(
 
 # Prediction from a station's harmonic constants.
 PredictionNodal = Literal["formulas", "satellites", "omit", "fixed"]
-Pace = Literal["every", "daily", "interval"]
+Pace = Literal["every", "daily", "interval", "yearly"]
 
 class SkippedConstituentWarning(UserWarning): ...
 
@@ -130,7 +130,7 @@ def predict(
     station: Station,
     times: Instants,
     nodal: PredictionNodal | None = None,
-    pace: Pace = "every",
+    pace: Pace | None = None,
     datum: str | None = None,
     threads: int | None = 1,
 ) -> npt.NDArray[np.float64]: ...
@@ -140,7 +140,7 @@ def predict_grid(
     end: Date,
     step_minutes: float,
     nodal: PredictionNodal | None = None,
-    pace: Pace = "every",
+    pace: Pace | None = None,
     datum: str | None = None,
     threads: int | None = 1,
 ) -> dict[str, Any]: ...
@@ -149,7 +149,7 @@ def extremes(
     start: Date,
     end: Date,
     nodal: PredictionNodal | None = None,
-    pace: Pace = "every",
+    pace: Pace | None = None,
     datum: str | None = None,
     ripple: float | None = None,
 ) -> dict[str, Any]: ...
@@ -158,6 +158,7 @@ def datums(
     from_year: int = 2000,
     years: int = 19,
     nodal: PredictionNodal | None = None,
+    pace: Pace | None = None,
     datum: str | None = None,
     mean_step_hours: float = 1.0,
 ) -> dict[str, Any]: ...

@@ -89,6 +89,78 @@ double meeusJulianDay(int y, int m, int d) {
   return std::floor(365.25 * (y + 4716)) + std::floor(30.6001 * (m + 1)) + d + b - 1524.5;
 }
 
+// Constants of the standard formulas are predicted as the published yearly tables are used:
+// h = f H cos(V0 + u + speed (t - January 1) - g), V0 + u and f those `yearly --nodal
+// formulas` gives for t's UT year (V0 at its January 1, u and f at its middle), across New
+// Year each year's. The outputs name the pace; another convention, a pace asked for or the
+// station file's own take theirs.
+TEST(PredictCommand, TheFormulasTakeTheYearlyTablesPaceByDefault) {
+  TempDir dir;
+  const double H[2] = {1.2, 0.3}, g[2] = {40, 250};
+  dir.write("s.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.2, \"phase\": 40}, "
+                                  "{\"name\": \"L2\", \"amplitude\": 0.3, \"phase\": 250}"));
+  dir.write("every.json", stationJson("{\"name\": \"L2\", \"amplitude\": 0.3, \"phase\": 250}", 0,
+                                      ", \"nodal\": \"formulas\", \"pace\": \"every\""));
+  const std::string at =
+      "2023-06-01T03:00:00Z,2023-12-31T23:30:00Z,2024-01-01T00:00:00Z,2024-01-01T00:30:00Z,"
+      "2024-11-20T17:45:00Z";
+  const double atJd[] = {meeusJulianDay(2023, 6, 1) + 3 / 24.0,
+                         meeusJulianDay(2024, 1, 1) - 0.5 / 24, meeusJulianDay(2024, 1, 1),
+                         meeusJulianDay(2024, 1, 1) + 0.5 / 24,
+                         meeusJulianDay(2024, 11, 20) + 17.75 / 24};
+  const auto table = csvOf(dir,
+                           "yearly --nodal formulas --from-year 2023 --to-year 2024 "
+                           "--constituents M2,L2");
+  ASSERT_EQ(table.size(), 5u);
+  ASSERT_EQ(table[0],
+            (std::vector<std::string>{"year", "name", "v0_plus_u", "u", "f", "speed", "doodson"}));
+  for (const char* options : {"", " --pace yearly", " --nodal formulas"}) {
+    SCOPED_TRACE(options);
+    const auto heights = csvOf(dir, "predict --station s.json --at " + at + options);
+    ASSERT_EQ(heights.size(), 6u);
+    for (size_t i = 1; i < 6; ++i) {
+      const double t = atJd[i - 1];
+      const int year = t < meeusJulianDay(2024, 1, 1) ? 2023 : 2024;
+      double expect = 0;
+      for (size_t k = 0; k < 2; ++k) {
+        const auto& row = table[1 + 2 * static_cast<size_t>(year - 2023) + k];
+        ASSERT_EQ(row[0], std::to_string(year));
+        const double hours = (t - meeusJulianDay(year, 1, 1)) * 24;
+        const double arg = std::stod(row[2]) + std::stod(row[5]) * hours;
+        expect += std::stod(row[4]) * H[k] * std::cos((arg - g[k]) * kPi / 180);
+      }
+      // The speed is J2000's, V0 the instant's: 3e-4 degrees apart by the end of 2023.
+      EXPECT_NEAR(std::stod(heights[i][1]), expect, 2e-5) << heights[i][0];
+    }
+  }
+  // Named in the outputs; the other conventions, --pace and the file's own pace take theirs.
+  const struct {
+    std::string args, nodal, pace;
+  } named[] = {{"predict --station s.json --step 1h", "formulas", "yearly"},
+               {"predict --station s.json --step 1h --nodal satellites", "satellites", "every"},
+               {"predict --station s.json --step 1h --pace daily", "formulas", "daily"},
+               {"predict --station every.json --step 1h", "formulas", "every"},
+               {"extremes --station s.json", "formulas", "yearly"}};
+  for (const auto& c : named) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = run(dir, c.args + " --from 2024-01-01 --to 2024-01-02 --format json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["nodal"], c.nodal);
+    EXPECT_EQ(j["pace"], c.pace);
+  }
+  const RunResult text = run(dir, "predict --station s.json --at 2024-01-01 --format text");
+  EXPECT_NE(text.out.find("(nodal formulas, pace yearly)"), std::string::npos) << text.out;
+  // The file's pace "every": L2's u of the instant, not of the year's middle.
+  const auto own = csvOf(dir, "predict --station every.json --at 2024-01-01T00:00:00Z");
+  const auto yearly =
+      csvOf(dir, "predict --station every.json --pace yearly --at 2024-01-01T00:00:00Z");
+  const auto every =
+      csvOf(dir, "predict --station every.json --pace every --at 2024-01-01T00:00:00Z");
+  EXPECT_EQ(own[1][1], every[1][1]);
+  EXPECT_GT(std::fabs(std::stod(own[1][1]) - std::stod(yearly[1][1])), 0.01);
+}
+
 // The same text is the same instant in predict and in arguments: dates before the reform in
 // the Julian calendar in both, a fraction of a second and an offset kept; the dates the
 // calendar lacks and year 0 refused by both.
@@ -498,6 +570,8 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
                                    ", \"datums\": {\"MLLW\": -1.1, \"MHHW\": 1.1}"));
   dir.write("noamp.json", stationJson("{\"name\": \"M2\", \"phase\": 0}"));
   dir.write("bad.csv", "name,amplitude,phase\nM2,one,0\n");
+  dir.write("badpace.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.0, \"phase\": 0}", 0,
+                                        ", \"pace\": \"weekly\""));
   const std::string range = " --from 2024-01-01 --to 2024-01-02";
   const struct {
     std::string args;
@@ -520,6 +594,7 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
        "at most 2,000,000 points"},
       {"predict --station m2.json --step 1h --nodal tables" + range, 64, "--nodal must be"},
       {"predict --station m2.json --step 1h --pace hourly" + range, 64, "--pace must be"},
+      {"predict --station badpace.json --step 1h" + range, 2, "pace \"weekly\" is none of"},
       {"predict --station m2.json --step 1h --at 2024-01-01" + range, 64, "give either --at"},
       {"tide-table --station m2.json --month 2024-13", 64, "not a month"},
       {"tide-table --station m2.json --month 2024-03 --year 2024", 64, "give either"},

@@ -86,22 +86,24 @@ def compare(helixor, name):
     station, record = shared_station(helixor, data)
     times = utc(data["prediction"]["times"])
     peer = np.array(data["prediction"]["heights"])
-    ours = helixor.predict(station, times, nodal="formulas")
+    # f and u at every instant on both sides: the differences are the factors' and the
+    # constituents', not the pace's.
+    ours = helixor.predict(station, times, nodal="formulas", pace="every")
     diff = ours - peer
-    turned = helixor.predict(in_peer_m3(helixor, record), times, nodal="formulas") - peer
+    turned = helixor.predict(in_peer_m3(helixor, record), times, nodal="formulas", pace="every") - peer
     # Without Mm and Mf on our side: their share.
     lean, _ = shared_station(helixor, data, drop=[c["name"] for c in record["harmonic_constituents"]
                                                    if c["name"].upper() in ("MM", "MF")])
-    without = helixor.predict(lean, times, nodal="formulas")
+    without = helixor.predict(lean, times, nodal="formulas", pace="every")
     mm_mf = ours - without
     # Extremes: each of the peer's matched with ours of its type nearest in time.
     span = data["extremes"]["options"]
     start, end = utc([span["start"]])[0], utc([span["end"]])[0]
-    ext = helixor.extremes(station, start, end, nodal="formulas")
+    ext = helixor.extremes(station, start, end, nodal="formulas", pace="every")
     # Matched over an hour more either side: an extreme of the peer's a few minutes from the
     # span's end may be ours just past it.
     hour = np.timedelta64(1, "h")
-    wide = helixor.extremes(station, start - hour, end + hour, nodal="formulas")
+    wide = helixor.extremes(station, start - hour, end + hour, nodal="formulas", pace="every")
     minutes, heights, shifts = [], [], []
     for event in data["extremes"]["events"]:
         t = utc([event["time"]])[0]
@@ -194,7 +196,7 @@ def year_mismatch(helixor, name, drift=False):
     peer = np.array(year["heights"])
     jd = helixor.julian_day(utc([year["start"]])[0]) + np.arange(len(peer)) * (
         float(year["step_seconds"]) / 86400)
-    diff = helixor.predict(station, jd, nodal="formulas") - peer
+    diff = helixor.predict(station, jd, nodal="formulas", pace="every") - peer
     halves = (jd - jd.mean()) / 182.6
     columns = []
     for c in station.constituents:
@@ -202,7 +204,7 @@ def year_mismatch(helixor, name, drift=False):
             one = {"name": "x", "latitude": record["latitude"], "longitude": record["longitude"],
                    "constituents": [{"name": c["name"], "amplitude": c["amplitude"],
                                      "phase": (c["phase"] + turn) % 360}]}
-            columns.append(helixor.predict(helixor.Station(one), jd, nodal="formulas"))
+            columns.append(helixor.predict(helixor.Station(one), jd, nodal="formulas", pace="every"))
             if drift:
                 columns.append(columns[-1] * halves)
     a = np.array(columns).T

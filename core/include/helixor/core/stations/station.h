@@ -94,6 +94,9 @@ struct Station {
   double z0 = 0;                         // mean level above the station datum
   std::map<std::string, double> datums;  // name -> height above the station datum
   std::optional<std::string> nodal;      // "formulas", "satellites", "omit" or "fixed"
+  // The pace of u and f the constants were analysed with ("every", "daily", "interval" or
+  // "yearly"), where the file names one: a prediction takes it unless told otherwise.
+  std::optional<std::string> pace;
   std::vector<StationConstant> constituents;
   std::vector<SkippedConstituent> skipped;
   StationFormat format = StationFormat::suiteJson;
