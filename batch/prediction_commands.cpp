@@ -23,6 +23,7 @@
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/errors.h"
 #include "helixor/core/events/tide_extremes.h"
+#include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/usecases/find_station.h"
@@ -87,6 +88,7 @@ struct Setup {
   tide::StationPredictionOptions options;  // the station's prediction as the user asks it
   std::string nodal;                       // its name
   std::string pace;                        // the pace's name (paceName)
+  std::vector<std::string> withoutRule;    // constituents without a rule under the formulas
   std::string reference;                   // "MSL" or the datum's name
   double datumHeight = 0;                  // above the station datum, taken off every height
   TimeZone zone;                           // of the times in and out
@@ -159,6 +161,14 @@ void readSetup(Setup& s, bool takesDatum) {
     s.reference = p.reference;
     s.datumHeight = p.datumHeight;
     s.pace = tide::paceName(p.pace);
+    if (p.nodal == tide::Nodal::formulas) {
+      std::vector<size_t> indices;
+      for (const tide::StationConstant& c : s.station.constituents) indices.push_back(c.index);
+      s.withoutRule = tide::withoutFormulaRule(s.model, indices);
+      for (const std::string& name : s.withoutRule)
+        tell(s.program,
+             "no nodal rule for " + name + " under the formulas: taken with f = 1, u = 0");
+    }
   } catch (const tide::StationOptionError& e) {
     const std::string levels =
         e.levels().empty() ? " (it gives none)" : " (it gives " + e.levels() + ")";
@@ -210,6 +220,9 @@ void jsonHead(JsonWriter& j, const Setup& s) {
   j.key("station").value(stationTitle(s)).key("units").value(heightUnitName(s.station.unit));
   j.key("datum").value(s.reference).key("time_zone").value(s.zone.name());
   j.key("nodal").value(s.nodal).key("pace").value(s.pace);
+  j.key("without_nodal_rule").beginArray();
+  for (const std::string& name : s.withoutRule) j.value(name);
+  j.endArray();
 }
 
 // Output written in pieces: a file complete or absent.
@@ -596,14 +609,11 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
     JsonWriter j;
     j.beginObject().key("station").value(stationTitle(s)).key("units").value(unit);
     j.key("reference").value("station datum").key("z0").value(s.station.z0);
-    j.key("nodal")
-        .value(s.nodal)
-        .key("pace")
-        .value(s.pace)
-        .key("from_year")
-        .value(first)
-        .key("to_year")
-        .value(first + 18);
+    j.key("nodal").value(s.nodal).key("pace").value(s.pace);
+    j.key("without_nodal_rule").beginArray();
+    for (const std::string& name : s.withoutRule) j.value(name);
+    j.endArray();
+    j.key("from_year").value(first).key("to_year").value(first + 18);
     j.key("datums").beginArray();
     for (const auto& [name, value] : rows) {
       auto it = datums.published.find(name);

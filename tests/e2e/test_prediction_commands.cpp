@@ -79,6 +79,34 @@ TEST(PredictCommand, OneConstituentIsTheCosineOfTheSuitesArguments) {
   }
 }
 
+// Under the formulas a constituent without a rule of u and f is named on standard error
+// and in the JSON, never taken silently with f = 1, u = 0; one whose rule is another's
+// (SIG1 as O1) or no correction (PI1) is not; under the satellites none is.
+TEST(PredictionCommands, AConstituentWithoutANodalRuleIsNamed) {
+  TempDir dir;
+  dir.write("s.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1, \"phase\": 0}, "
+                                  "{\"name\": \"BET1\", \"amplitude\": 0.01, \"phase\": 0}, "
+                                  "{\"name\": \"SIG1\", \"amplitude\": 0.01, \"phase\": 0}, "
+                                  "{\"name\": \"PI1\", \"amplitude\": 0.01, \"phase\": 0}"));
+  const std::string range = " --from 2024-01-01 --to 2024-01-02";
+  for (const char* command : {"predict --step 1h", "extremes", "datums"}) {
+    SCOPED_TRACE(command);
+    const std::string span = std::string(command) == "datums" ? "" : range;
+    const RunResult r = run(dir, std::string(command) + " --station s.json --format json" + span);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no nodal rule for BET1 under the formulas"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("SIG1"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("PI1"), std::string::npos) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["without_nodal_rule"], nlohmann::json::array({"BET1"}));
+  }
+  const RunResult sat =
+      run(dir, "predict --step 1h --station s.json --nodal satellites --format json" + range);
+  ASSERT_EQ(sat.status, 0) << sat.err;
+  EXPECT_EQ(sat.err.find("no nodal rule"), std::string::npos) << sat.err;
+  EXPECT_TRUE(nlohmann::json::parse(sat.out)["without_nodal_rule"].empty());
+}
+
 // The Julian day of 0 h of a date by Meeus's formula (Astronomical Algorithms, 7.1), in
 // the Julian calendar before 1582 October 15 and the Gregorian from then on.
 double meeusJulianDay(int y, int m, int d) {
