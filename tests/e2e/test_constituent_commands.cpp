@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -178,23 +179,56 @@ TEST(YearlyTables, VZeroPlusUIsTheIntervalCasesVZeroPlusTheRowsMidYearU) {
 
 TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
   const tide::ConstituentModel model = shippedModel();
-  // The formulas: the 37 standard constituents, u and f of their formulas, V0 the data
-  // file's.
+  // The formulas: every constituent of the library; the 37 standard ones u and f of their
+  // formulas, V0 the data file's; one whose rule is another's (SIG1 as O1, EPS2 as M2, MKS2
+  // as M2 + K2 - S2) that one's u and f.
   const auto rows =
       csvOf("helixor yearly --data " + kData + " --from-year 2015 --to-year 2015 --nodal formulas");
-  ASSERT_EQ(rows.size(), 38u);
+  ASSERT_EQ(rows.size(), model.size() + 1);
+  std::map<std::string, size_t> rowOf;
+  for (size_t i = 1; i < rows.size(); ++i) rowOf[rows[i][1]] = i;
   const double start = newYear(2015), middle = (start + newYear(2016)) / 2;
   const tide::StandardFactors atStart = tide::standardFactorsAt(start),
                               atMiddle = tide::standardFactorsAt(middle);
   const Arguments a = argumentsAt(model, {start}, tide::Nodal::omit, {});
+  const auto standard = [&](const char* name) {
+    return atMiddle[static_cast<size_t>(tide::standardNumberOf(name) - 1)];
+  };
   for (size_t s = 0; s < 37; ++s) {
     SCOPED_TRACE(atStart[s].name);
-    ASSERT_EQ(rows[s + 1][1], atStart[s].name);
+    ASSERT_EQ(rowOf.count(atStart[s].name), 1u);
+    const auto& row = rows[rowOf[atStart[s].name]];
     const size_t k = indexOf(model, atStart[s].name);
-    EXPECT_EQ(std::stod(rows[s + 1][2]), inTurn(a.V0[k] + atMiddle[s].u));
-    EXPECT_EQ(std::stod(rows[s + 1][3]), signedAngle(atMiddle[s].u));
-    EXPECT_EQ(std::stod(rows[s + 1][4]), atMiddle[s].f);
+    EXPECT_EQ(std::stod(row[2]), inTurn(a.V0[k] + atMiddle[s].u));
+    EXPECT_EQ(std::stod(row[3]), signedAngle(atMiddle[s].u));
+    EXPECT_EQ(std::stod(row[4]), atMiddle[s].f);
   }
+  const struct {
+    const char* name;
+    double f, u;
+  } ruled[] = {{"SIG1", standard("O1").f, standard("O1").u},
+               {"EPS2", standard("M2").f, standard("M2").u},
+               {"MKS2", standard("M2").f * standard("K2").f, standard("M2").u + standard("K2").u}};
+  for (const auto& c : ruled) {
+    SCOPED_TRACE(c.name);
+    const auto& row = rows[rowOf.at(c.name)];
+    const size_t k = indexOf(model, c.name);
+    EXPECT_NEAR(std::stod(row[4]), c.f, 1e-12);
+    EXPECT_NEAR(std::remainder(std::stod(row[3]) - c.u, 360.0), 0, 1e-9);
+    EXPECT_NEAR(std::remainder(std::stod(row[2]) - (a.V0[k] + c.u), 360.0), 0, 1e-9);
+  }
+  // 1700 to 2100, every constituent each year; those without a rule named.
+  const TempDir dir;
+  const RunResult wide = run(dir, "helixor yearly --data " + kData +
+                                      " --from-year 1700 --to-year 2100 --nodal formulas "
+                                      "--format json");
+  ASSERT_EQ(wide.status, 0) << wide.err;
+  const nlohmann::json w = nlohmann::json::parse(wide.out);
+  ASSERT_EQ(w["years"].size(), 401u);
+  EXPECT_EQ(w["years"][400]["constituents"].size(), model.size());
+  for (const auto& name : w["without_nodal_rule"])
+    EXPECT_NE(wide.err.find("no nodal rule for " + name.get<std::string>()), std::string::npos);
+  EXPECT_FALSE(w["without_nodal_rule"].empty());
   // M2's f follows the node: least (about 0.963) with the node near 0 (mid-2006), most
   // (about 1.037) near 180 (mid-1997, mid-2015), whatever the convention; SA's V0 + u at
   // January 1, 0 h is the Sun's mean longitude h (279.974 degrees in 2000: 280.466 at
@@ -494,8 +528,8 @@ TEST(ConstituentCommandErrors, EachWithItsStatusAndMessageAndNoOutput) {
       {"helixor-omit yearly" + d + " --from-year 2000.5 --to-year 2001", 64, "not a year"},
       {"helixor-omit yearly" + d +
            " --from-year 2000 --to-year 2001 --nodal formulas "
-           "--constituents M2,EPS2",
-       64, "no standard constituent is EPS2"},
+           "--constituents M2,XX2",
+       64, "XX2"},
       {"helixor-omit yearly" + d + " --from-year 2000 --to-year 2001 --nodal lunar", 64,
        "--nodal must be satellites, omit, fixed or formulas"},
       {"helixor-omit compare" + d + " --date 2000/01/01", 64, "--latitude is required"},

@@ -177,7 +177,7 @@ def test_names_and_conventions_taken(helixor):
     (lambda h: h.yearly(0, 2000, nodal="omit"), "from_year"),
     (lambda h: h.yearly(2000.0, 2000, nodal="omit"), "from_year"),
     (lambda h: h.yearly(2000, 2000, nodal="formulas", latitude=45), "latitude"),
-    (lambda h: h.yearly(2000, 2000, nodal="formulas", constituents="MSQM"), "standard"),
+    (lambda h: h.yearly(2000, 2000, nodal="formulas", constituents="XX9"), "XX9"),
     (lambda h: h.compare("2000/01/01", 0), "latitude"),
     (lambda h: h.compare("2000/01/01", 45, constituents="MSQM"), "MSQM"),
     (lambda h: h.node_factors(2451545.0, "H1"), "H1"),
