@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -248,6 +251,47 @@ TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
       EXPECT_NEAR(std::stod(m2[1 + 2 * 3 + (1 - m2Row)][2]), 279.974, 0.001) << "SA in 2000";
     }
   }
+}
+
+// Against a national service's published yearly tables (tests/fixtures/tcd: its harmonics
+// file's V0 + u at January 1 and f at mid-year, to 0.01 degree and 0.0001): under the
+// formulas every constituent both have agrees within 0.1 degree and 0.002, over 1850-2050,
+// but those the README names as defined otherwise by the tables or without a rule here.
+TEST(YearlyTables, AgreeWithThePublishedTables) {
+  // The tables' own definitions or series (README, "The rules of u and f").
+  const std::set<std::string> otherwise = {"M1", "KJ2", "3KM5", "TAU1", "UPS1",  "BET1",
+                                           "H1", "H2",  "ETA2", "OO1",  "2MS2K2"};
+  std::map<std::pair<int, std::string>, std::pair<double, double>> published;
+  std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/tests/fixtures/tcd/yearly.csv");
+  ASSERT_TRUE(in.good());
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("year,", 0) == 0) continue;
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string x; std::getline(fields, x, ',');) f.push_back(x);
+    ASSERT_EQ(f.size(), 5u) << line;
+    published[{std::stoi(f[0]), f[1]}] = {std::stod(f[2]), std::stod(f[3])};
+  }
+  size_t compared = 0;
+  std::set<std::string> names;
+  for (int year : {1850, 1950, 2000, 2024, 2050}) {
+    const auto rows =
+        csvOf("helixor yearly --data " + kData + " --from-year " + std::to_string(year) +
+              " --to-year " + std::to_string(year) + " --nodal formulas");
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const auto at = published.find({year, rows[i][1]});
+      if (at == published.end() || otherwise.count(rows[i][1])) continue;
+      SCOPED_TRACE(rows[i][1] + " in " + std::to_string(year));
+      EXPECT_LE(std::fabs(std::remainder(std::stod(rows[i][2]) - at->second.first, 360.0)), 0.1);
+      EXPECT_LE(std::fabs(std::stod(rows[i][4]) - at->second.second), 0.002);
+      ++compared;
+      names.insert(rows[i][1]);
+    }
+  }
+  EXPECT_GE(names.size(), 100u);
+  EXPECT_EQ(compared, 5 * names.size());
+  for (const char* name : {"M2", "K1", "O1", "L2", "SIG1", "EPS2", "MKS2", "SO1", "MSM", "PHI1"})
+    EXPECT_EQ(names.count(name), 1u) << name;
 }
 
 TEST(ArgumentsAtInstants, TimesAndRangesGiveTheCoresValuesAndTheConstituentsSpeed) {
