@@ -176,12 +176,14 @@ TEST(ArgumentsAt, UnderTheFormulasTheStandardConstituentsTakeTheirFormulas) {
       const ConstituentIdentity id = model.identity(k);
       SCOPED_TRACE(id.name);
       EXPECT_EQ(formulas.V0[t * n + k], omit.V0[t * n + k]);
-      if (const int s = standardNumberOf(id.name); s != 0) {
+      if (const int s = standardNumberOf(id.name);
+          s != 0 && formulaRule(model, k).source == FormulaSource::standard) {
         EXPECT_NEAR(formulas.f[t * n + k], sf[static_cast<size_t>(s - 1)].f, 1e-15);
         EXPECT_NEAR(formulas.u[t * n + k], sf[static_cast<size_t>(s - 1)].u, 1e-12);
         ++standard;
       } else if (const FormulaRule rule = formulaRule(model, k);
-                 !id.compound && rule.terms.size() == 1 && rule.terms[0].second == 1) {
+                 !id.compound && rule.terms.size() == 1 && rule.terms[0].second == 1 &&
+                 rule.terms[0].first <= kStandardCount) {
         const size_t r = static_cast<size_t>(rule.terms[0].first - 1);
         EXPECT_EQ(formulas.f[t * n + k], sf[r].f);
         EXPECT_NEAR(formulas.u[t * n + k], sf[r].u, 1e-12);
@@ -193,8 +195,8 @@ TEST(ArgumentsAt, UnderTheFormulasTheStandardConstituentsTakeTheirFormulas) {
       }
     }
   }
-  EXPECT_GE(standard, 3 * 30u);
-  EXPECT_GE(same, 3 * 9u);
+  EXPECT_GE(standard, 3 * 30u);  // M1 of the library path takes the published tables' series
+  EXPECT_GE(same, 3 * 7u);       // SIG1, CHI1, THE1, EPS2, SO1 and others
   EXPECT_GT(none, 0u);
   // An instant that is no number gives no number.
   Arrays nan(n);

@@ -16,6 +16,7 @@
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/constituent_conventions.h"
+#include "helixor/core/nodal/formula_factors.h"
 #include "helixor/core/nodal/nodal.h"
 #include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/usecases/data_set.h"
@@ -116,7 +117,9 @@ TEST(FormulaRules, EveryRowOfTheIhoListWithARuleTakesIt) {
       terms = &at->second;
     else if (const auto code = byCode.find(row.nodal); code != byCode.end())
       terms = &code->second;
-    if (terms == nullptr) continue;
+    // tau1, ups1, eta2 and the like take the published tables' series (tested against
+    // those tables, tests/e2e/test_constituent_commands.cpp).
+    if (terms == nullptr || tide::seriesFormulaOf(*name) != 0) continue;
     SCOPED_TRACE(row.name + " code " + row.nodal);
     for (size_t t = 0; t < jds.size(); ++t) {
       const tide::StandardFactors sf = tide::standardFactorsAt(jds[t]);
@@ -135,21 +138,33 @@ TEST(FormulaRules, EveryRowOfTheIhoListWithARuleTakesIt) {
   }
   // sigma1, chi1, theta1, tau1, ups1, eps2, pi1, psi1, phi1, SO1, MP1, MKS2, MSm and the
   // others the data files and the library hold.
-  for (const char* name : {"SIG1", "CHI1", "THE1", "TAU1", "UPS1", "EPS2", "PI1", "PSI1", "PHI1",
-                           "SO1", "MP1", "MKS2", "MSM", "MSQM", "MTM"})
+  for (const char* name : {"SIG1", "CHI1", "THE1", "EPS2", "PI1", "PSI1", "PHI1", "SO1", "MP1",
+                           "MKS2", "MSM", "MSQM", "MTM"})
     EXPECT_EQ(checked.count(name), 1u) << name;
 }
 
 // A constituent without any rule is said to be one, never silently f = 1, u = 0; one of
 // rule "no correction" (pi1) is not.
 TEST(FormulaRules, ThoseWithoutARuleAreNamed) {
-  const auto model = tide::openDataSet(std::string(SUITE_SOURCE_DIR) + "/data");
-  const auto at = [&](const char* name) { return *tide::findConstituent(*model, name); };
-  EXPECT_EQ(tide::formulaRule(*model, at("BET1")).source, tide::FormulaSource::none);
-  EXPECT_EQ(tide::formulaRule(*model, at("PI1")).source, tide::FormulaSource::noCorrection);
-  EXPECT_EQ(tide::formulaRule(*model, at("M2")).source, tide::FormulaSource::standard);
-  EXPECT_EQ(tide::formulaRule(*model, at("SIG1")).source, tide::FormulaSource::rule);
-  EXPECT_NE(tide::formulaRule(*model, at("SIG1")).text.find("O1"), std::string::npos);
-  EXPECT_EQ(tide::withoutFormulaRule(*model, {at("M2"), at("BET1"), at("PI1"), at("BET1")}),
-            std::vector<std::string>{"BET1"});
+  // The shipped model with one main constituent renamed to a name no rule knows, as a
+  // user's own data file may hold.
+  tide::ConstituentModel model = *tide::openDataSet(std::string(SUITE_SOURCE_DIR) + "/data");
+  const auto at = [&](const char* name) { return *tide::findConstituent(model, name); };
+  const size_t bet1 = at("BET1");
+  ASSERT_LT(bet1, model.mains.size());
+  EXPECT_EQ(tide::formulaRule(model, bet1).source, tide::FormulaSource::rule);
+  model.mains[bet1].name = "ZZ1";
+  EXPECT_EQ(tide::formulaRule(model, bet1).source, tide::FormulaSource::none);
+  EXPECT_EQ(tide::formulaRule(model, at("PI1")).source, tide::FormulaSource::noCorrection);
+  EXPECT_EQ(tide::formulaRule(model, at("M2")).source, tide::FormulaSource::standard);
+  EXPECT_EQ(tide::formulaRule(model, at("SIG1")).source, tide::FormulaSource::rule);
+  EXPECT_NE(tide::formulaRule(model, at("SIG1")).text.find("O1"), std::string::npos);
+  EXPECT_EQ(tide::withoutFormulaRule(model, {at("M2"), bet1, at("PI1"), bet1}),
+            std::vector<std::string>{"ZZ1"});
+  // Under the formulas it takes f = 1, u = 0.
+  const double jd[1] = {2460000.5};
+  std::vector<double> V0(model.size()), u(V0.size()), f(V0.size());
+  tide::argumentsAt(model, jd, Nodal::formulas, {}, {V0, u, f});
+  EXPECT_EQ(f[bet1], 1.0);
+  EXPECT_EQ(u[bet1], 0.0);
 }

@@ -21,6 +21,7 @@
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/errors.h"
 #include "helixor/core/events/tide_extremes.h"
+#include "helixor/core/nodal/formula_factors.h"
 #include "helixor/core/nodal/latitude_factors.h"
 #include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/prediction/detail/prediction_kernel.h"
@@ -705,7 +706,8 @@ TEST(Prediction, FactorPlanesAtAnyAddressOfADoubleAreThePacedFactors) {
 
 // The formulas' f e^{iu} of every constituent of the data files' model and of the library's
 // (compounds with coefficients up to 5, negative ones among them) is f = prod f_s^|c|,
-// u = sum c u_s of its standard constituents (standardFactorsAt), over a nodal cycle.
+// u = sum c u_s of its formulas (the standard constituents', standardFactorsAt, and the
+// published tables' series), over a nodal cycle.
 TEST(Prediction, FormulaFactorsAreThoseOfTheStandardConstituents) {
   tidefile::DirectoryFiles files(kData);
   const ConstituentModel library = readLibraryConstituentModel(files);
@@ -720,12 +722,21 @@ TEST(Prediction, FormulaFactorsAreThoseOfTheStandardConstituents) {
     for (double t = start; t < end; t += 97.3) {
       p.exactFactors(t, F);
       const StandardFactors sf = standardFactorsAt(t);
+      std::vector<int> all(kFormulaCount);
+      for (int k = 0; k < kFormulaCount; ++k) all[static_cast<size_t>(k)] = k + 1;
+      std::vector<double> ff(all.size()), uu(all.size());
+      const double at[1] = {t};
+      formulaFactorsAtInstants(at, all, ff.data(), uu.data());
+      for (int k = 0; k < kStandardCount; ++k) {  // the standard ones are standardFactorsAt's
+        EXPECT_EQ(ff[static_cast<size_t>(k)], sf[static_cast<size_t>(k)].f);
+        EXPECT_EQ(uu[static_cast<size_t>(k)], sf[static_cast<size_t>(k)].u);
+      }
       for (size_t i = 0; i < m->size(); ++i) {
         double f = 1, u = 0;
         for (const auto& [number, c] : formulaTerms(*m, i)) {
           if (number == 0) continue;
-          f *= std::pow(sf[static_cast<size_t>(number - 1)].f, std::fabs(c));
-          u += c * sf[static_cast<size_t>(number - 1)].u;
+          f *= std::pow(ff[static_cast<size_t>(number - 1)], std::fabs(c));
+          u += c * uu[static_cast<size_t>(number - 1)];
         }
         worst = std::max(worst, std::abs(F[i] - std::polar(f, u * trig::kRadiansPerDegree)));
         if (t == start && formulaTerms(*m, i).size() > 1) ++compounds;

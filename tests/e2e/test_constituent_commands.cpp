@@ -200,6 +200,7 @@ TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
   for (size_t s = 0; s < 37; ++s) {
     SCOPED_TRACE(atStart[s].name);
     ASSERT_EQ(rowOf.count(atStart[s].name), 1u);
+    if (atStart[s].name == "M1") continue;  // the published tables' M1 (AgreeWith...)
     const auto& row = rows[rowOf[atStart[s].name]];
     const size_t k = indexOf(model, atStart[s].name);
     EXPECT_EQ(std::stod(row[2]), inTurn(a.V0[k] + atMiddle[s].u));
@@ -220,7 +221,7 @@ TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
     EXPECT_NEAR(std::remainder(std::stod(row[3]) - c.u, 360.0), 0, 1e-9);
     EXPECT_NEAR(std::remainder(std::stod(row[2]) - (a.V0[k] + c.u), 360.0), 0, 1e-9);
   }
-  // 1700 to 2100, every constituent each year; those without a rule named.
+  // 1700 to 2100, every constituent each year.
   const TempDir dir;
   const RunResult wide = run(dir, "helixor yearly --data " + kData +
                                       " --from-year 1700 --to-year 2100 --nodal formulas "
@@ -229,9 +230,9 @@ TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
   const nlohmann::json w = nlohmann::json::parse(wide.out);
   ASSERT_EQ(w["years"].size(), 401u);
   EXPECT_EQ(w["years"][400]["constituents"].size(), model.size());
-  for (const auto& name : w["without_nodal_rule"])
-    EXPECT_NE(wide.err.find("no nodal rule for " + name.get<std::string>()), std::string::npos);
-  EXPECT_FALSE(w["without_nodal_rule"].empty());
+  // Every constituent of the shipped library has a rule: none named, nothing said.
+  EXPECT_TRUE(w["without_nodal_rule"].empty());
+  EXPECT_EQ(wide.err, "");
   // M2's f follows the node: least (about 0.963) with the node near 0 (mid-2006), most
   // (about 1.037) near 180 (mid-1997, mid-2015), whatever the convention; SA's V0 + u at
   // January 1, 0 h is the Sun's mean longitude h (279.974 degrees in 2000: 280.466 at
@@ -255,12 +256,11 @@ TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
 
 // Against a national service's published yearly tables (tests/fixtures/tcd: its harmonics
 // file's V0 + u at January 1 and f at mid-year, to 0.01 degree and 0.0001): under the
-// formulas every constituent both have agrees within 0.1 degree and 0.002, over 1850-2050,
-// but those the README names as defined otherwise by the tables or without a rule here.
+// formulas every constituent both have agrees within 0.1 degree and 0.002 (M1 0.6 degree
+// and 0.015), over 1850-2050, but the three the README names as defined otherwise.
 TEST(YearlyTables, AgreeWithThePublishedTables) {
   // The tables' own definitions or series (README, "The rules of u and f").
-  const std::set<std::string> otherwise = {"M1", "KJ2", "3KM5", "TAU1", "UPS1",  "BET1",
-                                           "H1", "H2",  "ETA2", "OO1",  "2MS2K2"};
+  const std::set<std::string> otherwise = {"3KM5", "OO1", "2MS2K2"};
   std::map<std::pair<int, std::string>, std::pair<double, double>> published;
   std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/tests/fixtures/tcd/yearly.csv");
   ASSERT_TRUE(in.good());
@@ -282,15 +282,19 @@ TEST(YearlyTables, AgreeWithThePublishedTables) {
       const auto at = published.find({year, rows[i][1]});
       if (at == published.end() || otherwise.count(rows[i][1])) continue;
       SCOPED_TRACE(rows[i][1] + " in " + std::to_string(year));
-      EXPECT_LE(std::fabs(std::remainder(std::stod(rows[i][2]) - at->second.first, 360.0)), 0.1);
-      EXPECT_LE(std::fabs(std::stod(rows[i][4]) - at->second.second), 0.002);
+      // M1's series is fitted to the tables within 0.007 of f e^{iu}.
+      const bool m1 = rows[i][1] == "M1";
+      EXPECT_LE(std::fabs(std::remainder(std::stod(rows[i][2]) - at->second.first, 360.0)),
+                m1 ? 0.6 : 0.1);
+      EXPECT_LE(std::fabs(std::stod(rows[i][4]) - at->second.second), m1 ? 0.015 : 0.002);
       ++compared;
       names.insert(rows[i][1]);
     }
   }
   EXPECT_GE(names.size(), 100u);
   EXPECT_EQ(compared, 5 * names.size());
-  for (const char* name : {"M2", "K1", "O1", "L2", "SIG1", "EPS2", "MKS2", "SO1", "MSM", "PHI1"})
+  for (const char* name : {"M2", "K1", "O1", "L2", "SIG1", "EPS2", "MKS2", "SO1", "MSM", "PHI1",
+                           "M1", "TAU1", "UPS1", "BET1", "H1", "H2", "ETA2", "KJ2"})
     EXPECT_EQ(names.count(name), 1u) << name;
 }
 

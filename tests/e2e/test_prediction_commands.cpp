@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -84,24 +85,34 @@ TEST(PredictCommand, OneConstituentIsTheCosineOfTheSuitesArguments) {
 // (SIG1 as O1) or no correction (PI1) is not; under the satellites none is.
 TEST(PredictionCommands, AConstituentWithoutANodalRuleIsNamed) {
   TempDir dir;
+  // Data files of the user's own where BET1 is renamed ZZ1, a name no rule knows.
+  std::filesystem::create_directory(dir.file("own"));
+  for (const char* file : {"TIDE3X.DAT", "TIDE3Y.DAT", "constituents-library.txt"}) {
+    std::string text = readFile(kSource + "/data/" + file);
+    for (size_t at = text.find("BET1"); at != std::string::npos; at = text.find("BET1"))
+      text.replace(at, 4, "ZZ1 ");
+    dir.write(std::string("own/") + file, text);
+  }
   dir.write("s.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1, \"phase\": 0}, "
-                                  "{\"name\": \"BET1\", \"amplitude\": 0.01, \"phase\": 0}, "
+                                  "{\"name\": \"ZZ1\", \"amplitude\": 0.01, \"phase\": 0}, "
                                   "{\"name\": \"SIG1\", \"amplitude\": 0.01, \"phase\": 0}, "
                                   "{\"name\": \"PI1\", \"amplitude\": 0.01, \"phase\": 0}"));
   const std::string range = " --from 2024-01-01 --to 2024-01-02";
   for (const char* command : {"predict --step 1h", "extremes", "datums"}) {
     SCOPED_TRACE(command);
     const std::string span = std::string(command) == "datums" ? "" : range;
-    const RunResult r = run(dir, std::string(command) + " --station s.json --format json" + span);
+    const RunResult r =
+        run(dir, std::string(command) + " --data own --station s.json --format json" + span);
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.err.find("no nodal rule for BET1 under the formulas"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("no nodal rule for ZZ1 under the formulas"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("SIG1"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("PI1"), std::string::npos) << r.err;
     const nlohmann::json j = nlohmann::json::parse(r.out);
-    EXPECT_EQ(j["without_nodal_rule"], nlohmann::json::array({"BET1"}));
+    EXPECT_EQ(j["without_nodal_rule"], nlohmann::json::array({"ZZ1"}));
   }
   const RunResult sat =
-      run(dir, "predict --step 1h --station s.json --nodal satellites --format json" + range);
+      run(dir,
+          "predict --step 1h --data own --station s.json --nodal satellites --format json" + range);
   ASSERT_EQ(sat.status, 0) << sat.err;
   EXPECT_EQ(sat.err.find("no nodal rule"), std::string::npos) << sat.err;
   EXPECT_TRUE(nlohmann::json::parse(sat.out)["without_nodal_rule"].empty());

@@ -143,7 +143,8 @@ def table(helixor):
 def test_heights_within_what_the_named_differences_allow(table):
     # |ours - peer| <= the skipped constituents' amplitudes + sum H x (the peer's factor
     # difference) + 1 mm; at stations with none skipped and (nearly) no M3, Mm, Mf or M1 a
-    # few mm (Galveston, Pensacola, Honolulu).
+    # few mm (Galveston, Pensacola, Honolulu) and their M1: ours is the published tables'
+    # (f up to 2.3, 20 degrees on, README), up to 1.4 H from the peer's.
     for row in table:
         assert row["max"] <= row["bound"], (row["name"], row["max"], row["bound"])
     plain = [row for row in table if not row["skipped"] and sum(
@@ -151,12 +152,13 @@ def test_heights_within_what_the_named_differences_allow(table):
         and row["amplitudes"].get("M1", 0) <= 0.005]
     assert len(plain) >= 3
     for row in plain:
-        assert row["rms"] < 4 and row["max"] < 6, row["name"]
+        m1 = 1e3 * 1.4 * row["amplitudes"].get("M1", 0)
+        assert row["rms"] < 4 + m1 / math.sqrt(2) and row["max"] < 6 + m1, row["name"]
     # The peer's M3 is 180 degrees from this suite's (3/2 of M2's argument): turning it
-    # takes most of the difference where M3 is large (New York, Brest: RMS 13.6 -> 1.7 and
-    # 25 -> 7 mm).
+    # takes most of the difference where M3 is large (New York, Brest: RMS 14.1 -> 3.9 and
+    # 25 -> 7 mm; New York's rest is mostly its M1, the published tables' on our side).
     by_name = {r["name"]: r for r in table}
-    assert by_name["New York (The Battery)"]["rms_m3"] < by_name["New York (The Battery)"]["rms"] / 5
+    assert by_name["New York (The Battery)"]["rms_m3"] < by_name["New York (The Battery)"]["rms"] / 3
     assert by_name["Brest"]["rms_m3"] < by_name["Brest"]["rms"] / 3
 
 
@@ -175,6 +177,9 @@ def test_extremes_match_within_the_peers_documented_offset(table):
         start, end = (helixor_jd(utc([span[k]])[0]) for k in ("start", "end"))
         events = row["data"]["extremes"]["events"]
         missing = row["data"]["extremes"]["series_turning_points_without_event"]
+        # (Not where our M1, the published tables', is 5 mm or more: the curves part there.)
+        if row["amplitudes"].get("M1", 0) >= 0.005:
+            continue
         for jd, kind in zip(row["ext"]["jd"], row["ext"]["type"]):
             peer = helixor_jd(utc([e["time"] for e in events if e["type"] == kind]))
             if np.min(np.abs(peer - jd)) <= 1 / 48 or min(jd - start, end - jd) <= 1 / 48:

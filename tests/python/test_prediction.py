@@ -226,11 +226,12 @@ def test_times_of_a_zone_are_the_utc_instants(helixor):
     assert {t.utcoffset() for t in local} == {datetime.timedelta(hours=-8),
                                               datetime.timedelta(hours=-7)}
     assert np.array_equal(helixor.predict(s, local), helixor.predict(s, utc))
-    # The local clock readings taken as UTC are the series shifted by the offset.
+    # The local clock readings taken as UTC are the series shifted by the offset, to the
+    # rounding of the Julian days (40 microseconds here: 1e-8 m of a tide of 1 m/h).
     naive = [t.replace(tzinfo=None) for t in local]
     shift = np.array([t.utcoffset().total_seconds() / 86400 for t in local])
     assert np.allclose(helixor.predict(s, helixor.julian_day(naive) - shift),
-                       helixor.predict(s, utc), atol=1e-12)
+                       helixor.predict(s, utc), rtol=0, atol=1e-7)
 
 
 def test_datums_of_one_constituent_are_its_amplitude_and_factor(helixor):

@@ -12,6 +12,8 @@
 #include "helixor/core/constituents/case.h"
 #include "helixor/core/constituents/constituent_names.h"
 #include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/formula_factors.h"
+#include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/nodal/nodeprcs.h"
 
 namespace tide {
@@ -67,7 +69,7 @@ class ExactArguments {
     if (nodal_ == Nodal::formulas && !numbers_.empty()) {
       sf_.resize(jd.size() * numbers_.size());
       su_.resize(jd.size() * numbers_.size());
-      standardFactorsAtInstants(jd, numbers_, sf_.data(), su_.data());
+      formulaFactorsAtInstants(jd, numbers_, sf_.data(), su_.data());
     }
     for (size_t t = 0; t < jd.size(); ++t)
       for (size_t j = 0; j < w; ++j) {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/formula_factors.h"
 
 namespace tide {
 
@@ -27,7 +28,6 @@ constexpr NamedRule kRules[] = {
     {"MTM", "as MM (IHO code a, the list's Mfm)", {{{"MM", 1}}}},
     {"MSQM", "as MSF (IHO code b, the list's MSqm)", {{{"MSF", 1}}}},
     {"SIG1", "as O1 (IHO code o)", {{{"O1", 1}}}},
-    {"TAU1", "as K1 (IHO code k)", {{{"K1", 1}}}},
     {"CHI1", "as J1 (IHO code j)", {{{"J1", 1}}}},
     {"THE1", "as J1 (IHO code j)", {{{"J1", 1}}}},
     {"PHI1", "u = 0, f = 1 (published tables; the IHO list's code j)", {}},
@@ -35,7 +35,6 @@ constexpr NamedRule kRules[] = {
     {"PSI1", "u = 0, f = 1 (IHO code z)", {}},
     {"SO1", "as J1 (published tables; the IHO list's S2 - O1 by code x)", {{{"J1", 1}}}},
     {"MP1", "as J1 (published tables; the IHO list's code m, as M2)", {{{"J1", 1}}}},
-    {"UPS1", "as OO1 (IHO code d, as KQ1)", {{{"OO1", 1}}}},
     {"EPS2", "as M2 (IHO code m)", {{{"M2", 1}}}},
     {"MKS2", "M2 + K2 - S2 (IHO code x)", {{{"M2", 1}, {"K2", 1}}}},
     {"MA2", "u = 0, f = 1 (IHO code f)", {}},
@@ -64,6 +63,12 @@ void addTerms(std::vector<std::pair<int, double>>& to,
 
 FormulaRule mainRule(const std::string& name) {
   FormulaRule r;
+  if (int k = seriesFormulaOf(name); k != 0) {
+    r.source = FormulaSource::rule;
+    r.text = seriesFormulaText(k);
+    r.terms.emplace_back(k, 1.0);
+    return r;
+  }
   if (int n = standardNumberOf(name); n != 0) {
     r.source = FormulaSource::standard;
     r.terms.emplace_back(n, 1.0);

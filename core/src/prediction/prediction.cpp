@@ -16,6 +16,7 @@
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/constituent_conventions.h"
+#include "helixor/core/nodal/formula_factors.h"
 #include "helixor/core/nodal/latitude_factors.h"
 #include "helixor/core/prediction/detail/prediction_kernel.h"
 #include "helixor/core/prediction/detail/predictor_internals.h"
@@ -278,7 +279,7 @@ PredictorCore::PredictorCore(const ConstituentModel& model, PredictionRequest re
     const size_t n = standardNumbers_.size();
     std::vector<double> f(n), u(n);
     const double at[1] = {2451545.0};
-    standardFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
+    formulaFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
     for (size_t k = 0; k < n; ++k) {
       size_t e = 0;
       while (e < k && !(f[e] == f[k] && u[e] == u[k])) ++e;
@@ -335,16 +336,17 @@ void PredictorCore::exactFactors(double jd, std::span<cplx> out) const {
     // standard constituent instead of a pow and a sincos per station constituent. A
     // coefficient that is no whole number is taken as f^|c| e^{i c u}.
     const size_t n = standardNumbers_.size();
-    std::array<double, kStandardCount> f, u;
-    std::array<cplx, kStandardCount> z;
+    std::array<double, kFormulaCount> f, u;
+    std::array<cplx, kFormulaCount> z;
     if (std::isfinite(jd)) {
       const double at[1] = {jd};
-      standardFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
+      formulaFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
     } else {
       const StandardFactors sf = standardFactorsAt(jd);
       for (size_t k = 0; k < n; ++k) {
-        f[k] = sf[static_cast<size_t>(standardNumbers_[k] - 1)].f;
-        u[k] = sf[static_cast<size_t>(standardNumbers_[k] - 1)].u;
+        const bool standard = standardNumbers_[k] <= kStandardCount;
+        f[k] = standard ? sf[static_cast<size_t>(standardNumbers_[k] - 1)].f : jd - jd;
+        u[k] = standard ? sf[static_cast<size_t>(standardNumbers_[k] - 1)].u : jd - jd;
       }
     }
     // Where u is 0 (the solar constituents, MM) z is f itself, and where f and u are those of

@@ -30,9 +30,9 @@ struct FormulaRule {
   // The rule in words, e.g. "as O1 (IHO code o)", "S2 - O1 (IHO code x)"; empty for the
   // standard constituents and compounds.
   std::string text;
-  // Pairs of a standard constituent's number (1 to 37) and its coefficient c: f is the
-  // product of f^|c| and u the sum of c u (Annex B: f always by multiplication). Empty
-  // for f = 1, u = 0.
+  // Pairs of a formula's number (1 to 37 the standard constituents', 38 to kFormulaCount
+  // the series of formula_factors.h) and its coefficient c: f is the product of f^|c| and
+  // u the sum of c u (Annex B: f always by multiplication). Empty for f = 1, u = 0.
   std::vector<std::pair<int, double>> terms;
 };
 
@@ -41,11 +41,14 @@ struct FormulaRule {
 // codes a = as Mm, b = as MSf, j = as J1, k = as K1, m = as M2, o = as O1, d = as KQ1
 // (the suite's OO1), x = from the name by Annex B, z and f = no correction), and where the
 // national service's yearly tables take another, theirs (identified from their node
-// factors and V0 + u of 1700-2100): MSM as Mm, SO1 and MP1 as J1, PHI1 none. Data files'
-// MSM is the list's MSm (MNum), MTM its Mfm, MSQM its MSqm.
+// factors and V0 + u of 1700-2100): MSM as Mm, SO1 and MP1 as J1, PHI1 none, and M1,
+// TAU1, UPS1, BET1, H1, H2, ETA2 and KJ2 by the series fitted to those tables
+// (formula_factors.h; GAM2's the IHO list's Annex A). Data files' MSM is the list's MSm
+// (MNum), MTM its Mfm, MSQM its MSqm. The 37 standard formulas of the PC programs are not
+// changed: M1's there stays the standard formula.
 FormulaRule formulaRule(const ConstituentModel& model, size_t i);
 
-// The terms of formulaRule(model, i): pairs of a standard constituent's number (1 to 37)
+// The terms of formulaRule(model, i): pairs of a formula's number (1 to kFormulaCount)
 // and its coefficient. Empty for a constituent with f = 1, u = 0.
 std::vector<std::pair<int, double>> formulaTerms(const ConstituentModel& model, size_t i);
 
