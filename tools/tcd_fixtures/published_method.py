@@ -83,6 +83,17 @@ def extremes(amp, w, phase0, hours, z0):
         t = min(max(t, a), b)
         value = z0 + np.sum(amp * np.cos(w * t + phase0))
         out.append((t, value, "high" if d2(t) < 0 else "low"))
+    # The suite's ripple rule: of two adjacent turning points whose heights differ by less
+    # than 1e-4 of the largest range (2 sum H), both dropped, as often as it applies.
+    threshold = 1e-4 * 2 * np.sum(np.abs(amp))
+    changed = True
+    while changed:
+        changed = False
+        for i in range(len(out) - 1):
+            if abs(out[i][1] - out[i + 1][1]) < threshold:
+                del out[i:i + 2]
+                changed = True
+                break
     return out
 
 
