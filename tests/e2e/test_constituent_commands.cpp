@@ -257,10 +257,10 @@ TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
 // Against a national service's published yearly tables (tests/fixtures/tcd: its harmonics
 // file's V0 + u at January 1 and f at mid-year, to 0.01 degree and 0.0001): under the
 // formulas every constituent both have agrees within 0.1 degree and 0.002 (M1 0.6 degree
-// and 0.015), over 1850-2050, but the three the README names as defined otherwise.
+// and 0.015), over 1850-2050, but the four the README names as the tables' other series.
 TEST(YearlyTables, AgreeWithThePublishedTables) {
   // The tables' own definitions or series (README, "The rules of u and f").
-  const std::set<std::string> otherwise = {"3KM5", "OO1", "2MS2K2"};
+  const std::set<std::string> otherwise = {"OO1", "2MS2K2", "M2(KS)2", "2KM(SN)2"};
   std::map<std::pair<int, std::string>, std::pair<double, double>> published;
   std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/tests/fixtures/tcd/yearly.csv");
   ASSERT_TRUE(in.good());
@@ -294,7 +294,8 @@ TEST(YearlyTables, AgreeWithThePublishedTables) {
   EXPECT_GE(names.size(), 100u);
   EXPECT_EQ(compared, 5 * names.size());
   for (const char* name : {"M2", "K1", "O1", "L2", "SIG1", "EPS2", "MKS2", "SO1", "MSM", "PHI1",
-                           "M1", "TAU1", "UPS1", "BET1", "H1", "H2", "ETA2", "KJ2"})
+                           "M1", "TAU1", "UPS1", "BET1", "H1", "H2", "ETA2", "KJ2", "MLN2S2",
+                           "2(MS)8", "3MNS10", "4MSL12", "3KM5"})
     EXPECT_EQ(names.count(name), 1u) << name;
 }
 
