@@ -293,9 +293,9 @@ TEST(YearlyTables, AgreeWithThePublishedTables) {
   }
   EXPECT_GE(names.size(), 100u);
   EXPECT_EQ(compared, 5 * names.size());
-  for (const char* name : {"M2", "K1", "O1", "L2", "SIG1", "EPS2", "MKS2", "SO1", "MSM", "PHI1",
-                           "M1", "TAU1", "UPS1", "BET1", "H1", "H2", "ETA2", "KJ2", "MLN2S2",
-                           "2(MS)8", "3MNS10", "4MSL12", "3KM5"})
+  for (const char* name : {"M2",   "K1",   "O1",     "L2",     "SIG1",   "EPS2",   "MKS2", "SO1",
+                           "MSM",  "PHI1", "M1",     "TAU1",   "UPS1",   "BET1",   "H1",   "H2",
+                           "ETA2", "KJ2",  "MLN2S2", "2(MS)8", "3MNS10", "4MSL12", "3KM5"})
     EXPECT_EQ(names.count(name), 1u) << name;
 }
 
