@@ -138,6 +138,8 @@ TEST(PredictCommand, TheFormulasTakeTheYearlyTablesPaceByDefault) {
   const double H[2] = {1.2, 0.3}, g[2] = {40, 250};
   dir.write("s.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.2, \"phase\": 40}, "
                                   "{\"name\": \"L2\", \"amplitude\": 0.3, \"phase\": 250}"));
+  dir.write("every.csv",
+            "# name: Testport\n# latitude: 50\n# pace: every\nname,amplitude,phase\nL2,0.3,250\n");
   dir.write("every.json", stationJson("{\"name\": \"L2\", \"amplitude\": 0.3, \"phase\": 250}", 0,
                                       ", \"nodal\": \"formulas\", \"pace\": \"every\""));
   const std::string at =
@@ -179,6 +181,7 @@ TEST(PredictCommand, TheFormulasTakeTheYearlyTablesPaceByDefault) {
                {"predict --station s.json --step 1h --nodal satellites", "satellites", "every"},
                {"predict --station s.json --step 1h --pace daily", "formulas", "daily"},
                {"predict --station every.json --step 1h", "formulas", "every"},
+               {"predict --station every.csv --step 1h", "formulas", "every"},
                {"extremes --station s.json", "formulas", "yearly"}};
   for (const auto& c : named) {
     SCOPED_TRACE(c.args);
@@ -609,6 +612,8 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
                                    ", \"datums\": {\"MLLW\": -1.1, \"MHHW\": 1.1}"));
   dir.write("noamp.json", stationJson("{\"name\": \"M2\", \"phase\": 0}"));
   dir.write("bad.csv", "name,amplitude,phase\nM2,one,0\n");
+  dir.write("badpace.csv",
+            "# name: P\n# latitude: 50\n# pace: Weekly\nname,amplitude,phase\nM2,1,0\n");
   dir.write("badpace.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.0, \"phase\": 0}", 0,
                                         ", \"pace\": \"weekly\""));
   const std::string range = " --from 2024-01-01 --to 2024-01-02";
@@ -634,6 +639,7 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
       {"predict --station m2.json --step 1h --nodal tables" + range, 64, "--nodal must be"},
       {"predict --station m2.json --step 1h --pace hourly" + range, 64, "--pace must be"},
       {"predict --station badpace.json --step 1h" + range, 2, "pace \"weekly\" is none of"},
+      {"predict --station badpace.csv --step 1h" + range, 2, "pace \"Weekly\" is none of"},
       {"predict --station m2.json --step 1h --at 2024-01-01" + range, 64, "give either --at"},
       {"tide-table --station m2.json --month 2024-13", 64, "not a month"},
       {"tide-table --station m2.json --month 2024-03 --year 2024", 64, "give either"},
