@@ -50,12 +50,14 @@ const NamedRule* namedRule(std::string_view name) {
 // Adds c times the terms of `from` to `to`, one pair per standard constituent.
 void addTerms(std::vector<std::pair<int, double>>& to,
               const std::vector<std::pair<int, double>>& from, double c) {
-  for (const auto& [number, coefficient] : from) {
-    auto at = std::find_if(to.begin(), to.end(), [&](const auto& t) { return t.first == number; });
+  for (const std::pair<int, double>& term : from) {
+    const int number = term.first;
+    auto at =
+        std::find_if(to.begin(), to.end(), [number](const auto& t) { return t.first == number; });
     if (at == to.end())
-      to.emplace_back(number, c * coefficient);
+      to.emplace_back(number, c * term.second);
     else
-      at->second += c * coefficient;
+      at->second += c * term.second;
   }
   to.erase(std::remove_if(to.begin(), to.end(), [](const auto& t) { return t.second == 0; }),
            to.end());
