@@ -295,7 +295,7 @@ TEST(YearlyTables, AgreeWithThePublishedTables) {
   EXPECT_EQ(compared, 5 * names.size());
   for (const char* name : {"M2",   "K1",   "O1",     "L2",     "SIG1",   "EPS2",   "MKS2", "SO1",
                            "MSM",  "PHI1", "M1",     "TAU1",   "UPS1",   "BET1",   "H1",   "H2",
-                           "ETA2", "KJ2",  "MLN2S2", "2(MS)8", "3MNS10", "4MSL12", "3KM5"})
+                           "ETA2", "KJ2",  "MLN2S2", "2(MS)8", "3MNS10", "4MSL12", "3KM5", "NO1"})
     EXPECT_EQ(names.count(name), 1u) << name;
 }
 
@@ -421,7 +421,7 @@ TEST(CompareConventions, FourColumnsOfTheirOwnCallsAndTheFlag) {
   const tide::StandardFactors standard = tide::standardFactorsAt(jd);
   const auto rows = csvOf("helixor-omit compare --data " + kData +
                           " --date 2000/07/02 --latitude 70 --constituents "
-                          "l2,n2,NO1,J1,OO1,MF,S2,m4,MSM");
+                          "l2,n2,M1,J1,OO1,MF,S2,m4,MSM");
   ASSERT_EQ(rows.size(), 10u);
   EXPECT_EQ(rows[0][9], "flag");
   for (size_t r = 1; r < rows.size(); ++r) {

@@ -151,7 +151,8 @@ def test_arguments_at_against_the_interval_case(helixor):
 def test_names_and_conventions_taken(helixor):
     by_alias = helixor.arguments_at(2451545.0, nodal="omit", constituents=["lam2", "RHO", "NO1",
                                                                            "alpha2", "m(ks)2"])
-    assert list(by_alias["name"]) == ["RHO1", "M1", "H1", "H2", "LDA2"]  # the model's order
+    # The model's order; NO1 is the library's compound N2 - O1, not M1.
+    assert list(by_alias["name"]) == ["RHO1", "H1", "H2", "LDA2", "NO1"]
     assert list(helixor.node_factors(2451545.0, "lambda2, Rho")["name"]) == ["LDA2", "RHO1"]
     assert list(helixor.compare("2000/01/01", 45, constituents="mfm")["name"]) == ["MTM"]
     # The library set has what the PC table lacks, by name.
