@@ -22,6 +22,7 @@
 #include "helixor/core/analysis/analysis.h"
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/constituents/library_constituents.h"
+#include "helixor/core/prediction/prediction.h"
 #include "helixor/core/usecases/record_analysis.h"
 #include "platform/exit_status.h"
 #include "platform/pc_error.h"
@@ -253,6 +254,8 @@ std::string jsonOutput(const Request& r, const tide::ConstituentModel& model, co
     j.key("longitude").value(lon);
   }
   j.key("units").value(r.units).key("nodal").value(tide::nodalName(a.nodal));
+  // The fit takes f and u at each sample's instant: predicted back at the same pace.
+  j.key("pace").value(tide::paceName(tide::FactorPace::everyTime));
   j.key("z0").value(a.z0);
   j.key("constituents").beginArray();
   for (const tide::ConstituentFit& c : a.constituents) {
@@ -499,6 +502,8 @@ std::string currentJson(const Request& r, const tide::ConstituentModel& model,
   }
   j.key("kind").value("current").key("units").value(r.units);
   j.key("nodal").value(tide::nodalName(d.u.nodal));
+  // The fit takes f and u at each sample's instant: predicted back at the same pace.
+  j.key("pace").value(tide::paceName(tide::FactorPace::everyTime));
   j.key("direction").value("degrees true, towards");
   j.key("flood_direction").value(*c.floodDirection).key("ebb_direction").value(*c.ebbDirection);
   j.key("mean_flow").value(c.meanFlow).key("mean_flow_across").value(c.meanFlowAcross);

@@ -23,6 +23,7 @@
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/constituent_conventions.h"
+#include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/time/time_text.h"
 #include "platform/exit_status.h"
@@ -317,50 +318,37 @@ std::string yearlyOutput(const Request& r, int firstYear, int lastYear) {
   const tide::ConstituentModel& model = set.model;
   const Identities id(model);
   const std::string list = optional(r.values, "--constituents");
-  // The rows: the data file's constituents, or with the formulas the standard ones (each
-  // with the data file's constituent of its name, whose V0 and identity it takes).
-  std::vector<size_t> rows;
-  std::vector<int> standard;  // with the formulas: the standard number of each row
+  // The rows: the library path's constituents; under the formulas each takes its rule
+  // (formulaRule), and those without one are named.
+  const std::vector<size_t> rows = selectedRows(list, id.names);
+  std::vector<std::string> withoutRule;
   if (r.nodal == Nodal::formulas) {
-    std::vector<std::string> standardNames;
-    for (const tide::StandardFactor& s : tide::standardFactorsAt(tide::kEpoch2000))
-      standardNames.push_back(s.name);
-    std::string lacking;
-    for (size_t s : selectedRows(list, standardNames, "standard constituent")) {
-      const std::string wanted = dataFileName(standardNames[s]);
-      size_t c = 0;
-      while (c < id.names.size() && dataFileName(id.names[c]) != wanted) ++c;
-      if (c == id.names.size()) {
-        lacking += (lacking.empty() ? "" : ", ") + standardNames[s];
-        continue;
-      }
-      rows.push_back(c);
-      standard.push_back(static_cast<int>(s));
-    }
-    if (!lacking.empty())
-      throw UsageError{"--nodal formulas takes V0 from the data files, which lack " + lacking +
-                       " (choose others with --constituents)"};
-  } else {
-    rows = selectedRows(list, id.names);
+    withoutRule = tide::withoutFormulaRule(model, rows);
+    for (const std::string& name : withoutRule)
+      tell(r.program, "no nodal rule for " + name + " under the formulas: f = 1, u = 0");
   }
 
   const tide::YearlyTable table =
-      tide::yearlyTable(model, firstYear, lastYear, rows, r.nodal, r.factors, standard);
+      tide::yearlyTable(model, firstYear, lastYear, rows, r.nodal, r.factors);
   const std::vector<std::vector<tide::YearlyValue>>& years = table.years;
-  if (r.nodal != Nodal::formulas)
-    for (size_t y = 0; y < years.size(); ++y)
-      for (const tide::YearlyValue& row : years[y]) {
-        const std::string what = " of " + id.names[row.constituent] + " in " +
-                                 std::to_string(firstYear + static_cast<int>(y));
-        requireFinite(row.sum, "V0 + u" + what);
-        requireFinite(row.f, "f" + what);
-      }
+  for (size_t y = 0; y < years.size(); ++y)
+    for (const tide::YearlyValue& row : years[y]) {
+      const std::string what = " of " + id.names[row.constituent] + " in " +
+                               std::to_string(firstYear + static_cast<int>(y));
+      requireFinite(row.sum, "V0 + u" + what);
+      requireFinite(row.f, "f" + what);
+    }
 
   std::string out = r.format == Format::csv ? "year,name,v0_plus_u,u,f,speed,doodson\n" : "";
   JsonWriter j;
   if (r.format == Format::json) {
     j.beginObject();
     jsonConvention(j, r, set);
+    if (r.nodal == Nodal::formulas) {
+      j.key("without_nodal_rule").beginArray();
+      for (const std::string& name : withoutRule) j.value(name);
+      j.endArray();
+    }
     j.key("years").beginArray();
   }
   for (size_t y = 0; y < years.size(); ++y) {
@@ -567,10 +555,10 @@ std::string yearlyHelp(const CaseBuild& b) {
          "give it, V0 at January 1, 0 h UT, plus u at the middle of the year (halfway\n"
          "between its and the next year's January 1, 0 h), and u and f at the\n"
          "middle, every element taken at those two instants. (Until this release\n"
-         "v0_plus_u was V0 + u both at January 1.) With --nodal formulas the rows are\n"
-         "the 37 standard constituents: u and f by their closed formulas, V0 (at\n"
-         "January 1) and the identity of the data files' constituent of the same\n"
-         "name.\n" +
+         "v0_plus_u was V0 + u both at January 1.) With --nodal formulas every\n"
+         "constituent takes u and f by its rule, as the prediction does: the standard\n"
+         "formulas, the IHO list's code or the published tables' (README); one without\n"
+         "a rule is named on standard error and in the JSON (without_nodal_rule).\n" +
          setHelp() +
          "Options:\n"
          "  --from-year Y1    the first year, 1 to 9999 (January 1 in the Julian\n"
@@ -579,7 +567,8 @@ std::string yearlyHelp(const CaseBuild& b) {
          conventionHelp(b) + commonHelp() +
          "  --format FORMAT   csv (the default) or json\n\n"
          "CSV columns: year,name,v0_plus_u,u,f,speed,doodson. JSON: program, data,\n"
-         "constituent_set, nodal, latitude, r1, r2, years [{year, start_jd,\n"
+         "constituent_set, nodal, latitude, r1, r2, (formulas) without_nodal_rule,\n"
+         "years [{year, start_jd,\n"
          "middle_jd, constituents [{name, v0_plus_u, u, f, speed, doodson,\n"
          "doodson_numbers}]}].\n" +
          kExitHelp;

@@ -27,6 +27,7 @@
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/errors.h"
 #include "helixor/core/events/tide_extremes.h"
+#include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/usecases/find_station.h"
@@ -98,6 +99,8 @@ struct Setup {
   bool stationFromFile = true;             // --station named a file, not a catalogue's station
   tide::StationPredictionOptions options;  // the station's prediction as the user asks it
   std::string nodal;                       // its name
+  std::string pace;                        // the pace's name (paceName)
+  std::vector<std::string> withoutRule;    // constituents without a rule under the formulas
   std::string reference;                   // "MSL" or the datum's name
   double datumHeight = 0;                  // above the station datum, taken off every height
   std::string method;                      // how the heights are made (StationCurve::method)
@@ -117,11 +120,11 @@ tide::Nodal conventionOf(const std::string& name) {
   return nodalOf(name);
 }
 
-tide::FactorPace paceOf(const std::string& name) {
-  if (name.empty() || name == "every") return tide::FactorPace::everyTime;
-  if (name == "daily") return tide::FactorPace::daily;
-  if (name == "interval") return tide::FactorPace::perInterval;
-  throw UsageError{"--pace must be every, daily or interval, not '" + name + "'"};
+// --pace; none where it is not given (the convention's default pace).
+std::optional<tide::FactorPace> paceOf(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  if (const auto pace = tide::paceNamed(name)) return pace;
+  throw UsageError{"--pace must be every, daily, interval or yearly, not '" + name + "'"};
 }
 
 TimeZone zoneOption(const std::string& text) {
@@ -218,14 +221,8 @@ void readSetup(Setup& s, bool takesDatum) {
         refuseSkippedWhereStrict(found, catalogues().source(place->source), read);
         return found;
       }
-      try {
-        return findStationWithTcd(query, nullptr, s.model, read, readFile);
-      } catch (const StationFileError& e) {
-        if (!catalogues().size()) throw;
-        throw StationFileError("no station of " + catalogues().describe() +
-                               " has the id or the name \"" + query +
-                               "\", and as a file: " + e.what());
-      }
+      return findStationWithTcd(query, nullptr, s.model, read, readFile,
+                                catalogues().size() ? catalogues().describe() : std::string());
     };
     s.stationFromFile = isFile(given);
     s.station = find(given);
@@ -277,11 +274,23 @@ void readSetup(Setup& s, bool takesDatum) {
     throw UsageError{"--datum: " + path +
                      " is a current station: its speeds are about nought, no datum"};
   try {
+    // The constituents without a rule under the formulas, named (f = 1, u = 0).
+    auto withoutRule = [&](const Station& of, tide::Nodal convention) {
+      if (convention != tide::Nodal::formulas) return;
+      std::vector<size_t> indices;
+      for (const tide::StationConstant& c : of.constituents) indices.push_back(c.index);
+      s.withoutRule = tide::withoutFormulaRule(s.model, indices);
+      for (const std::string& name : s.withoutRule)
+        tell(s.program,
+             "no nodal rule for " + name + " under the formulas: taken with f = 1, u = 0");
+    };
     if (current) {
       s.current = tide::currentPrediction(s.station, options);
       if (!v.count("--units")) s.speedUnit = s.current->unit;
       s.speedFactor =
           tide::metresPerSecondIn(s.current->unit) / tide::metresPerSecondIn(s.speedUnit);
+      s.pace = tide::paceName(s.current->alongFlood.pace);
+      withoutRule(s.station, s.current->nodal);
     } else {
       if (takesDatum && v.count("--datum")) {
         options.datum = tide::datumNamed(s.station, v.at("--datum"));
@@ -296,6 +305,15 @@ void readSetup(Setup& s, bool takesDatum) {
         const tide::StationPrediction p = tide::stationPrediction(s.station, options);
         s.reference = p.reference;
         s.datumHeight = p.datumHeight;
+        s.pace = tide::paceName(p.pace);
+        withoutRule(s.station, p.nodal);
+      } else if (s.target.reference) {
+        // A subordinate's curve is its reference's, with the reference's pace and rules.
+        tide::StationPredictionOptions own = options;
+        own.datum.reset();
+        const tide::StationPrediction p = tide::stationPrediction(*s.target.reference, own);
+        s.pace = tide::paceName(p.pace);
+        withoutRule(*s.target.reference, p.nodal);
       }
     }
   } catch (const tide::CurrentStationError& e) {
@@ -363,7 +381,10 @@ std::string methodLine(const Setup& s) {
 void jsonHead(JsonWriter& j, const Setup& s) {
   j.key("station").value(stationTitle(s)).key("units").value(heightUnitName(s.station.unit));
   j.key("datum").value(s.reference).key("time_zone").value(s.zone.name());
-  j.key("nodal").value(s.nodal);
+  j.key("nodal").value(s.nodal).key("pace").value(s.pace);
+  j.key("without_nodal_rule").beginArray();
+  for (const std::string& name : s.withoutRule) j.value(name);
+  j.endArray();
   if (!s.referenceStation.empty())
     j.key("reference_station").value(s.referenceStation).key("method").value(s.method);
 }
@@ -527,8 +548,8 @@ int runPredict(Setup& s, lib::BatchOutput& output) {
   }
   if (s.format == Format::text)
     out.put(stationTitle(s) + ": heights in " + heightUnitName(s.station.unit) + " above " +
-            referenceText(s) + ", times in " + s.zone.name() + " (nodal " + s.nodal + ")\n" +
-            methodLine(s));
+            referenceText(s) + ", times in " + s.zone.name() + " (nodal " + s.nodal + ", pace " +
+            s.pace + ")\n" + methodLine(s));
   auto row = [&](double jd, double h) {
     const std::string time = formatInZone(instantOfJulianDay(jd), s.zone);
     if (!std::isfinite(h)) requireFinite(h, "the height at " + time);
@@ -827,7 +848,11 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
     JsonWriter j;
     j.beginObject().key("station").value(stationTitle(s)).key("units").value(unit);
     j.key("reference").value(zero).key("z0").value(z0);
-    j.key("nodal").value(s.nodal).key("from_year").value(first).key("to_year").value(first + 18);
+    j.key("nodal").value(s.nodal).key("pace").value(s.pace);
+    j.key("without_nodal_rule").beginArray();
+    for (const std::string& name : s.withoutRule) j.value(name);
+    j.endArray();
+    j.key("from_year").value(first).key("to_year").value(first + 18);
     if (!s.referenceStation.empty())
       j.key("reference_station").value(s.referenceStation).key("method").value(s.method);
     j.key("datums").beginArray();
@@ -844,7 +869,7 @@ int runDatums(Setup& s, lib::BatchOutput& output) {
     text = j.text();
   } else {
     text = "Tidal datums of " + stationTitle(s) + " from the prediction of " + span + " (nodal " +
-           s.nodal + ")\n" +
+           s.nodal + ", pace " + s.pace + ")\n" +
            (s.station.offsets
                 ? "Heights in " + unit + " above " + zero + " (chart datum)\n" + methodLine(s)
                 : "Heights in " + unit +
@@ -1209,9 +1234,11 @@ std::string commonHelp() {
          "                   publish), satellites (the data files' satellites, latitude\n"
          "                   factors at the station's latitude), omit or fixed; default:\n"
          "                   the station file's \"nodal\", else formulas\n"
-         "  --pace NAME      u and f at every time (every, the default), once per UT day\n"
-         "                   (daily) or once at the middle of the span (interval); V0 is\n"
-         "                   always the instant's\n"
+         "  --pace NAME      u and f at every time (every), once per UT day at its noon\n"
+         "                   (daily), once at the middle of the span (interval) or once\n"
+         "                   per UT calendar year at its middle (yearly, as published\n"
+         "                   yearly tables are used); default: yearly under formulas,\n"
+         "                   every under the others; V0 is always the instant's\n"
          "  --strict         refuse a station file with a constituent the suite lacks\n"
          "                   (otherwise skipped, told on standard error with its\n"
          "                   amplitude)\n"

@@ -34,7 +34,7 @@ void refuseSkippedWhereStrict(const Station& station, const tide::StationSource&
 
 Station findStationWithTcd(const std::string& query, const tide::StationSource* catalogue,
                            const tide::ConstituentModel& model, const StationReadOptions& options,
-                           const tide::StationFileReader& readFile) {
+                           const tide::StationFileReader& readFile, const std::string& lookedIn) {
   if (catalogue && knows(*catalogue, query)) return found(*catalogue, query, options);
   if (query == "-") return readFile(query);
   std::string text;
@@ -46,7 +46,8 @@ Station findStationWithTcd(const std::string& query, const tide::StationSource* 
     const tcd::TcdStationSource source(file, model);
     if (knows(source, query)) return found(source, query, options);
   }
-  std::string where = catalogue ? catalogue->description() : std::string();
+  std::string where = lookedIn;
+  if (catalogue) where += (where.empty() ? "" : ", ") + catalogue->description();
   for (const std::string& file : files) where += (where.empty() ? "" : ", ") + file;
   throw StationFileError(lib::escapedForTerminal(query) + ": " +
                          pc::inputFaultText(read, kMaxStationFileBytes) +

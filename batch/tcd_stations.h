@@ -23,8 +23,10 @@ namespace batch {
 void refuseSkippedWhereStrict(const Station& station, const tide::StationSource& source,
                               const StationReadOptions& options);
 
+// `lookedIn` names, for that message, the sources asked before (empty for none).
 Station findStationWithTcd(const std::string& query, const tide::StationSource* catalogue,
                            const tide::ConstituentModel& model, const StationReadOptions& options,
-                           const tide::StationFileReader& readFile);
+                           const tide::StationFileReader& readFile,
+                           const std::string& lookedIn = {});
 
 }  // namespace batch

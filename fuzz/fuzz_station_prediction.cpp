@@ -61,8 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.latitude = *station.latitude;
   }
   static constexpr tide::FactorPace kPaces[] = {
-      tide::FactorPace::everyTime, tide::FactorPace::daily, tide::FactorPace::perInterval};
-  request.pace = kPaces[(settings >> 3) % 3];
+      tide::FactorPace::everyTime, tide::FactorPace::daily, tide::FactorPace::perInterval,
+      tide::FactorPace::yearly};
+  request.pace = kPaces[(settings >> 3) % 4];
   for (const batch::StationConstituent& c : station.constituents)
     request.constituents.push_back({c.index, c.amplitude, c.phase});
   request.Z0 = station.z0;

@@ -11,6 +11,7 @@
 #include "helixor/core/analysis/analysis.h"
 #include "helixor/core/analysis/analysis_numbers.h"
 #include "helixor/core/constituents/library_constituents.h"
+#include "helixor/core/prediction/prediction.h"
 #include "helixor/core/usecases/data_set.h"
 #include "helixor/core/usecases/record_analysis.h"
 #include "python/conventions.h"
@@ -175,6 +176,7 @@ py::dict analyseCurrent(py::handle times, py::handle uValues, py::handle vValues
   s["kind"] = "current";
   s["units"] = unit;
   s["nodal"] = tide::nodalName(done.u.nodal);
+  s["pace"] = tide::paceName(tide::FactorPace::everyTime);  // as the fit took f and u
   s["flood_direction"] = *c.floodDirection;
   s["ebb_direction"] = *c.ebbDirection;
   s["mean_flow"] = c.meanFlow;
@@ -326,6 +328,7 @@ py::dict analyse(py::handle times, py::handle heights, py::handle latitude, py::
   if (lon) s["longitude"] = *lon;
   s["units"] = "m";
   s["nodal"] = tide::nodalName(a.nodal);
+  s["pace"] = tide::paceName(tide::FactorPace::everyTime);
   s["z0"] = a.z0;
   s["constituents"] = stationConstituents;
   s["statistics"] = statistics;

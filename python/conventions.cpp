@@ -15,6 +15,7 @@
 #include "helixor/core/constituents/library_constituents.h"
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/nodal/constituent_conventions.h"
+#include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/usecases/data_set.h"
 #include "python/case.h"
 #include "python/data_directory.h"
@@ -211,38 +212,17 @@ py::dict yearly(py::handle fromYear, py::handle toYear, py::handle nodal, py::ha
   }
   const tide::ConstituentSet set = librarySetOf(dataDirectoryOf(data));
   const ConstituentModel& model = set.model;
-  std::vector<size_t> rows;
-  std::vector<int> standard;
+  // Every constituent asked for; under the formulas each by its rule (formulaRule).
+  const std::vector<size_t> rows = rowsOf(constituents, model, "constituent of the library set");
   tide::LatitudeFactors factors{};
-  if (formulas) {
-    // The standard constituents asked for, each with the model's constituent of its name.
-    std::vector<bool> chosen(tide::kStandardCount, constituents.is_none());
-    const tide::StandardFactors names = tide::standardFactorsAt(tide::kEpoch2000);
-    if (!constituents.is_none())
-      for (const std::string& spelling : constituentSpellings(constituents)) {
-        const int s = tide::standardNumberOf(tide::dataFileName(spelling));
-        if (!s)
-          throw py::value_error("constituents: no standard constituent is \"" + spelling + "\"");
-        chosen[static_cast<size_t>(s - 1)] = true;
-      }
-    for (size_t s = 0; s < chosen.size(); ++s) {
-      if (!chosen[s]) continue;
-      size_t c = 0;
-      while (c < model.size() && tide::dataFileName(model.identity(c).name) != names[s].name) ++c;
-      if (c == model.size())
-        throw py::value_error("nodal=\"formulas\" takes V0 from the data files, which lack " +
-                              names[s].name);
-      rows.push_back(c);
-      standard.push_back(static_cast<int>(s));
-    }
-  } else {
-    rows = rowsOf(constituents, model, "constituent of the library set");
+  if (formulas)
+    treatment = Nodal::formulas;
+  else
     factors = tide::factorsOf(treatment, lat);
-  }
   tide::YearlyTable table;
   {
     py::gil_scoped_release unlocked;
-    table = tide::yearlyTable(model, first, last, rows, treatment, factors, standard);
+    table = tide::yearlyTable(model, first, last, rows, treatment, factors);
   }
   const py::ssize_t years = static_cast<py::ssize_t>(table.years.size()),
                     w = static_cast<py::ssize_t>(rows.size());
@@ -278,6 +258,11 @@ py::dict yearly(py::handle fromYear, py::handle toYear, py::handle nodal, py::ha
   r["v0_plus_u"] = sum;
   r["u"] = u;
   r["f"] = f;
+  if (formulas) {
+    py::list without;
+    for (const std::string& name : tide::withoutFormulaRule(model, rows)) without.append(name);
+    r["without_nodal_rule"] = without;
+  }
   return r;
 }
 
@@ -384,17 +369,17 @@ between its and the next year's January 1, 0 h), and u and f at the middle, ever
 element taken at those two instants.
 
 from_year, to_year: ints, 1 to 9999 (January 1 in the Julian calendar before 1583).
-nodal: "satellites" (the default; with latitude), "omit", "fixed", or "formulas": the
-    rows are then the 37 standard constituents, u and f by their closed formulas, V0 and
-    the identity of the data files' constituent of the same name.
+nodal: "satellites" (the default; with latitude), "omit", "fixed", or "formulas": u and
+    f of every constituent by its rule, as the prediction takes them (the standard
+    formulas, the IHO list's code or the published tables'; README), V0 the data files'.
 latitude: the station's latitude for nodal="satellites", refused otherwise.
-constituents, data: as for arguments_at() (with "formulas", names of the standard
-    constituents).
+constituents, data: as for arguments_at().
 
 Returns a dict: "nodal", "latitude", "r1", "r2", "constituent_set" (as arguments_at),
 "year", "start_jd",
 "middle_jd" (one per year), "name", "speed", "doodson", "doodson_numbers", and
-"v0_plus_u" (in [0, 360)), "u" (in (-180, 180]) and "f" of shape (years, constituents).)");
+"v0_plus_u" (in [0, 360)), "u" (in (-180, 180]) and "f" of shape (years, constituents);
+with "formulas", "without_nodal_rule": the names of those without a rule (f = 1, u = 0).)");
 
   m.def("compare", &compare, py::arg("date"), py::arg("latitude"),
         py::arg("constituents") = py::none(), py::arg("data") = py::none(),

@@ -215,7 +215,7 @@ when: a date, datetime (naive means UTC), datetime64, "YYYY/MM/DD" text or Julia
     days 1721423.5 to 5373484.5, the end of 9999/12/31). A date means 0 h of that day.
 constituents: None for all 37 in table order, a name ("M2"), names separated by commas
     ("M2,K1") or a sequence of names, in any letter case; the IHO list's names and the
-    usual aliases ("LAM2", "lambda2", "NO1") name the same constituents.
+    usual aliases ("LAM2", "lambda2", "rho") name the same constituents.
 threads: the number of threads for a large array (None: the machine's, at most 16);
     the values do not depend on it. Where the system refuses threads, fewer are used.
 out: None, or a pair (f, u) of writeable C-contiguous float64 arrays of the result's

@@ -249,7 +249,7 @@ std::string textArgument(py::handle value, const char* what, const char* choices
 
 struct Convention {
   Nodal nodal = Nodal::formulas;
-  FactorPace pace = FactorPace::everyTime;
+  FactorPace pace = FactorPace::yearly;
 };
 
 // The station whose constants are predicted: a subordinate's reference, else the station.
@@ -270,14 +270,14 @@ Convention conventionOf(const PyStation& ps, py::handle nodal, py::handle pace) 
   if (c.nodal == Nodal::satellites && !s.station.latitude)
     throw py::value_error(
         "nodal=\"satellites\" takes the station's latitude, and the station gives none");
-  const char* paceChoices = "\"every\", \"daily\" or \"interval\"";
+  const char* paceChoices = "\"every\", \"daily\", \"interval\", \"yearly\" or None";
+  if (pace.is_none()) {
+    c.pace = tide::defaultPace(c.nodal);
+    return c;
+  }
   const std::string p = textArgument(pace, "pace", paceChoices);
-  if (p == "every")
-    c.pace = FactorPace::everyTime;
-  else if (p == "daily")
-    c.pace = FactorPace::daily;
-  else if (p == "interval")
-    c.pace = FactorPace::perInterval;
+  if (const std::optional<FactorPace> named = tide::paceNamed(p))
+    c.pace = *named;
   else
     throw py::value_error("pace: \"" + p + "\" is not one of " + paceChoices);
   return c;
@@ -597,7 +597,7 @@ int wholeNumber(py::handle value, const char* what, long long lo, long long hi) 
 }
 
 py::dict datumsOf(const PyStation& s, py::handle fromYear, py::handle years, py::handle nodal,
-                  py::handle datum, py::handle meanStep) {
+                  py::handle pace, py::handle datum, py::handle meanStep) {
   const int first = wholeNumber(fromYear, "from_year", 1, 9999);
   const int count = wholeNumber(years, "years", 1, 99);
   tide::StationDatumOptions options;
@@ -606,7 +606,7 @@ py::dict datumsOf(const PyStation& s, py::handle fromYear, py::handle years, py:
   options.datums.meanStepHours = *hours;
   if (!(options.datums.meanStepHours >= 1.0 / 60) || !(options.datums.meanStepHours <= 24))
     throw py::value_error("mean_step_hours: from a minute (1/60) to 24 hours is needed");
-  const Convention c = conventionOf(s, nodal, py::str("every"));
+  const Convention c = conventionOf(s, nodal, pace);
   options.nodal = c.nodal;
   options.pace = c.pace;
   // Above the station datum (as `helixor datums`), or above the datum asked for; a
@@ -644,6 +644,8 @@ py::dict datumsOf(const PyStation& s, py::handle fromYear, py::handle years, py:
   r["tidal_days"] = d.tidalDays;
   r["start_jd"] = a;
   r["end_jd"] = b;
+  r["nodal"] = tide::nodalName(datums.nodal);
+  r["pace"] = tide::paceName(datums.pace);
   // The station's own datums of these nine, on the same reference (above the datum asked
   // for, or above the station datum), for comparison.
   py::dict published;
@@ -986,8 +988,10 @@ record.)");
       "nodal: \"formulas\" (the standard formulas, the practice behind published constants),\n"
       "    \"satellites\" (the data files' satellites, latitude factors at the station's\n"
       "    latitude), \"omit\" or \"fixed\"; None: the station file's, else \"formulas\".\n"
-      "pace: u and f taken at \"every\" time, once per UT \"daily\", or once per\n"
-      "    \"interval\" (at the middle of the span); V0 always at the instant itself.\n"
+      "pace: u and f taken at \"every\" time, once per UT \"daily\" (at its noon), once per\n"
+      "    \"interval\" (at the middle of the span) or once per UT calendar year at its middle\n"
+      "    (\"yearly\", as published yearly tables are used); None: \"yearly\" under\n"
+      "    \"formulas\", \"every\" under the others. V0 always at the instant itself.\n"
       "datum: None for heights about mean sea level (the mean of the constituents), or the\n"
       "    name of one of the station's datums (station.datums, e.g. \"MLLW\").\n";
 
@@ -996,8 +1000,8 @@ record.)");
       [](const PyStation& s, py::handle times, py::handle nodal, py::handle pace, py::handle datum,
          py::handle threads) { return heightsAt(s, times, nodal, pace, datum, threads); },
       py::arg("station"), py::arg("times"), py::arg("nodal") = py::none(),
-      py::arg("pace") = "every", py::arg("datum") = py::none(), py::arg("threads") = 1,
-      (std::string(R"(predict(station, times, nodal=None, pace='every', datum=None, threads=1)
+      py::arg("pace") = py::none(), py::arg("datum") = py::none(), py::arg("threads") = 1,
+      (std::string(R"(predict(station, times, nodal=None, pace=None, datum=None, threads=1)
 --
 
 The tide heights of a station at UTC instants, in the station's units:
@@ -1021,10 +1025,10 @@ Raises ValueError for a bad argument.)")
         return predictGrid(s, start, end, step, nodal, pace, datum, threads);
       },
       py::arg("station"), py::arg("start"), py::arg("end"), py::arg("step_minutes"),
-      py::arg("nodal") = py::none(), py::arg("pace") = "every", py::arg("datum") = py::none(),
+      py::arg("nodal") = py::none(), py::arg("pace") = py::none(), py::arg("datum") = py::none(),
       py::arg("threads") = 1,
       (std::string(
-           R"(predict_grid(station, start, end, step_minutes, nodal=None, pace='every', datum=None, threads=1)
+           R"(predict_grid(station, start, end, step_minutes, nodal=None, pace=None, datum=None, threads=1)
 --
 
 The heights at start, start + step, ... up to end (included when on the grid), by the
@@ -1042,8 +1046,8 @@ Raises ValueError for a bad argument, an end before the start or a span of more 
       [](const PyStation& s, py::handle times, py::handle nodal, py::handle pace,
          py::handle units) { return predictCurrent(s, times, nodal, pace, units); },
       py::arg("station"), py::arg("times"), py::arg("nodal") = py::none(),
-      py::arg("pace") = "every", py::arg("units") = py::none(),
-      R"(predict_current(station, times, nodal=None, pace='every', units=None)
+      py::arg("pace") = py::none(), py::arg("units") = py::none(),
+      R"(predict_current(station, times, nodal=None, pace=None, units=None)
 --
 
 The current of a current station (kind "current") at the instants `times` (as for
@@ -1060,8 +1064,8 @@ the station's. nodal, pace: as for predict(). Also "jd", "time", "units",
       [](const PyStation& s, py::handle start, py::handle end, py::handle nodal, py::handle pace,
          py::handle units) { return currentEventsOf(s, start, end, nodal, pace, units); },
       py::arg("station"), py::arg("start"), py::arg("end"), py::arg("nodal") = py::none(),
-      py::arg("pace") = "every", py::arg("units") = py::none(),
-      R"(current_events(station, start, end, nodal=None, pace='every', units=None)
+      py::arg("pace") = py::none(), py::arg("units") = py::none(),
+      R"(current_events(station, start, end, nodal=None, pace=None, units=None)
 --
 
 The events of a current station between start and end (UTC instants as for
@@ -1076,9 +1080,9 @@ NaN at slack), "jd", "time" and "units". Raises ValueError for a tide station.)"
          py::handle datum,
          py::handle ripple) { return extremesOf(s, start, end, nodal, pace, datum, ripple); },
       py::arg("station"), py::arg("start"), py::arg("end"), py::arg("nodal") = py::none(),
-      py::arg("pace") = "every", py::arg("datum") = py::none(), py::arg("ripple") = py::none(),
+      py::arg("pace") = py::none(), py::arg("datum") = py::none(), py::arg("ripple") = py::none(),
       (std::string(
-           R"(extremes(station, start, end, nodal=None, pace='every', datum=None, ripple=None)
+           R"(extremes(station, start, end, nodal=None, pace=None, datum=None, ripple=None)
 --
 
 The high and low waters of a station between start and end (UTC instants as for
@@ -1096,12 +1100,13 @@ Returns a dict: "jd" (Julian days UT), "time" (datetime64[ms]), "height" and "ty
   m.def(
       "datums",
       [](const PyStation& s, py::handle fromYear, py::handle years, py::handle nodal,
-         py::handle datum,
-         py::handle meanStep) { return datumsOf(s, fromYear, years, nodal, datum, meanStep); },
+         py::handle pace, py::handle datum, py::handle meanStep) {
+        return datumsOf(s, fromYear, years, nodal, pace, datum, meanStep);
+      },
       py::arg("station"), py::arg("from_year") = 2000, py::arg("years") = 19,
-      py::arg("nodal") = py::none(), py::arg("datum") = py::none(),
+      py::arg("nodal") = py::none(), py::arg("pace") = py::none(), py::arg("datum") = py::none(),
       py::arg("mean_step_hours") = 1.0,
-      R"(datums(station, from_year=2000, years=19, nodal=None, datum=None, mean_step_hours=1.0)
+      R"(datums(station, from_year=2000, years=19, nodal=None, pace=None, datum=None, mean_step_hours=1.0)
 --
 
 Tidal datums from a prediction of `years` years (1 to 99) from January 1, 0 h UTC, of
@@ -1111,7 +1116,8 @@ gives them: MHW and MLW the means of every high and low
 water, MHHW and MLLW of each tidal day's (24.8412 h from the start) highest high and
 lowest low water, MTL = (MHW + MLW) / 2, DTL = (MHHW + MLLW) / 2, MSL the mean of the
 heights every mean_step_hours, HAT and LAT the highest and lowest water of the span;
-u and f at every time. nodal: as for predict(). datum: None for heights above the station
+nodal and pace: as for predict() (by default the yearly pace under the formulas, as the
+published constants are predicted). Returns "nodal" and "pace" as taken. datum: None for heights above the station
 datum, the zero of the file's heights (mean sea level is the station's z0 above it), as
 the command gives them; or the name of one of the station's datums to give them above.
 

@@ -29,6 +29,8 @@ std::string lower(std::string s);
 // The fields every format may give, checked, with the message's source and place.
 HeightUnit unitOf(const std::string& text, const std::string& source, const std::string& where);
 std::string nodalOf(const std::string& text, const std::string& source, const std::string& where);
+// A pace of u and f by its name (paceName's), or fail.
+std::string paceOf(const std::string& text, const std::string& source, const std::string& where);
 // Whether the phases are local: "greenwich" (the default) or "local".
 bool localReference(const std::string& text, const std::string& source, const std::string& where);
 void checkRange(double value, double low, double high, const char* field, const std::string& source,

@@ -95,7 +95,7 @@ def node_factors_at_node(
 
 # Prediction from a station's harmonic constants.
 PredictionNodal = Literal["formulas", "satellites", "omit", "fixed"]
-Pace = Literal["every", "daily", "interval"]
+Pace = Literal["every", "daily", "interval", "yearly"]
 
 class SkippedConstituentWarning(UserWarning): ...
 
@@ -183,7 +183,7 @@ def predict(
     station: Station,
     times: Instants,
     nodal: PredictionNodal | None = None,
-    pace: Pace = "every",
+    pace: Pace | None = None,
     datum: str | None = None,
     threads: int | None = 1,
 ) -> npt.NDArray[np.float64]: ...
@@ -193,7 +193,7 @@ def predict_grid(
     end: Date,
     step_minutes: float,
     nodal: PredictionNodal | None = None,
-    pace: Pace = "every",
+    pace: Pace | None = None,
     datum: str | None = None,
     threads: int | None = 1,
 ) -> dict[str, Any]: ...
@@ -202,7 +202,7 @@ def extremes(
     start: Date,
     end: Date,
     nodal: PredictionNodal | None = None,
-    pace: Pace = "every",
+    pace: Pace | None = None,
     datum: str | None = None,
     ripple: float | None = None,
 ) -> dict[str, Any]: ...
@@ -210,7 +210,7 @@ def predict_current(
     station: Station,
     times: Any,
     nodal: PredictionNodal | None = None,
-    pace: Pace = "every",
+    pace: Pace | None = None,
     units: str | None = None,
 ) -> dict[str, Any]: ...
 def current_events(
@@ -218,7 +218,7 @@ def current_events(
     start: Date,
     end: Date,
     nodal: PredictionNodal | None = None,
-    pace: Pace = "every",
+    pace: Pace | None = None,
     units: str | None = None,
 ) -> dict[str, Any]: ...
 def datums(
@@ -226,6 +226,7 @@ def datums(
     from_year: int = 2000,
     years: int = 19,
     nodal: PredictionNodal | None = None,
+    pace: Pace | None = None,
     datum: str | None = None,
     mean_step_hours: float = 1.0,
 ) -> dict[str, Any]: ...

@@ -209,19 +209,22 @@ TEST(Analysis, TheNodeStepIsInHours) {
 TEST(Analysis, TheFormulasTakeFOneAndUZeroWhereNoFormulaExistsAndSaySo) {
   const std::vector<double> jd = hourly(400);
   AnalysisOptions o = optionsFor(Nodal::formulas);
+  // A main constituent of a name no rule knows (ETA2 renamed), as a user's data file may
+  // hold.
+  ConstituentModel own = model();
+  own.mains[index("ETA2")].name = "ZZ2";
   const std::vector<size_t> cs = {index("M2"), index("ETA2"), index("MKS2")};
-  std::vector<double> p(jd.size() * 3), f(p.size()), V0(model().size()), u(V0.size()),
-      ff(V0.size());
-  analysisArguments(model(), jd, cs, o, p, f);
+  std::vector<double> p(jd.size() * 3), f(p.size()), V0(own.size()), u(V0.size()), ff(V0.size());
+  analysisArguments(own, jd, cs, o, p, f);
   for (size_t t = 0; t < jd.size(); t += 97) {
-    argumentsAt(model(), std::span(&jd[t], 1), Nodal::omit, {}, {V0, u, ff});
+    argumentsAt(own, std::span(&jd[t], 1), Nodal::omit, {}, {V0, u, ff});
     EXPECT_NEAR(angleDifference(p[t * 3 + 1], V0[cs[1]]), 0, 1e-7);
     EXPECT_NEAR(f[t * 3 + 1], 1.0, 1e-12);
   }
   const AnalysisResult r =
-      analyseHeights(model(), jd, predict(jd, {{"M2", 1, 0}}, 0, Nodal::formulas), cs, {}, o);
+      analyseHeights(own, jd, predict(jd, {{"M2", 1, 0}}, 0, Nodal::formulas), cs, {}, o);
   ASSERT_EQ(r.notes.size(), 1u);
-  EXPECT_NE(r.notes[0].find("ETA2"), std::string::npos);
+  EXPECT_NE(r.notes[0].find("ZZ2"), std::string::npos);
   EXPECT_EQ(r.notes[0].find("M2,"), std::string::npos);
 }
 

@@ -12,6 +12,7 @@
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/constituent_passes.h"
 #include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/nodal_convention.h"
 
 using namespace tide;
 
@@ -159,7 +160,8 @@ TEST(ArgumentsAt, OutputArraysMustFitTheTimesAndTheConstituents) {
 }
 
 // Under the formulas a standard constituent takes the standard formulas' f and u at the
-// instant, one without any formula f = 1 and u = 0, and V0 is the satellites' own.
+// instant, one whose rule is another's (SIG1 as O1) that one's, one without any rule f = 1
+// and u = 0, and V0 is the satellites' own.
 TEST(ArgumentsAt, UnderTheFormulasTheStandardConstituentsTakeTheirFormulas) {
   const ConstituentModel model = shippedModel();
   const std::vector<double> jds = {2433282.5, 2451545.0, 2460733.25};
@@ -167,25 +169,34 @@ TEST(ArgumentsAt, UnderTheFormulasTheStandardConstituentsTakeTheirFormulas) {
   Arrays formulas(jds.size() * n), omit(jds.size() * n);
   argumentsAt(model, jds, Nodal::formulas, {}, formulas.spans());
   argumentsAt(model, jds, Nodal::omit, {}, omit.spans());
-  size_t standard = 0, none = 0;
+  size_t standard = 0, same = 0, none = 0;
   for (size_t t = 0; t < jds.size(); ++t) {
     const StandardFactors sf = standardFactorsAt(jds[t]);
     for (size_t k = 0; k < n; ++k) {
       const ConstituentIdentity id = model.identity(k);
       SCOPED_TRACE(id.name);
       EXPECT_EQ(formulas.V0[t * n + k], omit.V0[t * n + k]);
-      if (const int s = standardNumberOf(id.name); s != 0) {
+      if (const int s = standardNumberOf(id.name);
+          s != 0 && formulaRule(model, k).source == FormulaSource::standard) {
         EXPECT_NEAR(formulas.f[t * n + k], sf[static_cast<size_t>(s - 1)].f, 1e-15);
         EXPECT_NEAR(formulas.u[t * n + k], sf[static_cast<size_t>(s - 1)].u, 1e-12);
         ++standard;
-      } else if (!id.compound) {
+      } else if (const FormulaRule rule = formulaRule(model, k);
+                 !id.compound && rule.terms.size() == 1 && rule.terms[0].second == 1 &&
+                 rule.terms[0].first <= kStandardCount) {
+        const size_t r = static_cast<size_t>(rule.terms[0].first - 1);
+        EXPECT_EQ(formulas.f[t * n + k], sf[r].f);
+        EXPECT_NEAR(formulas.u[t * n + k], sf[r].u, 1e-12);
+        ++same;
+      } else if (!id.compound && rule.terms.empty()) {
         EXPECT_EQ(formulas.f[t * n + k], 1.0);
         EXPECT_EQ(formulas.u[t * n + k], 0.0);
         ++none;
       }
     }
   }
-  EXPECT_GE(standard, 3 * 30u);
+  EXPECT_GE(standard, 3 * 30u);  // M1 of the library path takes the published tables' series
+  EXPECT_GE(same, 3 * 7u);       // SIG1, CHI1, THE1, EPS2, SO1 and others
   EXPECT_GT(none, 0u);
   // An instant that is no number gives no number.
   Arrays nan(n);

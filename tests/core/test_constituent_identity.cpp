@@ -147,7 +147,7 @@ TEST(ConstituentNames, SpellingsMapToTheDataFilesNames) {
       {"rho1", "RHO1"},    {"ρ1", "RHO1"},   {"SGM", "SIG1"},     {"sigma1", "SIG1"},
       {"σ1", "SIG1"},      {"Σ1", "SIG1"},   {"EP2", "EPS2"},     {"epsilon2", "EPS2"},
       {"alpha2", "H1"},    {"α2", "H1"},     {"M(KS)2", "H2"},    {"beta2", "H2"},
-      {"NO1", "M1"},       {"M1", "M1"},     {"theta1", "THE1"},  {"THE1", "THE1"},
+      {"M1", "M1"},        {"NO1", nullptr}, {"theta1", "THE1"},  {"THE1", "THE1"},
       {"ups1", "UPS1"},    {"υ1", "UPS1"},   {"gamma2", "GAM2"},  {"Mfm", "MTM"},
       {"Sa", "SA"},        {"Ssa", "SSA"},   {"MSf", "MSF"},      {"mu2", "MU2"},
       {"nu2", "NU2"},      {"eta2", "ETA2"}, {"delta2", "MKS2"},  {"beta1", "BET1"},

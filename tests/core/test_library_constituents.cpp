@@ -96,20 +96,21 @@ TEST(LibraryConstituents, EveryDatabaseNameThatTheIhoListDefinesIsResolved) {
       samePhase = samePhase || std::fabs(quarters - 4 * std::round(quarters / 4)) < 1e-9;
     }
     // M(KS)2's row contradicts itself (its speed is not its Doodson number's,
-    // data/README.md); the list's 3ML8 row alone has phase 0 where L2 brings a half turn.
+    // data/README.md); the list's 3ML8 row alone has phase 0 where L2 brings a half turn;
+    // 3KM5 is the published tables' K1 + K2 + M2, half a turn from the list's 3 K1 + M2.
     if (name == "M(KS)2") continue;
     EXPECT_TRUE(sameTerm) << name << " -> " << id.name << " " << id.doodson;
-    if (name != "3ML8") {
+    if (name != "3ML8" && name != "3KM5") {
       EXPECT_TRUE(samePhase) << name << " -> " << id.name << " " << id.phaseCycles;
     }
   }
   // Names that no list defines: a service's own (_KV), overtides the letters cannot make
   // (3L2, 3N2, R3, T3: none of their multiples has their species) and compounds that the
-  // IHO list does not hold.
-  const std::set<std::string> expected = {"3L2",    "3N2",    "R3",     "T3",     "SA_KV",  "S1_KV",
-                                          "OQ2_KV", "ALP1",   "2KMSN2", "2MLNS6", "2MN8",   "2MS8",
-                                          "2NMLS6", "2SNMK2", "3MLS6",  "3MNS10", "3MSL10", "4MLS8",
-                                          "4MNS12", "4MSL12", "M2KS2",  "MKL2S2", "MLN2S2", "OO2"};
+  // IHO list does not hold, in the database's spellings (2MN8 for 2(MN)8, M2KS2 for
+  // M2(KS)2: the library holds those of the published tables by their names).
+  const std::set<std::string> expected = {"3L2",   "3N2",    "R3",     "T3",     "SA_KV",
+                                          "S1_KV", "OQ2_KV", "ALP1",   "2KMSN2", "2MLNS6",
+                                          "2MN8",  "2MS8",   "2SNMK2", "M2KS2",  "OO2"};
   EXPECT_EQ(unresolved, expected);
 }
 

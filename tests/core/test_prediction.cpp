@@ -22,6 +22,7 @@
 #include "helixor/core/constituents/standard_constituents.h"
 #include "helixor/core/errors.h"
 #include "helixor/core/events/tide_extremes.h"
+#include "helixor/core/nodal/formula_factors.h"
 #include "helixor/core/nodal/latitude_factors.h"
 #include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/prediction/detail/prediction_kernel.h"
@@ -97,10 +98,15 @@ Reference argumentsOf(size_t index, double jd, Nodal conv) {
   return r;
 }
 
+// The middle of a UT calendar year: halfway between 0 h UT of its January 1 and the next.
+double midYear(int year) {
+  return 0.5 * (julianDay({year, 1, 1}) + julianDay({year + 1, 1, 1}));
+}
+
 }  // namespace
 
 // h = Z0 + f H cos(V0 + u - g) with V0 of the instant and u, f of the instant, of its UT
-// day's noon or of the span's middle, for every convention and pace.
+// day's noon, of the span's middle or of its UT year's middle, for every convention and pace.
 TEST(Prediction, OneConstituentIsTheCosineOfItsArgumentsAtEachTime) {
   const double H = 1.3, g = 47, Z0 = 0.25;
   // Grid instants that a Julian day holds exactly (22.5 minutes = 1/64 day from 0 h): the
@@ -109,7 +115,8 @@ TEST(Prediction, OneConstituentIsTheCosineOfItsArgumentsAtEachTime) {
   const TimeGrid grid{kStart, stepHours, static_cast<int64_t>(days * 24 / stepHours)};
   const double end = grid.timeOf(grid.count - 1);
   for (Nodal conv : {Nodal::formulas, Nodal::satellites, Nodal::omit, Nodal::fixed}) {
-    for (FactorPace pace : {FactorPace::everyTime, FactorPace::daily, FactorPace::perInterval}) {
+    for (FactorPace pace :
+         {FactorPace::everyTime, FactorPace::daily, FactorPace::perInterval, FactorPace::yearly}) {
       for (const char* name : {"M2", "K1", "O1", "S2"}) {
         SCOPED_TRACE(std::string(name) + " convention " + std::to_string(int(conv)) + " pace " +
                      std::to_string(int(pace)));
@@ -122,6 +129,7 @@ TEST(Prediction, OneConstituentIsTheCosineOfItsArgumentsAtEachTime) {
           const double t = grid.timeOf(j);
           const double factorJd = pace == FactorPace::everyTime ? t
                                   : pace == FactorPace::daily   ? std::floor(t - 0.5) + 1.0
+                                  : pace == FactorPace::yearly  ? midYear(2024)
                                                                 : 0.5 * (grid.startJd + end);
           const Reference v = argumentsOf(idx, t, conv), uf = argumentsOf(idx, factorJd, conv);
           const double expect =
@@ -133,6 +141,96 @@ TEST(Prediction, OneConstituentIsTheCosineOfItsArgumentsAtEachTime) {
         EXPECT_LT(worst, (pace == FactorPace::everyTime ? 1e-10 : 1e-11) * H) << worst / H;
       }
     }
+  }
+}
+
+// The yearly pace over one calendar year is the interval pace over that year, to the bit:
+// the same V0 and the same f e^{iu}, of the year's middle, in the same sums; a span that
+// reaches into the years around it changes nothing inside the year. L2's u moves by about
+// 20 degrees in half a year, so that factors of any other instant would show. Years of 365
+// and 366 days, a century year that is no leap year and one that is.
+TEST(Prediction, YearlyPaceIsTheIntervalPaceOfEachCalendarYear) {
+  for (int year : {1900, 2000, 2023, 2024, 2100}) {
+    SCOPED_TRACE(year);
+    const double start = julianDay({year, 1, 1}), end = julianDay({year + 1, 1, 1});
+    const auto request = [&](FactorPace pace) {
+      return station({{"M2", 1.1, 30},
+                      {"L2", 0.2, 250},
+                      {"K1", 0.5, 80},
+                      {"O1", 0.4, 60},
+                      {"N2", 0.25, 10},
+                      {"S2", 0.3, 45}},
+                     Nodal::formulas, pace);
+    };
+    const TidePredictor yearly(model(), request(FactorPace::yearly), start - 40, end + 40);
+    const TidePredictor interval(model(), request(FactorPace::perInterval), start, end);
+    // Every 50 minutes through the year, the last point just before its end.
+    const TimeGrid grid{start, 50.0 / 60, static_cast<int64_t>((end - start) * 24 * 60 / 50)};
+    ASSERT_LT(grid.timeOf(grid.count - 1), end);
+    const std::vector<double> a = gridHeights(yearly, grid), b = gridHeights(interval, grid);
+    ASSERT_EQ(a.size(), b.size());
+    size_t differ = 0;
+    for (size_t j = 0; j < a.size(); ++j) differ += a[j] != b[j];
+    EXPECT_EQ(differ, 0u);
+    for (double t : {start, start + 0.37, 0.5 * (start + end), end - 1e-4}) {
+      EXPECT_EQ(yearly.valueAt(t), interval.valueAt(t)) << t;
+      for (size_t i = 0; i < yearly.size(); ++i) {
+        EXPECT_EQ(yearly.factorAt(i, t), interval.factorAt(i, t));
+        EXPECT_EQ(yearly.argumentAt(i, t), interval.argumentAt(i, t));
+      }
+    }
+    // f and u of the middle, by the formulas themselves.
+    const StandardFactors mid = standardFactorsAt(midYear(year));
+    const StandardFactor l2 = mid[static_cast<size_t>(standardNumberOf("L2") - 1)];
+    EXPECT_NEAR(yearly.factorAt(1, start + 100), l2.f, 1e-12);
+    const Reference atNewYear = argumentsOf(indexOf("L2"), start, Nodal::omit);
+    EXPECT_NEAR(std::remainder(yearly.argumentAt(1, start) - (atNewYear.V0 + l2.u), 360.0), 0,
+                1e-8);
+  }
+}
+
+// A span across New Year takes each year's f and u: every value of the grid and of the
+// direct sum is that of the interval pace over its own UT year, and the factors jump at 0 h
+// UT of January 1, not before and not after.
+TEST(Prediction, YearlyPaceAcrossNewYearTakesEachYearsValues) {
+  const double newYear = julianDay({2024, 1, 1});
+  const auto request = [](FactorPace pace) {
+    return station({{"M2", 1.0, 30}, {"L2", 0.3, 250}, {"K1", 0.6, 80}, {"O1", 0.4, 60}},
+                   Nodal::formulas, pace);
+  };
+  const double H = 2.3;
+  const TidePredictor yearly(model(), request(FactorPace::yearly), newYear - 3, newYear + 3);
+  const TidePredictor before(model(), request(FactorPace::perInterval), julianDay({2023, 1, 1}),
+                             newYear);
+  const TidePredictor after(model(), request(FactorPace::perInterval), newYear,
+                            julianDay({2025, 1, 1}));
+  // Steps of 22.5 minutes (1/64 day: instants a Julian day holds exactly) from 2023-12-30,
+  // 0 h UT; 0 h of January 1 is a point, and of the new year.
+  const TimeGrid grid{newYear - 2, 0.375, 256};
+  const std::vector<double> h = gridHeights(yearly, grid);
+  ASSERT_EQ(h.size(), static_cast<size_t>(grid.count));
+  double worst = 0;
+  int inEach[2] = {0, 0};
+  for (int64_t j = 0; j < grid.count; ++j) {
+    const double t = grid.timeOf(j);
+    const TidePredictor& own = t < newYear ? before : after;
+    ++inEach[t < newYear ? 0 : 1];
+    EXPECT_EQ(yearly.valueAt(t), own.valueAt(t)) << t;
+    worst = std::max(worst, std::fabs(h[static_cast<size_t>(j)] - own.valueAt(t)));
+  }
+  EXPECT_EQ(inEach[0], 128);
+  EXPECT_EQ(inEach[1], 128);
+  EXPECT_LT(worst, 1e-11 * H);
+  // L2's f: each year's, the change at the boundary (the perigee's half-year moves it).
+  const double fOld = yearly.factorAt(1, newYear - 1e-6), fNew = yearly.factorAt(1, newYear);
+  EXPECT_EQ(fOld, before.factorAt(1, newYear - 1));
+  EXPECT_EQ(fNew, after.factorAt(1, newYear + 1));
+  EXPECT_GT(std::fabs(fNew - fOld), 0.01);
+  // High and low waters across the boundary: on their own year's curve.
+  for (const TideExtreme& e : extremes(yearly, grid.startJd, grid.timeOf(grid.count - 1))) {
+    const TidePredictor& own = e.jd < newYear ? before : after;
+    EXPECT_NEAR(e.height, own.valueAt(e.jd), 1e-10) << e.jd;
+    EXPECT_LT(std::fabs(own.derivativesAt(e.jd).firstDerivative), 1e-8) << e.jd;
   }
 }
 
@@ -663,7 +761,8 @@ TEST(Prediction, FactorPlanesAtAnyAddressOfADoubleAreThePacedFactors) {
 
 // The formulas' f e^{iu} of every constituent of the data files' model and of the library's
 // (compounds with coefficients up to 5, negative ones among them) is f = prod f_s^|c|,
-// u = sum c u_s of its standard constituents (standardFactorsAt), over a nodal cycle.
+// u = sum c u_s of its formulas (the standard constituents', standardFactorsAt, and the
+// published tables' series), over a nodal cycle.
 TEST(Prediction, FormulaFactorsAreThoseOfTheStandardConstituents) {
   tidefile::DirectoryFiles files(kData);
   const ConstituentModel library = readLibraryConstituentModel(files);
@@ -678,12 +777,21 @@ TEST(Prediction, FormulaFactorsAreThoseOfTheStandardConstituents) {
     for (double t = start; t < end; t += 97.3) {
       p.exactFactors(t, F);
       const StandardFactors sf = standardFactorsAt(t);
+      std::vector<int> all(kFormulaCount);
+      for (int k = 0; k < kFormulaCount; ++k) all[static_cast<size_t>(k)] = k + 1;
+      std::vector<double> ff(all.size()), uu(all.size());
+      const double at[1] = {t};
+      formulaFactorsAtInstants(at, all, ff.data(), uu.data());
+      for (int k = 0; k < kStandardCount; ++k) {  // the standard ones are standardFactorsAt's
+        EXPECT_EQ(ff[static_cast<size_t>(k)], sf[static_cast<size_t>(k)].f);
+        EXPECT_EQ(uu[static_cast<size_t>(k)], sf[static_cast<size_t>(k)].u);
+      }
       for (size_t i = 0; i < m->size(); ++i) {
         double f = 1, u = 0;
         for (const auto& [number, c] : formulaTerms(*m, i)) {
           if (number == 0) continue;
-          f *= std::pow(sf[static_cast<size_t>(number - 1)].f, std::fabs(c));
-          u += c * sf[static_cast<size_t>(number - 1)].u;
+          f *= std::pow(ff[static_cast<size_t>(number - 1)], std::fabs(c));
+          u += c * uu[static_cast<size_t>(number - 1)];
         }
         worst = std::max(worst, std::abs(F[i] - std::polar(f, u * trig::kRadiansPerDegree)));
         if (t == start && formulaTerms(*m, i).size() > 1) ++compounds;

@@ -120,6 +120,17 @@ TEST(StationPrediction, TheRequestOfAStationsHeights) {
   EXPECT_EQ(p.reference, "LAT");
   EXPECT_EQ(p.request.convention, tide::Nodal::formulas);
   EXPECT_EQ(p.request.pace, tide::FactorPace::daily);
+  // No pace asked: the station's satellites at every instant; constants of the standard
+  // formulas (the station's, or asked for) by the yearly tables' pace.
+  EXPECT_EQ(about.pace, tide::FactorPace::everyTime);
+  EXPECT_EQ(about.request.pace, tide::FactorPace::everyTime);
+  tide::StationPredictionOptions formulas;
+  formulas.nodal = tide::Nodal::formulas;
+  EXPECT_EQ(tide::stationPrediction(s, formulas).request.pace, tide::FactorPace::yearly);
+  EXPECT_EQ(tide::stationPrediction(s, formulas).pace, tide::FactorPace::yearly);
+  tide::Station plain = s;
+  plain.nodal.reset();
+  EXPECT_EQ(tide::stationPrediction(plain).request.pace, tide::FactorPace::yearly);
 
   const struct {
     const char* datum;
@@ -390,9 +401,10 @@ TEST(AnalyseRecord, ARecordOfTwoWavesGivesBackTheirConstantsAndItsStation) {
   const auto model = tide::openDataSet(kData);
   const size_t m2 = *tide::findConstituent(*model, "M2"), s2 = *tide::findConstituent(*model, "S2");
   // A month of hourly heights made by the predictor of a station of M2 and S2 about a mean
-  // level of 1.25, under the standard formulas: the analysis gives the constants back.
+  // level of 1.25, under the standard formulas at every instant (the analysis's model): the
+  // analysis gives the constants back, and names that pace.
   const tide::Station made = tide::readStationText(
-      R"({"name": "made", "latitude": 40, "nodal": "formulas", "z0": 1.25,
+      R"({"name": "made", "latitude": 40, "nodal": "formulas", "pace": "every", "z0": 1.25,
           "constituents": [{"name": "M2", "amplitude": 1.1, "phase": 123},
                            {"name": "S2", "amplitude": 0.4, "phase": 200}]})",
       "made.json", *model);
@@ -414,6 +426,8 @@ TEST(AnalyseRecord, ARecordOfTwoWavesGivesBackTheirConstantsAndItsStation) {
   ASSERT_EQ(a.result.constituents.size(), 2u);
   // The station it makes holds the same constants, ready to predict from.
   EXPECT_EQ(a.station.nodal, std::optional<std::string>("formulas"));
+  EXPECT_EQ(a.station.pace, std::optional<std::string>("every"));
+  EXPECT_EQ(tide::stationPrediction(a.station).request.pace, tide::FactorPace::everyTime);
   EXPECT_EQ(a.station.latitude, std::optional<double>(40));
   EXPECT_NEAR(a.station.z0, 1.25, 1e-9);
   ASSERT_EQ(a.station.constituents.size(), 2u);

@@ -284,7 +284,7 @@ TEST(BatchDataDirectory, TheBuildTreeReadsTheSourceTreesData) {
       "helixor table --from 2000/01/01 --to 2000/12/31 --latitude 50",
       "helixor-omit table --from 2000/01/01 --to 2000/12/31",
       "helixor-plain arguments --at 2000/01/01,2000-06-01T12:00Z",
-      "helixor yearly --from-year 1999 --to-year 2001 --nodal formulas",
+      "helixor yearly --from-year 1999 --to-year 2001 --nodal formulas --constituents M2,SIG1,MSQM",
       "helixor-omit compare --date 2000/01/01 --latitude 10",
   };
   for (const std::string& c : commands) {

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,23 +182,57 @@ TEST(YearlyTables, VZeroPlusUIsTheIntervalCasesVZeroPlusTheRowsMidYearU) {
 
 TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
   const tide::ConstituentModel model = shippedModel();
-  // The formulas: the 37 standard constituents, u and f of their formulas, V0 the data
-  // file's.
+  // The formulas: every constituent of the library; the 37 standard ones u and f of their
+  // formulas, V0 the data file's; one whose rule is another's (SIG1 as O1, EPS2 as M2, MKS2
+  // as M2 + K2 - S2) that one's u and f.
   const auto rows =
       csvOf("helixor yearly --data " + kData + " --from-year 2015 --to-year 2015 --nodal formulas");
-  ASSERT_EQ(rows.size(), 38u);
+  ASSERT_EQ(rows.size(), model.size() + 1);
+  std::map<std::string, size_t> rowOf;
+  for (size_t i = 1; i < rows.size(); ++i) rowOf[rows[i][1]] = i;
   const double start = newYear(2015), middle = (start + newYear(2016)) / 2;
   const tide::StandardFactors atStart = tide::standardFactorsAt(start),
                               atMiddle = tide::standardFactorsAt(middle);
   const Arguments a = argumentsAt(model, {start}, tide::Nodal::omit, {});
+  const auto standard = [&](const char* name) {
+    return atMiddle[static_cast<size_t>(tide::standardNumberOf(name) - 1)];
+  };
   for (size_t s = 0; s < 37; ++s) {
     SCOPED_TRACE(atStart[s].name);
-    ASSERT_EQ(rows[s + 1][1], atStart[s].name);
+    ASSERT_EQ(rowOf.count(atStart[s].name), 1u);
+    if (atStart[s].name == "M1") continue;  // the published tables' M1 (AgreeWith...)
+    const auto& row = rows[rowOf[atStart[s].name]];
     const size_t k = indexOf(model, atStart[s].name);
-    EXPECT_EQ(std::stod(rows[s + 1][2]), inTurn(a.V0[k] + atMiddle[s].u));
-    EXPECT_EQ(std::stod(rows[s + 1][3]), signedAngle(atMiddle[s].u));
-    EXPECT_EQ(std::stod(rows[s + 1][4]), atMiddle[s].f);
+    EXPECT_EQ(std::stod(row[2]), inTurn(a.V0[k] + atMiddle[s].u));
+    EXPECT_EQ(std::stod(row[3]), signedAngle(atMiddle[s].u));
+    EXPECT_EQ(std::stod(row[4]), atMiddle[s].f);
   }
+  const struct {
+    const char* name;
+    double f, u;
+  } ruled[] = {{"SIG1", standard("O1").f, standard("O1").u},
+               {"EPS2", standard("M2").f, standard("M2").u},
+               {"MKS2", standard("M2").f * standard("K2").f, standard("M2").u + standard("K2").u}};
+  for (const auto& c : ruled) {
+    SCOPED_TRACE(c.name);
+    const auto& row = rows[rowOf.at(c.name)];
+    const size_t k = indexOf(model, c.name);
+    EXPECT_NEAR(std::stod(row[4]), c.f, 1e-12);
+    EXPECT_NEAR(std::remainder(std::stod(row[3]) - c.u, 360.0), 0, 1e-9);
+    EXPECT_NEAR(std::remainder(std::stod(row[2]) - (a.V0[k] + c.u), 360.0), 0, 1e-9);
+  }
+  // 1700 to 2100, every constituent each year.
+  const TempDir dir;
+  const RunResult wide = run(dir, "helixor yearly --data " + kData +
+                                      " --from-year 1700 --to-year 2100 --nodal formulas "
+                                      "--format json");
+  ASSERT_EQ(wide.status, 0) << wide.err;
+  const nlohmann::json w = nlohmann::json::parse(wide.out);
+  ASSERT_EQ(w["years"].size(), 401u);
+  EXPECT_EQ(w["years"][400]["constituents"].size(), model.size());
+  // Every constituent of the shipped library has a rule: none named, nothing said.
+  EXPECT_TRUE(w["without_nodal_rule"].empty());
+  EXPECT_EQ(wide.err, "");
   // M2's f follows the node: least (about 0.963) with the node near 0 (mid-2006), most
   // (about 1.037) near 180 (mid-1997, mid-2015), whatever the convention; SA's V0 + u at
   // January 1, 0 h is the Sun's mean longitude h (279.974 degrees in 2000: 280.466 at
@@ -214,6 +252,51 @@ TEST(YearlyTables, TheFormulasAndTheNodesPhysics) {
       EXPECT_NEAR(std::stod(m2[1 + 2 * 3 + (1 - m2Row)][2]), 279.974, 0.001) << "SA in 2000";
     }
   }
+}
+
+// Against a national service's published yearly tables (tests/fixtures/tcd: its harmonics
+// file's V0 + u at January 1 and f at mid-year, to 0.01 degree and 0.0001): under the
+// formulas every constituent both have agrees within 0.1 degree and 0.002 (M1 0.6 degree
+// and 0.015), over 1850-2050, but the four the README names as the tables' other series.
+TEST(YearlyTables, AgreeWithThePublishedTables) {
+  // The tables' own definitions or series (README, "The rules of u and f").
+  const std::set<std::string> otherwise = {"OO1", "2MS2K2", "M2(KS)2", "2KM(SN)2"};
+  std::map<std::pair<int, std::string>, std::pair<double, double>> published;
+  std::ifstream in(std::string(SUITE_SOURCE_DIR) + "/tests/fixtures/tcd/yearly.csv");
+  ASSERT_TRUE(in.good());
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#' || line.rfind("year,", 0) == 0) continue;
+    std::vector<std::string> f;
+    std::stringstream fields(line);
+    for (std::string x; std::getline(fields, x, ',');) f.push_back(x);
+    ASSERT_EQ(f.size(), 5u) << line;
+    published[{std::stoi(f[0]), f[1]}] = {std::stod(f[2]), std::stod(f[3])};
+  }
+  size_t compared = 0;
+  std::set<std::string> names;
+  for (int year : {1850, 1950, 2000, 2024, 2050}) {
+    const auto rows =
+        csvOf("helixor yearly --data " + kData + " --from-year " + std::to_string(year) +
+              " --to-year " + std::to_string(year) + " --nodal formulas");
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const auto at = published.find({year, rows[i][1]});
+      if (at == published.end() || otherwise.count(rows[i][1])) continue;
+      SCOPED_TRACE(rows[i][1] + " in " + std::to_string(year));
+      // M1's series is fitted to the tables within 0.007 of f e^{iu}.
+      const bool m1 = rows[i][1] == "M1";
+      EXPECT_LE(std::fabs(std::remainder(std::stod(rows[i][2]) - at->second.first, 360.0)),
+                m1 ? 0.6 : 0.1);
+      EXPECT_LE(std::fabs(std::stod(rows[i][4]) - at->second.second), m1 ? 0.015 : 0.002);
+      ++compared;
+      names.insert(rows[i][1]);
+    }
+  }
+  EXPECT_GE(names.size(), 100u);
+  EXPECT_EQ(compared, 5 * names.size());
+  for (const char* name : {"M2",   "K1",   "O1",     "L2",     "SIG1",   "EPS2",   "MKS2", "SO1",
+                           "MSM",  "PHI1", "M1",     "TAU1",   "UPS1",   "BET1",   "H1",   "H2",
+                           "ETA2", "KJ2",  "MLN2S2", "2(MS)8", "3MNS10", "4MSL12", "3KM5", "NO1"})
+    EXPECT_EQ(names.count(name), 1u) << name;
 }
 
 TEST(ArgumentsAtInstants, TimesAndRangesGiveTheCoresValuesAndTheConstituentsSpeed) {
@@ -338,7 +421,7 @@ TEST(CompareConventions, FourColumnsOfTheirOwnCallsAndTheFlag) {
   const tide::StandardFactors standard = tide::standardFactorsAt(jd);
   const auto rows = csvOf("helixor-omit compare --data " + kData +
                           " --date 2000/07/02 --latitude 70 --constituents "
-                          "l2,n2,NO1,J1,OO1,MF,S2,m4,MSM");
+                          "l2,n2,M1,J1,OO1,MF,S2,m4,MSM");
   ASSERT_EQ(rows.size(), 10u);
   EXPECT_EQ(rows[0][9], "flag");
   for (size_t r = 1; r < rows.size(); ++r) {
@@ -494,8 +577,8 @@ TEST(ConstituentCommandErrors, EachWithItsStatusAndMessageAndNoOutput) {
       {"helixor-omit yearly" + d + " --from-year 2000.5 --to-year 2001", 64, "not a year"},
       {"helixor-omit yearly" + d +
            " --from-year 2000 --to-year 2001 --nodal formulas "
-           "--constituents M2,EPS2",
-       64, "no standard constituent is EPS2"},
+           "--constituents M2,XX2",
+       64, "XX2"},
       {"helixor-omit yearly" + d + " --from-year 2000 --to-year 2001 --nodal lunar", 64,
        "--nodal must be satellites, omit, fixed or formulas"},
       {"helixor-omit compare" + d + " --date 2000/01/01", 64, "--latitude is required"},

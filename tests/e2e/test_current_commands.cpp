@@ -243,7 +243,8 @@ TEST(CurrentCommands, VelocityRecordAnalysedIntoEllipsesAndPredictedBack) {
                     ", \"minor_phase\": " + std::to_string(lag(vr, vi)) + "}";
   }
   dir.write("truth.json", R"({"name": "Truth", "latitude": 48, "kind": "current", "units": "m/s",
-      "nodal": "formulas", "flood_direction": 90, "mean_flow": 0.05, "mean_flow_across": -0.02,
+      "nodal": "formulas", "pace": "every", "flood_direction": 90, "mean_flow": 0.05,
+      "mean_flow_across": -0.02,
       "constituents": [)" + constituents +
                               "]}");
   const std::string span = " --from 2024-01-01 --to 2024-02-15 --step 1h";

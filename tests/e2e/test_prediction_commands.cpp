@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -81,6 +82,44 @@ TEST(PredictCommand, OneConstituentIsTheCosineOfTheSuitesArguments) {
   }
 }
 
+// Under the formulas a constituent without a rule of u and f is named on standard error
+// and in the JSON, never taken silently with f = 1, u = 0; one whose rule is another's
+// (SIG1 as O1) or no correction (PI1) is not; under the satellites none is.
+TEST(PredictionCommands, AConstituentWithoutANodalRuleIsNamed) {
+  TempDir dir;
+  // Data files of the user's own where BET1 is renamed ZZ1, a name no rule knows.
+  std::filesystem::create_directory(dir.file("own"));
+  for (const char* file : {"TIDE3X.DAT", "TIDE3Y.DAT", "constituents-library.txt"}) {
+    std::string text = readFile(kSource + "/data/" + file);
+    for (size_t at = text.find("BET1"); at != std::string::npos; at = text.find("BET1"))
+      text.replace(at, 4, "ZZ1 ");
+    dir.write(std::string("own/") + file, text);
+  }
+  dir.write("s.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1, \"phase\": 0}, "
+                                  "{\"name\": \"ZZ1\", \"amplitude\": 0.01, \"phase\": 0}, "
+                                  "{\"name\": \"SIG1\", \"amplitude\": 0.01, \"phase\": 0}, "
+                                  "{\"name\": \"PI1\", \"amplitude\": 0.01, \"phase\": 0}"));
+  const std::string range = " --from 2024-01-01 --to 2024-01-02";
+  for (const char* command : {"predict --step 1h", "extremes", "datums"}) {
+    SCOPED_TRACE(command);
+    const std::string span = std::string(command) == "datums" ? "" : range;
+    const RunResult r =
+        run(dir, std::string(command) + " --data own --station s.json --format json" + span);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("no nodal rule for ZZ1 under the formulas"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("SIG1"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("PI1"), std::string::npos) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["without_nodal_rule"], nlohmann::json::array({"ZZ1"}));
+  }
+  const RunResult sat =
+      run(dir,
+          "predict --step 1h --data own --station s.json --nodal satellites --format json" + range);
+  ASSERT_EQ(sat.status, 0) << sat.err;
+  EXPECT_EQ(sat.err.find("no nodal rule"), std::string::npos) << sat.err;
+  EXPECT_TRUE(nlohmann::json::parse(sat.out)["without_nodal_rule"].empty());
+}
+
 // The Julian day of 0 h of a date by Meeus's formula (Astronomical Algorithms, 7.1), in
 // the Julian calendar before 1582 October 15 and the Gregorian from then on.
 double meeusJulianDay(int y, int m, int d) {
@@ -89,6 +128,81 @@ double meeusJulianDay(int y, int m, int d) {
   const int a = y / 100;
   const int b = gregorian ? 2 - a + a / 4 : 0;
   return std::floor(365.25 * (y + 4716)) + std::floor(30.6001 * (m + 1)) + d + b - 1524.5;
+}
+
+// Constants of the standard formulas are predicted as the published yearly tables are used:
+// h = f H cos(V0 + u + speed (t - January 1) - g), V0 + u and f those `yearly --nodal
+// formulas` gives for t's UT year (V0 at its January 1, u and f at its middle), across New
+// Year each year's. The outputs name the pace; another convention, a pace asked for or the
+// station file's own take theirs.
+TEST(PredictCommand, TheFormulasTakeTheYearlyTablesPaceByDefault) {
+  TempDir dir;
+  const double H[2] = {1.2, 0.3}, g[2] = {40, 250};
+  dir.write("s.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.2, \"phase\": 40}, "
+                                  "{\"name\": \"L2\", \"amplitude\": 0.3, \"phase\": 250}"));
+  dir.write("every.csv",
+            "# name: Testport\n# latitude: 50\n# pace: every\nname,amplitude,phase\nL2,0.3,250\n");
+  dir.write("every.json", stationJson("{\"name\": \"L2\", \"amplitude\": 0.3, \"phase\": 250}", 0,
+                                      ", \"nodal\": \"formulas\", \"pace\": \"every\""));
+  const std::string at =
+      "2023-06-01T03:00:00Z,2023-12-31T23:30:00Z,2024-01-01T00:00:00Z,2024-01-01T00:30:00Z,"
+      "2024-11-20T17:45:00Z";
+  const double atJd[] = {meeusJulianDay(2023, 6, 1) + 3 / 24.0,
+                         meeusJulianDay(2024, 1, 1) - 0.5 / 24, meeusJulianDay(2024, 1, 1),
+                         meeusJulianDay(2024, 1, 1) + 0.5 / 24,
+                         meeusJulianDay(2024, 11, 20) + 17.75 / 24};
+  const auto table = csvOf(dir,
+                           "yearly --nodal formulas --from-year 2023 --to-year 2024 "
+                           "--constituents M2,L2");
+  ASSERT_EQ(table.size(), 5u);
+  ASSERT_EQ(table[0],
+            (std::vector<std::string>{"year", "name", "v0_plus_u", "u", "f", "speed", "doodson"}));
+  for (const char* options : {"", " --pace yearly", " --nodal formulas"}) {
+    SCOPED_TRACE(options);
+    const auto heights = csvOf(dir, "predict --station s.json --at " + at + options);
+    ASSERT_EQ(heights.size(), 6u);
+    for (size_t i = 1; i < 6; ++i) {
+      const double t = atJd[i - 1];
+      const int year = t < meeusJulianDay(2024, 1, 1) ? 2023 : 2024;
+      double expect = 0;
+      for (size_t k = 0; k < 2; ++k) {
+        const auto& row = table[1 + 2 * static_cast<size_t>(year - 2023) + k];
+        ASSERT_EQ(row[0], std::to_string(year));
+        const double hours = (t - meeusJulianDay(year, 1, 1)) * 24;
+        const double arg = std::stod(row[2]) + std::stod(row[5]) * hours;
+        expect += std::stod(row[4]) * H[k] * std::cos((arg - g[k]) * kPi / 180);
+      }
+      // The speed is J2000's, V0 the instant's: 3e-4 degrees apart by the end of 2023.
+      EXPECT_NEAR(std::stod(heights[i][1]), expect, 2e-5) << heights[i][0];
+    }
+  }
+  // Named in the outputs; the other conventions, --pace and the file's own pace take theirs.
+  const struct {
+    std::string args, nodal, pace;
+  } named[] = {{"predict --station s.json --step 1h", "formulas", "yearly"},
+               {"predict --station s.json --step 1h --nodal satellites", "satellites", "every"},
+               {"predict --station s.json --step 1h --pace daily", "formulas", "daily"},
+               {"predict --station every.json --step 1h", "formulas", "every"},
+               {"predict --station every.csv --step 1h", "formulas", "every"},
+               {"extremes --station s.json", "formulas", "yearly"}};
+  for (const auto& c : named) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = run(dir, c.args + " --from 2024-01-01 --to 2024-01-02 --format json");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const nlohmann::json j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["nodal"], c.nodal);
+    EXPECT_EQ(j["pace"], c.pace);
+  }
+  const RunResult text = run(dir, "predict --station s.json --at 2024-01-01 --format text");
+  EXPECT_NE(text.out.find("(nodal formulas, pace yearly)"), std::string::npos) << text.out;
+  // The file's pace "every": L2's u of the instant, not of the year's middle.
+  const auto own = csvOf(dir, "predict --station every.json --at 2024-01-01T00:00:00Z");
+  const auto yearly =
+      csvOf(dir, "predict --station every.json --pace yearly --at 2024-01-01T00:00:00Z");
+  const auto every =
+      csvOf(dir, "predict --station every.json --pace every --at 2024-01-01T00:00:00Z");
+  EXPECT_EQ(own[1][1], every[1][1]);
+  EXPECT_GT(std::fabs(std::stod(own[1][1]) - std::stod(yearly[1][1])), 0.01);
 }
 
 // The same text is the same instant in predict and in arguments: dates before the reform in
@@ -575,6 +689,10 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
   std::string unreachable = readFile(kSubordinate);
   unreachable.replace(unreachable.find("noaa/1612340"), 12, "noaa/0000001");
   dir.write("unreachable.json", unreachable);
+  dir.write("badpace.csv",
+            "# name: P\n# latitude: 50\n# pace: Weekly\nname,amplitude,phase\nM2,1,0\n");
+  dir.write("badpace.json", stationJson("{\"name\": \"M2\", \"amplitude\": 1.0, \"phase\": 0}", 0,
+                                        ", \"pace\": \"weekly\""));
   const std::string range = " --from 2024-01-01 --to 2024-01-02";
   const struct {
     std::string args;
@@ -597,6 +715,8 @@ TEST(PredictionCommands, BadInputIsRefusedWithNothingWritten) {
        "at most 2,000,000 points"},
       {"predict --station m2.json --step 1h --nodal tables" + range, 64, "--nodal must be"},
       {"predict --station m2.json --step 1h --pace hourly" + range, 64, "--pace must be"},
+      {"predict --station badpace.json --step 1h" + range, 2, "pace \"weekly\" is none of"},
+      {"predict --station badpace.csv --step 1h" + range, 2, "pace \"Weekly\" is none of"},
       {"predict --station m2.json --step 1h --at 2024-01-01" + range, 64, "give either --at"},
       {"tide-table --station m2.json --month 2024-13", 64, "not a month"},
       {"tide-table --station m2.json --month 2024-03 --year 2024", 64, "give either"},

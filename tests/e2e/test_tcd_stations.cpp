@@ -93,9 +93,10 @@ TEST(TcdStations, InstalledFilesAreLookedInForAStationThatIsNoFile) {
   // Neither a file nor a station of the files: refused, the files looked in named.
   const RunResult none = run(dir, "extremes --station Nowhere" + kRange, kTcd);
   EXPECT_EQ(none.status, 2);
-  EXPECT_NE(none.err.find("Nowhere: cannot be opened (no such file), and no station of " + kTcd),
+  EXPECT_NE(none.err.find("Nowhere: cannot be opened (no such file), and no station of "),
             std::string::npos)
       << none.err;
+  EXPECT_NE(none.err.find(kTcd), std::string::npos) << none.err;
 }
 
 TEST(TcdStations, DebiansInstalledFileFoundByDefault) {
@@ -119,7 +120,7 @@ TEST(TcdStations, StrictReadingRefusesTheStationNotTheFile) {
   const RunResult anchorage = run(dir, "extremes --strict --station tcd/9455920" + kRange, "");
   EXPECT_EQ(anchorage.status, 2);
   EXPECT_NE(anchorage.err.find("tcd/9455920: constituents the prediction would skip (strict): "
-                               "MLN2S2"),
+                               "OQ2-HORN"),
             std::string::npos)
       << anchorage.err;
   // Without it, each skipped constituent is told and the prediction goes on.

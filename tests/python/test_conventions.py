@@ -155,7 +155,8 @@ def test_arguments_at_against_the_interval_case(helixor):
 def test_names_and_conventions_taken(helixor):
     by_alias = helixor.arguments_at(2451545.0, nodal="omit", constituents=["lam2", "RHO", "NO1",
                                                                            "alpha2", "m(ks)2"])
-    assert list(by_alias["name"]) == ["RHO1", "M1", "H1", "H2", "LDA2"]  # the model's order
+    # The model's order; NO1 is the library's compound N2 - O1, not M1.
+    assert list(by_alias["name"]) == ["RHO1", "H1", "H2", "LDA2", "NO1"]
     assert list(helixor.node_factors(2451545.0, "lambda2, Rho")["name"]) == ["LDA2", "RHO1"]
     assert list(helixor.compare("2000/01/01", 45, constituents="mfm")["name"]) == ["MTM"]
     # The library set has what the PC table lacks, by name.
@@ -181,7 +182,7 @@ def test_names_and_conventions_taken(helixor):
     (lambda h: h.yearly(0, 2000, nodal="omit"), "from_year"),
     (lambda h: h.yearly(2000.0, 2000, nodal="omit"), "from_year"),
     (lambda h: h.yearly(2000, 2000, nodal="formulas", latitude=45), "latitude"),
-    (lambda h: h.yearly(2000, 2000, nodal="formulas", constituents="MSQM"), "standard"),
+    (lambda h: h.yearly(2000, 2000, nodal="formulas", constituents="XX9"), "XX9"),
     (lambda h: h.compare("2000/01/01", 0), "latitude"),
     (lambda h: h.compare("2000/01/01", 45, constituents="MSQM"), "MSQM"),
     (lambda h: h.node_factors(2451545.0, "H1"), "H1"),

@@ -52,8 +52,8 @@ def comparison(helixor):
         rid = record["offsets"]["reference"]
         ref = refs[rid]
         port = helixor.Station(record, reference=ref)
-        ours = helixor.extremes(port, span[0], span[1])
-        our_ref = helixor.extremes(ref, span[0] - 1, span[1] + 1, datum="chart")
+        ours = helixor.extremes(port, span[0], span[1], pace="every")
+        our_ref = helixor.extremes(ref, span[0] - 1, span[1] + 1, datum="chart", pace="every")
         rows.append(dict(record=record, ours=(ours["jd"], ours["height"], ours["type"]),
                          our_ref=(our_ref["jd"], our_ref["height"], our_ref["type"]),
                          peer=events(s["extremes"]),

@@ -114,8 +114,33 @@ def test_one_constituent_is_a_pure_cosine(helixor, name, nodal):
         latitude = 50.0 if nodal == "satellites" else None
         a = helixor.arguments_at(times, latitude=latitude, nodal=nodal, constituents=name)
         expected = a["f"][:, 0] * H * np.cos(np.radians(a["v0_plus_u"][:, 0] - g))
-        got = helixor.predict(s, times, nodal=nodal)
+        got = helixor.predict(s, times, nodal=nodal, pace="every")
         assert np.max(np.abs(got - expected)) < 1e-6 * H, name
+
+
+@pytest.mark.parametrize("name", ["M2", "K1", "MF", "L2", "2N2"])
+def test_the_formulas_take_the_yearly_pace_by_default(helixor, name):
+    # Under the formulas u and f are those of the middle of each UT calendar year (the
+    # published tables' pace), V0 that of the instant: h = f(mid) H cos(V0(t) + u(mid) - g),
+    # across New Year each year's own.
+    H, g = 0.8, 57.0
+    s = station(helixor, [{"name": name, "amplitude": H, "phase": g}])
+    times = helixor.julian_day("2023/12/25") + np.arange(2000) / 144.0
+    a = helixor.arguments_at(times, nodal="formulas", constituents=name)
+    year = np.where(times < helixor.julian_day("2024/01/01"), 2023, 2024)
+    middle = {y: 0.5 * (helixor.julian_day(f"{y}/01/01") + helixor.julian_day(f"{y + 1}/01/01"))
+              for y in (2023, 2024)}
+    at = {y: helixor.arguments_at([middle[y]], nodal="formulas", constituents=name)
+          for y in (2023, 2024)}
+    f = np.array([at[y]["f"][0, 0] for y in year])
+    u = np.array([at[y]["u"][0, 0] for y in year])
+    expected = f * H * np.cos(np.radians(a["v0"][:, 0] + u - g))
+    for got in (helixor.predict(s, times), helixor.predict(s, times, pace="yearly"),
+                helixor.predict(s, times, nodal="formulas", pace=None)):
+        assert np.max(np.abs(got - expected)) < 1e-6 * H, name
+    # Not the instant's factors (L2's u moves some 20 degrees in half a year).
+    if name == "L2":
+        assert np.max(np.abs(helixor.predict(s, times, pace="every") - got)) > 0.05 * H
 
 
 def test_grid_and_direct_sum_and_predict_grid_agree(helixor):
@@ -167,7 +192,7 @@ def test_m2_s2_springs_and_neaps_where_the_arguments_say(helixor):
     # arguments V0 + u equal) and a - b at neaps (D = 180): a = f H(M2), b = H(S2).
     s = station(helixor, [{"name": "M2", "amplitude": 1.0, "phase": 0.0},
                           {"name": "S2", "amplitude": 0.4, "phase": 0.0}])
-    e = helixor.extremes(s, "2024/01/01", "2024/03/01", nodal="formulas")
+    e = helixor.extremes(s, "2024/01/01", "2024/03/01", nodal="formulas", pace="every")
     highs = e["jd"][e["type"] == "high"]
     heights = e["height"][e["type"] == "high"]
     a = helixor.arguments_at(highs, latitude=50.0, nodal="satellites", constituents="M2,S2")
@@ -221,24 +246,37 @@ def test_times_of_a_zone_are_the_utc_instants(helixor):
     assert {t.utcoffset() for t in local} == {datetime.timedelta(hours=-8),
                                               datetime.timedelta(hours=-7)}
     assert np.array_equal(helixor.predict(s, local), helixor.predict(s, utc))
-    # The local clock readings taken as UTC are the series shifted by the offset.
+    # The local clock readings taken as UTC are the series shifted by the offset, to the
+    # rounding of the Julian days (40 microseconds here: 1e-8 m of a tide of 1 m/h).
     naive = [t.replace(tzinfo=None) for t in local]
     shift = np.array([t.utcoffset().total_seconds() / 86400 for t in local])
     assert np.allclose(helixor.predict(s, helixor.julian_day(naive) - shift),
-                       helixor.predict(s, utc), atol=1e-12)
+                       helixor.predict(s, utc), rtol=0, atol=1e-7)
 
 
 def test_datums_of_one_constituent_are_its_amplitude_and_factor(helixor):
-    # M2 alone, nodal formulas: every high water is f H, every low -f H; over 19 years the
-    # means of f, and HAT the largest f (1.0378 near the node's zero) times H.
+    # M2 alone, nodal formulas at every time: every high water is f H, every low -f H; over
+    # 19 years the means of f, and HAT the largest f (1.0378 near the node's zero) times H.
     s = station(helixor, [{"name": "M2", "amplitude": 2.0, "phase": 33.0}])
-    d = helixor.datums(s, 2000, years=19, nodal="formulas")
+    d = helixor.datums(s, 2000, years=19, nodal="formulas", pace="every")
+    assert d["nodal"] == "formulas" and d["pace"] == "every"
     f = helixor.node_factors(helixor.julian_day("2000/01/01") + np.arange(0, 19 * 365.25, 0.5),
                              constituents="M2")["f"][:, 0]
     assert abs(d["MHW"] - 2 * f.mean()) < 2e-4 and abs(d["MLW"] + 2 * f.mean()) < 2e-4
     assert abs(d["MHHW"] - d["MHW"]) < 2e-3 and abs(d["MSL"]) < 1e-3 and abs(d["MTL"]) < 1e-4
     assert abs(d["HAT"] - 2 * f.max()) < 1e-4 and abs(d["LAT"] + 2 * f.max()) < 1e-4
     assert abs(d["highs"] - 19 * 365.25 * 24 / 12.4206012) < 2
+    # By default the formulas' yearly pace, as the constants are predicted: each year's f of
+    # its middle, so the means are those of the 19 years' f by their days, HAT the largest.
+    y = helixor.datums(s, 2000, years=19, nodal="formulas")
+    assert y["pace"] == "yearly"
+    start = [helixor.julian_day(f"{k}/01/01") for k in range(2000, 2020)]
+    days = np.diff(start)
+    middle = 0.5 * (np.array(start[:-1]) + np.array(start[1:]))
+    fy = helixor.node_factors(middle, constituents="M2")["f"][:, 0]
+    mean = np.sum(fy * days) / np.sum(days)
+    assert abs(y["MHW"] - 2 * mean) < 2e-5 and abs(y["MLW"] + 2 * mean) < 2e-5
+    assert abs(y["HAT"] - 2 * fy.max()) < 1e-9 and abs(y["LAT"] + 2 * fy.max()) < 1e-9
     # A station's published datums come beside, on the same reference.
     p = helixor.read_station(helixor_fixture("noaa_9447130.json"))
     dp = helixor.datums(p, 2024, years=1, datum="MLLW")

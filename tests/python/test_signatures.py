@@ -75,7 +75,7 @@ def test_signature_names_are_the_keywords_taken(helixor, tmp_path):
                              step_minutes=60, nodal=None, pace="daily", datum=None, threads=1),
         "extremes": dict(station=station, start="2024/01/01", end="2024/01/02", nodal=None,
                          pace="interval", datum=None, ripple=None),
-        "datums": dict(station=station, from_year=2024, years=1, nodal="omit", datum=None,
+        "datums": dict(station=station, from_year=2024, years=1, nodal="omit", pace=None, datum=None,
                        mean_step_hours=1.0),
     }
     for name, kw in calls.items():

@@ -15,6 +15,8 @@
 #include "helixor/core/constituents/case.h"
 #include "helixor/core/constituents/constituent_names.h"
 #include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/formula_factors.h"
+#include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/nodal/nodeprcs.h"
 
 namespace tide {
@@ -70,7 +72,7 @@ class ExactArguments {
     if (nodal_ == Nodal::formulas && !numbers_.empty()) {
       sf_.resize(jd.size() * numbers_.size());
       su_.resize(jd.size() * numbers_.size());
-      standardFactorsAtInstants(jd, numbers_, sf_.data(), su_.data());
+      formulaFactorsAtInstants(jd, numbers_, sf_.data(), su_.data());
     }
     for (size_t t = 0; t < jd.size(); ++t)
       for (size_t j = 0; j < w; ++j) {
@@ -100,19 +102,15 @@ class ExactArguments {
     std::string plain;
     for (size_t c : list_) {
       std::vector<std::pair<size_t, double>> terms;
-      bool partial = false;
-      for (const auto& [number, coefficient] : formulaTerms(model_, c)) {
-        if (number == 0) {
-          partial = true;  // a component without a formula: f = 1, u = 0
-          continue;
-        }
+      const FormulaRule rule = formulaRule(model_, c);
+      for (const auto& [number, coefficient] : rule.terms)
         terms.push_back({slotOf(number), coefficient});
-      }
-      if (terms.empty() || partial) plain += (plain.empty() ? "" : ", ") + model_.identity(c).name;
+      if (rule.source == tide::FormulaSource::none)
+        plain += (plain.empty() ? "" : ", ") + model_.identity(c).name;
       formulaTerms_.push_back(std::move(terms));
     }
     if (!plain.empty())
-      notes.push_back("formulas: no standard formula for " + plain +
+      notes.push_back("formulas: no rule for " + plain +
                       " (or for a component of it), taken with f = 1, u = 0");
   }
 

@@ -7,6 +7,7 @@
 #include "helixor/core/astro/angles.h"
 #include "helixor/core/astro/mean_elements.h"
 #include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/formula_factors.h"
 #include "helixor/core/nodal/nodal_convention.h"
 #include "helixor/core/nodal/nodeprcs.h"
 #include "model_arguments.h"
@@ -40,15 +41,15 @@ double markedRatio(const SatelliteTerm& t, const LatitudeFactors& factors, Nodal
 void formulaArgumentsAt(const ConstituentModel& model, std::span<const double> julianDays,
                         const ArgumentArrays& out) {
   const size_t n = model.size();
-  std::vector<int> numbers(kStandardCount);
+  std::vector<int> numbers(kFormulaCount);
   for (size_t k = 0; k < numbers.size(); ++k) numbers[k] = static_cast<int>(k + 1);
   std::vector<std::vector<std::pair<int, double>>> terms(n);
   for (size_t i = 0; i < n; ++i) terms[i] = formulaTerms(model, i);
   std::vector<double> finite;
   for (double jd : julianDays)
     if (std::isfinite(jd)) finite.push_back(jd);
-  std::vector<double> sf(finite.size() * kStandardCount), su(sf.size());
-  if (!finite.empty()) standardFactorsAtInstants(finite, numbers, sf.data(), su.data());
+  std::vector<double> sf(finite.size() * kFormulaCount), su(sf.size());
+  if (!finite.empty()) formulaFactorsAtInstants(finite, numbers, sf.data(), su.data());
   size_t row = 0;
   for (size_t t = 0; t < julianDays.size(); ++t) {
     double* u = out.u.data() + t * n;
@@ -58,8 +59,8 @@ void formulaArgumentsAt(const ConstituentModel& model, std::span<const double> j
       std::fill(f, f + n, julianDays[t] - julianDays[t]);
       continue;
     }
-    const double* rf = sf.data() + row * kStandardCount;
-    const double* ru = su.data() + row * kStandardCount;
+    const double* rf = sf.data() + row * kFormulaCount;
+    const double* ru = su.data() + row * kFormulaCount;
     ++row;
     for (size_t i = 0; i < n; ++i) {
       if (terms[i].size() == 1 && terms[i][0].second == 1.0 && terms[i][0].first != 0) {

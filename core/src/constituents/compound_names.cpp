@@ -225,6 +225,19 @@ CompoundFormula readCompoundName(std::string_view given) {
                                 : "the list's other name of beta2 (256.554), not M2 + K2 - S2";
     return out;
   }
+  if (s == "3KM5") {
+    // As the national service's published tables form it (its harmonics file's V0 + u), and
+    // Annex B's principle allows: three K of species 1 and 2, K1 + K2 + M2, not 3 K1 + M2
+    // (the IHO list's row, half a turn away).
+    Reading r;
+    addTerm(r, kK1, 1);
+    addTerm(r, kK2, 1);
+    addTerm(r, kM2, 1);
+    out.species = 5;
+    out.terms = r.terms;
+    out.k = r.k;
+    return out;
+  }
   size_t end = s.size();
   while (end > 0 && isDigit(s[end - 1])) --end;
   if (end == s.size() || end == 0) {

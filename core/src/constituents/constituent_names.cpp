@@ -81,16 +81,17 @@ constexpr ConstituentAlias kAliases[] = {
     {"3MK7", "3MK7"},
     {"M8", "M8"},
     {"3MS8", "3MS8"},
-    // Other spellings of the same terms: the IHO list's names (085.455 is its Mfm, 155.655
-    // its NO1, 254.556 its alpha2 and, by its Doodson number, M(SK)2, 256.554 its M(KS)2,
-    // 257.555 also its delta2), the Greek names spelled out and their usual abbreviations.
+    // Other spellings of the same terms: the IHO list's names (085.455 is its Mfm, 254.556
+    // its alpha2 and, by its Doodson number, M(SK)2, 256.554 its M(KS)2, 257.555 also its
+    // delta2), the Greek names spelled out and their usual abbreviations. NO1 is no other
+    // name of M1 (155.655) but the compound N2 - O1 of the library, as the published
+    // tables take it.
     {"MFM", "MTM"},
     {"MT", "MTM"},
     {"SIGMA1", "SIG1"},
     {"SGM", "SIG1"},
     {"RHO", "RHO1"},
     {"BETA1", "BET1"},
-    {"NO1", "M1"},
     {"THETA1", "THE1"},
     {"UPSILON1", "UPS1"},
     {"EPSILON2", "EPS2"},

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
@@ -16,9 +17,12 @@
 #include "helixor/core/astro/angles.h"
 #include "helixor/core/constituents/arguments_at.h"
 #include "helixor/core/constituents/standard_constituents.h"
+#include "helixor/core/nodal/constituent_conventions.h"
+#include "helixor/core/nodal/formula_factors.h"
 #include "helixor/core/nodal/latitude_factors.h"
 #include "helixor/core/prediction/detail/prediction_kernel.h"
 #include "helixor/core/prediction/detail/predictor_internals.h"
+#include "helixor/core/time/calendar.h"
 
 namespace tide {
 
@@ -91,6 +95,11 @@ inline void segmentValue(const T* a, double x, T& value, T& rate) {
   }
   value = q;
   rate = dq;
+}
+
+// The UT calendar year (civil calendar) in which jd falls.
+int yearOf(double jd) {
+  return dateOfJulianDay(jd, isJulianCalendarDay(jd)).date.year;
 }
 
 double reducedDegrees(double deg) {
@@ -306,7 +315,7 @@ PredictorCore::PredictorCore(const ConstituentModel& model, PredictionRequest re
     const size_t n = standardNumbers_.size();
     std::vector<double> f(n), u(n);
     const double at[1] = {2451545.0};
-    standardFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
+    formulaFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
     for (size_t k = 0; k < n; ++k) {
       size_t e = 0;
       while (e < k && !(f[e] == f[k] && u[e] == u[k])) ++e;
@@ -363,16 +372,17 @@ void PredictorCore::exactFactors(double jd, std::span<cplx> out) const {
     // standard constituent instead of a pow and a sincos per station constituent. A
     // coefficient that is no whole number is taken as f^|c| e^{i c u}.
     const size_t n = standardNumbers_.size();
-    std::array<double, kStandardCount> f, u;
-    std::array<cplx, kStandardCount> z;
+    std::array<double, kFormulaCount> f, u;
+    std::array<cplx, kFormulaCount> z;
     if (std::isfinite(jd)) {
       const double at[1] = {jd};
-      standardFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
+      formulaFactorsAtInstants(at, standardNumbers_, f.data(), u.data());
     } else {
       const StandardFactors sf = standardFactorsAt(jd);
       for (size_t k = 0; k < n; ++k) {
-        f[k] = sf[static_cast<size_t>(standardNumbers_[k] - 1)].f;
-        u[k] = sf[static_cast<size_t>(standardNumbers_[k] - 1)].u;
+        const bool standard = standardNumbers_[k] <= kStandardCount;
+        f[k] = standard ? sf[static_cast<size_t>(standardNumbers_[k] - 1)].f : jd - jd;
+        u[k] = standard ? sf[static_cast<size_t>(standardNumbers_[k] - 1)].u : jd - jd;
       }
     }
     // Where u is 0 (the solar constituents, MM) z is f itself, and where f and u are those of
@@ -421,6 +431,15 @@ void PredictorCore::exactFactors(double jd, std::span<cplx> out) const {
   argumentsAt(subModel_, at, convention_, LatitudeFactors{r1_, r2_}, {V0, u, f});
   for (size_t i = 0; i < index_.size(); ++i)
     out[i] = std::polar(f[subIndex_[i]], u[subIndex_[i]] * kRad);
+}
+
+const std::vector<cplx>& PredictorCore::yearFactors(int year, FactorCache& cache) const {
+  if (cache.factorYear != year || cache.yearFactors.size() != index_.size()) {
+    cache.yearFactors.resize(index_.size());
+    exactFactors(0.5 * (newYearJulianDay(year) + newYearJulianDay(year + 1)), cache.yearFactors);
+    cache.factorYear = year;
+  }
+  return cache.yearFactors;
 }
 
 const std::vector<cplx>& PredictorCore::factorNode(int64_t k, FactorCache& cache) const {
@@ -575,6 +594,7 @@ void PredictorCore::pacedFactorPlanes(double jd, FactorCache& cache, double* __r
   const size_t I = index_.size();
   if (pace_ != FactorPace::everyTime) {
     const cplx* v = pace_ == FactorPace::perInterval ? intervalFactors_.data()
+                    : pace_ == FactorPace::yearly    ? yearFactors(yearOf(jd), cache).data()
                                                      : factorNode(dayOf(jd), cache).data();
     for (size_t i = 0; i < I; ++i) {
       Fr[i] = v[i].real();
@@ -884,12 +904,18 @@ void PredictorCore::computeChunk(const Grid& g, int64_t first, int64_t count, Fa
       terms.poly = segmentPolynomial(k, cache);
       terms.x = segmentX(blockEnd, k);
     } else {
-      // Held factors: a block ends where the UT day changes (daily pace).
-      const int64_t d = pace_ == FactorPace::daily ? dayOf(jd) : 0;
+      // Held factors: a block ends where the UT day (daily pace) or year (yearly) changes.
+      int64_t d = pace_ == FactorPace::daily ? dayOf(jd) : 0;
       if (pace_ == FactorPace::daily) {
         int64_t k = 1;
         while (k < n && dayOf(g.grid.timeOf(s + k)) == d) ++k;
         n = k;
+        terms.n = static_cast<int>(n);
+      } else if (pace_ == FactorPace::yearly) {
+        const int year = yearOf(jd);
+        d = year;
+        n = std::min(n,
+                     std::max<int64_t>(1, firstPointFrom(g.grid, newYearJulianDay(year + 1)) - s));
         terms.n = static_cast<int>(n);
       }
       if (anchor || d != factorDay) {
@@ -1073,6 +1099,33 @@ void PredictorCore::run(const TimeGrid& grid, const ComponentBlockSink& sink, un
     lock.unlock();
     freed.notify_all();
   }
+}
+
+FactorPace defaultPace(Nodal convention) {
+  return convention == Nodal::formulas ? FactorPace::yearly : FactorPace::everyTime;
+}
+
+const char* paceName(FactorPace pace) {
+  switch (pace) {
+    case FactorPace::everyTime:
+      return "every";
+    case FactorPace::daily:
+      return "daily";
+    case FactorPace::perInterval:
+      return "interval";
+    case FactorPace::yearly:
+      return "yearly";
+  }
+  return "every";
+}
+
+std::optional<FactorPace> paceNamed(std::string_view name) {
+  std::string lower(name);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (FactorPace p :
+       {FactorPace::everyTime, FactorPace::daily, FactorPace::perInterval, FactorPace::yearly})
+    if (lower == paceName(p)) return p;
+  return std::nullopt;
 }
 
 TidePredictor::TidePredictor(const ConstituentModel& model, PredictionRequest request,

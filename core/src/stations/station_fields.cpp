@@ -2,6 +2,7 @@
 #include <sstream>
 
 #include "helixor/core/nodal/nodal.h"
+#include "helixor/core/prediction/prediction.h"
 #include "station_reading.h"
 
 namespace tide::stations {
@@ -35,6 +36,11 @@ std::string nodalOf(const std::string& text, const std::string& source, const st
   if (const std::optional<Nodal> n = nodalNamed(trimmed(text))) return nodalName(*n);
   fail(source, where,
        "nodal convention \"" + text + "\" is none of formulas, satellites, omit, fixed");
+}
+
+std::string paceOf(const std::string& text, const std::string& source, const std::string& where) {
+  if (const std::optional<FactorPace> p = paceNamed(trimmed(text))) return paceName(*p);
+  fail(source, where, "pace \"" + text + "\" is none of every, daily, interval, yearly");
 }
 
 // Whether the phases are local: "greenwich" (the default) or "local".

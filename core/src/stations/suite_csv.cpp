@@ -79,6 +79,8 @@ void readSuiteCsv(std::string_view text, Station& station, std::vector<RawConsti
         station.unit = unitOf(value, source, where);
       } else if (key == "nodal") {
         station.nodal = nodalOf(value, source, where);
+      } else if (key == "pace") {
+        station.pace = paceOf(value, source, where);
       } else if (key == "z0") {
         station.z0 = csvField(value, "z0", source, where);
       } else if (key == "phase_reference") {
@@ -99,7 +101,7 @@ void readSuiteCsv(std::string_view text, Station& station, std::vector<RawConsti
       } else {
         fail(source, where,
              "unknown header key \"" + key +
-                 "\" (name, id, latitude, longitude, timezone, units, nodal, z0, "
+                 "\" (name, id, latitude, longitude, timezone, units, nodal, pace, z0, "
                  "phase_reference, time_meridian, datum NAME, chart_datum, kind, type)");
       }
       continue;

@@ -19,6 +19,8 @@ void readSuiteJson(const json& doc, Station& station, std::vector<RawConstituent
     station.unit = unitOf(units, source, "units");
   if (const auto nodal = optionalString(doc, "nodal", source, ""); !nodal.empty())
     station.nodal = nodalOf(nodal, source, "nodal");
+  if (const auto pace = optionalString(doc, "pace", source, ""); !pace.empty())
+    station.pace = paceOf(pace, source, "pace");
   station.z0 = optionalNumber(doc, "z0", source, "").value_or(0);
   readDatums(doc, station, source);
   const std::string reference = optionalString(doc, "phase_reference", source, "");

@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "helixor/core/analysis/analysis_selection.h"
+#include "helixor/core/prediction/prediction.h"
 
 namespace tide {
 
@@ -74,6 +75,8 @@ RecordAnalysis analyseRecord(const ConstituentModel& model, std::span<const doub
   r.result = analyseHeights(model, julianDays, heights, fitted, r.inferred, fitOptions(options));
   r.station.latitude = options.latitude;
   r.station.nodal = nodalName(r.result.nodal);
+  // The fit takes f and u at each sample's instant: predicted back at the same pace.
+  r.station.pace = paceName(FactorPace::everyTime);
   r.station.z0 = r.result.z0;
   for (const ConstituentFit& c : r.result.constituents) {
     StationConstant k;

@@ -58,6 +58,7 @@ StationDatums stationDatums(const ConstituentModel& model, const Station& statio
   prediction.pace = options.pace;
   StationPrediction p = stationPrediction(station, prediction);
   d.nodal = p.nodal;
+  d.pace = p.pace;
   // Heights above the reference: the station datum's Z0 less the reference's height.
   p.request.Z0 = station.z0 - d.referenceHeight;
   const TidePredictor predictor =

@@ -46,7 +46,15 @@ StationPrediction detail::stationConstants(const Station& station,
   if (p.nodal == Nodal::satellites && !station.latitude)
     throw StationOptionError(StationOptionError::Kind::satellitesWithoutLatitude, "", "", "");
   p.request.latitude = station.latitude.value_or(0);
-  p.request.pace = options.pace;
+  // The pace asked for, else the one the station's constants were analysed with, else the
+  // convention's.
+  if (options.pace)
+    p.pace = *options.pace;
+  else if (const auto own = station.pace ? paceNamed(*station.pace) : std::nullopt)
+    p.pace = *own;
+  else
+    p.pace = defaultPace(p.nodal);
+  p.request.pace = p.pace;
   for (const StationConstant& c : station.constituents)
     p.request.constituents.push_back({c.index, c.amplitude, c.phase});
   p.datumHeight = station.z0;

@@ -41,6 +41,7 @@ struct CompoundFormula {
 // exists: MS1 = M2 - S1). A name of one letter without a multiplier is that letter's
 // overtide, of the largest component species that divides the number: M4 = 2 M2,
 // N6 = 3 N2, K4 = 2 K2, K3 = 3 K1, S3 = 3 S1.
+// 3KM5 is K1 + K2 + M2, as published yearly tables form it (not 3 K1 + M2).
 // Refused, with the reason: a name without a species number (the long-period names), an
 // unknown letter (A and B name no constituent: MA2, MB2, NA2, MA4 are annual sidelines),
 // a name whose signs cannot give its species (3N2, M3), an ambiguous one,

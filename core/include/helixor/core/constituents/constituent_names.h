@@ -24,11 +24,11 @@ std::span<const ConstituentAlias> constituentAliases();
 // shipped data files give that constituent ("M2", "LDA2", "H2"). Letter case does not
 // matter, blanks around the name are dropped, and a Greek letter written as one (UTF-8,
 // small or capital) reads as its name spelled out: "lambda2", "LAM2", "λ2" and "LDA2" all
-// give "LDA2", "M(KS)2" and "beta2" give "H2", "alpha2" gives "H1", "NO1" gives "M1",
-// "Mfm" gives "MTM". A spelling is in the table only where it names the data file's term
-// (the same Doodson number); a constituent the shipped files lack, or any other text,
-// gives no value: a caller reading its own data files may then look the name up there as
-// it is written.
+// give "LDA2", "M(KS)2" and "beta2" give "H2", "alpha2" gives "H1", "Mfm" gives "MTM"
+// (NO1 is the library's compound N2 - O1, not M1). A spelling is in the table only where it names
+// the data file's term (the same Doodson number); a constituent the shipped files lack, or any
+// other text, gives no value: a caller reading its own data files may then look the name up there
+// as it is written.
 std::optional<std::string> canonicalConstituentName(std::string_view name);
 
 // The name as the table compares it: blanks around it dropped, in capitals, a Greek letter

@@ -8,7 +8,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "helixor/core/constituents/constituent_model.h"
@@ -27,7 +29,28 @@ enum class FactorPace {
   everyTime,
   daily,        // once per UT day, at 12 h UT of that day, held through the day
   perInterval,  // once, at the middle of the prediction span, held through it
+  // Once per UT calendar year (civil calendar), at its middle: halfway between 0 h UT of its
+  // January 1 and of the next (newYearJulianDay), held through the year, so that a span
+  // across years takes each year's values. This is how published yearly tables are used
+  // (Schureman, Manual of Harmonic Analysis and Prediction of Tides, 1958: V0 + u at the
+  // beginning of each year with u of its middle, f of its middle, the argument advancing at
+  // the constituent's speed through the year); V0 stays that of the instant, which departs
+  // from January 1's advanced at the speed (at J2000) by the change of the element rates
+  // and of ET - UT since J2000: below 5e-4 degrees by the year's end from 1700 to 2100,
+  // measured for M2, K1 and MF. Over one whole year the values are those of the pace
+  // perInterval over that year.
+  yearly,
 };
+
+// The pace of u and f a prediction takes unless told otherwise: yearly for the standard
+// formulas (the convention of constants a national service publishes, used with its yearly
+// tables), every time for the others.
+FactorPace defaultPace(Nodal convention);
+
+// The pace's name in every option and output: "every", "daily", "interval", "yearly".
+const char* paceName(FactorPace pace);
+// The pace of that name (letter case ignored), or none.
+std::optional<FactorPace> paceNamed(std::string_view name);
 
 // One constituent of a station.
 struct StationConstituent {

@@ -112,6 +112,9 @@ struct Station {
   // ("chart_datum"), or empty; a tide table's heights are above it when it is one of datums.
   std::string chartDatum;
   std::optional<std::string> nodal;  // "formulas", "satellites", "omit" or "fixed"
+  // The pace of u and f the constants were analysed with ("every", "daily", "interval" or
+  // "yearly"), where the file names one: a prediction takes it unless told otherwise.
+  std::optional<std::string> pace;
   std::vector<StationConstant> constituents;
   std::vector<SkippedConstituent> skipped;
   StationFormat format = StationFormat::suiteJson;

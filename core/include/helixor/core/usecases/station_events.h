@@ -53,7 +53,7 @@ class DatumSpanError : public std::invalid_argument {
 struct StationDatumOptions {
   // The convention of u and f and its pace, as for stationPrediction.
   std::optional<Nodal> nodal;
-  FactorPace pace = FactorPace::everyTime;
+  std::optional<FactorPace> pace;
   // The datums above this level among the station's datums; none: above the station datum,
   // the zero of the station's heights (its mean sea level is Station::z0 above it).
   std::optional<std::string> datum;
@@ -64,7 +64,8 @@ struct StationDatums {
   TideDatums computed;  // above the reference, station's units
   YearSpan span;        // of the prediction, Julian days UT
   Nodal nodal = Nodal::formulas;
-  double referenceHeight = 0;  // the reference's height above the station datum
+  FactorPace pace = FactorPace::yearly;  // of u and f in the prediction
+  double referenceHeight = 0;            // the reference's height above the station datum
   // The station's own datums among MHHW, MHW, MTL, DTL, MSL, MLW, MLLW, HAT and LAT, on
   // the same reference, for comparison.
   std::map<std::string, double> published;

@@ -17,7 +17,10 @@ namespace tide {
 struct StationPredictionOptions {
   // The convention of u and f; none: the station's own (Station::nodal), else formulas.
   std::optional<Nodal> nodal;
-  FactorPace pace = FactorPace::everyTime;
+  // The pace of u and f; none: the station's (Station::pace), else defaultPace of the
+  // convention (yearly for the formulas, as published constants are predicted; every time
+  // for the others).
+  std::optional<FactorPace> pace;
   // Heights above this level among the station's datums; none: heights about its mean level.
   std::optional<std::string> datum;
 };
@@ -54,9 +57,10 @@ class NotATideStation : public std::invalid_argument {
 
 struct StationPrediction {
   PredictionRequest request;
-  Nodal nodal = Nodal::formulas;  // the convention in the request
-  std::string reference = "MSL";  // what the heights are above: MSL or the datum's name
-  double datumHeight = 0;         // that level's height above the station datum
+  Nodal nodal = Nodal::formulas;         // the convention in the request
+  FactorPace pace = FactorPace::yearly;  // and its pace (request.pace)
+  std::string reference = "MSL";         // what the heights are above: MSL or the datum's name
+  double datumHeight = 0;                // that level's height above the station datum
 };
 
 // Given a station and the options, returns the request of its heights above the reference

@@ -40,6 +40,9 @@ struct FactorCache {
   // UT of day k kNodeDays (pace everyTime).
   int64_t firstNode = 0;
   std::vector<std::vector<std::complex<double>>> nodes;
+  // The pace yearly's f e^{iu} of the UT year factorYear (at its middle).
+  int factorYear = std::numeric_limits<int>::min();
+  std::vector<std::complex<double>> yearFactors;
   std::vector<std::complex<double>> F, dF;  // scratch of derivativesAt
   // The pace everyTime's quintics of the latest segments (segment k: the days from k
   // kNodeDays on), keepDays / kNodeDays + 2 of them, segment k in slot k mod their count,
@@ -130,6 +133,8 @@ class PredictorCore {
   // V0 of every station constituent at jd straight from argumentsAt, degrees.
   void exactV0(double jd, std::vector<double>& out) const;
   const std::vector<std::complex<double>>& factorNode(int64_t k, FactorCache& cache) const;
+  // The pace yearly's f e^{iu} of the UT year `year`, at its middle, in the cache.
+  const std::vector<std::complex<double>>& yearFactors(int year, FactorCache& cache) const;
   // The quintic of segment k of the pace everyTime (made once per segment), in the cache.
   const double* segmentPolynomial(int64_t k, FactorCache& cache) const;
 
