@@ -15,7 +15,7 @@ namespace web {
 namespace {
 
 [[noreturn]] void refuse(const std::string& name, const std::string& why, int status = 400) {
-  throw RequestRefused{status, name, why};
+  throw RequestRefused{status, name, why, {}};
 }
 
 // A use case of the station, the predictor's refusals as the station's fault.
@@ -30,10 +30,14 @@ auto withPredictor(const StationRequest& r, Job job) {
   }
 }
 
-void head(JsonText& j, const StationRequest& r) {
+// The answer's heading, as the batch commands' JSON: a subordinate's reference station and
+// the method of its heights named.
+void head(JsonText& j, const StationRequest& r, const tide::StationCurve& curve) {
   j.key("station").value(r.title).key("units").value(tide::heightUnitName(r.station.unit));
-  j.key("datum").value(r.reference).key("time_zone").value(r.zone.name());
+  j.key("datum").value(curve.reference()).key("time_zone").value(r.zone.name());
   j.key("nodal").value(r.nodal);
+  if (!curve.referenceStation().empty())
+    j.key("reference_station").value(curve.referenceStation()).key("method").value(curve.method());
 }
 
 std::string timeOf(double jd, const Zone& zone) {
@@ -47,7 +51,7 @@ void extremeObject(JsonText& j, const tide::TideExtreme& e, const std::string& t
 
 std::string stationAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"id", "units"});
-  const StationRequest r = stationRequest(data, q, "id", false, true);
+  const StationRequest r = stationRequest(data, q, "id", DatumDefault::none, true);
   const tide::Station& s = r.station;
   JsonText j;
   j.beginObject().key("id").value(s.id).key("name").value(s.name);
@@ -72,16 +76,17 @@ std::string stationAnswer(const ServiceData& data, const Query& q) {
 
 std::string extremesAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"station", "from", "to", "datum", "units", "tz"});
-  const StationRequest r = stationRequest(data, q, "station", true, false);
+  const StationRequest r = stationRequest(data, q, "station", DatumDefault::meanSeaLevel, false);
   const Instant t1 = timeParameter(q, "from", r.zone), t2 = timeParameter(q, "to", r.zone);
   if (t2 < t1) refuse("to", "to is before from");
   if (t2 - t1 > std::chrono::days(static_cast<int>(kMaxSpanDays)))
     refuse("to", "a span of at most 366 days is answered: ask for it in parts");
+  const tide::StationCurve curve = stationCurve(data, r, t1, t2);
   JsonText j;
   j.beginObject();
-  head(j, r);
+  head(j, r, curve);
   j.key("extremes").beginArray();
-  for (const tide::TideExtreme& e : extremesIn(data, r, t1, t2))
+  for (const tide::TideExtreme& e : extremesIn(curve, r, t1, t2))
     extremeObject(j, e, timeOf(e.jd, r.zone));
   j.endArray().endObject();
   return j.text();
@@ -89,7 +94,7 @@ std::string extremesAnswer(const ServiceData& data, const Query& q) {
 
 std::string timelineAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"station", "from", "to", "step", "datum", "units", "tz"});
-  const StationRequest r = stationRequest(data, q, "station", true, false);
+  const StationRequest r = stationRequest(data, q, "station", DatumDefault::meanSeaLevel, false);
   const Instant t1 = timeParameter(q, "from", r.zone), t2 = timeParameter(q, "to", r.zone);
   const std::chrono::seconds step = durationParameter(q, "step");
   if (t2 < t1) refuse("to", "to is before from");
@@ -101,15 +106,12 @@ std::string timelineAnswer(const ServiceData& data, const Query& q) {
   grid.startJd = tide::julianDayOf(t1);
   grid.stepHours = static_cast<double>(step.count()) / 3600.0;
   grid.count = count;
-  const double endJd = tide::julianDayOf(t2);
-  const tide::TidePredictor p = withPredictor(r, [&] {
-    return tide::stationPredictor(*data.model, r.station, r.options, grid.startJd, endJd);
-  });
+  const tide::StationCurve curve = stationCurve(data, r, t1, t2);
   JsonText j;
   j.beginObject();
-  head(j, r);
+  head(j, r, curve);
   j.key("heights").beginArray();
-  p.predict(grid, [&](std::span<const double> t, std::span<const double> h) {
+  curve.predict(grid, [&](std::span<const double> t, std::span<const double> h) {
     for (size_t i = 0; i < t.size(); ++i) {
       if (!std::isfinite(h[i])) refuse("station", "a height would not be finite", 422);
       j.beginObject().key("time").value(
@@ -123,13 +125,14 @@ std::string timelineAnswer(const ServiceData& data, const Query& q) {
 
 std::string tideTableAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"station", "month", "datum", "units", "tz"});
-  const StationRequest r = stationRequest(data, q, "station", true, true);
+  const StationRequest r = stationRequest(data, q, "station", DatumDefault::chartDatum, true);
   const MonthSpan month = monthParameter(requiredParameter(q, "month"), "month", r.zone);
+  const tide::StationCurve curve = stationCurve(data, r, month.start, month.end);
   JsonText j;
   j.beginObject();
-  head(j, r);
+  head(j, r, curve);
   j.key("days").beginArray();
-  for (const TableDay& day : tideTable(data, r, month)) {
+  for (const TableDay& day : tideTable(curve, r, month)) {
     j.beginObject().key("date").value(day.date).key("extremes").beginArray();
     for (const TableEntry& e : day.entries) {
       j.beginObject().key("time").value(e.time).key("height").value(e.height);
@@ -149,7 +152,7 @@ struct DatumCache {
 
 std::string datumsAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"station", "from_year", "units"});
-  const StationRequest r = stationRequest(data, q, "station", false, false);
+  const StationRequest r = stationRequest(data, q, "station", DatumDefault::none, false);
   int first = 2000;
   if (const auto y = parameter(q, "from_year")) {
     char end = 0;
@@ -169,7 +172,7 @@ std::string datumsAnswer(const ServiceData& data, const Query& q) {
   options.pace = r.options.pace;
   const tide::StationDatums datums = withPredictor(r, [&] {
     try {
-      return tide::stationDatums(*data.model, r.station, first, kDatumYears, options);
+      return tide::stationDatums(*data.model, r.target, first, kDatumYears, options);
     } catch (const tide::DatumSpanError& e) {
       refuse("from_year", e.what());
     }
@@ -178,11 +181,25 @@ std::string datumsAnswer(const ServiceData& data, const Query& q) {
   const std::pair<const char*, double> rows[] = {{"MHHW", d.MHHW}, {"MHW", d.MHW}, {"MTL", d.MTL},
                                                  {"MSL", d.MSL},   {"MLW", d.MLW}, {"MLLW", d.MLLW},
                                                  {"HAT", d.HAT},   {"LAT", d.LAT}};
+  // A subordinate's heights are above its chart datum, its mean level the computed MSL.
+  std::string zero = "station datum", referenceStation, method;
+  double z0 = r.station.z0;
+  if (r.station.offsets) {
+    const tide::StationCurve named =
+        stationCurve(data, r, Instant(tide::secondOfJulianDay(datums.span.startJd)),
+                     Instant(tide::secondOfJulianDay(datums.span.startJd + 3)));
+    zero = named.reference();
+    referenceStation = named.referenceStation();
+    method = named.method();
+    z0 = d.MSL;
+  }
   JsonText j;
   j.beginObject().key("station").value(r.title).key("units").value(
       tide::heightUnitName(r.station.unit));
-  j.key("reference").value("station datum").key("z0").value(r.station.z0);
+  j.key("reference").value(zero).key("z0").value(z0);
   j.key("nodal").value(r.nodal).key("from_year").value(first).key("to_year").value(first + 18);
+  if (!referenceStation.empty())
+    j.key("reference_station").value(referenceStation).key("method").value(method);
   j.key("datums").beginArray();
   for (const auto& [name, value] : rows) {
     auto it = datums.published.find(name);
@@ -201,18 +218,27 @@ std::string datumsAnswer(const ServiceData& data, const Query& q) {
 
 }  // namespace
 
-std::vector<tide::TideExtreme> extremesIn(const ServiceData& data, const StationRequest& r,
+std::vector<tide::TideExtreme> extremesIn(const tide::StationCurve& curve, const StationRequest& r,
                                           Instant start, Instant end) {
-  return withPredictor(r, [&] {
-    return tide::stationExtremes(*data.model, r.station, r.options, tide::julianDayOf(start),
-                                 tide::julianDayOf(end));
-  });
+  return withPredictor(
+      r, [&] { return curve.extremes(tide::julianDayOf(start), tide::julianDayOf(end)); });
 }
 
-std::vector<TableDay> tideTable(const ServiceData& data, const StationRequest& r,
+std::vector<tide::TideExtreme> extremesIn(const ServiceData& data, const StationRequest& r,
+                                          Instant start, Instant end) {
+  return extremesIn(stationCurve(data, r, start, end), r, start, end);
+}
+
+std::string datumText(const StationRequest& r, const tide::StationCurve& curve) {
+  const std::string& reference = curve.reference();
+  if (reference == "MSL") return "mean sea level (MSL)";
+  return r.chartDatum ? reference + " (chart datum)" : reference;
+}
+
+std::vector<TableDay> tideTable(const tide::StationCurve& curve, const StationRequest& r,
                                 const MonthSpan& month) {
   std::vector<TableDay> days;
-  for (const tide::TideExtreme& e : extremesIn(data, r, month.start, month.end)) {
+  for (const tide::TideExtreme& e : extremesIn(curve, r, month.start, month.end)) {
     const Instant second(tide::secondOfJulianDay(e.jd));
     const Instant toMinute(std::chrono::round<std::chrono::minutes>(second));
     const std::string minute = isoText(toMinute, r.zone);

@@ -16,8 +16,11 @@ inline constexpr double kMaxSpanDays = 366;  // extremes and timeline
 inline constexpr long long kMaxTimelinePoints = 10'000;
 inline constexpr int kDatumYears = 19;
 
-// The high and low waters of the request's station in the open span (start, end).
+// The high and low waters of the request's station in the open span (start, end), from its
+// curve (stationCurve) over the span.
 std::vector<tide::TideExtreme> extremesIn(const ServiceData& data, const StationRequest& r,
+                                          Instant start, Instant end);
+std::vector<tide::TideExtreme> extremesIn(const tide::StationCurve& curve, const StationRequest& r,
                                           Instant start, Instant end);
 
 // A month's tide table: the high and low waters grouped by the day of the request's zone.
@@ -31,8 +34,13 @@ struct TableDay {
   std::string date;  // YYYY-MM-DD of the zone
   std::vector<TableEntry> entries;
 };
-std::vector<TableDay> tideTable(const ServiceData& data, const StationRequest& r,
+// From the station's curve over the month (stationCurve).
+std::vector<TableDay> tideTable(const tide::StationCurve& curve, const StationRequest& r,
                                 const MonthSpan& month);
+
+// What the heights of an answer are above, in words for a page: "mean sea level (MSL)",
+// "MLLW (chart datum)" or the datum's name.
+std::string datumText(const StationRequest& r, const tide::StationCurve& curve);
 
 // The JSON body of the endpoint at `path` ("/api/extremes"), or RequestRefused. False when
 // there is no such endpoint.

@@ -51,17 +51,16 @@ std::string fixed(double v, int decimals) {
 }
 
 // The curve of the month on its own scales: heights on the left, the days along the foot.
-std::string curveSvg(const ServiceData& data, const StationRequest& r, const MonthSpan& month) {
+std::string curveSvg(const tide::StationCurve& curve, const StationRequest& r,
+                     const MonthSpan& month) {
   tide::TimeGrid grid;
   grid.startJd = tide::julianDayOf(month.start);
   const double endJd = tide::julianDayOf(month.end);
   grid.stepHours = 0.5;
   grid.count = static_cast<int64_t>(std::floor((endJd - grid.startJd) * 48)) + 1;
-  const tide::TidePredictor p =
-      tide::stationPredictor(*data.model, r.station, r.options, grid.startJd, endJd);
   std::vector<double> heights;
   heights.reserve(static_cast<size_t>(grid.count));
-  p.predict(grid, [&](std::span<const double>, std::span<const double> h) {
+  curve.predict(grid, [&](std::span<const double>, std::span<const double> h) {
     heights.insert(heights.end(), h.begin(), h.end());
   });
   double lo = *std::min_element(heights.begin(), heights.end());
@@ -178,7 +177,7 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
                                              "name to see its tide table for a month.</p>")};
   try {
     onlyParameters(q, {"station", "month", "datum", "units", "tz"});
-    const StationRequest r = stationRequest(data, q, "station", true, true);
+    const StationRequest r = stationRequest(data, q, "station", DatumDefault::chartDatum, true);
     std::string monthText;
     if (const auto m = parameter(q, "month")) {
       monthText = *m;
@@ -186,15 +185,19 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
       monthText = isoText(now, r.zone).substr(0, 7);
     }
     const MonthSpan month = monthParameter(monthText, "month", r.zone);
-    const std::vector<TableDay> days = tideTable(data, r, month);
+    const tide::StationCurve curve = stationCurve(data, r, month.start, month.end);
+    const std::vector<TableDay> days = tideTable(curve, r, month);
     const std::string unit = tide::heightUnitName(r.station.unit);
-    const std::string datum = r.reference == "MSL" ? "mean sea level (MSL)" : r.reference;
+    const std::string datum = datumText(r, curve);
     std::string body = heading + formHtml(q);
     body += "<h1 id=\"station\">" + htmlEscaped(r.title) + "</h1>";
     body += "<p class=\"note\" id=\"conventions\">Heights in " + unit + " above " +
             htmlEscaped(datum) + "; times in " + htmlEscaped(r.zone.name()) +
             (r.zone.isUtc() ? "" : " (local time, daylight saving included)") + "; nodal " +
             htmlEscaped(r.nodal) + ".</p>";
+    if (curve.secondary())
+      body +=
+          "<p class=\"note\" id=\"method\">Secondary port: " + htmlEscaped(curve.method()) + "</p>";
     // Today's tides and the next one: from the start of today in the zone to a day on.
     const std::string today = isoText(now, r.zone).substr(0, 10);
     const std::vector<tide::TideExtreme> near =
@@ -216,7 +219,7 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
                                     "September", "October",  "November", "December"};
     body += "<h2 id=\"month\">" + std::string(kMonths[month.month - 1]) + " " +
             std::to_string(month.year) + "</h2>";
-    body += curveSvg(data, r, month);
+    body += curveSvg(curve, r, month);
     size_t columns = 4;
     for (const TableDay& day : days) columns = std::max(columns, day.entries.size());
     body +=

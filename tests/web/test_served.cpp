@@ -95,7 +95,7 @@ TEST(ServedProcess, AnswersOverKeptAliveConnectionsAndLogsEachRequest) {
   TempDir dir;
   ServedProcess served(dir, {"--port", "0", "--catalogue", kNewYork, "--catalogue", kFootport});
   ASSERT_GT(served.port(), 0) << served.log();
-  EXPECT_NE(served.log().find("(2 stations)"), std::string::npos);
+  EXPECT_NE(served.log().find("(2 stations, then "), std::string::npos) << served.log();
   auto c = std::make_unique<Connection>(served.port());
   ASSERT_TRUE(c->open());
   const std::string ask =
@@ -125,6 +125,25 @@ TEST(ServedProcess, AnswersOverKeptAliveConnectionsAndLogsEachRequest) {
     statuses.push_back((*it)[1]);
   EXPECT_EQ(statuses, (std::vector<std::string>{"200", "200", "404"})) << log;
   EXPECT_NE(log.find("stopped by signal 15"), std::string::npos) << log;
+}
+
+// With no --catalogue, the shipped catalogue of the data directory: its stations by id and
+// by name, a name several have refused with the candidates listed, as the batch commands.
+TEST(ServedProcess, ShippedCatalogueByDefault) {
+  TempDir dir;
+  ServedProcess served(dir, {"--port", "0"});
+  ASSERT_GT(served.port(), 0) << served.log();
+  EXPECT_NE(served.log().find("(0 stations, then "), std::string::npos) << served.log();
+  const std::string byName = httpGet(served.port(), "/api/station?id=Boston");
+  EXPECT_EQ(statusOf(byName), 200) << byName;
+  EXPECT_EQ(nlohmann::json::parse(bodyOf(byName))["id"], "noaa/8443970");
+  const std::string table =
+      httpGet(served.port(), "/api/tide-table?station=noaa%2F8443970&month=2024-05");
+  const RunResult batch =
+      runBuilt(dir, "helixor tide-table --station noaa/8443970 --month 2024-05 --format json");
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(nlohmann::json::parse(bodyOf(table)), nlohmann::json::parse(batch.out));
+  EXPECT_EQ(served.stop(), 0);
 }
 
 TEST(ServedProcess, RefusesWhatNoClientShouldSendWithoutHarmToOthers) {
@@ -175,12 +194,18 @@ TEST(ServedProcess, RefusesWhatNoClientShouldSendWithoutHarmToOthers) {
 TEST(ServedProcess, CommandLineAndStartupRefusals) {
   TempDir dir;
   dir.write("bad.json", "[{\"name\": \"x\"}]");
+  // A data directory of the constituent files alone: no shipped catalogue in it.
+  const std::string bare = dir.file("bare");
+  ASSERT_EQ(runCommand("mkdir -p " + bare + " && cp " + kSource + "/data/*.DAT " + kSource +
+                       "/data/*.txt " + bare)
+                .status,
+            0);
   const struct {
     std::string args;
     int status;
     const char* says;
   } cases[] = {
-      {"", 64, "--catalogue FILE is required"},
+      {"--data " + bare, 2, "no catalogue of stations"},
       {"--catalogue " + kNewYork + " --listen nowhere", 64, "--listen"},
       {"--catalogue " + kNewYork + " --port 70000", 64, "--port"},
       {"--catalogue " + kNewYork + " --port 8080 --listen 127.0.0.1:8080", 64, "not both"},

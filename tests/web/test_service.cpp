@@ -32,9 +32,11 @@ const web::Service& service() {
   static const web::Service s = [] {
     std::string whyNone;
     web::ServiceData data;
-    data.model = tide::openDataSet(pc::installedDataDirectory(whyNone));
+    const std::string dataDirectory = pc::installedDataDirectory(whyNone);
+    data.model = tide::openDataSet(dataDirectory);
+    // The shipped catalogue after the fixtures, as the service is started.
     data.stations =
-        std::make_unique<web::StationList>(std::vector{kNewYork, kFootport, kTwins}, *data.model);
+        web::serviceDirectory({kNewYork, kFootport, kTwins}, dataDirectory, *data.model);
     return web::Service(std::move(data));
   }();
   return s;
@@ -105,6 +107,29 @@ TEST(ServiceApi, EachEndpointAnswersAsItsBatchCommand) {
       {"/api/datums",
        {{"station", "noaa/8518750"}, {"from_year", "1983"}},
        "datums --station " + kNewYork + " --from-year 1983"},
+      // A tide table above mean sea level when asked, in feet, and above the chart datum by name.
+      {"/api/tide-table",
+       {{"station", "noaa/8518750"}, {"month", "2024-03"}, {"datum", "msl"}, {"units", "ft"}},
+       "tide-table --station " + kNewYork + " --month 2024-03 --datum msl --units ft"},
+      {"/api/extremes",
+       {{"station", "noaa/8518750"},
+        {"from", "2024-03-01"},
+        {"to", "2024-03-03"},
+        {"datum", "chart"}},
+       "extremes --station " + kNewYork + " --from 2024-03-01 --to 2024-03-03 --datum chart"},
+      // A secondary port of the shipped catalogue, through its reference station there.
+      {"/api/extremes",
+       {{"station", "noaa/8514421"}, {"from", "2024-03-01"}, {"to", "2024-03-04"}},
+       "extremes --station noaa/8514421 --from 2024-03-01 --to 2024-03-04"},
+      {"/api/tide-table",
+       {{"station", "Mount Sinai Harbor"}, {"month", "2024-07"}, {"units", "m"}},
+       "tide-table --station noaa/8514421 --month 2024-07 --units m"},
+      {"/api/timeline",
+       {{"station", "noaa/8514421"}, {"from", "2024-03-01"}, {"to", "2024-03-02"}, {"step", "20m"}},
+       "predict --station noaa/8514421 --from 2024-03-01 --to 2024-03-02 --step 20m"},
+      {"/api/datums",
+       {{"station", "noaa/8514421"}, {"from_year", "2001"}},
+       "datums --station noaa/8514421 --from-year 2001"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -403,7 +428,7 @@ TEST(ServicePage, TodayAndTheNextTideAreThoseOfTheInstant) {
   web::ServiceData data;
   std::string whyNone;
   data.model = tide::openDataSet(pc::installedDataDirectory(whyNone));
-  data.stations = std::make_unique<web::StationList>(std::vector{kNewYork}, *data.model);
+  data.stations = web::serviceDirectory({kNewYork}, "", *data.model);
   const web::Service at(std::move(data), [now] { return now; });
   pc::HttpRequest r;
   r.method = "GET";
