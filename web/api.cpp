@@ -1,8 +1,11 @@
 #include "web/api.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "helixor/core/errors.h"
 #include "helixor/core/prediction/prediction.h"
@@ -47,6 +50,70 @@ std::string timeOf(double jd, const Zone& zone) {
 void extremeObject(JsonText& j, const tide::TideExtreme& e, const std::string& time) {
   j.beginObject().key("time").value(time).key("height").value(e.height);
   j.key("type").value(e.high ? "high" : "low").endObject();
+}
+
+// A number of the whole text (no sign of anything after it), finite.
+std::optional<double> numberOf(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+const char* kindName(const tide::StationEntry& e) {
+  return e.kind == tide::StationKind::current ? "current" : "tide";
+}
+
+const char* typeName(const tide::StationEntry& e) {
+  return e.subordinate ? "subordinate" : "reference";
+}
+
+// The answer of `helixor stations --format json` for the same query.
+std::string stationsAnswer(const ServiceData& data, const Query& q) {
+  onlyParameters(q, {"search", "near", "within", "limit", "kind", "type"});
+  const StationSearch search = stationSearch(data, q);
+  const tide::StationQuery& query = search.query;
+  const tide::StationDirectory& d = *data.stations;
+  JsonText j;
+  j.beginObject().key("query").beginObject();
+  if (!query.text.empty()) j.key("search").value(query.text);
+  if (query.latitude)
+    j.key("near").beginArray().value(*query.latitude).value(*query.longitude).endArray();
+  if (query.withinKm) j.key("within_km").value(*query.withinKm);
+  j.key("limit").value(static_cast<double>(query.limit));
+  j.endObject();
+  j.key("distance").value("great circle on a sphere of radius 6371.0088 km");
+  j.key("positions").value("degrees north and east, as each catalogue gives them");
+  j.key("sources").beginArray();
+  for (std::size_t s = 0; s < d.size(); ++s) j.value(d.source(s).description());
+  j.endArray().key("stations").beginArray();
+  for (const tide::StationMatch& m : search.found) {
+    const tide::StationEntry& e = m.entry;
+    j.beginObject().key("id").value(e.id).key("name").value(e.name);
+    for (const auto& [key, value] :
+         {std::pair{"locality", &e.locality}, {"region", &e.region}, {"country", &e.country}})
+      if (!value->empty()) j.key(key).value(*value);
+    j.key("kind").value(kindName(e)).key("type").value(typeName(e));
+    j.key("latitude");
+    e.latitude ? j.value(*e.latitude) : j.null();
+    j.key("longitude");
+    e.longitude ? j.value(*e.longitude) : j.null();
+    j.key("distance_km");
+    // Distances to the metre.
+    m.distanceKm ? j.value(std::round(*m.distanceKm * 1000) / 1000) : j.null();
+    if (m.match) j.key("match").value(tide::textMatchName(*m.match));
+    j.key("source").value(d.source(m.source).description());
+    const tide::StationCredit credit = d.source(m.source).credit(m.index);
+    if (!credit.attribution.empty()) j.key("attribution").value(credit.attribution);
+    if (!credit.licence.empty()) j.key("licence").value(credit.licence);
+    if (!credit.licenceUrl.empty()) j.key("licence_url").value(credit.licenceUrl);
+    j.key("reference");
+    e.reference.empty() ? j.null() : j.value(e.reference);
+    j.endObject();
+  }
+  j.endArray().endObject();
+  return j.text();
 }
 
 std::string stationAnswer(const ServiceData& data, const Query& q) {
@@ -218,6 +285,61 @@ std::string datumsAnswer(const ServiceData& data, const Query& q) {
 
 }  // namespace
 
+StationSearch stationSearch(const ServiceData& data, const Query& q) {
+  StationSearch search;
+  tide::StationQuery& query = search.query;
+  if (const auto text = parameter(q, "search")) query.text = *text;
+  if (const auto near = parameter(q, "near")) {
+    const auto comma = near->find(',');
+    const auto lat = comma == std::string::npos ? std::nullopt : numberOf(near->substr(0, comma));
+    const auto lon = comma == std::string::npos ? std::nullopt : numberOf(near->substr(comma + 1));
+    if (!lat || !lon)
+      refuse("near",
+             "near takes LAT,LON in degrees north and east (48.38,-4.49), not '" + *near + "'");
+    if (*lat < -90 || *lat > 90)
+      refuse("near", "near: latitude " + *near + " is outside -90 to 90 degrees");
+    if (*lon < -180 || *lon > 360)
+      refuse("near", "near: longitude " + *near + " is outside -180 to 360 degrees");
+    query.latitude = *lat;
+    query.longitude = *lon;
+  }
+  if (const auto within = parameter(q, "within")) {
+    const auto km = numberOf(*within);
+    if (!km || *km < 0)
+      refuse("within", "within takes a distance in km, 0 or more, not '" + *within + "'");
+    if (!query.latitude) refuse("within", "within needs near=LAT,LON");
+    query.withinKm = *km;
+  }
+  if (const auto limit = parameter(q, "limit")) {
+    const auto n = numberOf(*limit);
+    if (!n || *n < 1 || *n != std::floor(*n) || *n > static_cast<double>(kMaxStationsListed))
+      refuse("limit", "limit takes a whole number from 1 to 1000, not '" + *limit + "'");
+    query.limit = static_cast<std::size_t>(*n);
+  }
+  if (const auto kind = parameter(q, "kind")) {
+    if (*kind == "tide")
+      query.kind = tide::StationKind::tide;
+    else if (*kind == "current")
+      query.kind = tide::StationKind::current;
+    else
+      refuse("kind", "kind must be tide or current, not '" + *kind + "'");
+  }
+  if (const auto type = parameter(q, "type")) {
+    if (*type == "reference")
+      query.subordinate = false;
+    else if (*type == "subordinate")
+      query.subordinate = true;
+    else
+      refuse("type", "type must be reference or subordinate, not '" + *type + "'");
+  }
+  try {
+    search.found = tide::searchStations(*data.stations, query);
+  } catch (const std::invalid_argument& e) {
+    refuse(query.latitude ? "near" : "search", e.what());
+  }
+  return search;
+}
+
 std::vector<tide::TideExtreme> extremesIn(const tide::StationCurve& curve, const StationRequest& r,
                                           Instant start, Instant end) {
   return withPredictor(
@@ -253,11 +375,9 @@ std::vector<TableDay> tideTable(const tide::StationCurve& curve, const StationRe
 bool apiAnswer(const ServiceData& data, const std::string& path, const Query& query,
                std::string& body) {
   static const std::map<std::string, std::string (*)(const ServiceData&, const Query&)> kEndpoints =
-      {{"/api/station", stationAnswer},
-       {"/api/extremes", extremesAnswer},
-       {"/api/timeline", timelineAnswer},
-       {"/api/tide-table", tideTableAnswer},
-       {"/api/datums", datumsAnswer}};
+      {{"/api/stations", stationsAnswer},    {"/api/station", stationAnswer},
+       {"/api/extremes", extremesAnswer},    {"/api/timeline", timelineAnswer},
+       {"/api/tide-table", tideTableAnswer}, {"/api/datums", datumsAnswer}};
   const auto it = kEndpoints.find(path);
   if (it == kEndpoints.end()) return false;
   body = it->second(data, query);

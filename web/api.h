@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "helixor/core/events/tide_extremes.h"
+#include "helixor/core/stations/station_search.h"
 #include "web/requests.h"
 
 namespace web {
@@ -15,6 +16,18 @@ namespace web {
 inline constexpr double kMaxSpanDays = 366;  // extremes and timeline
 inline constexpr long long kMaxTimelinePoints = 10'000;
 inline constexpr int kDatumYears = 19;
+inline constexpr std::size_t kMaxStationsListed = 1000;  // /api/stations' limit=
+
+// A search of the service's stations: the query read from search= (text), near=LAT,LON
+// (degrees north and east), within=KM, limit=N (default 20, at most 1000), kind=tide|current
+// and type=reference|subordinate, and the stations found (tide::searchStations on the
+// directory: with a position the nearest first by great-circle distance on a sphere of
+// 6371.0088 km, else the best text match first). RequestRefused naming the parameter.
+struct StationSearch {
+  tide::StationQuery query;
+  std::vector<tide::StationMatch> found;
+};
+StationSearch stationSearch(const ServiceData& data, const Query& query);
 
 // The high and low waters of the request's station in the open span (start, end), from its
 // curve (stationCurve) over the span.
