@@ -80,6 +80,8 @@ TEST(ServedPage, BrowserShowsTheTideTableOfTheBatchCommand) {
   }
   EXPECT_EQ(clocks, textClocks);
   EXPECT_NE(dom.out.find("America/New_York"), std::string::npos);
+  // The heights are above the chart datum, named: MLLW for a NOAA station.
+  EXPECT_NE(dom.out.find("above MLLW (chart datum)"), std::string::npos);
   EXPECT_NE(dom.out.find("<svg id=\"curve\""), std::string::npos);
   EXPECT_NE(dom.out.find("id=\"next\""), std::string::npos);
 
@@ -88,6 +90,36 @@ TEST(ServedPage, BrowserShowsTheTideTableOfTheBatchCommand) {
   const std::string png = readFile(dir.file("page.png"));
   ASSERT_GT(png.size(), 20'000u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
+  EXPECT_EQ(served.stop(), 0) << served.log();
+}
+
+// The search box as the browser submits it (a GET of the form's fields): the stations near
+// a typed position are those of /api/stations, nearest first, and each link opens its
+// station's table.
+TEST(ServedPage, BrowserFindsStationsNearATypedPosition) {
+  if (!haveChromium()) GTEST_SKIP() << "chromium is not installed";
+  TempDir dir;
+  ServedProcess served(dir, {"--port", "0", "--catalogue", kNewYork});
+  ASSERT_GT(served.port(), 0) << served.log();
+  const std::string query = "near=40.7006%2C-74.0142&within=15&limit=6";
+  const CommandResult dom = chromium(dir, "--dump-dom", served.url("/?" + query));
+  ASSERT_EQ(dom.status, 0);
+  const std::regex link("<a href=\"(/\\?station=[^\"]+)\" data-id=\"([^\"]+)\">");
+  std::vector<std::string> shown, hrefs;
+  for (std::sregex_iterator it(dom.out.begin(), dom.out.end(), link), end; it != end; ++it) {
+    hrefs.push_back((*it)[1]);
+    shown.push_back((*it)[2]);
+  }
+  const auto api = nlohmann::json::parse(bodyOf(httpGet(served.port(), "/api/stations?" + query)));
+  std::vector<std::string> expected;
+  for (const auto& st : api["stations"]) expected.push_back(st["id"]);
+  ASSERT_GE(expected.size(), 2u);
+  EXPECT_EQ(expected[0], "noaa/8518750");
+  EXPECT_EQ(shown, expected);
+  // The first link opens The Battery's table.
+  const CommandResult table = chromium(dir, "--dump-dom", served.url(hrefs.at(0)));
+  EXPECT_NE(table.out.find("<table id=\"tide-table\""), std::string::npos);
+  EXPECT_NE(table.out.find("New York (The Battery)"), std::string::npos);
   EXPECT_EQ(served.stop(), 0) << served.log();
 }
 
