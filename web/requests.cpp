@@ -74,14 +74,22 @@ StationRequest stationRequest(const ServiceData& data, const Query& query,
                               bool stationZone) {
   StationRequest r;
   const std::string id = requiredParameter(query, stationParameter);
+  std::optional<tide::StationPlace> place;
   try {
-    r.station = lookUpStation(*data.stations, id);
+    place = data.stations->resolve(id);
   } catch (const tide::AmbiguousStationError& e) {
     RequestRefused refusal{404, stationParameter, e.what(), {}};
     for (const tide::StationEntry& c : e.candidates()) refusal.candidates.push_back({c.id, c.name});
     throw refusal;
+  }
+  if (!place) refuse(stationParameter, noSuchStation(id), 404);
+  // A current station is known by its entry: a catalogue reads none as a tide station.
+  if (data.stations->entry(*place).kind != tide::StationKind::tide)
+    refuse(stationParameter, id + " is a current station: its events are not served yet", 422);
+  try {
+    r.station = data.stations->station(*place);
   } catch (const tide::StationFileError& e) {
-    refuse(stationParameter, e.what(), 404);
+    refuse(stationParameter, e.what(), 422);
   }
   if (r.station.kind != tide::StationKind::tide)
     refuse(stationParameter, id + " is a current station: its events are not served yet", 422);

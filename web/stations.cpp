@@ -52,8 +52,11 @@ std::unique_ptr<tide::StationDirectory> serviceDirectory(const std::vector<std::
 
 tide::Station lookUpStation(const tide::StationDirectory& stations, const std::string& query) {
   if (const auto place = stations.resolve(query)) return stations.station(*place);
-  throw tide::StationFileError("no station of " + stations.describe() +
-                               " has the id or the name \"" + query + "\"");
+  throw tide::StationFileError(noSuchStation(query));
+}
+
+std::string noSuchStation(const std::string& query) {
+  return "no station has the id or the name \"" + query + "\"";
 }
 
 }  // namespace web

@@ -38,4 +38,7 @@ std::unique_ptr<tide::StationDirectory> serviceDirectory(const std::vector<std::
 // tide::StationFileError saying so for none.
 tide::Station lookUpStation(const tide::StationDirectory& stations, const std::string& query);
 
+// The words of a refusal of a query no station answers to (no path of the service's named).
+std::string noSuchStation(const std::string& query);
+
 }  // namespace web
