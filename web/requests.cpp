@@ -74,9 +74,9 @@ StationRequest stationRequest(const ServiceData& data, const Query& query,
                               bool stationZone) {
   StationRequest r;
   const std::string id = requiredParameter(query, stationParameter);
-  std::optional<tide::StationPlace> place;
+  std::optional<FoundStation> place;
   try {
-    place = data.stations->resolve(id);
+    place = findStation(*data.stations, data.installed.get(), id);
   } catch (const tide::AmbiguousStationError& e) {
     RequestRefused refusal{404, stationParameter, e.what(), {}};
     for (const tide::StationEntry& c : e.candidates()) refusal.candidates.push_back({c.id, c.name});
@@ -84,18 +84,19 @@ StationRequest stationRequest(const ServiceData& data, const Query& query,
   }
   if (!place) refuse(stationParameter, noSuchStation(id), 404);
   // A current station is known by its entry: a catalogue reads none as a tide station.
-  if (data.stations->entry(*place).kind != tide::StationKind::tide)
+  if (place->directory->entry(place->place).kind != tide::StationKind::tide)
     refuse(stationParameter, id + " is a current station: its events are not served yet", 422);
   try {
-    r.station = data.stations->station(*place);
+    r.station = place->directory->station(place->place);
   } catch (const tide::StationFileError& e) {
     refuse(stationParameter, e.what(), 422);
   }
   if (r.station.kind != tide::StationKind::tide)
     refuse(stationParameter, id + " is a current station: its events are not served yet", 422);
   try {
-    r.target = tide::resolveReference(
-        r.station, [&](const std::string& q) { return lookUpStation(*data.stations, q); });
+    r.target = tide::resolveReference(r.station, [&](const std::string& q) {
+      return lookUpStation(*data.stations, data.installed.get(), q);
+    });
   } catch (const tide::StationFileError& e) {
     refuse(stationParameter, e.what(), 422);
   }

@@ -39,6 +39,8 @@ using Query = std::multimap<std::string, std::string>;
 struct ServiceData {
   std::shared_ptr<const tide::ConstituentModel> model;
   std::unique_ptr<tide::StationDirectory> stations;  // serviceDirectory
+  // Asked by id or name only, after `stations` (installedTcdDirectory); may be null.
+  std::unique_ptr<tide::StationDirectory> installed;
 };
 
 // The query's value of `name`, or none; RequestRefused when it is given twice or empty.

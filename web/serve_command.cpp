@@ -105,7 +105,10 @@ std::string helpText(const std::string& p) {
          "written to disk; one line per request goes to standard error.\n\n"
          "  --catalogue FILE a station catalogue asked before the shipped one (the\n"
          "                   suite's catalogue file, a JSON list of stations or\n"
-         "                   {\"stations\": [...]}) or one station file; repeatable\n"
+         "                   {\"stations\": [...]}), a harmonics file in TCD format\n"
+         "                   (.tcd) or one station file; repeatable. A station none has\n"
+         "                   is looked for in the installed TCD files (HFILE_PATH,\n"
+         "                   /etc/xtide.conf, /usr/share/xtide) by id or name\n"
          "  --listen A:P     the address and port to listen on (default 127.0.0.1:8080;\n"
          "                   another address only when named: 0.0.0.0:8080 for all)\n"
          "  --port N         the port on 127.0.0.1 (0: a free one, told on standard\n"
@@ -165,6 +168,7 @@ int runServe(int argc, char** argv, const std::string& programName) {
   }
   try {
     data.stations = serviceDirectory(o.catalogues, o.data, *data.model);
+    data.installed = installedTcdDirectory(*data.model);
     if (data.stations->size() == 0)
       throw tide::StationFileError("no catalogue of stations: " + o.data + "/" +
                                    kShippedCatalogueFile + " is not there and no --catalogue " +

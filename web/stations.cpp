@@ -4,6 +4,8 @@
 #include "helixor/core/stations/station_folder.h"
 #include "helixor/core/stations/station_source.h"
 #include "platform/input_file.h"
+#include "tcd/installed_files.h"
+#include "tcd/tcd_source.h"
 
 namespace web {
 
@@ -20,6 +22,9 @@ tide::ByteRangeReader rangeReader(const std::string& path) {
 
 std::unique_ptr<tide::StationSource> openSource(const std::string& path,
                                                 const tide::ConstituentModel& model) {
+  // A harmonics file in TCD format, by its name (libtcd reads it; it says when it is none).
+  if (path.size() > 4 && path.ends_with(".tcd"))
+    return std::make_unique<tcd::TcdStationSource>(path, model);
   const tide::ByteRangeReader read = rangeReader(path);
   if (tide::isStationCatalogueFile(read(0, 64)))
     return std::make_unique<tide::StationCatalogueFile>(read, path, model);
@@ -50,8 +55,31 @@ std::unique_ptr<tide::StationDirectory> serviceDirectory(const std::vector<std::
   return directory;
 }
 
-tide::Station lookUpStation(const tide::StationDirectory& stations, const std::string& query) {
-  if (const auto place = stations.resolve(query)) return stations.station(*place);
+std::unique_ptr<tide::StationDirectory> installedTcdDirectory(const tide::ConstituentModel& model) {
+  auto directory = std::make_unique<tide::StationDirectory>();
+  for (const std::string& file : tcd::installedTcdFiles(tcd::defaultSearchPlaces())) {
+    try {
+      directory->add(std::make_unique<tcd::TcdStationSource>(file, model));
+    } catch (const tide::StationFileError&) {
+      // Not a harmonics file libtcd reads: the batch commands pass it by as well.
+    }
+  }
+  return directory;
+}
+
+std::optional<FoundStation> findStation(const tide::StationDirectory& stations,
+                                        const tide::StationDirectory* installed,
+                                        const std::string& query) {
+  if (const auto place = stations.resolve(query)) return FoundStation{&stations, *place};
+  if (installed)
+    if (const auto place = installed->resolve(query)) return FoundStation{installed, *place};
+  return std::nullopt;
+}
+
+tide::Station lookUpStation(const tide::StationDirectory& stations,
+                            const tide::StationDirectory* installed, const std::string& query) {
+  if (const auto found = findStation(stations, installed, query))
+    return found->directory->station(found->place);
   throw tide::StationFileError(noSuchStation(query));
 }
 

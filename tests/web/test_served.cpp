@@ -5,6 +5,7 @@
 // connections than workers), a line of log per request, and SIGTERM ending it with 0.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -176,6 +177,32 @@ TEST(ServedProcess, ShippedCatalogueByDefault) {
   ASSERT_EQ(batch.status, 0) << batch.err;
   EXPECT_EQ(nlohmann::json::parse(bodyOf(table)), nlohmann::json::parse(batch.out));
   EXPECT_EQ(served.stop(), 0);
+}
+
+// A station no catalogue has is looked for in the installed harmonics files in TCD format
+// (HFILE_PATH's first), as the batch commands do: a reference station and a secondary port
+// of the fixture file answer as their batch commands; a .tcd file is a catalogue as well.
+TEST(ServedProcess, InstalledTcdFilesAnswerByIdAsTheBatchCommands) {
+  TempDir dir;
+  const std::string tcdFile = kSource + "/tests/fixtures/tcd/stations.tcd";
+  ASSERT_EQ(setenv("HFILE_PATH", tcdFile.c_str(), 1), 0);
+  ServedProcess served(dir, {"--port", "0"});
+  ServedProcess named(dir, {"--port", "0", "--catalogue", tcdFile});
+  ASSERT_GT(served.port(), 0) << served.log();
+  ASSERT_GT(named.port(), 0) << named.log();
+  for (const std::string id : {"tcd/9414290", "tcd/9414750"}) {
+    SCOPED_TRACE(id);
+    const std::string target = "/api/tide-table?station=" + id + "&month=2024-05";
+    const RunResult batch =
+        runBuilt(dir, "helixor tide-table --station " + id + " --month 2024-05 --format json");
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const auto expected = nlohmann::json::parse(batch.out);
+    EXPECT_EQ(nlohmann::json::parse(bodyOf(httpGet(served.port(), target))), expected);
+    EXPECT_EQ(nlohmann::json::parse(bodyOf(httpGet(named.port(), target))), expected);
+  }
+  unsetenv("HFILE_PATH");
+  EXPECT_EQ(served.stop(), 0);
+  EXPECT_EQ(named.stop(), 0);
 }
 
 TEST(ServedProcess, RefusesWhatNoClientShouldSendWithoutHarmToOthers) {
