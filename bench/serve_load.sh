@@ -2,8 +2,9 @@
 # Requests per second and latency of `helixor serve` on the loopback (wrk), beside its
 # baseline from the same run: a path the service answers 404 with a short JSON body (the
 # server, the routing and the log line, no computation), then a month's high and low waters
-# of the New York fixture station; 32 connections on the server's 32 workers (its default). Also the
-# server's peak resident memory (VmHWM) after both.
+# of the New York fixture station, then of a secondary port of the shipped catalogue (its
+# reference's tide with its offsets); 32 connections on the server's 32 workers (its default). Also the
+# server's peak resident memory (VmHWM) after all three.
 # Usage: bench/serve_load.sh [BUILD_DIR] [SECONDS]   (default: build, 10)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -28,4 +29,6 @@ run() {
 }
 run "baseline: 404 of a path the service lacks" "/nothing"
 run "a month's extremes" "/api/extremes?station=noaa/8518750&from=2024-03-01&to=2024-04-01"
+run "a month's extremes, secondary port" \
+  "/api/extremes?station=noaa/8514421&from=2024-03-01&to=2024-04-01"
 grep -E 'VmHWM' "/proc/$pid/status"

@@ -1,8 +1,11 @@
 #include "web/api.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <mutex>
+#include <optional>
 
 #include "helixor/core/errors.h"
 #include "helixor/core/prediction/prediction.h"
@@ -15,7 +18,7 @@ namespace web {
 namespace {
 
 [[noreturn]] void refuse(const std::string& name, const std::string& why, int status = 400) {
-  throw RequestRefused{status, name, why};
+  throw RequestRefused{status, name, why, {}};
 }
 
 // A use case of the station, the predictor's refusals as the station's fault.
@@ -30,10 +33,14 @@ auto withPredictor(const StationRequest& r, Job job) {
   }
 }
 
-void head(JsonText& j, const StationRequest& r) {
+// The answer's heading, as the batch commands' JSON: a subordinate's reference station and
+// the method of its heights named.
+void head(JsonText& j, const StationRequest& r, const tide::StationCurve& curve) {
   j.key("station").value(r.title).key("units").value(tide::heightUnitName(r.station.unit));
-  j.key("datum").value(r.reference).key("time_zone").value(r.zone.name());
+  j.key("datum").value(curve.reference()).key("time_zone").value(r.zone.name());
   j.key("nodal").value(r.nodal);
+  if (!curve.referenceStation().empty())
+    j.key("reference_station").value(curve.referenceStation()).key("method").value(curve.method());
 }
 
 std::string timeOf(double jd, const Zone& zone) {
@@ -45,9 +52,73 @@ void extremeObject(JsonText& j, const tide::TideExtreme& e, const std::string& t
   j.key("type").value(e.high ? "high" : "low").endObject();
 }
 
+// A number of the whole text (no sign of anything after it), finite.
+std::optional<double> numberOf(const std::string& text) {
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (end != text.c_str() + text.size() || !std::isfinite(v)) return std::nullopt;
+  return v;
+}
+
+const char* kindName(const tide::StationEntry& e) {
+  return e.kind == tide::StationKind::current ? "current" : "tide";
+}
+
+const char* typeName(const tide::StationEntry& e) {
+  return e.subordinate ? "subordinate" : "reference";
+}
+
+// The answer of `helixor stations --format json` for the same query.
+std::string stationsAnswer(const ServiceData& data, const Query& q) {
+  onlyParameters(q, {"search", "near", "within", "limit", "kind", "type"});
+  const StationSearch search = stationSearch(data, q);
+  const tide::StationQuery& query = search.query;
+  const tide::StationDirectory& d = *data.stations;
+  JsonText j;
+  j.beginObject().key("query").beginObject();
+  if (!query.text.empty()) j.key("search").value(query.text);
+  if (query.latitude)
+    j.key("near").beginArray().value(*query.latitude).value(*query.longitude).endArray();
+  if (query.withinKm) j.key("within_km").value(*query.withinKm);
+  j.key("limit").value(static_cast<double>(query.limit));
+  j.endObject();
+  j.key("distance").value("great circle on a sphere of radius 6371.0088 km");
+  j.key("positions").value("degrees north and east, as each catalogue gives them");
+  j.key("sources").beginArray();
+  for (std::size_t s = 0; s < d.size(); ++s) j.value(d.source(s).description());
+  j.endArray().key("stations").beginArray();
+  for (const tide::StationMatch& m : search.found) {
+    const tide::StationEntry& e = m.entry;
+    j.beginObject().key("id").value(e.id).key("name").value(e.name);
+    for (const auto& [key, value] :
+         {std::pair{"locality", &e.locality}, {"region", &e.region}, {"country", &e.country}})
+      if (!value->empty()) j.key(key).value(*value);
+    j.key("kind").value(kindName(e)).key("type").value(typeName(e));
+    j.key("latitude");
+    e.latitude ? j.value(*e.latitude) : j.null();
+    j.key("longitude");
+    e.longitude ? j.value(*e.longitude) : j.null();
+    j.key("distance_km");
+    // Distances to the metre.
+    m.distanceKm ? j.value(std::round(*m.distanceKm * 1000) / 1000) : j.null();
+    if (m.match) j.key("match").value(tide::textMatchName(*m.match));
+    j.key("source").value(d.source(m.source).description());
+    const tide::StationCredit credit = d.source(m.source).credit(m.index);
+    if (!credit.attribution.empty()) j.key("attribution").value(credit.attribution);
+    if (!credit.licence.empty()) j.key("licence").value(credit.licence);
+    if (!credit.licenceUrl.empty()) j.key("licence_url").value(credit.licenceUrl);
+    j.key("reference");
+    e.reference.empty() ? j.null() : j.value(e.reference);
+    j.endObject();
+  }
+  j.endArray().endObject();
+  return j.text();
+}
+
 std::string stationAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"id", "units"});
-  const StationRequest r = stationRequest(data, q, "id", false, true);
+  const StationRequest r = stationRequest(data, q, "id", DatumDefault::none, true);
   const tide::Station& s = r.station;
   JsonText j;
   j.beginObject().key("id").value(s.id).key("name").value(s.name);
@@ -72,16 +143,17 @@ std::string stationAnswer(const ServiceData& data, const Query& q) {
 
 std::string extremesAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"station", "from", "to", "datum", "units", "tz"});
-  const StationRequest r = stationRequest(data, q, "station", true, false);
+  const StationRequest r = stationRequest(data, q, "station", DatumDefault::meanSeaLevel, false);
   const Instant t1 = timeParameter(q, "from", r.zone), t2 = timeParameter(q, "to", r.zone);
   if (t2 < t1) refuse("to", "to is before from");
   if (t2 - t1 > std::chrono::days(static_cast<int>(kMaxSpanDays)))
     refuse("to", "a span of at most 366 days is answered: ask for it in parts");
+  const tide::StationCurve curve = stationCurve(data, r, t1, t2);
   JsonText j;
   j.beginObject();
-  head(j, r);
+  head(j, r, curve);
   j.key("extremes").beginArray();
-  for (const tide::TideExtreme& e : extremesIn(data, r, t1, t2))
+  for (const tide::TideExtreme& e : extremesIn(curve, r, t1, t2))
     extremeObject(j, e, timeOf(e.jd, r.zone));
   j.endArray().endObject();
   return j.text();
@@ -89,7 +161,7 @@ std::string extremesAnswer(const ServiceData& data, const Query& q) {
 
 std::string timelineAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"station", "from", "to", "step", "datum", "units", "tz"});
-  const StationRequest r = stationRequest(data, q, "station", true, false);
+  const StationRequest r = stationRequest(data, q, "station", DatumDefault::meanSeaLevel, false);
   const Instant t1 = timeParameter(q, "from", r.zone), t2 = timeParameter(q, "to", r.zone);
   const std::chrono::seconds step = durationParameter(q, "step");
   if (t2 < t1) refuse("to", "to is before from");
@@ -101,15 +173,12 @@ std::string timelineAnswer(const ServiceData& data, const Query& q) {
   grid.startJd = tide::julianDayOf(t1);
   grid.stepHours = static_cast<double>(step.count()) / 3600.0;
   grid.count = count;
-  const double endJd = tide::julianDayOf(t2);
-  const tide::TidePredictor p = withPredictor(r, [&] {
-    return tide::stationPredictor(*data.model, r.station, r.options, grid.startJd, endJd);
-  });
+  const tide::StationCurve curve = stationCurve(data, r, t1, t2);
   JsonText j;
   j.beginObject();
-  head(j, r);
+  head(j, r, curve);
   j.key("heights").beginArray();
-  p.predict(grid, [&](std::span<const double> t, std::span<const double> h) {
+  curve.predict(grid, [&](std::span<const double> t, std::span<const double> h) {
     for (size_t i = 0; i < t.size(); ++i) {
       if (!std::isfinite(h[i])) refuse("station", "a height would not be finite", 422);
       j.beginObject().key("time").value(
@@ -123,13 +192,14 @@ std::string timelineAnswer(const ServiceData& data, const Query& q) {
 
 std::string tideTableAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"station", "month", "datum", "units", "tz"});
-  const StationRequest r = stationRequest(data, q, "station", true, true);
+  const StationRequest r = stationRequest(data, q, "station", DatumDefault::chartDatum, true);
   const MonthSpan month = monthParameter(requiredParameter(q, "month"), "month", r.zone);
+  const tide::StationCurve curve = stationCurve(data, r, month.start, month.end);
   JsonText j;
   j.beginObject();
-  head(j, r);
+  head(j, r, curve);
   j.key("days").beginArray();
-  for (const TableDay& day : tideTable(data, r, month)) {
+  for (const TableDay& day : tideTable(curve, r, month)) {
     j.beginObject().key("date").value(day.date).key("extremes").beginArray();
     for (const TableEntry& e : day.entries) {
       j.beginObject().key("time").value(e.time).key("height").value(e.height);
@@ -149,7 +219,7 @@ struct DatumCache {
 
 std::string datumsAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"station", "from_year", "units"});
-  const StationRequest r = stationRequest(data, q, "station", false, false);
+  const StationRequest r = stationRequest(data, q, "station", DatumDefault::none, false);
   int first = 2000;
   if (const auto y = parameter(q, "from_year")) {
     char end = 0;
@@ -169,7 +239,7 @@ std::string datumsAnswer(const ServiceData& data, const Query& q) {
   options.pace = r.options.pace;
   const tide::StationDatums datums = withPredictor(r, [&] {
     try {
-      return tide::stationDatums(*data.model, r.station, first, kDatumYears, options);
+      return tide::stationDatums(*data.model, r.target, first, kDatumYears, options);
     } catch (const tide::DatumSpanError& e) {
       refuse("from_year", e.what());
     }
@@ -178,11 +248,25 @@ std::string datumsAnswer(const ServiceData& data, const Query& q) {
   const std::pair<const char*, double> rows[] = {{"MHHW", d.MHHW}, {"MHW", d.MHW}, {"MTL", d.MTL},
                                                  {"MSL", d.MSL},   {"MLW", d.MLW}, {"MLLW", d.MLLW},
                                                  {"HAT", d.HAT},   {"LAT", d.LAT}};
+  // A subordinate's heights are above its chart datum, its mean level the computed MSL.
+  std::string zero = "station datum", referenceStation, method;
+  double z0 = r.station.z0;
+  if (r.station.offsets) {
+    const tide::StationCurve named =
+        stationCurve(data, r, Instant(tide::secondOfJulianDay(datums.span.startJd)),
+                     Instant(tide::secondOfJulianDay(datums.span.startJd + 3)));
+    zero = named.reference();
+    referenceStation = named.referenceStation();
+    method = named.method();
+    z0 = d.MSL;
+  }
   JsonText j;
   j.beginObject().key("station").value(r.title).key("units").value(
       tide::heightUnitName(r.station.unit));
-  j.key("reference").value("station datum").key("z0").value(r.station.z0);
+  j.key("reference").value(zero).key("z0").value(z0);
   j.key("nodal").value(r.nodal).key("from_year").value(first).key("to_year").value(first + 18);
+  if (!referenceStation.empty())
+    j.key("reference_station").value(referenceStation).key("method").value(method);
   j.key("datums").beginArray();
   for (const auto& [name, value] : rows) {
     auto it = datums.published.find(name);
@@ -201,18 +285,82 @@ std::string datumsAnswer(const ServiceData& data, const Query& q) {
 
 }  // namespace
 
-std::vector<tide::TideExtreme> extremesIn(const ServiceData& data, const StationRequest& r,
-                                          Instant start, Instant end) {
-  return withPredictor(r, [&] {
-    return tide::stationExtremes(*data.model, r.station, r.options, tide::julianDayOf(start),
-                                 tide::julianDayOf(end));
-  });
+StationSearch stationSearch(const ServiceData& data, const Query& q) {
+  StationSearch search;
+  tide::StationQuery& query = search.query;
+  if (const auto text = parameter(q, "search")) query.text = *text;
+  if (const auto near = parameter(q, "near")) {
+    const auto comma = near->find(',');
+    const auto lat = comma == std::string::npos ? std::nullopt : numberOf(near->substr(0, comma));
+    const auto lon = comma == std::string::npos ? std::nullopt : numberOf(near->substr(comma + 1));
+    if (!lat || !lon)
+      refuse("near",
+             "near takes LAT,LON in degrees north and east (48.38,-4.49), not '" + *near + "'");
+    if (*lat < -90 || *lat > 90)
+      refuse("near", "near: latitude " + *near + " is outside -90 to 90 degrees");
+    if (*lon < -180 || *lon > 360)
+      refuse("near", "near: longitude " + *near + " is outside -180 to 360 degrees");
+    query.latitude = *lat;
+    query.longitude = *lon;
+  }
+  if (const auto within = parameter(q, "within")) {
+    const auto km = numberOf(*within);
+    if (!km || *km < 0)
+      refuse("within", "within takes a distance in km, 0 or more, not '" + *within + "'");
+    if (!query.latitude) refuse("within", "within needs near=LAT,LON");
+    query.withinKm = *km;
+  }
+  if (const auto limit = parameter(q, "limit")) {
+    const auto n = numberOf(*limit);
+    if (!n || *n < 1 || *n != std::floor(*n) || *n > static_cast<double>(kMaxStationsListed))
+      refuse("limit", "limit takes a whole number from 1 to 1000, not '" + *limit + "'");
+    query.limit = static_cast<std::size_t>(*n);
+  }
+  if (const auto kind = parameter(q, "kind")) {
+    if (*kind == "tide")
+      query.kind = tide::StationKind::tide;
+    else if (*kind == "current")
+      query.kind = tide::StationKind::current;
+    else
+      refuse("kind", "kind must be tide or current, not '" + *kind + "'");
+  }
+  if (const auto type = parameter(q, "type")) {
+    if (*type == "reference")
+      query.subordinate = false;
+    else if (*type == "subordinate")
+      query.subordinate = true;
+    else
+      refuse("type", "type must be reference or subordinate, not '" + *type + "'");
+  }
+  try {
+    search.found = tide::searchStations(*data.stations, query);
+  } catch (const std::invalid_argument& e) {
+    refuse(query.latitude ? "near" : "search", e.what());
+  }
+  return search;
 }
 
-std::vector<TableDay> tideTable(const ServiceData& data, const StationRequest& r,
+std::vector<tide::TideExtreme> extremesIn(const tide::StationCurve& curve, const StationRequest& r,
+                                          Instant start, Instant end) {
+  return withPredictor(
+      r, [&] { return curve.extremes(tide::julianDayOf(start), tide::julianDayOf(end)); });
+}
+
+std::vector<tide::TideExtreme> extremesIn(const ServiceData& data, const StationRequest& r,
+                                          Instant start, Instant end) {
+  return extremesIn(stationCurve(data, r, start, end), r, start, end);
+}
+
+std::string datumText(const StationRequest& r, const tide::StationCurve& curve) {
+  const std::string& reference = curve.reference();
+  if (reference == "MSL") return "mean sea level (MSL)";
+  return r.chartDatum ? reference + " (chart datum)" : reference;
+}
+
+std::vector<TableDay> tideTable(const tide::StationCurve& curve, const StationRequest& r,
                                 const MonthSpan& month) {
   std::vector<TableDay> days;
-  for (const tide::TideExtreme& e : extremesIn(data, r, month.start, month.end)) {
+  for (const tide::TideExtreme& e : extremesIn(curve, r, month.start, month.end)) {
     const Instant second(tide::secondOfJulianDay(e.jd));
     const Instant toMinute(std::chrono::round<std::chrono::minutes>(second));
     const std::string minute = isoText(toMinute, r.zone);
@@ -227,11 +375,9 @@ std::vector<TableDay> tideTable(const ServiceData& data, const StationRequest& r
 bool apiAnswer(const ServiceData& data, const std::string& path, const Query& query,
                std::string& body) {
   static const std::map<std::string, std::string (*)(const ServiceData&, const Query&)> kEndpoints =
-      {{"/api/station", stationAnswer},
-       {"/api/extremes", extremesAnswer},
-       {"/api/timeline", timelineAnswer},
-       {"/api/tide-table", tideTableAnswer},
-       {"/api/datums", datumsAnswer}};
+      {{"/api/stations", stationsAnswer},    {"/api/station", stationAnswer},
+       {"/api/extremes", extremesAnswer},    {"/api/timeline", timelineAnswer},
+       {"/api/tide-table", tideTableAnswer}, {"/api/datums", datumsAnswer}};
   const auto it = kEndpoints.find(path);
   if (it == kEndpoints.end()) return false;
   body = it->second(data, query);

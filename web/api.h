@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "helixor/core/events/tide_extremes.h"
+#include "helixor/core/stations/station_search.h"
 #include "web/requests.h"
 
 namespace web {
@@ -15,9 +16,24 @@ namespace web {
 inline constexpr double kMaxSpanDays = 366;  // extremes and timeline
 inline constexpr long long kMaxTimelinePoints = 10'000;
 inline constexpr int kDatumYears = 19;
+inline constexpr std::size_t kMaxStationsListed = 1000;  // /api/stations' limit=
 
-// The high and low waters of the request's station in the open span (start, end).
+// A search of the service's stations: the query read from search= (text), near=LAT,LON
+// (degrees north and east), within=KM, limit=N (default 20, at most 1000), kind=tide|current
+// and type=reference|subordinate, and the stations found (tide::searchStations on the
+// directory: with a position the nearest first by great-circle distance on a sphere of
+// 6371.0088 km, else the best text match first). RequestRefused naming the parameter.
+struct StationSearch {
+  tide::StationQuery query;
+  std::vector<tide::StationMatch> found;
+};
+StationSearch stationSearch(const ServiceData& data, const Query& query);
+
+// The high and low waters of the request's station in the open span (start, end), from its
+// curve (stationCurve) over the span.
 std::vector<tide::TideExtreme> extremesIn(const ServiceData& data, const StationRequest& r,
+                                          Instant start, Instant end);
+std::vector<tide::TideExtreme> extremesIn(const tide::StationCurve& curve, const StationRequest& r,
                                           Instant start, Instant end);
 
 // A month's tide table: the high and low waters grouped by the day of the request's zone.
@@ -31,8 +47,13 @@ struct TableDay {
   std::string date;  // YYYY-MM-DD of the zone
   std::vector<TableEntry> entries;
 };
-std::vector<TableDay> tideTable(const ServiceData& data, const StationRequest& r,
+// From the station's curve over the month (stationCurve).
+std::vector<TableDay> tideTable(const tide::StationCurve& curve, const StationRequest& r,
                                 const MonthSpan& month);
+
+// What the heights of an answer are above, in words for a page: "mean sea level (MSL)",
+// "MLLW (chart datum)" or the datum's name.
+std::string datumText(const StationRequest& r, const tide::StationCurve& curve);
 
 // The JSON body of the endpoint at `path` ("/api/extremes"), or RequestRefused. False when
 // there is no such endpoint.

@@ -10,9 +10,27 @@ const std::string& openApiDocument() {
 "info": {
   "title": "helixor tide service",
   "version": "1.0.0",
-  "description": "Tide predictions of the stations the service was started with. Times are ISO 8601, in UTC unless tz names an IANA zone; heights are in the station's units (m or ft) unless units=m, above the station's mean sea level unless datum names one of its datums. The nodal convention of each answer is named in its 'nodal' field. Errors are answered 4xx with {\"error\", \"parameter\"}."
+  "description": "Tide predictions of the stations the service was started with. Times are ISO 8601, in UTC unless tz names an IANA zone; heights are in the station's units (m or ft) unless units= names m or ft, above the station's mean sea level (a tide table: its chart datum) unless datum= says chart, msl or one of its datums. A subordinate station (a secondary port) is predicted from its reference station's high and low waters and curve with its offsets applied; its answers name the reference station and the method. Stations are those of the catalogues the service was started with, then of the shipped catalogue. The nodal convention of each answer is named in its 'nodal' field. Errors are answered 4xx with {\"error\", \"parameter\"}."
 },
 "paths": {
+  "/api/stations": {
+    "get": {
+      "summary": "Stations by name or near a position, as `helixor stations --format json` gives them",
+      "parameters": [
+        {"name": "search", "in": "query", "required": false, "description": "text in the name, locality, region, country, id or aliases (letter case and accents aside); the best matches first", "schema": {"type": "string"}},
+        {"name": "near", "in": "query", "required": false, "description": "LAT,LON in degrees north and east: the nearest first (great-circle distance on a sphere of 6371.0088 km)", "schema": {"type": "string"}},
+        {"name": "within", "in": "query", "required": false, "description": "no station farther than this from near, km", "schema": {"type": "number", "minimum": 0}},
+        {"name": "limit", "in": "query", "required": false, "description": "at most this many stations, 1 to 1000 (default 20)", "schema": {"type": "integer", "minimum": 1, "maximum": 1000}},
+        {"name": "kind", "in": "query", "required": false, "description": "tide or current stations only", "schema": {"type": "string", "enum": ["tide", "current"]}},
+        {"name": "type", "in": "query", "required": false, "description": "reference or subordinate stations only", "schema": {"type": "string", "enum": ["reference", "subordinate"]}}
+      ],
+      "x-example": "/api/stations?near=40.7,-74.0&within=30&limit=5",
+      "responses": {
+        "200": {"description": "The stations found", "content": {"application/json": {"schema": {"$ref": "#/components/schemas/Stations"}}}},
+        "400": {"$ref": "#/components/responses/Refused"}
+      }
+    }
+  },
   "/api/station": {
     "get": {
       "summary": "A station: its identity, position, zone, units, datums and constants",
@@ -117,6 +135,8 @@ const std::string& openApiDocument() {
       "summary": "The page: a month's tide table, its curve, today's and the next tide",
       "parameters": [
         {"name": "station", "in": "query", "required": false, "description": "the station's id or name", "schema": {"type": "string"}},
+        {"name": "search", "in": "query", "required": false, "description": "without station: the stations whose name holds this text, as links", "schema": {"type": "string"}},
+        {"name": "near", "in": "query", "required": false, "description": "without station: the stations nearest LAT,LON (degrees north and east), as links", "schema": {"type": "string"}},
         {"name": "month", "in": "query", "required": false, "description": "YYYY-MM; default this month in the station's zone", "schema": {"type": "string"}},
         {"$ref": "#/components/parameters/datum"},
         {"$ref": "#/components/parameters/units"},
@@ -131,8 +151,8 @@ const std::string& openApiDocument() {
   "parameters": {
     "id": {"name": "id", "in": "query", "required": true, "description": "the station's id (noaa/8518750) or its name where one station alone has it", "schema": {"type": "string"}},
     "station": {"name": "station", "in": "query", "required": true, "description": "the station's id (noaa/8518750) or its name where one station alone has it", "schema": {"type": "string"}},
-    "datum": {"name": "datum", "in": "query", "required": false, "description": "heights above this datum of the station (a level: MLLW, MLW, MSL, LAT, ...); default its mean sea level", "schema": {"type": "string"}},
-    "units": {"name": "units", "in": "query", "required": false, "description": "m, or the station's own unit; default the station's", "schema": {"type": "string", "enum": ["m", "ft"]}},
+    "datum": {"name": "datum", "in": "query", "required": false, "description": "heights above: chart (the station's chart datum), msl (mean sea level) or one of its datums (a level: MLLW, MLW, MSL, LAT, ...); default mean sea level, a tide table's the chart datum where the station names one; a subordinate station's heights are above its chart datum only", "schema": {"type": "string"}},
+    "units": {"name": "units", "in": "query", "required": false, "description": "m or ft (0.3048 m); default the station's", "schema": {"type": "string", "enum": ["m", "ft"]}},
     "tz": {"name": "tz", "in": "query", "required": false, "description": "IANA zone of the times in and out (Europe/London); default UTC", "schema": {"type": "string"}}
   },
   "responses": {
@@ -141,13 +161,35 @@ const std::string& openApiDocument() {
   "schemas": {
     "Error": {"type": "object", "required": ["error"], "properties": {
       "error": {"type": "string", "description": "why, in words"},
-      "parameter": {"type": "string", "description": "the query parameter at fault"}}},
+      "parameter": {"type": "string", "description": "the query parameter at fault"},
+      "candidates": {"type": "array", "description": "for a name several stations have: each of them", "items": {"type": "object", "required": ["id", "name"], "properties": {
+        "id": {"type": "string"}, "name": {"type": "string"}}}}}},
+    "Stations": {"type": "object", "required": ["query", "distance", "positions", "sources", "stations"], "properties": {
+      "query": {"type": "object", "description": "the query as read: search, near [lat, lon], within_km, limit"},
+      "distance": {"type": "string", "description": "how distances are measured"},
+      "positions": {"type": "string", "description": "the positions' convention"},
+      "sources": {"type": "array", "items": {"type": "string"}, "description": "the catalogues searched, in order"},
+      "stations": {"type": "array", "items": {"type": "object", "required": ["id", "name", "kind", "type", "latitude", "longitude", "distance_km", "source", "reference"], "properties": {
+        "id": {"type": "string"},
+        "name": {"type": "string"},
+        "locality": {"type": "string"}, "region": {"type": "string"}, "country": {"type": "string"},
+        "kind": {"type": "string", "enum": ["tide", "current"]},
+        "type": {"type": "string", "enum": ["reference", "subordinate"]},
+        "latitude": {"type": "number", "nullable": true, "description": "degrees north"},
+        "longitude": {"type": "number", "nullable": true, "description": "degrees east"},
+        "distance_km": {"type": "number", "nullable": true, "description": "from near, km to the metre"},
+        "match": {"type": "string", "description": "how the text matched"},
+        "source": {"type": "string", "description": "the catalogue it is in"},
+        "attribution": {"type": "string"}, "licence": {"type": "string"}, "licence_url": {"type": "string"},
+        "reference": {"type": "string", "nullable": true, "description": "a subordinate's reference station"}}}}}},
     "Head": {"type": "object", "required": ["station", "units", "datum", "time_zone", "nodal"], "properties": {
       "station": {"type": "string", "description": "the station's name, else its id"},
       "units": {"type": "string", "description": "of the heights: m or ft"},
       "datum": {"type": "string", "description": "what the heights are above: MSL or the datum's name"},
       "time_zone": {"type": "string", "description": "the IANA zone of the times, or UTC"},
-      "nodal": {"type": "string", "description": "the nodal convention of f and u: formulas, satellites, omit or fixed"}}},
+      "nodal": {"type": "string", "description": "the nodal convention of f and u: formulas, satellites, omit or fixed"},
+      "reference_station": {"type": "string", "description": "a subordinate station's reference station (its name, else its id)"},
+      "method": {"type": "string", "description": "a subordinate's: how its heights are made from its reference's (the offsets applied)"}}},
     "Extreme": {"type": "object", "required": ["time", "height", "type"], "properties": {
       "time": {"type": "string", "description": "ISO 8601 with the zone's offset, to the second"},
       "height": {"type": "number", "description": "in units, above datum"},
@@ -165,7 +207,9 @@ const std::string& openApiDocument() {
     "Datums": {"type": "object", "required": ["station", "units", "reference", "z0", "nodal", "from_year", "to_year", "datums"], "properties": {
       "station": {"type": "string", "description": "the station's name, else its id"},
       "units": {"type": "string", "description": "m or ft"},
-      "reference": {"type": "string", "description": "what every height is above: the station datum"},
+      "reference": {"type": "string", "description": "what every height is above: the station datum (a subordinate's: its chart datum)"},
+      "reference_station": {"type": "string", "description": "a subordinate station's reference station"},
+      "method": {"type": "string", "description": "a subordinate's: how its heights are made"},
       "z0": {"type": "number", "description": "mean sea level above the station datum"},
       "nodal": {"type": "string", "description": "the nodal convention"},
       "from_year": {"type": "integer", "description": "the first year of the prediction"},

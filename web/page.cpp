@@ -1,6 +1,7 @@
 #include "web/page.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -51,17 +52,16 @@ std::string fixed(double v, int decimals) {
 }
 
 // The curve of the month on its own scales: heights on the left, the days along the foot.
-std::string curveSvg(const ServiceData& data, const StationRequest& r, const MonthSpan& month) {
+std::string curveSvg(const tide::StationCurve& curve, const StationRequest& r,
+                     const MonthSpan& month) {
   tide::TimeGrid grid;
   grid.startJd = tide::julianDayOf(month.start);
   const double endJd = tide::julianDayOf(month.end);
   grid.stepHours = 0.5;
   grid.count = static_cast<int64_t>(std::floor((endJd - grid.startJd) * 48)) + 1;
-  const tide::TidePredictor p =
-      tide::stationPredictor(*data.model, r.station, r.options, grid.startJd, endJd);
   std::vector<double> heights;
   heights.reserve(static_cast<size_t>(grid.count));
-  p.predict(grid, [&](std::span<const double>, std::span<const double> h) {
+  curve.predict(grid, [&](std::span<const double>, std::span<const double> h) {
     heights.insert(heights.end(), h.begin(), h.end());
   });
   double lo = *std::min_element(heights.begin(), heights.end());
@@ -117,11 +117,51 @@ std::string formHtml(const Query& q) {
     auto it = q.find(name);
     return it == q.end() ? std::string() : htmlEscaped(it->second);
   };
-  return "<form method=\"get\" action=\"/\"><label>Station (id or name)<input name=\"station\" "
+  return "<form method=\"get\" action=\"/\" id=\"find\"><label>Find a station by name"
+         "<input name=\"search\" type=\"search\" value=\"" +
+         value("search") +
+         "\"></label><label>or near a position (lat,lon in degrees)<input name=\"near\" "
          "value=\"" +
+         value("near") +
+         "\" placeholder=\"48.38,-4.49\" inputmode=\"decimal\"></label><button>Find</button>"
+         "</form><form method=\"get\" action=\"/\" id=\"show\"><label>Station (id or name)"
+         "<input name=\"station\" value=\"" +
          value("station") +
          "\" required></label><label>Month<input name=\"month\" type=\"month\" value=\"" +
          value("month") + "\" placeholder=\"YYYY-MM\"></label><button>Show</button></form>";
+}
+
+// The text as a query's value: letters, digits and -_.~ as they are, other bytes %XX.
+std::string queryValue(const std::string& text) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      char b[4];
+      std::snprintf(b, sizeof b, "%%%02X", c);
+      out += b;
+    }
+  }
+  return out;
+}
+
+// The stations a search or a position finds, each a link to its tide table.
+std::string foundHtml(const ServiceData& data, const Query& q) {
+  const StationSearch search = stationSearch(data, q);
+  std::string html = "<section id=\"found\"><h2>Stations found</h2>";
+  if (search.found.empty()) return html + "<p class=\"note\">No station found.</p></section>";
+  html += "<ol>";
+  for (const tide::StationMatch& m : search.found) {
+    const tide::StationEntry& e = m.entry;
+    html += "<li><a href=\"/?station=" + queryValue(e.id) + "\" data-id=\"" + htmlEscaped(e.id) +
+            "\">" + htmlEscaped(e.name.empty() ? e.id : e.name) + "</a> <span class=\"note\">" +
+            htmlEscaped(e.id) + (e.subordinate ? ", subordinate" : "") +
+            (e.kind == tide::StationKind::current ? ", current" : "") +
+            (m.distanceKm ? ", " + fixed(*m.distanceKm, 1) + " km" : std::string()) +
+            "</span></li>";
+  }
+  return html + "</ol></section>";
 }
 
 std::string document(const std::string& title, const std::string& body) {
@@ -172,13 +212,24 @@ std::string htmlEscaped(const std::string& text) {
 
 Page tidePage(const ServiceData& data, const Query& q, Instant now) {
   const std::string heading = "<h1>Tide tables</h1>";
+  if (!q.count("station") && (q.count("search") || q.count("near"))) {
+    try {
+      onlyParameters(q, {"search", "near", "within", "limit", "kind", "type"});
+      return {200, document("Tide tables - stations", heading + formHtml(q) + foundHtml(data, q))};
+    } catch (const RequestRefused& e) {
+      return {e.status,
+              document("Tide tables", heading + formHtml(q) + "<p class=\"error\" id=\"error\">" +
+                                          htmlEscaped(e.message) + "</p>")};
+    }
+  }
   if (!q.count("station"))
     return {200, document("Tide tables", heading + formHtml(q) +
-                                             "<p class=\"note\">Name a station by its id or its "
+                                             "<p class=\"note\">Find a station by its name or "
+                                             "near a position, or name it by its id or its "
                                              "name to see its tide table for a month.</p>")};
   try {
     onlyParameters(q, {"station", "month", "datum", "units", "tz"});
-    const StationRequest r = stationRequest(data, q, "station", true, true);
+    const StationRequest r = stationRequest(data, q, "station", DatumDefault::chartDatum, true);
     std::string monthText;
     if (const auto m = parameter(q, "month")) {
       monthText = *m;
@@ -186,15 +237,19 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
       monthText = isoText(now, r.zone).substr(0, 7);
     }
     const MonthSpan month = monthParameter(monthText, "month", r.zone);
-    const std::vector<TableDay> days = tideTable(data, r, month);
+    const tide::StationCurve curve = stationCurve(data, r, month.start, month.end);
+    const std::vector<TableDay> days = tideTable(curve, r, month);
     const std::string unit = tide::heightUnitName(r.station.unit);
-    const std::string datum = r.reference == "MSL" ? "mean sea level (MSL)" : r.reference;
+    const std::string datum = datumText(r, curve);
     std::string body = heading + formHtml(q);
     body += "<h1 id=\"station\">" + htmlEscaped(r.title) + "</h1>";
     body += "<p class=\"note\" id=\"conventions\">Heights in " + unit + " above " +
             htmlEscaped(datum) + "; times in " + htmlEscaped(r.zone.name()) +
             (r.zone.isUtc() ? "" : " (local time, daylight saving included)") + "; nodal " +
             htmlEscaped(r.nodal) + ".</p>";
+    if (curve.secondary())
+      body +=
+          "<p class=\"note\" id=\"method\">Secondary port: " + htmlEscaped(curve.method()) + "</p>";
     // Today's tides and the next one: from the start of today in the zone to a day on.
     const std::string today = isoText(now, r.zone).substr(0, 10);
     const std::vector<tide::TideExtreme> near =
@@ -216,7 +271,7 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
                                     "September", "October",  "November", "December"};
     body += "<h2 id=\"month\">" + std::string(kMonths[month.month - 1]) + " " +
             std::to_string(month.year) + "</h2>";
-    body += curveSvg(data, r, month);
+    body += curveSvg(curve, r, month);
     size_t columns = 4;
     for (const TableDay& day : days) columns = std::max(columns, day.entries.size());
     body +=
@@ -238,9 +293,18 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
     body += "</tbody></table></div>";
     return {200, document(r.title + " - tide table", body)};
   } catch (const RequestRefused& e) {
+    // A name several stations have: each of them, a link to its table.
+    std::string candidates;
+    for (const Candidate& c : e.candidates)
+      candidates += "<li><a href=\"/?station=" + queryValue(c.id) + "\" data-id=\"" +
+                    htmlEscaped(c.id) + "\">" + htmlEscaped(c.name) + "</a> <span class=\"note\">" +
+                    htmlEscaped(c.id) + "</span></li>";
+    if (!candidates.empty())
+      candidates = "<section id=\"found\"><h2>Stations of that name</h2><ol>" + candidates +
+                   "</ol></section>";
     return {e.status,
             document("Tide tables", heading + formHtml(q) + "<p class=\"error\" id=\"error\">" +
-                                        htmlEscaped(e.message) + "</p>")};
+                                        htmlEscaped(e.message) + "</p>" + candidates)};
   }
 }
 

@@ -14,7 +14,7 @@ namespace web {
 namespace {
 
 [[noreturn]] void refuse(const std::string& name, const std::string& why, int status = 400) {
-  throw RequestRefused{status, name, why};
+  throw RequestRefused{status, name, why, {}};
 }
 
 }  // namespace
@@ -44,51 +44,91 @@ void onlyParameters(const Query& query, const std::vector<std::string>& known) {
           }() + ")");
 }
 
+namespace {
+
+// A datum or convention the station cannot be predicted with, naming the parameter.
+[[noreturn]] void optionRefused(const StationRequest& r, const std::string& stationParameter,
+                                const std::string& id, const tide::StationOptionError& e) {
+  const std::string levels =
+      e.levels().empty() ? " (it gives none)" : " (it gives " + e.levels() + ")";
+  switch (e.kind()) {
+    case tide::StationOptionError::Kind::satellitesWithoutLatitude:
+      refuse(stationParameter, id + " takes the satellites' factors and gives no latitude", 422);
+    case tide::StationOptionError::Kind::datumNotALevel:
+      refuse("datum", e.datum() + " is " + e.why() + ", not a level" + levels);
+    case tide::StationOptionError::Kind::unknownDatum:
+      if (r.station.offsets)
+        refuse("datum", "the heights of " + id + ", a subordinate station, are above its chart " +
+                            "datum (" + e.levels() + ") only");
+      refuse("datum", e.datum() + " is not a datum of " + id + levels);
+    case tide::StationOptionError::Kind::noChartDatum:
+      refuse("datum", id + " names no chart datum among its datums" + levels);
+  }
+  throw e;
+}
+
+}  // namespace
+
 StationRequest stationRequest(const ServiceData& data, const Query& query,
-                              const std::string& stationParameter, bool takesDatum,
+                              const std::string& stationParameter, DatumDefault datum,
                               bool stationZone) {
   StationRequest r;
   const std::string id = requiredParameter(query, stationParameter);
+  std::optional<FoundStation> place;
   try {
-    r.station = lookUpStation(*data.stations, id);
+    place = findStation(*data.stations, data.installed.get(), id);
+  } catch (const tide::AmbiguousStationError& e) {
+    RequestRefused refusal{404, stationParameter, e.what(), {}};
+    for (const tide::StationEntry& c : e.candidates()) refusal.candidates.push_back({c.id, c.name});
+    throw refusal;
+  }
+  if (!place) refuse(stationParameter, noSuchStation(id), 404);
+  // A current station is known by its entry: a catalogue reads none as a tide station.
+  if (place->directory->entry(place->place).kind != tide::StationKind::tide)
+    refuse(stationParameter, id + " is a current station: its events are not served yet", 422);
+  try {
+    r.station = place->directory->station(place->place);
   } catch (const tide::StationFileError& e) {
-    refuse(stationParameter, e.what(), 404);
+    refuse(stationParameter, e.what(), 422);
   }
   if (r.station.kind != tide::StationKind::tide)
     refuse(stationParameter, id + " is a current station: its events are not served yet", 422);
-  if (r.station.offsets)
-    refuse(stationParameter, id + " is a subordinate station: its offsets are not applied yet",
-           422);
-  if (r.station.constituents.empty())
-    refuse(stationParameter, id + " has no constituent the prediction can use", 422);
-  if (const auto units = parameter(query, "units")) {
-    const std::string own = tide::heightUnitName(r.station.unit);
-    if (*units == "m")
-      r.station = tide::inMetres(std::move(r.station));
-    else if (*units != own)
-      refuse("units", "units must be m or the station's own (" + own + "), not '" + *units + "'");
-  }
-  r.title = r.station.name.empty() ? r.station.id : r.station.name;
-  r.nodal = r.station.nodal.value_or("formulas");
-  r.options.nodal = tide::stationNodal(r.station);
-  r.options.pace = tide::FactorPace::everyTime;
-  if (takesDatum) r.options.datum = parameter(query, "datum");
   try {
-    r.reference = tide::stationPrediction(r.station, r.options).reference;
-  } catch (const tide::StationOptionError& e) {
-    const std::string levels =
-        e.levels().empty() ? " (it gives none)" : " (it gives " + e.levels() + ")";
-    switch (e.kind()) {
-      case tide::StationOptionError::Kind::satellitesWithoutLatitude:
-        refuse(stationParameter, id + " takes the satellites' factors and gives no latitude", 422);
-      case tide::StationOptionError::Kind::datumNotALevel:
-        refuse("datum", e.datum() + " is " + e.why() + ", not a level" + levels);
-      case tide::StationOptionError::Kind::unknownDatum:
-        refuse("datum", e.datum() + " is not a datum of " + id + levels);
-      case tide::StationOptionError::Kind::noChartDatum:
-        refuse("datum", id + " names no chart datum among its datums" + levels);
+    r.target = tide::resolveReference(r.station, [&](const std::string& q) {
+      return lookUpStation(*data.stations, data.installed.get(), q);
+    });
+  } catch (const tide::StationFileError& e) {
+    refuse(stationParameter, e.what(), 422);
+  }
+  if (const auto units = parameter(query, "units")) {
+    if (*units != "m" && *units != "ft")
+      refuse("units", "units must be m or ft, not '" + *units + "'");
+    r.target = tide::inUnit(std::move(r.target),
+                            *units == "m" ? tide::HeightUnit::metres : tide::HeightUnit::feet);
+  }
+  r.station = r.target.station;
+  // The constants predicted: the station's own, or a subordinate's reference's.
+  const tide::Station& constants = r.target.reference ? *r.target.reference : r.station;
+  if (constants.constituents.empty())
+    refuse(stationParameter, id + " has no constituent the prediction can use", 422);
+  r.title = r.station.name.empty() ? r.station.id : r.station.name;
+  r.nodal = constants.nodal.value_or("formulas");
+  r.options.nodal = tide::stationNodal(constants);
+  r.options.pace = tide::FactorPace::everyTime;
+  try {
+    const auto asked = datum == DatumDefault::none ? std::nullopt : parameter(query, "datum");
+    if (asked) {
+      r.options.datum = tide::datumNamed(r.station, *asked);
+      r.chartDatum = *asked == "chart";
+    } else if (datum == DatumDefault::chartDatum) {
+      r.options.datum = tide::tableDatum(r.station);
+      r.chartDatum = r.options.datum.has_value();
     }
-    throw;
+    // A subordinate's heights are above its chart datum whatever is asked.
+    if (r.station.offsets) r.chartDatum = true;
+    if (!r.station.offsets) r.reference = tide::stationPrediction(r.station, r.options).reference;
+  } catch (const tide::StationOptionError& e) {
+    optionRefused(r, stationParameter, id, e);
   }
   std::string zone = parameter(query, "tz").value_or("");
   if (zone.empty() && stationZone) zone = r.station.timezone;
@@ -98,6 +138,23 @@ StationRequest stationRequest(const ServiceData& data, const Query& query,
     refuse(query.count("tz") ? "tz" : stationParameter, e.what());
   }
   return r;
+}
+
+tide::StationCurve stationCurve(const ServiceData& data, const StationRequest& r, Instant start,
+                                Instant end) {
+  try {
+    return tide::StationCurve(*data.model, r.target, r.options, tide::julianDayOf(start),
+                              tide::julianDayOf(end));
+  } catch (const tide::StationOptionError& e) {
+    optionRefused(r, "station", r.title, e);
+  } catch (const tide::LatitudeAtEquator& e) {
+    refuse("station", r.title + ": " + e.what(), 422);
+  } catch (const tide::StationPredictorError& e) {
+    refuse("station", r.title + ": " + e.what(), 422);
+  } catch (const std::invalid_argument& e) {
+    // A subordinate's offsets that its reference's tide does not fit.
+    refuse("station", r.title + ": " + e.what(), 422);
+  }
 }
 
 Instant timeParameter(const Query& query, const std::string& name, const Zone& zone) {

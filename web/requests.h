@@ -11,18 +11,26 @@
 
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/stations/station.h"
+#include "helixor/core/usecases/station_curve.h"
 #include "helixor/core/usecases/station_prediction.h"
 #include "web/stations.h"
 #include "web/zone.h"
 
 namespace web {
 
+// A station a name several stations have could be: its id and its name.
+struct Candidate {
+  std::string id, name;
+};
+
 // A request the service refuses: the HTTP status (400 a bad parameter, 404 no such
-// station), the parameter at fault and why, in words.
+// station or a name several have, 422 a station the service cannot predict), the parameter
+// at fault and why, in words; for an ambiguous name, the stations it could be.
 struct RequestRefused {
   int status = 400;
   std::string parameter;
   std::string message;
+  std::vector<Candidate> candidates;
 };
 
 using Query = std::multimap<std::string, std::string>;
@@ -30,7 +38,9 @@ using Query = std::multimap<std::string, std::string>;
 // What the service holds for its whole run.
 struct ServiceData {
   std::shared_ptr<const tide::ConstituentModel> model;
-  std::unique_ptr<StationList> stations;
+  std::unique_ptr<tide::StationDirectory> stations;  // serviceDirectory
+  // Asked by id or name only, after `stations` (installedTcdDirectory); may be null.
+  std::unique_ptr<tide::StationDirectory> installed;
 };
 
 // The query's value of `name`, or none; RequestRefused when it is given twice or empty.
@@ -42,18 +52,37 @@ void onlyParameters(const Query& query, const std::vector<std::string>& known);
 // A station with the reading of its heights and times the request asks for.
 struct StationRequest {
   tide::Station station;  // in the units asked for
-  std::string title;      // its name, else its id
-  Zone zone;              // of the times in and out: tz=, else UTC (or the station's own)
+  // The station with, for a subordinate, its reference station found in the service's
+  // directory (tide::resolveReference), both in the units asked for.
+  tide::StationToPredict target;
+  std::string title;  // its name, else its id
+  Zone zone;          // of the times in and out: tz=, else UTC (or the station's own)
   tide::StationPredictionOptions options;
-  std::string nodal;      // the convention's name
-  std::string reference;  // "MSL" or the datum's name
+  std::string nodal;  // the convention's name (a subordinate's: its reference's)
+  // "MSL" or the datum's name; a subordinate's is its chart datum, named by its curve.
+  std::string reference;
+  bool chartDatum = false;  // the heights are above the station's chart datum as such
 };
 
-// Reads station= (or the name given), units=, datum= (where `takesDatum`) and tz= (the
-// station's own zone when `stationZone` and no tz= is given).
+// How a request's datum is read: none taken (station, datums), datum= taken with mean sea
+// level by default (extremes, timeline), or datum= taken with the station's chart datum by
+// default (a tide table: tide::tableDatum).
+enum class DatumDefault { none, meanSeaLevel, chartDatum };
+
+// Reads station= (or the name given), units= (m or ft), datum= (as `datum` says: chart,
+// msl or one of the station's datums, tide::datumNamed) and tz= (the station's own zone
+// when `stationZone` and no tz= is given). A subordinate station comes with its reference
+// station, found in the same directory.
 StationRequest stationRequest(const ServiceData& data, const Query& query,
-                              const std::string& stationParameter, bool takesDatum,
+                              const std::string& stationParameter, DatumDefault datum,
                               bool stationZone);
+
+// The curve of the request's station over [start, end] (tide::StationCurve): its refusals
+// (a datum it cannot give, offsets its reference's tide does not fit, a latitude the
+// convention needs) as RequestRefused naming the parameter. Its reference and method are
+// those the answer names.
+tide::StationCurve stationCurve(const ServiceData& data, const StationRequest& r, Instant start,
+                                Instant end);
 
 // The time of parameter `name` in the request's zone (RequestRefused naming it).
 Instant timeParameter(const Query& query, const std::string& name, const Zone& zone);

@@ -90,33 +90,43 @@ bool isServeCommand(const std::string& name) {
 }
 
 std::string serveCommandHelp(const std::string& p) {
-  return "  " + p + " serve --catalogue FILE [--listen ADDR:PORT | --port N]\n" +
+  return "  " + p + " serve [--catalogue FILE]... [--listen ADDR:PORT | --port N]\n" +
          "      the tide service and its page over HTTP; see '" + p + " serve --help'\n";
 }
 
 namespace {
 
 std::string helpText(const std::string& p) {
-  return "Usage: " + p + " serve --catalogue FILE [--catalogue FILE]...\n" +
+  return "Usage: " + p + " serve [--catalogue FILE]...\n" +
          "    [--listen ADDR:PORT | --port N] [--data DIR] [--threads N]\n"
          "The tide service: a JSON API and a tide-table page over HTTP/1.1, answered from\n"
-         "the stations of the catalogues, until SIGTERM or Ctrl-C. Nothing is written to\n"
-         "disk; one line per request goes to standard error.\n\n"
-         "  --catalogue FILE a station catalogue (a JSON list of stations, or\n"
-         "                   {\"stations\": [...]}) or one station file; repeatable\n"
+         "the stations of the catalogues, then of the shipped catalogue of the data\n"
+         "directory (tide-database.catalogue), until SIGTERM or Ctrl-C. Nothing is\n"
+         "written to disk; one line per request goes to standard error.\n\n"
+         "  --catalogue FILE a station catalogue asked before the shipped one (the\n"
+         "                   suite's catalogue file, a JSON list of stations or\n"
+         "                   {\"stations\": [...]}), a harmonics file in TCD format\n"
+         "                   (.tcd) or one station file; repeatable. A station none has\n"
+         "                   is looked for in the installed TCD files (HFILE_PATH,\n"
+         "                   /etc/xtide.conf, /usr/share/xtide) by id or name\n"
          "  --listen A:P     the address and port to listen on (default 127.0.0.1:8080;\n"
          "                   another address only when named: 0.0.0.0:8080 for all)\n"
          "  --port N         the port on 127.0.0.1 (0: a free one, told on standard\n"
          "                   error)\n"
-         "  --data DIR       the constituent data files (default: the programs' data)\n"
+         "  --data DIR       the constituent data files and the shipped catalogue\n"
+         "                   (default: the programs' data)\n"
          "  --threads N      worker threads, each serving one connection (default 32)\n\n"
-         "Paths: GET / (the page: ?station=ID&month=YYYY-MM), /api/station?id=,\n"
-         "/api/extremes?station=&from=&to=, /api/timeline?station=&from=&to=&step=,\n"
-         "/api/tide-table?station=&month=, /api/datums?station=, /openapi.json.\n"
+         "Paths: GET / (the page: ?station=ID&month=YYYY-MM, or ?search=TEXT or\n"
+         "?near=LAT,LON to find one), /api/stations?search=TEXT or ?near=LAT,LON,\n"
+         "/api/station?id=, /api/extremes?station=&from=&to=,\n"
+         "/api/timeline?station=&from=&to=&step=, /api/tide-table?station=&month=,\n"
+         "/api/datums?station=, /openapi.json.\n"
          "Times ISO 8601 in UTC unless tz= names an IANA zone; heights in the station's\n"
-         "units unless units=m, above its mean sea level unless datum= names one of its\n"
-         "datums. Limits: 366 days a span, 10,000 points a timeline, requests of at most\n"
-         "8 KiB of line and headers and 16 KiB of body, clients silent for 5 s dropped.\n"
+         "units unless units=m or ft, above its mean sea level (a tide table: its\n"
+         "chart datum) unless datum= says chart, msl or one of its datums; a subordinate\n"
+         "station from its reference station's tide and its offsets. Limits: 366 days\n"
+         "a span, 10,000 points a timeline, requests of at most 8 KiB of line and\n"
+         "headers and 16 KiB of body, clients silent for 5 s dropped.\n"
          "Exit status: 0 ended by SIGTERM or Ctrl-C, 1 the data files cannot be read,\n"
          "2 a catalogue is refused, 4 the address cannot be listened on, 64 bad command\n"
          "line.\n";
@@ -137,8 +147,6 @@ int runServe(int argc, char** argv, const std::string& programName) {
       std::fputs(helpText(programName).c_str(), stdout);
       return pc::kExitNormal;
     }
-    if (o.catalogues.empty())
-      throw Usage{"--catalogue FILE is required: the stations the service answers for"};
   } catch (const Usage& u) {
     tell(program, u.message);
     return pc::kExitUsage;
@@ -159,21 +167,33 @@ int runServe(int argc, char** argv, const std::string& programName) {
     return pc::kExitErrorReport;
   }
   try {
-    data.stations = std::make_unique<StationList>(o.catalogues, *data.model);
+    data.stations = serviceDirectory(o.catalogues, o.data, *data.model);
+    data.installed = installedTcdDirectory(*data.model);
+    if (data.stations->size() == 0)
+      throw tide::StationFileError("no catalogue of stations: " + o.data + "/" +
+                                   kShippedCatalogueFile + " is not there and no --catalogue " +
+                                   "is given");
   } catch (const std::exception& e) {
     tell(program, e.what());
     return pc::kExitDataHalt;
   }
-  const std::size_t count = data.stations->size();
+  // The stations of the catalogues named, then of the shipped one.
+  std::size_t count = 0, shipped = 0;
+  for (std::size_t i = 0; i < data.stations->size(); ++i)
+    (i < o.catalogues.size() ? count : shipped) += data.stations->source(i).size();
+  const bool hasShipped = data.stations->size() > o.catalogues.size();
   const Service service(std::move(data));
   try {
     const int signal = pc::serveHttp(
         o.http, [&service](const pc::HttpRequest& r) { return service.handle(r); },
         [&](int port) {
           const bool v6 = o.http.host.find(':') != std::string::npos;
-          tell(program, "listening on http://" + (v6 ? "[" + o.http.host + "]" : o.http.host) +
-                            ":" + std::to_string(port) + "/ (" + std::to_string(count) +
-                            (count == 1 ? " station)" : " stations)"));
+          tell(program,
+               "listening on http://" + (v6 ? "[" + o.http.host + "]" : o.http.host) + ":" +
+                   std::to_string(port) + "/ (" + std::to_string(count) +
+                   (count == 1 ? " station" : " stations") +
+                   (hasShipped ? ", then " + std::to_string(shipped) + " of the shipped catalogue)"
+                               : ")"));
         });
     tell(program, "stopped by signal " + std::to_string(signal));
     return pc::kExitNormal;

@@ -14,10 +14,17 @@ pc::HttpResponse json(int status, std::string body) {
   return {status, "application/json", std::move(body), {{"Cache-Control", "no-store"}}};
 }
 
-pc::HttpResponse refusal(int status, const std::string& parameter, const std::string& message) {
+pc::HttpResponse refusal(int status, const std::string& parameter, const std::string& message,
+                         const std::vector<Candidate>& candidates = {}) {
   JsonText j;
   j.beginObject().key("error").value(message);
   if (!parameter.empty()) j.key("parameter").value(parameter);
+  if (!candidates.empty()) {
+    j.key("candidates").beginArray();
+    for (const Candidate& c : candidates)
+      j.beginObject().key("id").value(c.id).key("name").value(c.name).endObject();
+    j.endArray();
+  }
   j.endObject();
   return json(status, j.text());
 }
@@ -50,7 +57,7 @@ pc::HttpResponse Service::handle(const pc::HttpRequest& request) const {
     if (apiAnswer(data_, path, request.query, body)) return json(200, std::move(body));
     return refusal(404, "", "no such path: the API's paths are in /openapi.json");
   } catch (const RequestRefused& e) {
-    return refusal(e.status, e.parameter, e.message);
+    return refusal(e.status, e.parameter, e.message, e.candidates);
   } catch (const std::exception& e) {
     // A fault of the station's data or of the computation, not of the request.
     return refusal(500, "", std::string("the answer could not be computed: ") + e.what());

@@ -5,6 +5,7 @@
 // connections than workers), a line of log per request, and SIGTERM ending it with 0.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -80,6 +81,8 @@ TEST(ServedPage, BrowserShowsTheTideTableOfTheBatchCommand) {
   }
   EXPECT_EQ(clocks, textClocks);
   EXPECT_NE(dom.out.find("America/New_York"), std::string::npos);
+  // The heights are above the chart datum, named: MLLW for a NOAA station.
+  EXPECT_NE(dom.out.find("above MLLW (chart datum)"), std::string::npos);
   EXPECT_NE(dom.out.find("<svg id=\"curve\""), std::string::npos);
   EXPECT_NE(dom.out.find("id=\"next\""), std::string::npos);
 
@@ -91,11 +94,41 @@ TEST(ServedPage, BrowserShowsTheTideTableOfTheBatchCommand) {
   EXPECT_EQ(served.stop(), 0) << served.log();
 }
 
+// The search box as the browser submits it (a GET of the form's fields): the stations near
+// a typed position are those of /api/stations, nearest first, and each link opens its
+// station's table.
+TEST(ServedPage, BrowserFindsStationsNearATypedPosition) {
+  if (!haveChromium()) GTEST_SKIP() << "chromium is not installed";
+  TempDir dir;
+  ServedProcess served(dir, {"--port", "0", "--catalogue", kNewYork});
+  ASSERT_GT(served.port(), 0) << served.log();
+  const std::string query = "near=40.7006%2C-74.0142&within=15&limit=6";
+  const CommandResult dom = chromium(dir, "--dump-dom", served.url("/?" + query));
+  ASSERT_EQ(dom.status, 0);
+  const std::regex link("<a href=\"(/\\?station=[^\"]+)\" data-id=\"([^\"]+)\">");
+  std::vector<std::string> shown, hrefs;
+  for (std::sregex_iterator it(dom.out.begin(), dom.out.end(), link), end; it != end; ++it) {
+    hrefs.push_back((*it)[1]);
+    shown.push_back((*it)[2]);
+  }
+  const auto api = nlohmann::json::parse(bodyOf(httpGet(served.port(), "/api/stations?" + query)));
+  std::vector<std::string> expected;
+  for (const auto& st : api["stations"]) expected.push_back(st["id"]);
+  ASSERT_GE(expected.size(), 2u);
+  EXPECT_EQ(expected[0], "noaa/8518750");
+  EXPECT_EQ(shown, expected);
+  // The first link opens The Battery's table.
+  const CommandResult table = chromium(dir, "--dump-dom", served.url(hrefs.at(0)));
+  EXPECT_NE(table.out.find("<table id=\"tide-table\""), std::string::npos);
+  EXPECT_NE(table.out.find("New York (The Battery)"), std::string::npos);
+  EXPECT_EQ(served.stop(), 0) << served.log();
+}
+
 TEST(ServedProcess, AnswersOverKeptAliveConnectionsAndLogsEachRequest) {
   TempDir dir;
   ServedProcess served(dir, {"--port", "0", "--catalogue", kNewYork, "--catalogue", kFootport});
   ASSERT_GT(served.port(), 0) << served.log();
-  EXPECT_NE(served.log().find("(2 stations)"), std::string::npos);
+  EXPECT_NE(served.log().find("(2 stations, then "), std::string::npos) << served.log();
   auto c = std::make_unique<Connection>(served.port());
   ASSERT_TRUE(c->open());
   const std::string ask =
@@ -125,6 +158,51 @@ TEST(ServedProcess, AnswersOverKeptAliveConnectionsAndLogsEachRequest) {
     statuses.push_back((*it)[1]);
   EXPECT_EQ(statuses, (std::vector<std::string>{"200", "200", "404"})) << log;
   EXPECT_NE(log.find("stopped by signal 15"), std::string::npos) << log;
+}
+
+// With no --catalogue, the shipped catalogue of the data directory: its stations by id and
+// by name, a name several have refused with the candidates listed, as the batch commands.
+TEST(ServedProcess, ShippedCatalogueByDefault) {
+  TempDir dir;
+  ServedProcess served(dir, {"--port", "0"});
+  ASSERT_GT(served.port(), 0) << served.log();
+  EXPECT_NE(served.log().find("(0 stations, then "), std::string::npos) << served.log();
+  const std::string byName = httpGet(served.port(), "/api/station?id=Boston");
+  EXPECT_EQ(statusOf(byName), 200) << byName;
+  EXPECT_EQ(nlohmann::json::parse(bodyOf(byName))["id"], "noaa/8443970");
+  const std::string table =
+      httpGet(served.port(), "/api/tide-table?station=noaa%2F8443970&month=2024-05");
+  const RunResult batch =
+      runBuilt(dir, "helixor tide-table --station noaa/8443970 --month 2024-05 --format json");
+  ASSERT_EQ(batch.status, 0) << batch.err;
+  EXPECT_EQ(nlohmann::json::parse(bodyOf(table)), nlohmann::json::parse(batch.out));
+  EXPECT_EQ(served.stop(), 0);
+}
+
+// A station no catalogue has is looked for in the installed harmonics files in TCD format
+// (HFILE_PATH's first), as the batch commands do: a reference station and a secondary port
+// of the fixture file answer as their batch commands; a .tcd file is a catalogue as well.
+TEST(ServedProcess, InstalledTcdFilesAnswerByIdAsTheBatchCommands) {
+  TempDir dir;
+  const std::string tcdFile = kSource + "/tests/fixtures/tcd/stations.tcd";
+  ASSERT_EQ(setenv("HFILE_PATH", tcdFile.c_str(), 1), 0);
+  ServedProcess served(dir, {"--port", "0"});
+  ServedProcess named(dir, {"--port", "0", "--catalogue", tcdFile});
+  ASSERT_GT(served.port(), 0) << served.log();
+  ASSERT_GT(named.port(), 0) << named.log();
+  for (const std::string id : {"tcd/9414290", "tcd/9414750"}) {
+    SCOPED_TRACE(id);
+    const std::string target = "/api/tide-table?station=" + id + "&month=2024-05";
+    const RunResult batch =
+        runBuilt(dir, "helixor tide-table --station " + id + " --month 2024-05 --format json");
+    ASSERT_EQ(batch.status, 0) << batch.err;
+    const auto expected = nlohmann::json::parse(batch.out);
+    EXPECT_EQ(nlohmann::json::parse(bodyOf(httpGet(served.port(), target))), expected);
+    EXPECT_EQ(nlohmann::json::parse(bodyOf(httpGet(named.port(), target))), expected);
+  }
+  unsetenv("HFILE_PATH");
+  EXPECT_EQ(served.stop(), 0);
+  EXPECT_EQ(named.stop(), 0);
 }
 
 TEST(ServedProcess, RefusesWhatNoClientShouldSendWithoutHarmToOthers) {
@@ -175,12 +253,18 @@ TEST(ServedProcess, RefusesWhatNoClientShouldSendWithoutHarmToOthers) {
 TEST(ServedProcess, CommandLineAndStartupRefusals) {
   TempDir dir;
   dir.write("bad.json", "[{\"name\": \"x\"}]");
+  // A data directory of the constituent files alone: no shipped catalogue in it.
+  const std::string bare = dir.file("bare");
+  ASSERT_EQ(runCommand("mkdir -p " + bare + " && cp " + kSource + "/data/*.DAT " + kSource +
+                       "/data/*.txt " + bare)
+                .status,
+            0);
   const struct {
     std::string args;
     int status;
     const char* says;
   } cases[] = {
-      {"", 64, "--catalogue FILE is required"},
+      {"--data " + bare, 2, "no catalogue of stations"},
       {"--catalogue " + kNewYork + " --listen nowhere", 64, "--listen"},
       {"--catalogue " + kNewYork + " --port 70000", 64, "--port"},
       {"--catalogue " + kNewYork + " --port 8080 --listen 127.0.0.1:8080", 64, "not both"},

@@ -32,9 +32,11 @@ const web::Service& service() {
   static const web::Service s = [] {
     std::string whyNone;
     web::ServiceData data;
-    data.model = tide::openDataSet(pc::installedDataDirectory(whyNone));
+    const std::string dataDirectory = pc::installedDataDirectory(whyNone);
+    data.model = tide::openDataSet(dataDirectory);
+    // The shipped catalogue after the fixtures, as the service is started.
     data.stations =
-        std::make_unique<web::StationList>(std::vector{kNewYork, kFootport, kTwins}, *data.model);
+        web::serviceDirectory({kNewYork, kFootport, kTwins}, dataDirectory, *data.model);
     return web::Service(std::move(data));
   }();
   return s;
@@ -105,6 +107,29 @@ TEST(ServiceApi, EachEndpointAnswersAsItsBatchCommand) {
       {"/api/datums",
        {{"station", "noaa/8518750"}, {"from_year", "1983"}},
        "datums --station " + kNewYork + " --from-year 1983"},
+      // A tide table above mean sea level when asked, in feet, and above the chart datum by name.
+      {"/api/tide-table",
+       {{"station", "noaa/8518750"}, {"month", "2024-03"}, {"datum", "msl"}, {"units", "ft"}},
+       "tide-table --station " + kNewYork + " --month 2024-03 --datum msl --units ft"},
+      {"/api/extremes",
+       {{"station", "noaa/8518750"},
+        {"from", "2024-03-01"},
+        {"to", "2024-03-03"},
+        {"datum", "chart"}},
+       "extremes --station " + kNewYork + " --from 2024-03-01 --to 2024-03-03 --datum chart"},
+      // A secondary port of the shipped catalogue, through its reference station there.
+      {"/api/extremes",
+       {{"station", "noaa/8514421"}, {"from", "2024-03-01"}, {"to", "2024-03-04"}},
+       "extremes --station noaa/8514421 --from 2024-03-01 --to 2024-03-04"},
+      {"/api/tide-table",
+       {{"station", "Mount Sinai Harbor"}, {"month", "2024-07"}, {"units", "m"}},
+       "tide-table --station noaa/8514421 --month 2024-07 --units m"},
+      {"/api/timeline",
+       {{"station", "noaa/8514421"}, {"from", "2024-03-01"}, {"to", "2024-03-02"}, {"step", "20m"}},
+       "predict --station noaa/8514421 --from 2024-03-01 --to 2024-03-02 --step 20m"},
+      {"/api/datums",
+       {{"station", "noaa/8514421"}, {"from_year", "2001"}},
+       "datums --station noaa/8514421 --from-year 2001"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.command);
@@ -115,11 +140,70 @@ TEST(ServiceApi, EachEndpointAnswersAsItsBatchCommand) {
   }
 }
 
+// The station search answers as `helixor stations --format json` over the same catalogues
+// (the fixtures, then the shipped one): by text, near a position, within a distance, by
+// kind and type.
+TEST(ServiceApi, StationSearchAnswersAsTheStationsCommand) {
+  const std::string catalogues =
+      " --catalogue " + kNewYork + " --catalogue " + kFootport + " --catalogue " + kTwins;
+  const struct {
+    Params params;
+    std::string options;
+  } cases[] = {
+      {{{"search", "footport"}}, "--search footport"},
+      {{{"search", "twinport"}}, "--search twinport"},
+      {{{"search", "Boston"}, {"limit", "5"}, {"kind", "tide"}},
+       "--search Boston --limit 5 --kind tide"},
+      {{{"near", "40.7,-74.0"}, {"within", "30"}, {"limit", "8"}},
+       "--near 40.7,-74.0 --within 30 --limit 8"},
+      {{{"near", "41,-73"}, {"type", "subordinate"}, {"kind", "tide"}},
+       "--near 41,-73 --type subordinate --kind tide"},
+      {{{"search", "no such place at all"}}, "--search 'no such place at all'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const json ours = answer("/api/stations", c.params);
+    EXPECT_EQ(ours, batchJson("stations" + catalogues + " " + c.options));
+  }
+  // The nearest first, none beyond the distance asked for: at The Battery's own position,
+  // the fixture's station first, at 0 km.
+  const json near =
+      answer("/api/stations", {{"near", "40.70055389404297,-74.01416778564453"}, {"within", "30"}});
+  ASSERT_GE(near["stations"].size(), 2u);
+  EXPECT_EQ(near["stations"][0]["id"], "noaa/8518750");
+  EXPECT_EQ(near["stations"][0]["distance_km"], 0);
+  double last = 0;
+  for (const json& st : near["stations"]) {
+    EXPECT_GE(st["distance_km"].get<double>(), last);
+    EXPECT_LE(st["distance_km"].get<double>(), 30);
+    last = st["distance_km"];
+  }
+}
+
+// A name two stations have is refused with both listed, so that a client can ask by id.
+TEST(ServiceApi, AmbiguousNameListsTheCandidates) {
+  const pc::HttpResponse r =
+      get("/api/tide-table", {{"station", "Twinport"}, {"month", "2024-03"}});
+  EXPECT_EQ(r.status / 100, 4);
+  const json body = json::parse(r.body);
+  EXPECT_EQ(body["parameter"], "station");
+  ASSERT_EQ(body["candidates"].size(), 2u) << r.body;
+  std::set<std::string> ids;
+  for (const json& c : body["candidates"]) {
+    EXPECT_EQ(c["name"], "Twinport");
+    ids.insert(c["id"]);
+  }
+  EXPECT_EQ(ids.size(), 2u);
+  for (const std::string& id : ids) EXPECT_EQ(get("/api/station", {{"id", id}}).status, 200) << id;
+}
+
 // The tide-table's days are those of the zone: every extreme's local date (to the minute)
 // is its day's, and a month of a semidiurnal station has about 4 extremes a day.
 TEST(ServiceApi, TideTableDaysAreTheZonesDays) {
   const json t = answer("/api/tide-table", {{"station", "noaa/8518750"}, {"month", "2024-11"}});
   EXPECT_EQ(t["time_zone"], "America/New_York");
+  // A tide table's heights are above the chart datum: MLLW for a NOAA station.
+  EXPECT_EQ(t["datum"], "MLLW");
   ASSERT_EQ(t["days"].size(), 30u);
   size_t count = 0;
   for (const json& day : t["days"]) {
@@ -241,6 +325,29 @@ TEST(ServiceApi, RefusalsNameTheParameter) {
       {"/api/tide-table", ny, 400, "month"},
       {"/api/datums", with({{"from_year", "9990"}}), 400, "from_year"},
       {"/api/datums", with({{"from_year", "2000x"}}), 400, "from_year"},
+      // A current station of the shipped catalogue: its events are not served yet.
+      {"/api/extremes",
+       {{"station", "noaa/BOS1113"}, {"from", "2024-03-01"}, {"to", "2024-03-02"}},
+       422,
+       "station"},
+      {"/api/tide-table", {{"station", "noaa/BOS1113"}, {"month", "2024-03"}}, 422, "station"},
+      // A secondary port's heights are above its chart datum only.
+      {"/api/extremes",
+       {{"station", "noaa/8514421"},
+        {"from", "2024-03-01"},
+        {"to", "2024-03-02"},
+        {"datum", "MHHW"}},
+       400,
+       "datum"},
+      {"/api/stations", {{"near", "95,0"}}, 400, "near"},
+      {"/api/stations", {{"near", "48.4"}}, 400, "near"},
+      {"/api/stations", {{"near", "48.4,-4.5x"}}, 400, "near"},
+      {"/api/stations", {{"within", "10"}}, 400, "within"},
+      {"/api/stations", {{"near", "48.4,-4.5"}, {"within", "-1"}}, 400, "within"},
+      {"/api/stations", {{"search", "x"}, {"limit", "0"}}, 400, "limit"},
+      {"/api/stations", {{"search", "x"}, {"limit", "100000"}}, 400, "limit"},
+      {"/api/stations", {{"search", "x"}, {"kind", "wind"}}, 400, "kind"},
+      {"/api/stations", {{"search", "x"}, {"type", "main"}}, 400, "type"},
       {"/api/station", {}, 400, "id"},
       {"/api/station", {{"id", "nowhere"}}, 404, "id"},
       // A path is no station: no request opens a file, even one that is a station file.
@@ -312,8 +419,9 @@ TEST(ServiceApi, OpenApiListsEveryEndpointAndAnswersItsExamples) {
   EXPECT_EQ(doc["openapi"].get<std::string>().substr(0, 2), "3.");
   std::set<std::string> paths;
   for (const auto& [path, item] : doc["paths"].items()) paths.insert(path);
-  EXPECT_EQ(paths, (std::set<std::string>{"/", "/openapi.json", "/api/station", "/api/extremes",
-                                          "/api/timeline", "/api/tide-table", "/api/datums"}));
+  EXPECT_EQ(paths, (std::set<std::string>{"/", "/openapi.json", "/api/stations", "/api/station",
+                                          "/api/extremes", "/api/timeline", "/api/tide-table",
+                                          "/api/datums"}));
   const auto resolve = [&](const json& node) -> const json& {
     if (!node.contains("$ref")) return node;
     const std::string ref = node["$ref"];  // "#/components/x/y"
@@ -394,6 +502,71 @@ TEST(ServicePage, TideTableRowsAreTheApisDays) {
   EXPECT_EQ(get("/").status, 200);
 }
 
+// The page's search box: by name and near a typed position, the stations found are links
+// to their tables, in the order and with the ids /api/stations gives; a name several
+// stations have lists them.
+TEST(ServicePage, SearchBoxFindsTheStationsOfTheApi) {
+  const std::regex link("<a href=\"/\\?station=([^\"]+)\" data-id=\"([^\"]+)\">");
+  const auto links = [&](const std::string& body) {
+    std::vector<std::string> ids;
+    for (std::sregex_iterator it(body.begin(), body.end(), link), end; it != end; ++it)
+      ids.push_back((*it)[2]);
+    return ids;
+  };
+  const Params searches[] = {
+      {{"search", "footport"}},
+      {{"search", "Boston"}, {"kind", "tide"}},
+      {{"near", "40.70055389404297,-74.01416778564453"}, {"within", "30"}},
+  };
+  for (const Params& p : searches) {
+    SCOPED_TRACE(p[0].second);
+    const pc::HttpResponse page = get("/", p);
+    ASSERT_EQ(page.status, 200) << page.body;
+    std::vector<std::string> expected;
+    const json found = answer("/api/stations", p);
+    for (const json& st : found["stations"]) expected.push_back(st["id"]);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(links(page.body), expected);
+  }
+  // The id's link is the id as a query's value.
+  EXPECT_NE(get("/", {{"search", "footport"}}).body.find("href=\"/?station=test%2Ffootport\""),
+            std::string::npos);
+  // The form asks by name and by a typed position, on the page itself.
+  const std::string form = get("/").body;
+  EXPECT_NE(form.find("<form method=\"get\" action=\"/\" id=\"find\">"), std::string::npos);
+  EXPECT_NE(form.find("<input name=\"search\""), std::string::npos);
+  EXPECT_NE(form.find("<input name=\"near\""), std::string::npos);
+  const pc::HttpResponse bad = get("/", {{"near", "somewhere"}});
+  EXPECT_EQ(bad.status, 400);
+  EXPECT_NE(bad.body.find("id=\"error\""), std::string::npos);
+  const pc::HttpResponse twins = get("/", {{"station", "Twinport"}});
+  EXPECT_EQ(twins.status / 100, 4);
+  EXPECT_EQ(links(twins.body), (std::vector<std::string>{"test/twin-east", "test/twin-west"}));
+}
+
+// A secondary port's page: its table is the API's, above its chart datum, and the page
+// names the reference station and the method.
+TEST(ServicePage, SecondaryPortNamesItsReferenceAndDatum) {
+  const Params p = {{"station", "noaa/8514421"}, {"month", "2024-07"}};
+  const pc::HttpResponse page = get("/", p);
+  ASSERT_EQ(page.status, 200) << page.body;
+  const json t = answer("/api/tide-table", p);
+  ASSERT_TRUE(t.contains("reference_station"));
+  EXPECT_NE(page.body.find("id=\"method\">Secondary port: " + t["method"].get<std::string>()),
+            std::string::npos);
+  EXPECT_NE(page.body.find("above " + t["datum"].get<std::string>() + " (chart datum)"),
+            std::string::npos);
+  std::vector<std::string> pageTimes, apiTimes;
+  const std::regex time("<time datetime=\"([^\"]+)\">");
+  const std::string table = page.body.substr(page.body.find("<table"));
+  for (std::sregex_iterator it(table.begin(), table.end(), time), end; it != end; ++it)
+    pageTimes.push_back((*it)[1]);
+  for (const json& day : t["days"])
+    for (const json& e : day["extremes"]) apiTimes.push_back(e["time"]);
+  EXPECT_GT(apiTimes.size(), 100u);
+  EXPECT_EQ(pageTimes, apiTimes);
+}
+
 // Today's tides and the next one at a given instant: the page's are the API's extremes of
 // that day of the station's zone, and the first of them after the instant.
 TEST(ServicePage, TodayAndTheNextTideAreThoseOfTheInstant) {
@@ -403,7 +576,7 @@ TEST(ServicePage, TodayAndTheNextTideAreThoseOfTheInstant) {
   web::ServiceData data;
   std::string whyNone;
   data.model = tide::openDataSet(pc::installedDataDirectory(whyNone));
-  data.stations = std::make_unique<web::StationList>(std::vector{kNewYork}, *data.model);
+  data.stations = web::serviceDirectory({kNewYork}, "", *data.model);
   const web::Service at(std::move(data), [now] { return now; });
   pc::HttpRequest r;
   r.method = "GET";
