@@ -38,7 +38,10 @@ auto withPredictor(const StationRequest& r, Job job) {
 void head(JsonText& j, const StationRequest& r, const tide::StationCurve& curve) {
   j.key("station").value(r.title).key("units").value(tide::heightUnitName(r.station.unit));
   j.key("datum").value(curve.reference()).key("time_zone").value(r.zone.name());
-  j.key("nodal").value(r.nodal);
+  j.key("nodal").value(r.nodal).key("pace").value(r.pace);
+  j.key("without_nodal_rule").beginArray();
+  for (const std::string& name : r.withoutRule) j.value(name);
+  j.endArray();
   if (!curve.referenceStation().empty())
     j.key("reference_station").value(curve.referenceStation()).key("method").value(curve.method());
 }
@@ -264,7 +267,11 @@ std::string datumsAnswer(const ServiceData& data, const Query& q) {
   j.beginObject().key("station").value(r.title).key("units").value(
       tide::heightUnitName(r.station.unit));
   j.key("reference").value(zero).key("z0").value(z0);
-  j.key("nodal").value(r.nodal).key("from_year").value(first).key("to_year").value(first + 18);
+  j.key("nodal").value(r.nodal).key("pace").value(r.pace);
+  j.key("without_nodal_rule").beginArray();
+  for (const std::string& name : r.withoutRule) j.value(name);
+  j.endArray();
+  j.key("from_year").value(first).key("to_year").value(first + 18);
   if (!referenceStation.empty())
     j.key("reference_station").value(referenceStation).key("method").value(method);
   j.key("datums").beginArray();

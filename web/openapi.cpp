@@ -182,12 +182,14 @@ const std::string& openApiDocument() {
         "source": {"type": "string", "description": "the catalogue it is in"},
         "attribution": {"type": "string"}, "licence": {"type": "string"}, "licence_url": {"type": "string"},
         "reference": {"type": "string", "nullable": true, "description": "a subordinate's reference station"}}}}}},
-    "Head": {"type": "object", "required": ["station", "units", "datum", "time_zone", "nodal"], "properties": {
+    "Head": {"type": "object", "required": ["station", "units", "datum", "time_zone", "nodal", "pace", "without_nodal_rule"], "properties": {
       "station": {"type": "string", "description": "the station's name, else its id"},
       "units": {"type": "string", "description": "of the heights: m or ft"},
       "datum": {"type": "string", "description": "what the heights are above: MSL or the datum's name"},
       "time_zone": {"type": "string", "description": "the IANA zone of the times, or UTC"},
       "nodal": {"type": "string", "description": "the nodal convention of f and u: formulas, satellites, omit or fixed"},
+      "pace": {"type": "string", "description": "the pace of u and f: every, daily, interval or yearly (each UT calendar year's u and f at its middle; the default under the formulas)"},
+      "without_nodal_rule": {"type": "array", "items": {"type": "string"}, "description": "constituents without a rule of u and f under the formulas (taken with f = 1, u = 0)"},
       "reference_station": {"type": "string", "description": "a subordinate station's reference station (its name, else its id)"},
       "method": {"type": "string", "description": "a subordinate's: how its heights are made from its reference's (the offsets applied)"}}},
     "Extreme": {"type": "object", "required": ["time", "height", "type"], "properties": {
@@ -212,6 +214,8 @@ const std::string& openApiDocument() {
       "method": {"type": "string", "description": "a subordinate's: how its heights are made"},
       "z0": {"type": "number", "description": "mean sea level above the station datum"},
       "nodal": {"type": "string", "description": "the nodal convention"},
+      "pace": {"type": "string", "description": "the pace of u and f: every, daily, interval or yearly"},
+      "without_nodal_rule": {"type": "array", "items": {"type": "string"}, "description": "constituents without a rule of u and f under the formulas"},
       "from_year": {"type": "integer", "description": "the first year of the prediction"},
       "to_year": {"type": "integer", "description": "its last year"},
       "datums": {"type": "array", "items": {"type": "object", "required": ["name", "computed", "published"], "properties": {

@@ -5,6 +5,8 @@
 
 #include "helixor/core/errors.h"
 #include "helixor/core/nodal/nodal.h"
+#include "helixor/core/nodal/nodal_convention.h"
+#include "helixor/core/prediction/prediction.h"
 #include "helixor/core/time/calendar.h"
 #include "helixor/core/time/instants.h"
 #include "helixor/core/time/time_text.h"
@@ -114,8 +116,18 @@ StationRequest stationRequest(const ServiceData& data, const Query& query,
   r.title = r.station.name.empty() ? r.station.id : r.station.name;
   r.nodal = constants.nodal.value_or("formulas");
   r.options.nodal = tide::stationNodal(constants);
-  r.options.pace = tide::FactorPace::everyTime;
   try {
+    // The pace and the rules of the constants predicted (the station's own, else its
+    // reference's), as the batch commands name them.
+    tide::StationPredictionOptions own = r.options;
+    own.datum.reset();
+    const tide::StationPrediction p = tide::stationPrediction(constants, own);
+    r.pace = tide::paceName(p.pace);
+    if (p.nodal == tide::Nodal::formulas) {
+      std::vector<size_t> indices;
+      for (const tide::StationConstant& c : constants.constituents) indices.push_back(c.index);
+      r.withoutRule = tide::withoutFormulaRule(*data.model, indices);
+    }
     const auto asked = datum == DatumDefault::none ? std::nullopt : parameter(query, "datum");
     if (asked) {
       r.options.datum = tide::datumNamed(r.station, *asked);

@@ -59,6 +59,9 @@ struct StationRequest {
   Zone zone;          // of the times in and out: tz=, else UTC (or the station's own)
   tide::StationPredictionOptions options;
   std::string nodal;  // the convention's name (a subordinate's: its reference's)
+  std::string pace;   // the pace of u and f taken (tide::paceName; a subordinate's reference's)
+  // The constituents without a rule of u and f under the formulas (f = 1, u = 0 taken).
+  std::vector<std::string> withoutRule;
   // "MSL" or the datum's name; a subordinate's is its chart datum, named by its curve.
   std::string reference;
   bool chartDatum = false;  // the heights are above the station's chart datum as such
