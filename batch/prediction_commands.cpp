@@ -427,6 +427,25 @@ PlotSize plotSizeOf(const Values& v) {
   return size;
 }
 
+// A plot of the command's curve drawn in the zone's times at the size asked for, placed
+// beside the output once the output is whole.
+void renderPlot(const Setup& s, pc::CurvePlot& plot, const std::string& path, const PlotSize& size,
+                lib::BatchOutput& output) {
+  if (!s.zone.isUtc()) {
+    const TimeZone zone = s.zone;
+    plot.utcOffset = [zone](double t) {
+      return static_cast<double>(
+          zone.offsetAt(Instant(std::chrono::seconds(static_cast<long long>(std::floor(t)))))
+              .count());
+    };
+  }
+  plot.width = size.width;
+  plot.height = size.height;
+  std::string reason, bytes;
+  if (!pc::renderCurve(plot, path, bytes, reason) || !output.attach(path, bytes, reason))
+    throw pc::StartupFailure(reason);
+}
+
 // The plot, placed beside the output once the output is whole.
 void drawPlot(const Setup& s, const tide::StationCurve& p, const std::vector<pc::PlotPoint>& pts,
               double startJd, double endJd, const std::string& path, const PlotSize& size,
@@ -443,19 +462,7 @@ void drawPlot(const Setup& s, const tide::StationCurve& p, const std::vector<pc:
   plot.series.push_back({stationTitle(s), pts});
   for (const tide::TideExtreme& e : p.extremes(startJd, endJd))
     plot.markers.push_back({tide::unixSecondsOfJulianDay(e.jd), e.height, e.high});
-  if (!s.zone.isUtc()) {
-    const TimeZone zone = s.zone;
-    plot.utcOffset = [zone](double t) {
-      return static_cast<double>(
-          zone.offsetAt(Instant(std::chrono::seconds(static_cast<long long>(std::floor(t)))))
-              .count());
-    };
-  }
-  plot.width = size.width;
-  plot.height = size.height;
-  std::string reason, bytes;
-  if (!pc::renderCurve(plot, path, bytes, reason) || !output.attach(path, bytes, reason))
-    throw pc::StartupFailure(reason);
+  renderPlot(s, plot, path, size, output);
 }
 
 // The instants of a prediction: a list (--at) or a grid (--from, --to, --step).
@@ -946,19 +953,7 @@ void drawCurrentPlot(const Setup& s, const std::vector<pc::PlotPoint>& pts, doub
     if (e.type == tide::CurrentEventType::maxFlood || e.type == tide::CurrentEventType::maxEbb)
       plot.markers.push_back({tide::unixSecondsOfJulianDay(e.jd), e.speed,
                               e.type == tide::CurrentEventType::maxFlood});
-  if (!s.zone.isUtc()) {
-    const TimeZone zone = s.zone;
-    plot.utcOffset = [zone](double t) {
-      return static_cast<double>(
-          zone.offsetAt(Instant(std::chrono::seconds(static_cast<long long>(std::floor(t)))))
-              .count());
-    };
-  }
-  plot.width = size.width;
-  plot.height = size.height;
-  std::string reason, bytes;
-  if (!pc::renderCurve(plot, path, bytes, reason) || !output.attach(path, bytes, reason))
-    throw pc::StartupFailure(reason);
+  renderPlot(s, plot, path, size, output);
 }
 
 int runPredictCurrent(Setup& s, lib::BatchOutput& output) {
