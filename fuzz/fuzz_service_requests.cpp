@@ -11,6 +11,7 @@
 #include "helixor/core/usecases/data_set.h"
 #include "web/json_text.h"
 #include "web/service.h"
+#include "web/stations.h"
 
 namespace {
 
@@ -18,11 +19,12 @@ const web::Service& service() {
   static const web::Service s = [] {
     web::ServiceData data;
     data.model = tide::openDataSet(SUITE_SOURCE_DIR "/data");
-    data.stations = std::make_unique<web::StationList>(
-        std::vector<std::string>{SUITE_SOURCE_DIR "/tests/fixtures/peer/stations/noaa_8518750.json",
-                                 SUITE_SOURCE_DIR "/tests/web/fixtures/footport.json",
-                                 SUITE_SOURCE_DIR "/tests/web/fixtures/twins.json"},
-        *data.model);
+    // The fixture stations alone (no shipped catalogue: the data directory's is not read).
+    data.stations =
+        web::serviceDirectory({SUITE_SOURCE_DIR "/tests/fixtures/peer/stations/noaa_8518750.json",
+                               SUITE_SOURCE_DIR "/tests/web/fixtures/footport.json",
+                               SUITE_SOURCE_DIR "/tests/web/fixtures/twins.json"},
+                              "", *data.model);
     return web::Service(std::move(data),
                         [] { return web::Instant(std::chrono::seconds(1709251200)); });
   }();
