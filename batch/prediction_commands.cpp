@@ -227,17 +227,8 @@ void readSetup(Setup& s, bool takesDatum) {
     s.stationFromFile = isFile(given);
     s.station = find(given);
     if (!s.stationFromFile) s.stationSource = s.station.id.empty() ? given : s.station.id;
-    if (s.station.kind == StationKind::current) {
-      // A subordinate current station's offsets are not applied yet: refused in words.
-      if (s.station.offsets)
-        throw StationFileError(
-            path + ": a subordinate current station (offsets from " + s.station.offsets->reference +
-            "): the suite does not apply a subordinate current station's offsets yet; "
-            "predict the reference station instead");
-      s.target.station = s.station;
-    } else {
-      s.target = tide::resolveReference(s.station, find);
-    }
+    // A subordinate (tide or current) with its reference, found the same way.
+    s.target = tide::resolveReference(s.station, find);
   } catch (const tide::AmbiguousStationError& e) {
     throw UsageError{std::string("--station: ") + e.what()};
   } catch (const StationFileError& e) {
@@ -285,12 +276,26 @@ void readSetup(Setup& s, bool takesDatum) {
              "no nodal rule for " + name + " under the formulas: taken with f = 1, u = 0");
     };
     if (current) {
-      s.current = tide::currentPrediction(s.station, options);
+      if (s.target.reference) {
+        // A subordinate current's events are its reference's moved by its offsets.
+        const Station& ref = *s.target.reference;
+        s.current = tide::subordinateCurrentPrediction(s.station, ref, options);
+        s.referenceStation = ref.name.empty() || ref.name == ref.id ? ref.id
+                             : ref.id.empty()                       ? ref.name
+                                              : ref.id + " (" + ref.name + ")";
+        try {
+          s.method = tide::subordinateCurrentMethod(s.referenceStation, *s.station.offsets);
+        } catch (const tide::CurrentOffsetsError& e) {
+          throw StationRefused{path + ": " + e.what()};
+        }
+      } else {
+        s.current = tide::currentPrediction(s.station, options);
+      }
       if (!v.count("--units")) s.speedUnit = s.current->unit;
       s.speedFactor =
           tide::metresPerSecondIn(s.current->unit) / tide::metresPerSecondIn(s.speedUnit);
       s.pace = tide::paceName(s.current->alongFlood.pace);
-      withoutRule(s.station, s.current->nodal);
+      withoutRule(constants, s.current->nodal);
     } else {
       if (takesDatum && v.count("--datum")) {
         options.datum = tide::datumNamed(s.station, v.at("--datum"));
@@ -906,6 +911,18 @@ std::string degreesText(double d) {
   return shortestNumber(std::round(d * 1000) / 1000);
 }
 
+// The mean flow in the events: the station's, or a subordinate's reference's (station's units).
+double meanFlowOf(const Setup& s) {
+  const Station& constants = s.target.reference ? *s.target.reference : s.station;
+  return constants.current ? constants.current->meanFlow : 0.0;
+}
+
+// For a subordinate current station: the line that names its reference and the method.
+std::string currentMethodLine(const Setup& s) {
+  return s.referenceStation.empty() ? std::string()
+                                    : "Subordinate current station: " + s.method + "\n";
+}
+
 // The conventions of a current station's speeds, for the text's heading.
 std::string currentConventions(const Setup& s) {
   const tide::CurrentPrediction& c = *s.current;
@@ -913,9 +930,8 @@ std::string currentConventions(const Setup& s) {
       "speeds in " + std::string(tide::speedUnitName(s.speedUnit)) +
       ", positive in flood (towards " + degreesText(c.floodDirection) +
       " degrees true), negative in ebb (towards " + degreesText(c.ebbDirection) +
-      " degrees true), the mean flow " +
-      shortestNumber(std::round(s.station.current->meanFlow * s.speedFactor * 1e6) / 1e6) +
-      " included";
+      " degrees true), " + (s.target.reference ? "the reference's mean flow " : "the mean flow ") +
+      shortestNumber(std::round(meanFlowOf(s) * s.speedFactor * 1e6) / 1e6) + " included";
   if (c.squared) t += "; a hydraulic current: sign times square root of its knots squared";
   return t;
 }
@@ -925,9 +941,11 @@ void currentJsonHead(JsonWriter& j, const Setup& s) {
   j.key("station").value(stationTitle(s)).key("kind").value("current");
   j.key("units").value(tide::speedUnitName(s.speedUnit));
   j.key("flood_direction").value(c.floodDirection).key("ebb_direction").value(c.ebbDirection);
-  j.key("mean_flow").value(s.station.current->meanFlow * s.speedFactor);
+  j.key("mean_flow").value(meanFlowOf(s) * s.speedFactor);
   j.key("direction").value("degrees true, towards");
   j.key("time_zone").value(s.zone.name()).key("nodal").value(s.nodal);
+  if (!s.referenceStation.empty())
+    j.key("reference_station").value(s.referenceStation).key("method").value(s.method);
 }
 
 std::vector<tide::CurrentEvent> currentEventsOf(const Setup& s, double startJd, double endJd);
@@ -958,6 +976,12 @@ void drawCurrentPlot(const Setup& s, const std::vector<pc::PlotPoint>& pts, doub
 
 int runPredictCurrent(Setup& s, lib::BatchOutput& output) {
   const Values& v = s.values;
+  if (s.target.reference)
+    throw StationRefused{
+        s.stationSource + ": a subordinate current station (" + s.method +
+        "): its offsets give its slacks and its strongest flood and ebb only, no speeds "
+        "between them; 'extremes' and 'tide-table' give its events, or predict its reference " +
+        s.referenceStation};
   const PredictionTimes times = predictionTimes(s);
   const std::string plotPath = optional(v, "--plot");
   const PlotSize size = plotSizeOf(v);
@@ -1063,8 +1087,12 @@ int runPredictCurrent(Setup& s, lib::BatchOutput& output) {
   return pc::kExitNormal;
 }
 std::vector<tide::CurrentEvent> currentEventsOf(const Setup& s, double startJd, double endJd) {
-  std::vector<tide::CurrentEvent> all = withStationPredictor(
-      s, [&] { return tide::stationCurrentEvents(s.model, s.station, s.options, startJd, endJd); });
+  std::vector<tide::CurrentEvent> all = withStationPredictor(s, [&] {
+    if (s.target.reference)
+      return tide::subordinateStationCurrentEvents(s.model, *s.target.reference, *s.station.offsets,
+                                                   s.options, startJd, endJd);
+    return tide::stationCurrentEvents(s.model, s.station, s.options, startJd, endJd);
+  });
   for (tide::CurrentEvent& e : all) e.speed *= s.speedFactor;
   return all;
 }
@@ -1124,7 +1152,7 @@ int runCurrentExtremes(Setup& s, lib::BatchOutput& output, double startJd, doubl
   }
   if (s.format == Format::text)
     text = stationTitle(s) + ": slacks, flood and ebb; " + currentConventions(s) + "; times in " +
-           s.zone.name() + "\n";
+           s.zone.name() + "\n" + currentMethodLine(s);
   bool first = true;
   for (const tide::CurrentEvent& e : all) {
     const std::string time = formatInZone(instantOfJd(e.jd), s.zone);
@@ -1157,7 +1185,7 @@ int runCurrentTable(Setup& s, lib::BatchOutput& output, double startJd, double e
   }
   if (s.format == Format::text)
     text = "Current table: " + stationTitle(s) + "\nS" + currentConventions(s).substr(1) +
-           "\nTimes in " + s.zone.name() + zoneText + "\n";
+           "\nTimes in " + s.zone.name() + zoneText + "\n" + currentMethodLine(s);
   std::string day;
   for (const tide::CurrentEvent& e : all) {
     const std::string local = formatInZone(instantOfJd(e.jd), s.zone);
@@ -1243,13 +1271,17 @@ std::string commonHelp() {
          "Exit status: 0 done, 1 a data file cannot be read or a result would not be\n"
          "finite (error 6, overflow: nothing is written), 2 the station file is\n"
          "refused (unreadable, no amplitudes, a constituent skipped under --strict,\n"
-         "a subordinate whose reference cannot be found, a subordinate current station,\n"
-         "the heights or datums of a current station), 4 the output cannot be\n"
+         "a subordinate whose reference cannot be found, the speeds between a\n"
+         "subordinate current station's events, the heights or datums of a current\n"
+         "station), 4 the output cannot be\n"
          "written, 64 bad command line.\n"
          "A current station (kind current): speeds along its flood axis, the mean\n"
          "flow included, positive in flood and negative in ebb, directions in degrees\n"
          "true towards which the water flows; with both axes also u east and v north\n"
          "(--units kn, m/s or cm/s: 1852/3600 m/s to the knot; default the station's).\n"
+         "A subordinate current station: its reference current's slacks and strongest\n"
+         "flood and ebb moved by its time offsets, the speeds times its ratios, in its\n"
+         "own directions (extremes, tide-table; predict refuses it: no speeds between).\n"
          "  --bin N          the depth bin of a service file of current constants that\n"
          "                   holds several\n";
 }

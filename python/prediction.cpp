@@ -666,6 +666,7 @@ struct CurrentSetup {
   tide::CurrentPrediction c;
   double factor = 1;  // the station's speed unit to the one asked for
   std::string unit;
+  std::string referenceStation, method;  // a subordinate current station's, else empty
 };
 
 CurrentSetup currentSetupOf(const PyStation& s, py::handle nodal, py::handle pace,
@@ -678,7 +679,17 @@ CurrentSetup currentSetupOf(const PyStation& s, py::handle nodal, py::handle pac
   options.pace = conv.pace;
   CurrentSetup r;
   try {
-    r.c = tide::currentPrediction(s.station, options);
+    if (s.reference) {
+      // A subordinate current's events are its reference's moved by its offsets.
+      const tide::Station& ref = *s.reference;
+      r.c = tide::subordinateCurrentPrediction(s.station, ref, options);
+      r.referenceStation = ref.name.empty() || ref.name == ref.id ? ref.id
+                           : ref.id.empty()                       ? ref.name
+                                                                  : ref.id + " (" + ref.name + ")";
+      r.method = tide::subordinateCurrentMethod(r.referenceStation, *s.station.offsets);
+    } else {
+      r.c = tide::currentPrediction(s.station, options);
+    }
   } catch (const std::invalid_argument& e) {
     throw py::value_error(e.what());
   }
@@ -709,6 +720,12 @@ TidePredictor currentPredictorOf(const PyStation& s, const tide::CurrentPredicti
 py::dict predictCurrent(const PyStation& s, py::handle times, py::handle nodal, py::handle pace,
                         py::handle units) {
   const CurrentSetup cs = currentSetupOf(s, nodal, pace, units);
+  if (s.reference)
+    throw py::value_error("a subordinate current station (" + cs.method +
+                          "): its offsets give its slacks and its strongest flood and ebb only, "
+                          "no speeds between them; current_events() gives its events, or "
+                          "predict_current() its reference " +
+                          cs.referenceStation);
   const py::array_t<double> jdArray = julianDays(times, "times");
   const py::ssize_t n = jdArray.size();
   std::vector<double> jd(jdArray.data(), jdArray.data() + n), speed(jd.size()),
@@ -772,7 +789,9 @@ py::dict currentEventsOf(const PyStation& s, py::handle start, py::handle end, p
   std::vector<tide::CurrentEvent> all;
   try {
     py::gil_scoped_release unlocked;
-    all = tide::stationCurrentEvents(*s.model, s.station, options, a, b);
+    all = s.reference ? tide::subordinateStationCurrentEvents(*s.model, *s.reference,
+                                                              *s.station.offsets, options, a, b)
+                      : tide::stationCurrentEvents(*s.model, s.station, options, a, b);
   } catch (const tide::LatitudeAtEquator& e) {
     throw py::value_error(std::string("nodal=\"satellites\": ") + e.what());
   } catch (const std::invalid_argument& e) {
@@ -796,6 +815,10 @@ py::dict currentEventsOf(const PyStation& s, py::handle start, py::handle end, p
   r["direction"] = doublesOf(direction);
   r["type"] = py::module_::import("numpy").attr("array")(py::cast(type), py::arg("dtype") = "U");
   r["units"] = cs.unit;
+  if (s.reference) {
+    r["reference_station"] = cs.referenceStation;
+    r["method"] = cs.method;
+  }
   return r;
 }
 
@@ -1057,7 +1080,8 @@ negative in ebb (a hydraulic current: sign times square root of its knots square
 for a station with both axes also "u" (east) and "v" (north), "speed" then their length
 and "direction" theirs. units: "kn", "m/s" or "cm/s" (1852/3600 m/s to the knot); None:
 the station's. nodal, pace: as for predict(). Also "jd", "time", "units",
-"flood_direction" and "ebb_direction". Raises ValueError for a tide station.)");
+"flood_direction" and "ebb_direction". Raises ValueError for a tide station, and for a
+subordinate current station (its offsets give its events only: current_events()).)");
 
   m.def(
       "current_events",
@@ -1072,7 +1096,11 @@ The events of a current station between start and end (UTC instants as for
 julian_day()), as `helixor extremes` gives them: "type" slack_before_flood, max_flood,
 slack_before_ebb, max_ebb, and min_flood or min_ebb where the current weakens without
 turning; "speed" along the flood axis (0 at slack), "direction" (degrees true, towards;
-NaN at slack), "jd", "time" and "units". Raises ValueError for a tide station.)");
+NaN at slack), "jd", "time" and "units". A subordinate current station (read with its
+reference, reference= or from the catalogue) gives its reference's events with its offsets
+applied: slacks and strongest flood and ebb moved by their minutes, speeds times its flood
+and ebb ratios, in its own flood and ebb directions; "reference_station" and "method" name
+them. Raises ValueError for a tide station.)");
 
   m.def(
       "extremes",

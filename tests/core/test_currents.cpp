@@ -490,7 +490,7 @@ TEST(SecondaryCurrents, OffsetsMoveAndScaleTheReferencesEvents) {
 
 // The open database's own records: a reference current of a depth bin, its axes and mean
 // flow in the record's "current" object (knots: the database names no unit), and a
-// subordinate current station refused with its offsets named.
+// subordinate current station with its offsets and directions.
 TEST(CurrentStations, TheOpenDatabasesCurrentRecords) {
   const std::string dir = std::string(SUITE_SOURCE_DIR) + "/tests/fixtures/peer/currents/";
   const Station s = readStationText(fileText(dir + "noaa_ACT8851_2.json"), "c.json", model());
@@ -503,10 +503,19 @@ TEST(CurrentStations, TheOpenDatabasesCurrentRecords) {
   EXPECT_EQ(s.current->depth, "2");
   EXPECT_EQ(s.currentUnits, "kn");
   EXPECT_EQ(s.constituents.size() + s.skipped.size(), 37u);
-  const std::string m = messageOf(fileText(dir + "noaa_ACT0091.json"));
-  for (const char* said : {"subordinate current station", "reference noaa/EPT0003@11",
-                           "strongest flood 0 min x1.2", "predict the reference station"})
-    EXPECT_NE(m.find(said), std::string::npos) << said << "\n" << m;
+  // A subordinate current station: read with its offsets and its own directions.
+  const Station sub = readStationText(fileText(dir + "noaa_ACT0091.json"), "s.json", model());
+  EXPECT_EQ(sub.kind, StationKind::current);
+  ASSERT_TRUE(sub.offsets.has_value());
+  EXPECT_EQ(sub.offsets->reference, "noaa/EPT0003@11");
+  const CurrentOffsets o = currentOffsetsOf(*sub.offsets);
+  EXPECT_EQ(o.slackBeforeFloodMinutes, 0);
+  EXPECT_EQ(o.maxEbbMinutes, 0);
+  EXPECT_NEAR(o.floodRatio, 1.2, 1e-7);
+  EXPECT_NEAR(o.ebbRatio, 1.2, 1e-7);
+  ASSERT_TRUE(sub.current.has_value());
+  EXPECT_EQ(sub.current->floodDirection, 210);
+  EXPECT_EQ(sub.current->ebbDirection, 40);
 }
 
 // The same through the use case: the reference's events over a span widened by the

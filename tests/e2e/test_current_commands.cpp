@@ -4,8 +4,11 @@
 // turning points of that speed; the table is in the station's zone.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ctime>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -301,4 +304,119 @@ TEST(CurrentCommands, PlotOfTheSpeedIsDrawnBesideTheOutput) {
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
   EXPECT_EQ(readCsv(readFile(dir.file("c.csv"))).size(), 146u);  // header and 145 rows
+}
+
+namespace {
+
+// Seconds since 1970 of an ISO time in UTC (2024-03-09T01:02:03Z).
+long long secondsOf(const std::string& iso) {
+  std::tm t{};
+  strptime(iso.c_str(), "%Y-%m-%dT%H:%M:%SZ", &t);
+  return static_cast<long long>(timegm(&t));
+}
+
+// A subordinate current station of the open database's form, its reference a file.
+std::string subordinateRecord(const std::string& reference) {
+  return R"({"id": "test/narrows", "name": "Test Narrows", "kind": "current",
+    "type": "subordinate", "latitude": 47.7, "longitude": -122.4,
+    "timezone": "America/Los_Angeles", "harmonic_constituents": [],
+    "current": {"flood_direction": 150, "ebb_direction": 320,
+      "offsets": {"reference": ")" +
+         reference + R"(", "slack_before_flood": 30, "slack_before_ebb": -15,
+        "flood_time": 45, "ebb_time": 10, "flood_speed_ratio": 0.8,
+        "ebb_speed_ratio": 1.25}}})";
+}
+
+}  // namespace
+
+// A subordinate current station: its reference's events, each moved by its own offset (30
+// minutes for the slack before flood, -15 before ebb, 45 for the strongest flood, 10 for
+// the strongest ebb, the mean of the slacks' for a weakest one), the speeds times the flood
+// or ebb ratio, in the subordinate's own directions; the outputs name the reference.
+TEST(CurrentCommands, SubordinateStationsEventsAreItsReferencesMovedByItsOffsets) {
+  TempDir dir;
+  dir.write("narrows.json", subordinateRecord(kCurrent));
+  const std::string from = "2024-03-09T00:00:00Z", to = "2024-03-12T00:00:00Z";
+  const auto reference =
+      csvOf(dir, "extremes --station " + kCurrent + " --from 2024-03-08 --to 2024-03-13");
+  ASSERT_GT(reference.size(), 30u);
+  struct Event {
+    long long at;
+    double speed;
+    std::string direction, type;
+  };
+  std::vector<Event> expected;
+  for (size_t i = 1; i < reference.size(); ++i) {
+    const auto& e = reference[i];
+    const std::string& type = e[3];
+    const double speed = std::stod(e[1]);
+    double minutes = 0, ratio = 1;
+    if (type == "slack_before_flood") minutes = 30, ratio = 0;
+    if (type == "slack_before_ebb") minutes = -15, ratio = 0;
+    if (type == "max_flood") minutes = 45, ratio = 0.8;
+    if (type == "max_ebb") minutes = 10, ratio = 1.25;
+    if (type == "min_flood") minutes = 7.5, ratio = 0.8;
+    if (type == "min_ebb") minutes = 7.5, ratio = 1.25;
+    const long long at = secondsOf(e[0]) + static_cast<long long>(minutes * 60);
+    if (at <= secondsOf(from) + 1 || at >= secondsOf(to) - 1) continue;
+    expected.push_back({at, speed * ratio, ratio == 0 ? "" : speed >= 0 ? "150" : "320", type});
+  }
+  std::stable_sort(expected.begin(), expected.end(),
+                   [](const Event& a, const Event& b) { return a.at < b.at; });
+  const auto sub = csvOf(dir, "extremes --station narrows.json --from " + from + " --to " + to);
+  ASSERT_EQ(sub[0], (std::vector<std::string>{"time", "speed", "direction", "type"}));
+  ASSERT_EQ(sub.size(), expected.size() + 1);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    const auto& got = sub[i + 1];
+    SCOPED_TRACE(got[0] + " " + got[3]);
+    EXPECT_EQ(got[3], expected[i].type);
+    EXPECT_LE(std::llabs(secondsOf(got[0]) - expected[i].at), 1);  // times to the second
+    EXPECT_NEAR(std::stod(got[1]), expected[i].speed, 1e-9);
+    EXPECT_EQ(got[2], expected[i].direction);
+  }
+  // The outputs name the reference and the method.
+  const RunResult text =
+      run(dir, "extremes --station narrows.json --from " + from + " --to " + to + " --format text");
+  ASSERT_EQ(text.status, 0) << text.err;
+  for (const char* said :
+       {"Test Narrows", "Subordinate current station: offsets from test/passage (Test Passage)",
+        "slack before flood +30 min", "max flood +45 min x0.8", "slack before ebb -15 min",
+        "max ebb +10 min x1.25", "towards 150 degrees true", "towards 320 degrees true"})
+    EXPECT_NE(text.out.find(said), std::string::npos) << said << "\n" << text.out;
+  const RunResult json =
+      run(dir, "tide-table --station narrows.json --month 2024-03 --format json");
+  ASSERT_EQ(json.status, 0) << json.err;
+  const nlohmann::json table = nlohmann::json::parse(json.out);
+  EXPECT_EQ(table["reference_station"], "test/passage (Test Passage)");
+  EXPECT_EQ(table["flood_direction"], 150);
+  EXPECT_NE(table["method"].get<std::string>().find("max ebb +10 min x1.25"), std::string::npos);
+  EXPECT_EQ(table["days"][0]["date"], "2024-03-01");
+}
+
+// What a subordinate current station cannot give is refused in words, nothing written: a
+// reference that cannot be found, one that is a tide station, speeds between its events.
+TEST(CurrentCommands, SubordinateStationsRefusalsInWords) {
+  TempDir dir;
+  dir.write("lost.json", subordinateRecord("nowhere/none"));
+  dir.write("tide.json", sameConstantsAsTide(kCurrent));
+  dir.write("on-tide.json", subordinateRecord(dir.file("tide.json")));
+  dir.write("narrows.json", subordinateRecord(kCurrent));
+  const std::string span = " --from 2024-03-09 --to 2024-03-10";
+  const struct {
+    std::string args;
+    std::vector<const char*> said;
+  } cases[] = {
+      {"extremes --station lost.json" + span,
+       {"its reference station nowhere/none cannot be found"}},
+      {"tide-table --station on-tide.json --month 2024-03", {"is not a current station"}},
+      {"predict --station narrows.json" + span,
+       {"a subordinate current station", "no speeds between them", "predict its reference"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    const RunResult r = run(dir, c.args + " --output out.csv");
+    EXPECT_EQ(r.status, 2) << r.err;
+    for (const char* said : c.said) EXPECT_NE(r.err.find(said), std::string::npos) << r.err;
+    EXPECT_FALSE(std::ifstream(dir.file("out.csv")));
+  }
 }

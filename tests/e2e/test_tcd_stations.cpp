@@ -4,10 +4,16 @@
 // cannot stand for yet refused in words.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "../support/csv_reader.h"
 #include "../support/e2e.h"
 #include "../support/files.h"
 
@@ -138,9 +144,9 @@ TEST(TcdStations, WhatThePredictionCannotStandForYetIsRefusedInWords) {
     int status;
     const char* message;
   } cases[] = {
-      {"tide-table --station 'Old Man Shoal, Nantucket Shoals, Massachusetts Current' --month "
-       "2025-03",
-       2, "subordinate current station (offsets from tcd/ACT1616_1)"},
+      {"predict --step 1h --station 'Old Man Shoal, Nantucket Shoals, Massachusetts Current'" +
+           kRange,
+       2, "a subordinate current station (offsets from tcd/ACT1616_1"},
       {"extremes --catalogue " + dir.file("not-tcd.tcd") + " --station tcd/9414290" + kRange, 2,
        "not a harmonics file in TCD format"},
       {"extremes --catalogue " + kFixtures + "/none.tcd --station tcd/9414290" + kRange, 2,
@@ -176,4 +182,80 @@ TEST(TcdStations, ACurrentStationGivesItsSpeeds) {
   const RunResult r = run(dir, "predict --step 1h --station tcd/ACT3401_1" + kRange, kTcd);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "time,speed,direction") << r.out;
+}
+
+// The file's two subordinate current stations: their reference's events, each moved by its
+// offset, the speeds times the flood or ebb ratio, in their own directions. The offsets are
+// those tcd-utils' restore_tide_db writes of the file (floodbegins, ebbbegins, max and min
+// timeadd, levelmultiply and direction).
+TEST(TcdStations, SubordinateCurrentsAreTheirReferencesEventsWithTheirOffsets) {
+  TempDir dir;
+  const struct {
+    const char *station, *reference;
+    double floodBegins, ebbBegins, maxFlood, maxEbb, floodRatio, ebbRatio;
+    const char *floodDirection, *ebbDirection;
+  } cases[] = {
+      {"tcd/ACT1591_1", "tcd/ACT1616_1", 83, 77, 63, 74, 0.9, 0.9, "80", "225"},
+      {"tcd/ACT3396_1", "tcd/ACT3401_1", -26, -2, 8, -17, 0.4, 0.2, "0", "180"},
+  };
+  auto seconds = [](const std::string& iso) {
+    std::tm t{};
+    strptime(iso.c_str(), "%Y-%m-%dT%H:%M:%SZ", &t);
+    return static_cast<long long>(timegm(&t));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.station);
+    const std::string catalogue = " --catalogue " + kTcd + " --station ";
+    const RunResult ref =
+        run(dir, "extremes" + catalogue + c.reference + " --from 2025-02-28 --to 2025-03-09");
+    const RunResult sub = run(dir, "extremes" + catalogue + c.station + kRange);
+    ASSERT_EQ(ref.status, 0) << ref.err;
+    ASSERT_EQ(sub.status, 0) << sub.err;
+    struct Event {
+      long long at;
+      double speed;
+      std::string direction, type;
+    };
+    std::vector<Event> expected;
+    const auto rows = testing_support::readCsv(ref.out);
+    for (size_t i = 1; i < rows.size(); ++i) {
+      const std::string& type = rows[i][3];
+      double minutes = (c.floodBegins + c.ebbBegins) / 2, ratio = 0;
+      if (type == "slack_before_flood") minutes = c.floodBegins;
+      if (type == "slack_before_ebb") minutes = c.ebbBegins;
+      if (type == "max_flood") minutes = c.maxFlood;
+      if (type == "max_ebb") minutes = c.maxEbb;
+      if (type == "max_flood" || type == "min_flood") ratio = c.floodRatio;
+      if (type == "max_ebb" || type == "min_ebb") ratio = c.ebbRatio;
+      const long long at = seconds(rows[i][0]) + std::llround(minutes * 60);
+      if (at <= seconds("2025-03-01T00:00:00Z") + 1 || at >= seconds("2025-03-08T00:00:00Z") - 1)
+        continue;
+      const double speed = std::stod(rows[i][1]) * ratio;
+      expected.push_back({at, speed,
+                          ratio == 0   ? ""
+                          : speed >= 0 ? c.floodDirection
+                                       : c.ebbDirection,
+                          type});
+    }
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Event& a, const Event& b) { return a.at < b.at; });
+    const auto got = testing_support::readCsv(sub.out);
+    ASSERT_GT(expected.size(), 40u);
+    ASSERT_EQ(got.size(), expected.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i) {
+      SCOPED_TRACE(got[i + 1][0]);
+      EXPECT_EQ(got[i + 1][3], expected[i].type);
+      EXPECT_LE(std::llabs(seconds(got[i + 1][0]) - expected[i].at), 1);
+      EXPECT_NEAR(std::stod(got[i + 1][1]), expected[i].speed, 1e-9);
+      EXPECT_EQ(got[i + 1][2], expected[i].direction);
+    }
+    const RunResult text = run(dir, "tide-table" + catalogue + c.station +
+                                        " --month 2025-03 "
+                                        "--format text");
+    ASSERT_EQ(text.status, 0) << text.err;
+    EXPECT_NE(
+        text.out.find(std::string("Subordinate current station: offsets from ") + c.reference),
+        std::string::npos)
+        << text.out;
+  }
 }

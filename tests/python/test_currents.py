@@ -108,3 +108,42 @@ def test_velocity_record_analysed_into_its_ellipses(helixor):
     assert np.sqrt(np.mean((back["v"] - v) ** 2)) < 0.03
     with pytest.raises(ValueError, match="heights or u and v"):
         helixor.analyse(jd, u, latitude=48, u=u, v=v)
+
+
+def test_subordinate_events_are_its_references_moved_by_its_offsets(helixor, current):
+    record = {"id": "test/narrows", "name": "Test Narrows", "kind": "current",
+              "type": "subordinate", "latitude": 47.7, "longitude": -122.4,
+              "harmonic_constituents": [],
+              "current": {"flood_direction": 150, "ebb_direction": 320,
+                          "offsets": {"reference": "test/passage",
+                                      "slack_before_flood": 30, "slack_before_ebb": -15,
+                                      "flood_time": 45, "ebb_time": 10,
+                                      "flood_speed_ratio": 0.8, "ebb_speed_ratio": 1.25}}}
+    sub = helixor.Station(record, reference=current)
+    ref = helixor.current_events(current, "2024/03/08", "2024/03/13")
+    minutes = {"slack_before_flood": 30, "slack_before_ebb": -15, "max_flood": 45,
+               "max_ebb": 10, "min_flood": 7.5, "min_ebb": 7.5}
+    ratio = {"slack_before_flood": 0, "slack_before_ebb": 0, "max_flood": 0.8,
+             "max_ebb": 1.25, "min_flood": 0.8, "min_ebb": 1.25}
+    moved = ref["jd"] + np.array([minutes[t] for t in ref["type"]]) / 1440
+    speed = ref["speed"] * np.array([ratio[t] for t in ref["type"]])
+    lo = helixor.julian_day("2024/03/09")
+    hi = helixor.julian_day("2024/03/12")
+    keep = (moved > lo) & (moved < hi)
+    order = np.argsort(moved[keep], kind="stable")
+    e = helixor.current_events(sub, "2024/03/09", "2024/03/12")
+    assert len(e["jd"]) == np.count_nonzero(keep) > 20
+    assert np.allclose(e["jd"], moved[keep][order], rtol=0, atol=1e-9)
+    assert np.array_equal(e["type"], ref["type"][keep][order])
+    assert np.allclose(e["speed"], speed[keep][order], rtol=0, atol=1e-12)
+    flows = ~np.char.startswith(e["type"], "slack")
+    assert np.array_equal(e["direction"][flows],
+                          np.where(e["speed"][flows] >= 0, 150.0, 320.0))
+    assert e["reference_station"] == "test/passage (Test Passage)"
+    assert "max ebb +10 min x1.25" in e["method"]
+    # Between its events the offsets give no speed: refused in words.
+    with pytest.raises(ValueError, match="no speeds between them"):
+        helixor.predict_current(sub, [lo])
+    # Without its reference it cannot be read.
+    with pytest.raises(ValueError, match="test/passage"):
+        helixor.Station(record)

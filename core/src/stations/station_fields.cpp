@@ -157,31 +157,9 @@ static std::string stringAt(const json& object, const char* key) {
 
 // Refuses what the prediction cannot stand for, saying what the record is.
 static void refuseUnpredictable(const Station& station, const std::string& source) {
-  if (station.offsets && station.kind == StationKind::current) {
-    const StationOffsets& o = station.offsets.value();
-    auto minutes = [](const std::optional<double>& m) {
-      if (!m) return std::string("?");
-      std::ostringstream t;
-      t << (*m > 0 ? "+" : "") << *m << " min";
-      return t.str();
-    };
-    auto ratio = [](const std::optional<double>& r) {
-      std::ostringstream t;
-      if (r)
-        t << "x" << *r;
-      else
-        t << "?";
-      return t.str();
-    };
-    fail(source, "offsets",
-         "a subordinate current station (reference " +
-             (o.reference.empty() ? std::string("?") : o.reference) + "; slacks " +
-             minutes(o.floodBeginsTime) + " before flood, " + minutes(o.ebbBeginsTime) +
-             " before ebb; strongest flood " + minutes(o.highTime) + " " + ratio(o.highHeight) +
-             ", ebb " + minutes(o.lowTime) + " " + ratio(o.lowHeight) +
-             "): the suite does not apply a subordinate current station's offsets yet; "
-             "predict the reference station instead");
-  }
+  // A subordinate current's offsets are speed ratios and times, checked where they are
+  // applied (currentOffsetsOf).
+  if (station.kind == StationKind::current) return;
   if (station.offsets && !heightOffsetsAreRatios(*station.offsets))
     fail(source, "offsets",
          "height offsets of type \"" + station.offsets->heightType +

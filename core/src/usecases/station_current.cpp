@@ -5,6 +5,7 @@
 #include <complex>
 #include <map>
 #include <numbers>
+#include <sstream>
 
 #include "helixor/core/errors.h"
 #include "helixor/core/usecases/station_events.h"
@@ -126,6 +127,33 @@ std::vector<CurrentEvent> subordinateStationCurrentEvents(const ConstituentModel
   for (const CurrentEvent& e : all)
     if (e.jd > startJd && e.jd < endJd) inSpan.push_back(e);
   return inSpan;
+}
+
+CurrentPrediction subordinateCurrentPrediction(const Station& subordinate, const Station& reference,
+                                               const StationPredictionOptions& options) {
+  CurrentPrediction c = currentPrediction(reference, options);
+  if (subordinate.current && subordinate.current->floodDirection) {
+    c.floodDirection = *subordinate.current->floodDirection;
+    c.ebbDirection = subordinate.current->ebbDirection.value_or(
+        std::fmod(*subordinate.current->floodDirection + 180.0, 360.0));
+  }
+  return c;
+}
+
+std::string subordinateCurrentMethod(const std::string& referenceTitle,
+                                     const StationOffsets& offsets) {
+  const CurrentOffsets o = currentOffsetsOf(offsets);
+  auto number = [](double x) {
+    std::ostringstream s;
+    s << x;
+    return s.str();
+  };
+  auto minutes = [&](double m) { return (m >= 0 ? "+" : "") + number(m) + " min"; };
+  return "offsets from " + referenceTitle + ": slack before flood " +
+         minutes(o.slackBeforeFloodMinutes) + ", max flood " + minutes(o.maxFloodMinutes) + " x" +
+         number(o.floodRatio) + ", slack before ebb " + minutes(o.slackBeforeEbbMinutes) +
+         ", max ebb " + minutes(o.maxEbbMinutes) + " x" + number(o.ebbRatio) +
+         " of the reference's events, no curve between them";
 }
 
 }  // namespace tide

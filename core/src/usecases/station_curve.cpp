@@ -78,6 +78,16 @@ StationToPredict resolveReference(Station station, const ReferenceFinder& find) 
   if (reference.offsets)
     throw StationFileError(who + ": its reference " + ref +
                            " is itself a subordinate station, not a station of constants");
+  if (station.kind == StationKind::current) {
+    // A current's events are its reference current's moved by its offsets; speeds keep
+    // the reference's units.
+    if (reference.kind != StationKind::current || !reference.current)
+      throw StationFileError(who + ", a current station: its reference " + ref +
+                             " is not a current station");
+    p.reference = std::move(reference);
+    p.station = std::move(station);
+    return p;
+  }
   if (reference.kind != StationKind::tide)
     throw StationFileError(who + ": its reference " + ref + " is not a tide station");
   p.reference = inUnit(std::move(reference), station.unit);

@@ -89,4 +89,21 @@ std::vector<CurrentEvent> subordinateStationCurrentEvents(const ConstituentModel
                                                           const StationPredictionOptions& options,
                                                           double startJd, double endJd);
 
+// The conventions of a subordinate current station's events: its reference current
+// station's prediction (currentPrediction of `reference`: nodal, pace, units, the mean flow
+// along the reference's axis) with the directions the subordinate's record gives (its flood
+// direction, its ebb direction or else opposite its flood; the reference's where it gives
+// none). Its speeds exist at its events only (subordinateStationCurrentEvents): the offsets
+// of a table of current differences give no curve between them. Throws as
+// currentPrediction for the reference.
+CurrentPrediction subordinateCurrentPrediction(const Station& subordinate, const Station& reference,
+                                               const StationPredictionOptions& options = {});
+
+// The method of a subordinate current station's events in words, naming its reference
+// (`referenceTitle`) and its offsets: "offsets from R: slack before flood +30 min, max flood
+// +45 min x0.8, slack before ebb -15 min, max ebb +10 min x1.2, of the reference's events".
+// Throws CurrentOffsetsError as currentOffsetsOf.
+std::string subordinateCurrentMethod(const std::string& referenceTitle,
+                                     const StationOffsets& offsets);
+
 }  // namespace tide

@@ -32,9 +32,11 @@ using ReferenceFinder = std::function<Station(const std::string& reference)>;
 
 // Given a station and the finder, returns it ready to predict: a reference station as it is;
 // a subordinate with its reference found by `find` and converted to the subordinate's unit
-// (inUnit). Throws StationFileError, in words that name the subordinate and its reference,
-// for a subordinate that names no reference, whose reference cannot be found (what `find`
-// said kept), that is itself a subordinate, or that is a current station.
+// (inUnit); a subordinate current station with its reference current station as it is (its
+// speeds in the reference's units). Throws StationFileError, in words that name the
+// subordinate and its reference, for a subordinate that names no reference, whose reference
+// cannot be found (what `find` said kept), that is itself a subordinate, or whose kind (tide
+// or current) is not the subordinate's.
 StationToPredict resolveReference(Station station, const ReferenceFinder& find);
 
 // The same in another unit of heights: both stations by inUnit.
