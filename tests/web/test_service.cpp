@@ -27,6 +27,8 @@ const std::string kSource = SUITE_SOURCE_DIR;
 const std::string kNewYork = kSource + "/tests/fixtures/peer/stations/noaa_8518750.json";
 const std::string kFootport = kSource + "/tests/web/fixtures/footport.json";
 const std::string kTwins = kSource + "/tests/web/fixtures/twins.json";
+// Estes Head, a reference current station (bin 11), the open tide database's record.
+const std::string kEstesHead = kSource + "/tests/fixtures/peer/currents/noaa_EPT0003_11.json";
 
 const web::Service& service() {
   static const web::Service s = [] {
@@ -35,8 +37,8 @@ const web::Service& service() {
     const std::string dataDirectory = pc::installedDataDirectory(whyNone);
     data.model = tide::openDataSet(dataDirectory);
     // The shipped catalogue after the fixtures, as the service is started.
-    data.stations =
-        web::serviceDirectory({kNewYork, kFootport, kTwins}, dataDirectory, *data.model);
+    data.stations = web::serviceDirectory({kNewYork, kFootport, kTwins, kEstesHead}, dataDirectory,
+                                          *data.model);
     return web::Service(std::move(data));
   }();
   return s;
@@ -140,12 +142,158 @@ TEST(ServiceApi, EachEndpointAnswersAsItsBatchCommand) {
   }
 }
 
+// A current station's events, speeds and month's table are the batch commands' for the
+// same station and span: the same heading (unit, flood and ebb directions, mean flow), the
+// same slacks, floods and ebbs, in the unit asked for and the zone named.
+TEST(ServiceApi, CurrentStationAnswersAsItsBatchCommand) {
+  const struct {
+    const char* path;
+    Params params;
+    std::string command;
+  } cases[] = {
+      {"/api/extremes",
+       {{"station", "noaa/EPT0003@11"}, {"from", "2024-03-01"}, {"to", "2024-03-04"}},
+       "extremes --station " + kEstesHead + " --from 2024-03-01 --to 2024-03-04"},
+      {"/api/extremes",
+       {{"station", "Estes Head"},
+        {"from", "2024-03-09T12:00"},
+        {"to", "2024-03-11"},
+        {"tz", "America/New_York"},
+        {"units", "m/s"}},
+       "extremes --station " + kEstesHead +
+           " --from 2024-03-09T12:00 --to 2024-03-11 --tz America/New_York --units m/s"},
+      {"/api/timeline",
+       {{"station", "noaa/EPT0003@11"},
+        {"from", "2024-03-01"},
+        {"to", "2024-03-02"},
+        {"step", "20m"},
+        {"units", "cm/s"}},
+       "predict --station " + kEstesHead +
+           " --from 2024-03-01 --to 2024-03-02 --step 20m --units cm/s"},
+      // The station's own zone by default.
+      {"/api/tide-table",
+       {{"station", "noaa/EPT0003@11"}, {"month", "2024-03"}},
+       "tide-table --station " + kEstesHead + " --month 2024-03"},
+      {"/api/tide-table",
+       {{"station", "noaa/EPT0003@11"}, {"month", "2024-11"}, {"tz", "UTC"}, {"units", "kn"}},
+       "tide-table --station " + kEstesHead + " --month 2024-11 --tz UTC --units kn"},
+      // A current station of the shipped catalogue.
+      {"/api/extremes",
+       {{"station", "noaa/BOS1113"}, {"from", "2024-03-01"}, {"to", "2024-03-03"}},
+       "extremes --station noaa/BOS1113 --from 2024-03-01 --to 2024-03-03"},
+      {"/api/tide-table",
+       {{"station", "noaa/BOS1113"}, {"month", "2024-03"}},
+       "tide-table --station noaa/BOS1113 --month 2024-03"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const json ours = answer(c.path, c.params);
+    EXPECT_EQ(ours, batchJson(c.command));
+    EXPECT_EQ(ours["kind"], "current");
+  }
+}
+
+// The speeds converted by the knot's 1852 m per hour, the events' times the same, and the
+// directions of flood and ebb named: flood positive towards the flood direction, ebb
+// negative towards the ebb's, slack of no direction; the events alternate slack, flood,
+// slack, ebb as the speed crosses nought.
+TEST(ServiceApi, CurrentEventsAreSpeedsAlongTheFloodAxis) {
+  const Params span = {
+      {"station", "noaa/EPT0003@11"}, {"from", "2024-03-01"}, {"to", "2024-03-03"}};
+  Params inMetres = span;
+  inMetres.push_back({"units", "m/s"});
+  const json kn = answer("/api/extremes", span), ms = answer("/api/extremes", inMetres);
+  EXPECT_EQ(kn["units"], "kn");
+  EXPECT_EQ(ms["units"], "m/s");
+  ASSERT_EQ(kn["events"].size(), ms["events"].size());
+  ASSERT_GE(kn["events"].size(), 8u);
+  const double knot = 1852.0 / 3600.0;
+  EXPECT_NEAR(ms["mean_flow"].get<double>(), kn["mean_flow"].get<double>() * knot, 1e-12);
+  int slacks = 0;
+  for (size_t i = 0; i < kn["events"].size(); ++i) {
+    const json &a = kn["events"][i], &b = ms["events"][i];
+    SCOPED_TRACE(a.dump());
+    EXPECT_EQ(a["time"], b["time"]);
+    EXPECT_EQ(a["type"], b["type"]);
+    EXPECT_NEAR(b["speed"].get<double>(), a["speed"].get<double>() * knot, 1e-9);
+    const std::string type = a["type"];
+    if (type.starts_with("slack")) {
+      ++slacks;
+      EXPECT_TRUE(a["direction"].is_null());
+      EXPECT_EQ(a["speed"], 0);
+    } else if (a["speed"].get<double>() > 0) {
+      EXPECT_EQ(a["direction"], kn["flood_direction"]);
+      EXPECT_TRUE(type.ends_with("flood"));
+    } else {
+      EXPECT_EQ(a["direction"], kn["ebb_direction"]);
+      EXPECT_TRUE(type.ends_with("ebb"));
+    }
+  }
+  EXPECT_GE(slacks, 4);
+  EXPECT_NEAR(kn["flood_direction"].get<double>(), 265.8, 1e-4);
+  EXPECT_NEAR(kn["ebb_direction"].get<double>(), 85.8, 1e-4);
+}
+
+// What a current station cannot be asked for is refused in words naming the parameter: a
+// datum (its speeds are about nought), a unit of heights or no unit at all, tidal datums,
+// and a subordinate current station (its offsets not applied yet, as the batch commands).
+TEST(ServiceApi, CurrentStationRefusalsNameTheParameter) {
+  const Params estes = {{"station", "noaa/EPT0003@11"}};
+  auto with = [&](Params more) {
+    Params p = estes;
+    p.insert(p.end(), more.begin(), more.end());
+    return p;
+  };
+  const struct {
+    const char* path;
+    Params params;
+    int status;
+    const char* parameter;
+    const char* words;
+  } cases[] = {
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"datum", "MLLW"}}),
+       400, "datum", "current station"},
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"datum", "msl"}}), 400,
+       "datum", "current station"},
+      {"/api/timeline",
+       with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"step", "1h"}, {"datum", "chart"}}),
+       400, "datum", "current station"},
+      {"/api/tide-table", with({{"month", "2024-03"}, {"datum", "chart"}}), 400, "datum",
+       "current station"},
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"units", "ft"}}), 400,
+       "units", "unit of heights"},
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"units", "mph"}}), 400,
+       "units", "kn, m/s or cm/s"},
+      {"/api/datums", estes, 422, "station", "current station"},
+      {"/api/extremes",
+       {{"station", "noaa/PCT3896"}, {"from", "2024-03-01"}, {"to", "2024-03-02"}},
+       422,
+       "station",
+       "subordinate current station"},
+      {"/api/tide-table",
+       {{"station", "noaa/PCT3896"}, {"month", "2024-03"}},
+       422,
+       "station",
+       "noaa/SEA0103"},
+  };
+  for (const auto& c : cases) {
+    std::string trace = c.path;
+    for (const auto& [k, v] : c.params) trace += " " + k + "=" + v;
+    SCOPED_TRACE(trace);
+    const pc::HttpResponse r = get(c.path, c.params);
+    EXPECT_EQ(r.status, c.status) << r.body;
+    const json body = json::parse(r.body);
+    EXPECT_EQ(body["parameter"], c.parameter) << r.body;
+    EXPECT_NE(body["error"].get<std::string>().find(c.words), std::string::npos) << r.body;
+  }
+}
+
 // The station search answers as `helixor stations --format json` over the same catalogues
 // (the fixtures, then the shipped one): by text, near a position, within a distance, by
 // kind and type.
 TEST(ServiceApi, StationSearchAnswersAsTheStationsCommand) {
-  const std::string catalogues =
-      " --catalogue " + kNewYork + " --catalogue " + kFootport + " --catalogue " + kTwins;
+  const std::string catalogues = " --catalogue " + kNewYork + " --catalogue " + kFootport +
+                                 " --catalogue " + kTwins + " --catalogue " + kEstesHead;
   const struct {
     Params params;
     std::string options;
@@ -325,12 +473,6 @@ TEST(ServiceApi, RefusalsNameTheParameter) {
       {"/api/tide-table", ny, 400, "month"},
       {"/api/datums", with({{"from_year", "9990"}}), 400, "from_year"},
       {"/api/datums", with({{"from_year", "2000x"}}), 400, "from_year"},
-      // A current station of the shipped catalogue: its events are not served yet.
-      {"/api/extremes",
-       {{"station", "noaa/BOS1113"}, {"from", "2024-03-01"}, {"to", "2024-03-02"}},
-       422,
-       "station"},
-      {"/api/tide-table", {{"station", "noaa/BOS1113"}, {"month", "2024-03"}}, 422, "station"},
       // A secondary port's heights are above its chart datum only.
       {"/api/extremes",
        {{"station", "noaa/8514421"},
