@@ -182,6 +182,94 @@ std::string extremeText(const tide::TideExtreme& e, const StationRequest& r) {
          tide::heightUnitName(r.station.unit);
 }
 
+// "Max flood" of max_flood.
+std::string eventWords(const tide::CurrentEvent& e) {
+  std::string w = tide::currentEventName(e.type);
+  for (char& c : w)
+    if (c == '_') c = ' ';
+  if (!w.empty()) w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+  return w;
+}
+
+bool isSlack(const tide::CurrentEvent& e) {
+  return e.type == tide::CurrentEventType::slackBeforeFlood ||
+         e.type == tide::CurrentEventType::slackBeforeEbb;
+}
+
+// "flood", "ebb" or "slack": the class of an event's cell.
+const char* eventClass(const tide::CurrentEvent& e) {
+  return isSlack(e) ? "slack" : e.speed >= 0 ? "flood" : "ebb";
+}
+
+// An event's speed and the direction of its flow (degrees true, towards), none at slack.
+std::string speedText(const tide::CurrentEvent& e, const StationRequest& r) {
+  if (isSlack(e)) return "";
+  const double direction = e.speed >= 0 ? r.current->floodDirection : r.current->ebbDirection;
+  return fixed(e.speed, 2) + " " + tide::speedUnitName(r.speedUnit) + " towards " +
+         fixed(direction, 0) + "\u00b0";
+}
+
+std::string eventText(const tide::CurrentEvent& e, const StationRequest& r) {
+  const Instant second(tide::secondOfJulianDay(e.jd));
+  const std::string local = isoText(std::chrono::round<std::chrono::minutes>(second), r.zone);
+  const std::string speed = speedText(e, r);
+  return eventWords(e) + " <time datetime=\"" + isoText(second, r.zone) + "\">" +
+         local.substr(0, 10) + " " + local.substr(11, 5) + "</time>" +
+         (speed.empty() ? "" : ", " + speed);
+}
+
+// A current station's month: its slacks, floods and ebbs by the days of its zone, the
+// speeds along the flood axis with the directions of flood and ebb named.
+std::string currentBody(const ServiceData& data, const StationRequest& r, const MonthSpan& month,
+                        Instant now, const char* monthName) {
+  const tide::CurrentPrediction& c = *r.current;
+  const std::string unit = tide::speedUnitName(r.speedUnit);
+  const std::string axes = "flood (+) towards " + fixed(c.floodDirection, 1) +
+                           "\u00b0 true, ebb (\u2212) towards " + fixed(c.ebbDirection, 1) +
+                           "\u00b0 true";
+  std::string body = "<h1 id=\"station\">" + htmlEscaped(r.title) + "</h1>";
+  body += "<p class=\"note\" id=\"conventions\">Current: speeds in " + unit +
+          " along the flood axis, " + axes + ", the mean flow " +
+          fixed(r.station.current->meanFlow * r.speedFactor, 3) + " " + unit +
+          " included; times in " + htmlEscaped(r.zone.name()) +
+          (r.zone.isUtc() ? "" : " (local time, daylight saving included)") + "; nodal " +
+          htmlEscaped(r.nodal) + ".</p>";
+  const std::string today = isoText(now, r.zone).substr(0, 10);
+  std::string todayList, next;
+  for (const tide::CurrentEvent& e :
+       currentEventsIn(data, r, now - std::chrono::hours(30), now + std::chrono::hours(30))) {
+    const Instant t(tide::secondOfJulianDay(e.jd));
+    const std::string date =
+        isoText(std::chrono::round<std::chrono::minutes>(t), r.zone).substr(0, 10);
+    if (date == today) todayList += "<li>" + eventText(e, r) + "</li>";
+    if (next.empty() && t > now) next = eventText(e, r);
+  }
+  body += "<div class=\"now\"><section id=\"next\"><h2>Next event</h2><p>" +
+          (next.empty() ? std::string("none within a day") : next) +
+          "</p></section><section id=\"today\"><h2>Today, " + today + "</h2><ul>" + todayList +
+          "</ul></section></div>";
+  body += "<h2 id=\"month\">" + std::string(monthName) + " " + std::to_string(month.year) + "</h2>";
+  const std::vector<CurrentDay> days = currentTable(data, r, month);
+  size_t columns = 4;
+  for (const CurrentDay& day : days) columns = std::max(columns, day.entries.size());
+  body +=
+      "<div class=\"scroll\"><table id=\"current-table\"><caption class=\"note\">Slacks, "
+      "floods and ebbs, speeds in " +
+      unit + " (" + axes + "), times in " + htmlEscaped(r.zone.name()) +
+      "</caption><thead><tr><th scope=\"col\">Date</th><th scope=\"col\" colspan=\"" +
+      std::to_string(columns) + "\">Events</th></tr></thead><tbody>";
+  for (const CurrentDay& day : days) {
+    body += "<tr data-date=\"" + day.date + "\"><th scope=\"row\">" + day.date + "</th>";
+    for (const CurrentEntry& e : day.entries)
+      body += std::string("<td class=\"") + eventClass(e.event) + "\"><time datetime=\"" + e.time +
+              "\">" + e.clock + "</time> <span class=\"type\">" + eventWords(e.event) +
+              "</span> <span class=\"speed\">" + speedText(e.event, r) + "</span></td>";
+    for (size_t i = day.entries.size(); i < columns; ++i) body += "<td></td>";
+    body += "</tr>";
+  }
+  return body + "</tbody></table></div>";
+}
+
 }  // namespace
 
 std::string htmlEscaped(const std::string& text) {
@@ -237,6 +325,13 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
       monthText = isoText(now, r.zone).substr(0, 7);
     }
     const MonthSpan month = monthParameter(monthText, "month", r.zone);
+    static const char* kMonths[] = {"January",   "February", "March",    "April",
+                                    "May",       "June",     "July",     "August",
+                                    "September", "October",  "November", "December"};
+    if (r.current)
+      return {200, document(r.title + " - current table",
+                            heading + formHtml(q) +
+                                currentBody(data, r, month, now, kMonths[month.month - 1]))};
     const tide::StationCurve curve = stationCurve(data, r, month.start, month.end);
     const std::vector<TableDay> days = tideTable(curve, r, month);
     const std::string unit = tide::heightUnitName(r.station.unit);
@@ -266,9 +361,6 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
             (next.empty() ? std::string("none within a day") : next) +
             "</p></section><section id=\"today\"><h2>Today, " + today + "</h2><ul>" + todayList +
             "</ul></section></div>";
-    static const char* kMonths[] = {"January",   "February", "March",    "April",
-                                    "May",       "June",     "July",     "August",
-                                    "September", "October",  "November", "December"};
     body += "<h2 id=\"month\">" + std::string(kMonths[month.month - 1]) + " " +
             std::to_string(month.year) + "</h2>";
     body += curveSvg(curve, r, month);

@@ -5,7 +5,9 @@
 // a file, and the OpenAPI document lists every endpoint and answers its examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -601,17 +603,46 @@ TEST(ServiceApi, OpenApiListsEveryEndpointAndAnswersItsExamples) {
     const pc::HttpResponse r = get(example.substr(0, question), params);
     EXPECT_EQ(r.status, 200) << r.body;
     if (path == "/") continue;
-    const json body = json::parse(r.body);
-    // The answer's schema: its required fields are in the answer.
+    // The answer's schema (of a tide station, then of a current station where the endpoint
+    // gives one: the alternatives of oneOf in that order): its required fields are in the
+    // answer.
     const json& schema = resolve(op["responses"]["200"]["content"]["application/json"]["schema"]);
-    std::vector<const json*> parts;
-    if (schema.contains("allOf"))
-      for (const json& s : schema["allOf"]) parts.push_back(&resolve(s));
+    std::vector<const json*> alternatives;
+    if (schema.contains("oneOf"))
+      for (const json& s : schema["oneOf"]) alternatives.push_back(&resolve(s));
     else
-      parts.push_back(&schema);
-    for (const json* part : parts)
-      for (const json& field : part->value("required", json::array()))
-        EXPECT_TRUE(body.contains(field.get<std::string>())) << field;
+      alternatives.push_back(&schema);
+    ASSERT_EQ(alternatives.size(), op.contains("x-current-example") ? 2u : 1u);
+    const auto answers = [&](const json& body, const json& of) {
+      std::vector<const json*> parts;
+      if (of.contains("allOf"))
+        for (const json& s : of["allOf"]) parts.push_back(&resolve(s));
+      else
+        parts.push_back(&of);
+      for (const json* part : parts)
+        for (const json& field : part->value("required", json::array()))
+          EXPECT_TRUE(body.contains(field.get<std::string>())) << field;
+    };
+    answers(json::parse(r.body), *alternatives[0]);
+    if (!op.contains("x-current-example")) continue;
+    const std::string currentExample = op["x-current-example"];
+    const auto q = currentExample.find('?');
+    Params currentParams;
+    std::string rest = currentExample.substr(q + 1);
+    for (size_t at = 0; at <= rest.size();) {
+      const size_t amp = std::min(rest.find('&', at), rest.size());
+      const std::string pair = rest.substr(at, amp - at);
+      const size_t eq = pair.find('=');
+      currentParams.push_back({pair.substr(0, eq), pair.substr(eq + 1)});
+      EXPECT_TRUE(names.count(pair.substr(0, eq))) << pair;
+      at = amp + 1;
+    }
+    EXPECT_EQ(currentExample.substr(0, q), path);
+    const pc::HttpResponse c = get(path, currentParams);
+    ASSERT_EQ(c.status, 200) << c.body;
+    const json body = json::parse(c.body);
+    EXPECT_EQ(body["kind"], "current");
+    answers(body, *alternatives[1]);
   }
 }
 
@@ -642,6 +673,62 @@ TEST(ServicePage, TideTableRowsAreTheApisDays) {
   EXPECT_EQ(unknown.body.find("<b>nowhere"), std::string::npos);  // escaped
   EXPECT_NE(unknown.body.find("&lt;b&gt;nowhere"), std::string::npos);
   EXPECT_EQ(get("/").status, 200);
+}
+
+// A current station's page: its month's slacks, floods and ebbs in the station's zone, the
+// times and speeds those of /api/tide-table, flood and ebb named with their directions, and
+// no tide's words (high or low water, a datum).
+TEST(ServicePage, CurrentTableRowsAreTheApisDays) {
+  const Params asked = {{"station", "noaa/EPT0003@11"}, {"month", "2024-03"}};
+  const pc::HttpResponse page = get("/", asked);
+  ASSERT_EQ(page.status, 200) << page.body;
+  const json t = answer("/api/tide-table", asked);
+  EXPECT_EQ(t["time_zone"], "America/New_York");
+  const size_t at = page.body.find("<table id=\"current-table\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string table = page.body.substr(at);
+  const std::regex cell(
+      "<td class=\"(\\w+)\"><time datetime=\"([^\"]+)\">[^<]*</time> <span class=\"type\">([^<]+)"
+      "</span> <span class=\"speed\">([^<]*)</span>");
+  std::vector<json> cells;
+  for (std::sregex_iterator it(table.begin(), table.end(), cell), end; it != end; ++it)
+    cells.push_back({(*it)[1], (*it)[2], (*it)[3], (*it)[4]});
+  std::vector<json> events;
+  for (const json& day : t["days"])
+    for (const json& e : day["events"]) events.push_back(e);
+  ASSERT_EQ(cells.size(), events.size());
+  ASSERT_GT(events.size(), 100u);  // four a day and more, over a month
+  for (size_t i = 0; i < events.size(); ++i) {
+    const json& e = events[i];
+    SCOPED_TRACE(e.dump());
+    EXPECT_EQ(cells[i][1], e["time"]);
+    std::string type = e["type"];
+    std::replace(type.begin(), type.end(), '_', ' ');
+    std::string shown = cells[i][2];
+    shown[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(shown[0])));
+    EXPECT_EQ(shown, type);
+    const std::string speed = cells[i][3];
+    if (e["direction"].is_null()) {
+      EXPECT_EQ(cells[i][0], "slack");
+      EXPECT_EQ(speed, "");
+    } else {
+      const double v = e["speed"];
+      EXPECT_EQ(cells[i][0], v > 0 ? "flood" : "ebb");
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.2f kn towards %.0f", v,
+                    e["direction"].get<double>());
+      EXPECT_EQ(speed.substr(0, std::string(expected).size()), expected);
+    }
+  }
+  EXPECT_NE(page.body.find("flood (+) towards 265.8"), std::string::npos);
+  EXPECT_NE(page.body.find("ebb (\u2212) towards 85.8"), std::string::npos);
+  EXPECT_NE(page.body.find("America/New_York"), std::string::npos);
+  EXPECT_EQ(page.body.find("High"), std::string::npos);
+  EXPECT_EQ(page.body.find("datum"), std::string::npos);
+  // A datum is refused on the page as on the API.
+  Params withDatum = asked;
+  withDatum.push_back({"datum", "MLLW"});
+  EXPECT_EQ(get("/", withDatum).status, 400);
 }
 
 // The page's search box: by name and near a typed position, the stations found are links
