@@ -161,12 +161,28 @@ std::string stationAnswer(const ServiceData& data, const Query& q) {
   j.key("longitude");
   s.longitude ? j.value(*s.longitude) : j.null();
   j.key("timezone").value(s.timezone.empty() ? "UTC" : s.timezone);
-  j.key("units").value(tide::heightUnitName(s.unit)).key("nodal").value(r.nodal);
+  // A current's constants are of its speed along the flood axis, in the unit asked for (a
+  // hydraulic current's of its speed squared, in the record's unit only).
+  double factor = 1;
+  if (r.current) {
+    if (r.current->squared && r.speedFactor != 1)
+      refuse("units",
+             r.title + " is a hydraulic current: its constants are in " + s.currentUnits + " only");
+    factor = r.speedFactor;
+    j.key("units").value(r.current->squared ? s.currentUnits : tide::speedUnitName(r.speedUnit));
+    j.key("flood_direction").value(r.current->floodDirection);
+    j.key("ebb_direction").value(r.current->ebbDirection);
+    j.key("mean_flow").value(s.current->meanFlow * factor);
+    j.key("direction").value("degrees true, towards");
+  } else {
+    j.key("units").value(tide::heightUnitName(s.unit));
+  }
+  j.key("nodal").value(r.nodal);
   j.key("z0").value(s.z0).key("datums").beginObject();
   for (const auto& [name, height] : s.datums) j.key(name).value(height);
   j.endObject().key("constituents").beginArray();
   for (const tide::StationConstant& c : s.constituents) {
-    j.beginObject().key("name").value(c.name).key("amplitude").value(c.amplitude);
+    j.beginObject().key("name").value(c.name).key("amplitude").value(c.amplitude * factor);
     j.key("phase").value(c.phase).endObject();
   }
   j.endArray().endObject();

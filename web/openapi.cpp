@@ -33,7 +33,7 @@ const std::string& openApiDocument() {
   },
   "/api/station": {
     "get": {
-      "summary": "A station: its identity, position, zone, units, datums and constants",
+      "summary": "A station: its identity, position, zone, units, datums and constants (a current station's: of its speed along the flood axis, with the directions of flood and ebb)",
       "parameters": [
         {"$ref": "#/components/parameters/id"},
         {"$ref": "#/components/parameters/units"}
@@ -261,7 +261,11 @@ const std::string& openApiDocument() {
       "latitude": {"type": "number", "nullable": true, "description": "degrees north"},
       "longitude": {"type": "number", "nullable": true, "description": "degrees east"},
       "timezone": {"type": "string", "description": "IANA name, or UTC"},
-      "units": {"type": "string", "description": "of its heights: m or ft"},
+      "units": {"type": "string", "description": "of its heights: m or ft; a current station's, of its speeds: kn, m/s or cm/s (a hydraulic current's constants: the record's knots squared)"},
+      "flood_direction": {"type": "number", "description": "a current station's: the direction of the flood, degrees true, towards"},
+      "ebb_direction": {"type": "number", "description": "a current station's: the direction of the ebb, degrees true, towards"},
+      "mean_flow": {"type": "number", "description": "a current station's: its mean flow along the flood axis, in units, positive in flood"},
+      "direction": {"type": "string", "description": "a current station's directions' convention: degrees true, towards"},
       "nodal": {"type": "string", "description": "the convention its constants were made with"},
       "z0": {"type": "number", "description": "mean sea level above the station datum"},
       "datums": {"type": "object", "additionalProperties": {"type": "number"}, "description": "name to height above the station datum"},

@@ -236,6 +236,30 @@ TEST(ServiceApi, CurrentEventsAreSpeedsAlongTheFloodAxis) {
   EXPECT_NEAR(kn["ebb_direction"].get<double>(), 85.8, 1e-4);
 }
 
+// A current station's record: its speeds' unit, the directions of flood and ebb and the
+// mean flow, its constants of the speed along the flood axis converted by the knot's
+// 1852 m an hour when another unit is asked.
+TEST(ServiceApi, CurrentStationIsItsRecord) {
+  const json kn = answer("/api/station", {{"id", "noaa/EPT0003@11"}});
+  EXPECT_EQ(kn["kind"], "current");
+  EXPECT_EQ(kn["units"], "kn");
+  EXPECT_EQ(kn["timezone"], "America/New_York");
+  EXPECT_NEAR(kn["flood_direction"].get<double>(), 265.8, 1e-4);
+  EXPECT_NEAR(kn["ebb_direction"].get<double>(), 85.8, 1e-4);
+  EXPECT_NEAR(kn["mean_flow"].get<double>(), -0.057, 1e-6);
+  ASSERT_EQ(kn["constituents"].size(), 29u);
+  const json ms = answer("/api/station", {{"id", "noaa/EPT0003@11"}, {"units", "m/s"}});
+  EXPECT_EQ(ms["units"], "m/s");
+  const double knot = 1852.0 / 3600.0;
+  EXPECT_NEAR(ms["mean_flow"].get<double>(), -0.057 * knot, 1e-6);
+  for (size_t i = 0; i < kn["constituents"].size(); ++i) {
+    EXPECT_EQ(ms["constituents"][i]["name"], kn["constituents"][i]["name"]);
+    EXPECT_EQ(ms["constituents"][i]["phase"], kn["constituents"][i]["phase"]);
+    EXPECT_NEAR(ms["constituents"][i]["amplitude"].get<double>(),
+                kn["constituents"][i]["amplitude"].get<double>() * knot, 1e-12);
+  }
+}
+
 // What a current station cannot be asked for is refused in words naming the parameter: a
 // datum (its speeds are about nought), a unit of heights or no unit at all, tidal datums,
 // and a subordinate current station (its offsets not applied yet, as the batch commands).
