@@ -31,6 +31,7 @@ const std::string kFootport = kSource + "/tests/web/fixtures/footport.json";
 const std::string kTwins = kSource + "/tests/web/fixtures/twins.json";
 // Estes Head, a reference current station (bin 11), the open tide database's record.
 const std::string kEstesHead = kSource + "/tests/fixtures/peer/currents/noaa_EPT0003_11.json";
+const std::string kRotary = kSource + "/tests/web/fixtures/rotary.json";
 
 const web::Service& service() {
   static const web::Service s = [] {
@@ -39,8 +40,8 @@ const web::Service& service() {
     const std::string dataDirectory = pc::installedDataDirectory(whyNone);
     data.model = tide::openDataSet(dataDirectory);
     // The shipped catalogue after the fixtures, as the service is started.
-    data.stations = web::serviceDirectory({kNewYork, kFootport, kTwins, kEstesHead}, dataDirectory,
-                                          *data.model);
+    data.stations = web::serviceDirectory({kNewYork, kFootport, kTwins, kEstesHead, kRotary},
+                                          dataDirectory, *data.model);
     return web::Service(std::move(data));
   }();
   return s;
@@ -179,6 +180,19 @@ TEST(ServiceApi, CurrentStationAnswersAsItsBatchCommand) {
       {"/api/tide-table",
        {{"station", "noaa/EPT0003@11"}, {"month", "2024-11"}, {"tz", "UTC"}, {"units", "kn"}},
        "tide-table --station " + kEstesHead + " --month 2024-11 --tz UTC --units kn"},
+      // A rotary current: u east and v north, its speed and the direction of its flow.
+      {"/api/timeline",
+       {{"station", "test/rotary"},
+        {"from", "2024-06-01"},
+        {"to", "2024-06-02"},
+        {"step", "29m"},
+        {"units", "cm/s"},
+        {"tz", "Europe/London"}},
+       "predict --station " + kRotary +
+           " --from 2024-06-01 --to 2024-06-02 --step 29m --units cm/s --tz Europe/London"},
+      {"/api/extremes",
+       {{"station", "Rotary Narrows"}, {"from", "2024-06-01"}, {"to", "2024-06-03"}},
+       "extremes --station " + kRotary + " --from 2024-06-01 --to 2024-06-03"},
       // A current station of the shipped catalogue.
       {"/api/extremes",
        {{"station", "noaa/BOS1113"}, {"from", "2024-03-01"}, {"to", "2024-03-03"}},
@@ -319,7 +333,8 @@ TEST(ServiceApi, CurrentStationRefusalsNameTheParameter) {
 // kind and type.
 TEST(ServiceApi, StationSearchAnswersAsTheStationsCommand) {
   const std::string catalogues = " --catalogue " + kNewYork + " --catalogue " + kFootport +
-                                 " --catalogue " + kTwins + " --catalogue " + kEstesHead;
+                                 " --catalogue " + kTwins + " --catalogue " + kEstesHead +
+                                 " --catalogue " + kRotary;
   const struct {
     Params params;
     std::string options;
