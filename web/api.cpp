@@ -489,6 +489,20 @@ std::vector<tide::CurrentEvent> currentEventsIn(const ServiceData& data, const S
   return all;
 }
 
+std::vector<double> floodSpeeds(const ServiceData& data, const StationRequest& r,
+                                const tide::TimeGrid& grid) {
+  const tide::CurrentPrediction& c = *r.current;
+  const tide::TidePredictor p = withPredictor(r, [&] {
+    return tide::currentPredictor(*data.model, c, false, grid.startJd, grid.timeOf(grid.count - 1));
+  });
+  std::vector<double> speeds;
+  speeds.reserve(static_cast<size_t>(grid.count));
+  p.predict(grid, [&](std::span<const double>, std::span<const double> x) {
+    for (double v : x) speeds.push_back(tide::currentSpeed(v, c.squared) * r.speedFactor);
+  });
+  return speeds;
+}
+
 std::vector<CurrentDay> currentTable(const ServiceData& data, const StationRequest& r,
                                      const MonthSpan& month) {
   std::vector<CurrentDay> days;

@@ -58,6 +58,11 @@ std::vector<TableDay> tideTable(const tide::StationCurve& curve, const StationRe
 std::vector<tide::CurrentEvent> currentEventsIn(const ServiceData& data, const StationRequest& r,
                                                 Instant start, Instant end);
 
+// The speeds of the request's current station along its flood axis on the grid (positive in
+// flood, the mean flow included, tide::currentSpeed of its predictor), in the unit asked for.
+std::vector<double> floodSpeeds(const ServiceData& data, const StationRequest& r,
+                                const tide::TimeGrid& grid);
+
 // A month's current table: the events grouped by the day of the request's zone.
 struct CurrentEntry {
   std::string time;   // ISO 8601 in the zone, to the second

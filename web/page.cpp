@@ -51,19 +51,21 @@ std::string fixed(double v, int decimals) {
   return b;
 }
 
-// The curve of the month on its own scales: heights on the left, the days along the foot.
-std::string curveSvg(const tide::StationCurve& curve, const StationRequest& r,
-                     const MonthSpan& month) {
+// The month's grid of the curve: every half hour.
+tide::TimeGrid monthGrid(const MonthSpan& month) {
   tide::TimeGrid grid;
   grid.startJd = tide::julianDayOf(month.start);
   const double endJd = tide::julianDayOf(month.end);
   grid.stepHours = 0.5;
   grid.count = static_cast<int64_t>(std::floor((endJd - grid.startJd) * 48)) + 1;
-  std::vector<double> heights;
-  heights.reserve(static_cast<size_t>(grid.count));
-  curve.predict(grid, [&](std::span<const double>, std::span<const double> h) {
-    heights.insert(heights.end(), h.begin(), h.end());
-  });
+  return grid;
+}
+
+// The curve of the month's values on the grid (monthGrid) on their own scales: the values
+// in `unit` on the left, the days along the foot.
+std::string curveSvg(const std::vector<double>& heights, const tide::TimeGrid& grid,
+                     const MonthSpan& month, const std::string& unit, const std::string& label) {
+  const double endJd = tide::julianDayOf(month.end);
   double lo = *std::min_element(heights.begin(), heights.end());
   double hi = *std::max_element(heights.begin(), heights.end());
   if (!(hi > lo)) hi = lo + 1;
@@ -74,10 +76,8 @@ std::string curveSvg(const tide::StationCurve& curve, const StationRequest& r,
     return left + (jd - grid.startJd) / (endJd - grid.startJd) * (W - left - right);
   };
   auto y = [&](double h) { return top + (hi - h) / (hi - lo) * (H - top - bottom); };
-  const std::string unit = tide::heightUnitName(r.station.unit);
-  std::string s =
-      "<svg id=\"curve\" viewBox=\"0 0 1000 300\" role=\"img\" aria-label=\"Tide curve of " +
-      htmlEscaped(r.title) + "\" xmlns=\"http://www.w3.org/2000/svg\">";
+  std::string s = "<svg id=\"curve\" viewBox=\"0 0 1000 300\" role=\"img\" aria-label=\"" +
+                  htmlEscaped(label) + "\" xmlns=\"http://www.w3.org/2000/svg\">";
   s += "<rect x=\"" + fixed(left, 0) + "\" y=\"" + fixed(top, 0) + "\" width=\"" +
        fixed(W - left - right, 0) + "\" height=\"" + fixed(H - top - bottom, 0) +
        "\" fill=\"#f0f4f8\"/>";
@@ -249,6 +249,9 @@ std::string currentBody(const ServiceData& data, const StationRequest& r, const 
           "</p></section><section id=\"today\"><h2>Today, " + today + "</h2><ul>" + todayList +
           "</ul></section></div>";
   body += "<h2 id=\"month\">" + std::string(monthName) + " " + std::to_string(month.year) + "</h2>";
+  const tide::TimeGrid grid = monthGrid(month);
+  body += curveSvg(floodSpeeds(data, r, grid), grid, month, unit,
+                   "Speed along the flood axis of " + r.title + ", flood above nought");
   const std::vector<CurrentDay> days = currentTable(data, r, month);
   size_t columns = 4;
   for (const CurrentDay& day : days) columns = std::max(columns, day.entries.size());
@@ -363,7 +366,13 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
             "</ul></section></div>";
     body += "<h2 id=\"month\">" + std::string(kMonths[month.month - 1]) + " " +
             std::to_string(month.year) + "</h2>";
-    body += curveSvg(curve, r, month);
+    const tide::TimeGrid grid = monthGrid(month);
+    std::vector<double> heights;
+    heights.reserve(static_cast<size_t>(grid.count));
+    curve.predict(grid, [&](std::span<const double>, std::span<const double> h) {
+      heights.insert(heights.end(), h.begin(), h.end());
+    });
+    body += curveSvg(heights, grid, month, unit, "Tide curve of " + r.title);
     size_t columns = 4;
     for (const TableDay& day : days) columns = std::max(columns, day.entries.size());
     body +=

@@ -759,6 +759,9 @@ TEST(ServicePage, CurrentTableRowsAreTheApisDays) {
       EXPECT_EQ(speed.substr(0, std::string(expected).size()), expected);
     }
   }
+  // The month's curve of the speed along the flood axis, drawn on the server.
+  EXPECT_NE(page.body.find("<svg id=\"curve\""), std::string::npos);
+  EXPECT_NE(page.body.find("Speed along the flood axis of Estes Head"), std::string::npos);
   EXPECT_NE(page.body.find("flood (+) towards 265.8"), std::string::npos);
   EXPECT_NE(page.body.find("ebb (\u2212) towards 85.8"), std::string::npos);
   EXPECT_NE(page.body.find("America/New_York"), std::string::npos);
