@@ -55,6 +55,35 @@ void extremeObject(JsonText& j, const tide::TideExtreme& e, const std::string& t
   j.key("type").value(e.high ? "high" : "low").endObject();
 }
 
+// A current station's heading, as the batch commands' JSON: the unit of its speeds, the
+// directions of flood and ebb (degrees true, towards), its mean flow in that unit.
+void currentHead(JsonText& j, const StationRequest& r) {
+  const tide::CurrentPrediction& c = *r.current;
+  j.key("station").value(r.title).key("kind").value("current");
+  j.key("units").value(tide::speedUnitName(r.speedUnit));
+  j.key("flood_direction").value(c.floodDirection).key("ebb_direction").value(c.ebbDirection);
+  j.key("mean_flow").value(r.station.current->meanFlow * r.speedFactor);
+  j.key("direction").value("degrees true, towards");
+  j.key("time_zone").value(r.zone.name()).key("nodal").value(r.nodal);
+}
+
+bool isSlack(const tide::CurrentEvent& e) {
+  return e.type == tide::CurrentEventType::slackBeforeFlood ||
+         e.type == tide::CurrentEventType::slackBeforeEbb;
+}
+
+// An event: its time, speed along the flood axis (positive in flood), the direction of its
+// flow (degrees true, towards; null at slack) and its type.
+void currentEventObject(JsonText& j, const StationRequest& r, const tide::CurrentEvent& e,
+                        const std::string& time) {
+  j.beginObject().key("time").value(time).key("speed").value(e.speed).key("direction");
+  if (isSlack(e))
+    j.null();
+  else
+    j.value(e.speed >= 0 ? r.current->floodDirection : r.current->ebbDirection);
+  j.key("type").value(tide::currentEventName(e.type)).endObject();
+}
+
 // A number of the whole text (no sign of anything after it), finite.
 std::optional<double> numberOf(const std::string& text) {
   if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return std::nullopt;
@@ -132,12 +161,28 @@ std::string stationAnswer(const ServiceData& data, const Query& q) {
   j.key("longitude");
   s.longitude ? j.value(*s.longitude) : j.null();
   j.key("timezone").value(s.timezone.empty() ? "UTC" : s.timezone);
-  j.key("units").value(tide::heightUnitName(s.unit)).key("nodal").value(r.nodal);
+  // A current's constants are of its speed along the flood axis, in the unit asked for (a
+  // hydraulic current's of its speed squared, in the record's unit only).
+  double factor = 1;
+  if (r.current) {
+    if (r.current->squared && r.speedFactor != 1)
+      refuse("units",
+             r.title + " is a hydraulic current: its constants are in " + s.currentUnits + " only");
+    factor = r.speedFactor;
+    j.key("units").value(r.current->squared ? s.currentUnits : tide::speedUnitName(r.speedUnit));
+    j.key("flood_direction").value(r.current->floodDirection);
+    j.key("ebb_direction").value(r.current->ebbDirection);
+    j.key("mean_flow").value(s.current->meanFlow * factor);
+    j.key("direction").value("degrees true, towards");
+  } else {
+    j.key("units").value(tide::heightUnitName(s.unit));
+  }
+  j.key("nodal").value(r.nodal);
   j.key("z0").value(s.z0).key("datums").beginObject();
   for (const auto& [name, height] : s.datums) j.key(name).value(height);
   j.endObject().key("constituents").beginArray();
   for (const tide::StationConstant& c : s.constituents) {
-    j.beginObject().key("name").value(c.name).key("amplitude").value(c.amplitude);
+    j.beginObject().key("name").value(c.name).key("amplitude").value(c.amplitude * factor);
     j.key("phase").value(c.phase).endObject();
   }
   j.endArray().endObject();
@@ -151,13 +196,66 @@ std::string extremesAnswer(const ServiceData& data, const Query& q) {
   if (t2 < t1) refuse("to", "to is before from");
   if (t2 - t1 > std::chrono::days(static_cast<int>(kMaxSpanDays)))
     refuse("to", "a span of at most 366 days is answered: ask for it in parts");
-  const tide::StationCurve curve = stationCurve(data, r, t1, t2);
   JsonText j;
+  if (r.current) {
+    j.beginObject();
+    currentHead(j, r);
+    j.key("events").beginArray();
+    for (const tide::CurrentEvent& e : currentEventsIn(data, r, t1, t2))
+      currentEventObject(j, r, e, timeOf(e.jd, r.zone));
+    j.endArray().endObject();
+    return j.text();
+  }
+  const tide::StationCurve curve = stationCurve(data, r, t1, t2);
   j.beginObject();
   head(j, r, curve);
   j.key("extremes").beginArray();
   for (const tide::TideExtreme& e : extremesIn(curve, r, t1, t2))
     extremeObject(j, e, timeOf(e.jd, r.zone));
+  j.endArray().endObject();
+  return j.text();
+}
+
+// A current's speeds on the grid, as `predict --format json`: along the flood axis
+// (tide::currentSpeed, positive in flood) with the direction of flood or ebb, or for a
+// rotary current u east and v north, the speed and the direction of their flow.
+std::string currentTimeline(const ServiceData& data, const StationRequest& r,
+                            const tide::TimeGrid& grid, Instant t1, Instant t2) {
+  const tide::CurrentPrediction& c = *r.current;
+  const bool rotary = c.eastNorth.has_value();
+  const tide::TidePredictor p = withPredictor(r, [&] {
+    return tide::currentPredictor(*data.model, c, rotary, tide::julianDayOf(t1),
+                                  tide::julianDayOf(t2));
+  });
+  JsonText j;
+  j.beginObject();
+  currentHead(j, r);
+  j.key("speeds").beginArray();
+  auto row = [&](double jd, double a, double b) {
+    double u = 0, v = 0, speed = 0, direction = 0;
+    if (rotary) {
+      u = a * r.speedFactor;
+      v = b * r.speedFactor;
+      speed = std::hypot(u, v);
+      direction = tide::flowDirection(u, v);
+    } else {
+      speed = tide::currentSpeed(a, c.squared) * r.speedFactor;
+      direction = speed >= 0 ? c.floodDirection : c.ebbDirection;
+    }
+    if (!std::isfinite(speed)) refuse("station", "a speed would not be finite", 422);
+    j.beginObject().key("time").value(isoText(Instant(tide::millisecondOfJulianDay(jd)), r.zone));
+    if (rotary) j.key("u").value(u).key("v").value(v);
+    j.key("speed").value(speed).key("direction").value(direction).endObject();
+  };
+  if (rotary)
+    p.predictComponents(
+        grid, [&](std::span<const double> t, std::span<const std::span<const double>> columns) {
+          for (size_t i = 0; i < t.size(); ++i) row(t[i], columns[0][i], columns[1][i]);
+        });
+  else
+    p.predict(grid, [&](std::span<const double> t, std::span<const double> x) {
+      for (size_t i = 0; i < t.size(); ++i) row(t[i], x[i], 0.0);
+    });
   j.endArray().endObject();
   return j.text();
 }
@@ -176,6 +274,7 @@ std::string timelineAnswer(const ServiceData& data, const Query& q) {
   grid.startJd = tide::julianDayOf(t1);
   grid.stepHours = static_cast<double>(step.count()) / 3600.0;
   grid.count = count;
+  if (r.current) return currentTimeline(data, r, grid, t1, t2);
   const tide::StationCurve curve = stationCurve(data, r, t1, t2);
   JsonText j;
   j.beginObject();
@@ -197,8 +296,20 @@ std::string tideTableAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"station", "month", "datum", "units", "tz"});
   const StationRequest r = stationRequest(data, q, "station", DatumDefault::chartDatum, true);
   const MonthSpan month = monthParameter(requiredParameter(q, "month"), "month", r.zone);
-  const tide::StationCurve curve = stationCurve(data, r, month.start, month.end);
   JsonText j;
+  if (r.current) {
+    j.beginObject();
+    currentHead(j, r);
+    j.key("days").beginArray();
+    for (const CurrentDay& day : currentTable(data, r, month)) {
+      j.beginObject().key("date").value(day.date).key("events").beginArray();
+      for (const CurrentEntry& e : day.entries) currentEventObject(j, r, e.event, e.time);
+      j.endArray().endObject();
+    }
+    j.endArray().endObject();
+    return j.text();
+  }
+  const tide::StationCurve curve = stationCurve(data, r, month.start, month.end);
   j.beginObject();
   head(j, r, curve);
   j.key("days").beginArray();
@@ -223,6 +334,12 @@ struct DatumCache {
 std::string datumsAnswer(const ServiceData& data, const Query& q) {
   onlyParameters(q, {"station", "from_year", "units"});
   const StationRequest r = stationRequest(data, q, "station", DatumDefault::none, false);
+  if (r.current)
+    refuse("station",
+           r.title +
+               " is a current station: its speeds have no tidal datums (ask "
+               "/api/extremes for its slacks, floods and ebbs)",
+           422);
   int first = 2000;
   if (const auto y = parameter(q, "from_year")) {
     char end = 0;
@@ -356,6 +473,48 @@ std::vector<tide::TideExtreme> extremesIn(const tide::StationCurve& curve, const
 std::vector<tide::TideExtreme> extremesIn(const ServiceData& data, const StationRequest& r,
                                           Instant start, Instant end) {
   return extremesIn(stationCurve(data, r, start, end), r, start, end);
+}
+
+std::vector<tide::CurrentEvent> currentEventsIn(const ServiceData& data, const StationRequest& r,
+                                                Instant start, Instant end) {
+  std::vector<tide::CurrentEvent> all = withPredictor(r, [&] {
+    try {
+      return tide::stationCurrentEvents(*data.model, r.station, r.options, tide::julianDayOf(start),
+                                        tide::julianDayOf(end));
+    } catch (const tide::CurrentStationError& e) {
+      refuse("station", r.title + ": " + e.what(), 422);
+    }
+  });
+  for (tide::CurrentEvent& e : all) e.speed *= r.speedFactor;
+  return all;
+}
+
+std::vector<double> floodSpeeds(const ServiceData& data, const StationRequest& r,
+                                const tide::TimeGrid& grid) {
+  const tide::CurrentPrediction& c = *r.current;
+  const tide::TidePredictor p = withPredictor(r, [&] {
+    return tide::currentPredictor(*data.model, c, false, grid.startJd, grid.timeOf(grid.count - 1));
+  });
+  std::vector<double> speeds;
+  speeds.reserve(static_cast<size_t>(grid.count));
+  p.predict(grid, [&](std::span<const double>, std::span<const double> x) {
+    for (double v : x) speeds.push_back(tide::currentSpeed(v, c.squared) * r.speedFactor);
+  });
+  return speeds;
+}
+
+std::vector<CurrentDay> currentTable(const ServiceData& data, const StationRequest& r,
+                                     const MonthSpan& month) {
+  std::vector<CurrentDay> days;
+  for (const tide::CurrentEvent& e : currentEventsIn(data, r, month.start, month.end)) {
+    const Instant second(tide::secondOfJulianDay(e.jd));
+    const std::string minute =
+        isoText(Instant(std::chrono::round<std::chrono::minutes>(second)), r.zone);
+    const std::string date = minute.substr(0, 10);
+    if (days.empty() || days.back().date != date) days.push_back({date, {}});
+    days.back().entries.push_back({isoText(second, r.zone), minute.substr(11, 5), e});
+  }
+  return days;
 }
 
 std::string datumText(const StationRequest& r, const tide::StationCurve& curve) {

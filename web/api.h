@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "helixor/core/events/current_events.h"
 #include "helixor/core/events/tide_extremes.h"
 #include "helixor/core/stations/station_search.h"
 #include "web/requests.h"
@@ -50,6 +51,30 @@ struct TableDay {
 // From the station's curve over the month (stationCurve).
 std::vector<TableDay> tideTable(const tide::StationCurve& curve, const StationRequest& r,
                                 const MonthSpan& month);
+
+// The events of the request's current station (slacks, strongest and weakest flood and ebb)
+// in the open span (start, end), time order, speeds along the flood axis in the unit asked
+// for (tide::stationCurrentEvents, as `helixor extremes` gives them).
+std::vector<tide::CurrentEvent> currentEventsIn(const ServiceData& data, const StationRequest& r,
+                                                Instant start, Instant end);
+
+// The speeds of the request's current station along its flood axis on the grid (positive in
+// flood, the mean flow included, tide::currentSpeed of its predictor), in the unit asked for.
+std::vector<double> floodSpeeds(const ServiceData& data, const StationRequest& r,
+                                const tide::TimeGrid& grid);
+
+// A month's current table: the events grouped by the day of the request's zone.
+struct CurrentEntry {
+  std::string time;   // ISO 8601 in the zone, to the second
+  std::string clock;  // hh:mm, to the nearest minute
+  tide::CurrentEvent event;
+};
+struct CurrentDay {
+  std::string date;  // YYYY-MM-DD of the zone
+  std::vector<CurrentEntry> entries;
+};
+std::vector<CurrentDay> currentTable(const ServiceData& data, const StationRequest& r,
+                                     const MonthSpan& month);
 
 // What the heights of an answer are above, in words for a page: "mean sea level (MSL)",
 // "MLLW (chart datum)" or the datum's name.

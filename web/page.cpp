@@ -51,19 +51,21 @@ std::string fixed(double v, int decimals) {
   return b;
 }
 
-// The curve of the month on its own scales: heights on the left, the days along the foot.
-std::string curveSvg(const tide::StationCurve& curve, const StationRequest& r,
-                     const MonthSpan& month) {
+// The month's grid of the curve: every half hour.
+tide::TimeGrid monthGrid(const MonthSpan& month) {
   tide::TimeGrid grid;
   grid.startJd = tide::julianDayOf(month.start);
   const double endJd = tide::julianDayOf(month.end);
   grid.stepHours = 0.5;
   grid.count = static_cast<int64_t>(std::floor((endJd - grid.startJd) * 48)) + 1;
-  std::vector<double> heights;
-  heights.reserve(static_cast<size_t>(grid.count));
-  curve.predict(grid, [&](std::span<const double>, std::span<const double> h) {
-    heights.insert(heights.end(), h.begin(), h.end());
-  });
+  return grid;
+}
+
+// The curve of the month's values on the grid (monthGrid) on their own scales: the values
+// in `unit` on the left, the days along the foot.
+std::string curveSvg(const std::vector<double>& heights, const tide::TimeGrid& grid,
+                     const MonthSpan& month, const std::string& unit, const std::string& label) {
+  const double endJd = tide::julianDayOf(month.end);
   double lo = *std::min_element(heights.begin(), heights.end());
   double hi = *std::max_element(heights.begin(), heights.end());
   if (!(hi > lo)) hi = lo + 1;
@@ -74,10 +76,8 @@ std::string curveSvg(const tide::StationCurve& curve, const StationRequest& r,
     return left + (jd - grid.startJd) / (endJd - grid.startJd) * (W - left - right);
   };
   auto y = [&](double h) { return top + (hi - h) / (hi - lo) * (H - top - bottom); };
-  const std::string unit = tide::heightUnitName(r.station.unit);
-  std::string s =
-      "<svg id=\"curve\" viewBox=\"0 0 1000 300\" role=\"img\" aria-label=\"Tide curve of " +
-      htmlEscaped(r.title) + "\" xmlns=\"http://www.w3.org/2000/svg\">";
+  std::string s = "<svg id=\"curve\" viewBox=\"0 0 1000 300\" role=\"img\" aria-label=\"" +
+                  htmlEscaped(label) + "\" xmlns=\"http://www.w3.org/2000/svg\">";
   s += "<rect x=\"" + fixed(left, 0) + "\" y=\"" + fixed(top, 0) + "\" width=\"" +
        fixed(W - left - right, 0) + "\" height=\"" + fixed(H - top - bottom, 0) +
        "\" fill=\"#f0f4f8\"/>";
@@ -182,6 +182,97 @@ std::string extremeText(const tide::TideExtreme& e, const StationRequest& r) {
          tide::heightUnitName(r.station.unit);
 }
 
+// "Max flood" of max_flood.
+std::string eventWords(const tide::CurrentEvent& e) {
+  std::string w = tide::currentEventName(e.type);
+  for (char& c : w)
+    if (c == '_') c = ' ';
+  if (!w.empty()) w[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(w[0])));
+  return w;
+}
+
+bool isSlack(const tide::CurrentEvent& e) {
+  return e.type == tide::CurrentEventType::slackBeforeFlood ||
+         e.type == tide::CurrentEventType::slackBeforeEbb;
+}
+
+// "flood", "ebb" or "slack": the class of an event's cell.
+const char* eventClass(const tide::CurrentEvent& e) {
+  return isSlack(e) ? "slack" : e.speed >= 0 ? "flood" : "ebb";
+}
+
+// An event's speed and the direction of its flow (degrees true, towards), none at slack.
+std::string speedText(const tide::CurrentEvent& e, const StationRequest& r) {
+  if (isSlack(e)) return "";
+  const double direction = e.speed >= 0 ? r.current->floodDirection : r.current->ebbDirection;
+  return fixed(e.speed, 2) + " " + tide::speedUnitName(r.speedUnit) + " towards " +
+         fixed(direction, 0) + "\u00b0";
+}
+
+std::string eventText(const tide::CurrentEvent& e, const StationRequest& r) {
+  const Instant second(tide::secondOfJulianDay(e.jd));
+  const std::string local = isoText(std::chrono::round<std::chrono::minutes>(second), r.zone);
+  const std::string speed = speedText(e, r);
+  return eventWords(e) + " <time datetime=\"" + isoText(second, r.zone) + "\">" +
+         local.substr(0, 10) + " " + local.substr(11, 5) + "</time>" +
+         (speed.empty() ? "" : ", " + speed);
+}
+
+// A current station's month: its slacks, floods and ebbs by the days of its zone, the
+// speeds along the flood axis with the directions of flood and ebb named.
+std::string currentBody(const ServiceData& data, const StationRequest& r, const MonthSpan& month,
+                        Instant now, const char* monthName) {
+  const tide::CurrentPrediction& c = *r.current;
+  const std::string unit = tide::speedUnitName(r.speedUnit);
+  const std::string axes = "flood (+) towards " + fixed(c.floodDirection, 1) +
+                           "\u00b0 true, ebb (\u2212) towards " + fixed(c.ebbDirection, 1) +
+                           "\u00b0 true";
+  std::string body = "<h1 id=\"station\">" + htmlEscaped(r.title) + "</h1>";
+  body += "<p class=\"note\" id=\"conventions\">Current: speeds in " + unit +
+          " along the flood axis, " + axes + ", the mean flow " +
+          fixed(r.station.current->meanFlow * r.speedFactor, 3) + " " + unit +
+          " included; times in " + htmlEscaped(r.zone.name()) +
+          (r.zone.isUtc() ? "" : " (local time, daylight saving included)") + "; nodal " +
+          htmlEscaped(r.nodal) + ".</p>";
+  const std::string today = isoText(now, r.zone).substr(0, 10);
+  std::string todayList, next;
+  for (const tide::CurrentEvent& e :
+       currentEventsIn(data, r, now - std::chrono::hours(30), now + std::chrono::hours(30))) {
+    const Instant t(tide::secondOfJulianDay(e.jd));
+    const std::string date =
+        isoText(std::chrono::round<std::chrono::minutes>(t), r.zone).substr(0, 10);
+    if (date == today) todayList += "<li>" + eventText(e, r) + "</li>";
+    if (next.empty() && t > now) next = eventText(e, r);
+  }
+  body += "<div class=\"now\"><section id=\"next\"><h2>Next event</h2><p>" +
+          (next.empty() ? std::string("none within a day") : next) +
+          "</p></section><section id=\"today\"><h2>Today, " + today + "</h2><ul>" + todayList +
+          "</ul></section></div>";
+  body += "<h2 id=\"month\">" + std::string(monthName) + " " + std::to_string(month.year) + "</h2>";
+  const tide::TimeGrid grid = monthGrid(month);
+  body += curveSvg(floodSpeeds(data, r, grid), grid, month, unit,
+                   "Speed along the flood axis of " + r.title + ", flood above nought");
+  const std::vector<CurrentDay> days = currentTable(data, r, month);
+  size_t columns = 4;
+  for (const CurrentDay& day : days) columns = std::max(columns, day.entries.size());
+  body +=
+      "<div class=\"scroll\"><table id=\"current-table\"><caption class=\"note\">Slacks, "
+      "floods and ebbs, speeds in " +
+      unit + " (" + axes + "), times in " + htmlEscaped(r.zone.name()) +
+      "</caption><thead><tr><th scope=\"col\">Date</th><th scope=\"col\" colspan=\"" +
+      std::to_string(columns) + "\">Events</th></tr></thead><tbody>";
+  for (const CurrentDay& day : days) {
+    body += "<tr data-date=\"" + day.date + "\"><th scope=\"row\">" + day.date + "</th>";
+    for (const CurrentEntry& e : day.entries)
+      body += std::string("<td class=\"") + eventClass(e.event) + "\"><time datetime=\"" + e.time +
+              "\">" + e.clock + "</time> <span class=\"type\">" + eventWords(e.event) +
+              "</span> <span class=\"speed\">" + speedText(e.event, r) + "</span></td>";
+    for (size_t i = day.entries.size(); i < columns; ++i) body += "<td></td>";
+    body += "</tr>";
+  }
+  return body + "</tbody></table></div>";
+}
+
 }  // namespace
 
 std::string htmlEscaped(const std::string& text) {
@@ -237,6 +328,13 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
       monthText = isoText(now, r.zone).substr(0, 7);
     }
     const MonthSpan month = monthParameter(monthText, "month", r.zone);
+    static const char* kMonths[] = {"January",   "February", "March",    "April",
+                                    "May",       "June",     "July",     "August",
+                                    "September", "October",  "November", "December"};
+    if (r.current)
+      return {200, document(r.title + " - current table",
+                            heading + formHtml(q) +
+                                currentBody(data, r, month, now, kMonths[month.month - 1]))};
     const tide::StationCurve curve = stationCurve(data, r, month.start, month.end);
     const std::vector<TableDay> days = tideTable(curve, r, month);
     const std::string unit = tide::heightUnitName(r.station.unit);
@@ -266,12 +364,15 @@ Page tidePage(const ServiceData& data, const Query& q, Instant now) {
             (next.empty() ? std::string("none within a day") : next) +
             "</p></section><section id=\"today\"><h2>Today, " + today + "</h2><ul>" + todayList +
             "</ul></section></div>";
-    static const char* kMonths[] = {"January",   "February", "March",    "April",
-                                    "May",       "June",     "July",     "August",
-                                    "September", "October",  "November", "December"};
     body += "<h2 id=\"month\">" + std::string(kMonths[month.month - 1]) + " " +
             std::to_string(month.year) + "</h2>";
-    body += curveSvg(curve, r, month);
+    const tide::TimeGrid grid = monthGrid(month);
+    std::vector<double> heights;
+    heights.reserve(static_cast<size_t>(grid.count));
+    curve.predict(grid, [&](std::span<const double>, std::span<const double> h) {
+      heights.insert(heights.end(), h.begin(), h.end());
+    });
+    body += curveSvg(heights, grid, month, unit, "Tide curve of " + r.title);
     size_t columns = 4;
     for (const TableDay& day : days) columns = std::max(columns, day.entries.size());
     body +=

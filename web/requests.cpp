@@ -69,6 +69,57 @@ namespace {
   throw e;
 }
 
+// tz=, else the station's own zone when `stationZone`, else UTC.
+void zoneOf(StationRequest& r, const Query& query, const std::string& stationParameter,
+            bool stationZone) {
+  std::string zone = parameter(query, "tz").value_or("");
+  if (zone.empty() && stationZone) zone = r.station.timezone;
+  try {
+    r.zone = Zone::named(zone);
+  } catch (const ZoneError& e) {
+    refuse(query.count("tz") ? "tz" : stationParameter, e.what());
+  }
+}
+
+// A current station's request: its speeds' unit (units=: kn, m/s or cm/s), no datum, its
+// prediction as the batch commands make it (tide::currentPrediction).
+void currentRequest(StationRequest& r, const Query& query, const std::string& stationParameter,
+                    const std::string& id, DatumDefault datum) {
+  const tide::Station& s = r.station;
+  if (s.offsets)
+    refuse(stationParameter,
+           id + " is a subordinate current station (offsets from " + s.offsets->reference +
+               "): its offsets are not applied yet; ask for " + s.offsets->reference + " instead",
+           422);
+  std::optional<tide::SpeedUnit> unit;
+  if (const auto units = parameter(query, "units")) {
+    if (*units == "m" || *units == "ft")
+      refuse("units", "units " + *units + " is a unit of heights: " + id +
+                          " is a current station (kn, m/s or cm/s)");
+    unit = tide::isKnotsSquared(*units) ? std::nullopt : tide::speedUnitNamed(*units);
+    if (!unit)
+      refuse("units", "units of a current's speed must be kn, m/s or cm/s, not '" + *units + "'");
+  }
+  if (datum != DatumDefault::none && query.count("datum"))
+    refuse("datum", id + " is a current station: its speeds are about nought, no datum");
+  if (s.constituents.empty())
+    refuse(stationParameter, id + " has no constituent the prediction can use", 422);
+  r.target.station = s;
+  r.title = s.name.empty() ? s.id : s.name;
+  r.nodal = s.nodal.value_or("formulas");
+  r.options.nodal = tide::stationNodal(s);
+  try {
+    r.current = tide::currentPrediction(s, r.options);
+  } catch (const tide::CurrentStationError& e) {
+    refuse(stationParameter, id + ": " + e.what(), 422);
+  } catch (const tide::StationOptionError& e) {
+    optionRefused(r, stationParameter, id, e);
+  }
+  r.speedUnit = unit.value_or(r.current->unit);
+  r.speedFactor = tide::metresPerSecondIn(r.current->unit) / tide::metresPerSecondIn(r.speedUnit);
+  r.pace = tide::paceName(r.current->alongFlood.pace);
+}
+
 }  // namespace
 
 StationRequest stationRequest(const ServiceData& data, const Query& query,
@@ -85,16 +136,20 @@ StationRequest stationRequest(const ServiceData& data, const Query& query,
     throw refusal;
   }
   if (!place) refuse(stationParameter, noSuchStation(id), 404);
-  // A current station is known by its entry: a catalogue reads none as a tide station.
-  if (place->directory->entry(place->place).kind != tide::StationKind::tide)
-    refuse(stationParameter, id + " is a current station: its events are not served yet", 422);
   try {
     r.station = place->directory->station(place->place);
   } catch (const tide::StationFileError& e) {
     refuse(stationParameter, e.what(), 422);
   }
-  if (r.station.kind != tide::StationKind::tide)
-    refuse(stationParameter, id + " is a current station: its events are not served yet", 422);
+  // A record its catalogue lists as a current's and reads as a tide's is neither.
+  if (place->directory->entry(place->place).kind != r.station.kind)
+    refuse(stationParameter,
+           id + " is listed as a current station but its record is read as a tide's", 422);
+  if (r.station.kind == tide::StationKind::current) {
+    currentRequest(r, query, stationParameter, id, datum);
+    zoneOf(r, query, stationParameter, stationZone);
+    return r;
+  }
   try {
     r.target = tide::resolveReference(r.station, [&](const std::string& q) {
       return lookUpStation(*data.stations, data.installed.get(), q);
@@ -142,13 +197,7 @@ StationRequest stationRequest(const ServiceData& data, const Query& query,
   } catch (const tide::StationOptionError& e) {
     optionRefused(r, stationParameter, id, e);
   }
-  std::string zone = parameter(query, "tz").value_or("");
-  if (zone.empty() && stationZone) zone = r.station.timezone;
-  try {
-    r.zone = Zone::named(zone);
-  } catch (const ZoneError& e) {
-    refuse(query.count("tz") ? "tz" : stationParameter, e.what());
-  }
+  zoneOf(r, query, stationParameter, stationZone);
   return r;
 }
 

@@ -11,6 +11,7 @@
 
 #include "helixor/core/constituents/constituent_model.h"
 #include "helixor/core/stations/station.h"
+#include "helixor/core/usecases/station_current.h"
 #include "helixor/core/usecases/station_curve.h"
 #include "helixor/core/usecases/station_prediction.h"
 #include "web/stations.h"
@@ -65,6 +66,12 @@ struct StationRequest {
   // "MSL" or the datum's name; a subordinate's is its chart datum, named by its curve.
   std::string reference;
   bool chartDatum = false;  // the heights are above the station's chart datum as such
+  // A current station's prediction (tide::currentPrediction), the unit of its speeds out
+  // (units=, else the station's own) and the factor from the station's unit to it; none
+  // for a tide station.
+  std::optional<tide::CurrentPrediction> current;
+  tide::SpeedUnit speedUnit = tide::SpeedUnit::knots;
+  double speedFactor = 1;
 };
 
 // How a request's datum is read: none taken (station, datums), datum= taken with mean sea
@@ -75,7 +82,9 @@ enum class DatumDefault { none, meanSeaLevel, chartDatum };
 // Reads station= (or the name given), units= (m or ft), datum= (as `datum` says: chart,
 // msl or one of the station's datums, tide::datumNamed) and tz= (the station's own zone
 // when `stationZone` and no tz= is given). A subordinate station comes with its reference
-// station, found in the same directory.
+// station, found in the same directory. A current station's speeds take units= kn, m/s or
+// cm/s (the station's own by default) and no datum= (refused, as its speeds have none); a
+// subordinate current station is refused (422), as the batch commands refuse it.
 StationRequest stationRequest(const ServiceData& data, const Query& query,
                               const std::string& stationParameter, DatumDefault datum,
                               bool stationZone);

@@ -5,7 +5,9 @@
 // a file, and the OpenAPI document lists every endpoint and answers its examples.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <set>
@@ -27,6 +29,9 @@ const std::string kSource = SUITE_SOURCE_DIR;
 const std::string kNewYork = kSource + "/tests/fixtures/peer/stations/noaa_8518750.json";
 const std::string kFootport = kSource + "/tests/web/fixtures/footport.json";
 const std::string kTwins = kSource + "/tests/web/fixtures/twins.json";
+// Estes Head, a reference current station (bin 11), the open tide database's record.
+const std::string kEstesHead = kSource + "/tests/fixtures/peer/currents/noaa_EPT0003_11.json";
+const std::string kRotary = kSource + "/tests/web/fixtures/rotary.json";
 
 const web::Service& service() {
   static const web::Service s = [] {
@@ -35,8 +40,8 @@ const web::Service& service() {
     const std::string dataDirectory = pc::installedDataDirectory(whyNone);
     data.model = tide::openDataSet(dataDirectory);
     // The shipped catalogue after the fixtures, as the service is started.
-    data.stations =
-        web::serviceDirectory({kNewYork, kFootport, kTwins}, dataDirectory, *data.model);
+    data.stations = web::serviceDirectory({kNewYork, kFootport, kTwins, kEstesHead, kRotary},
+                                          dataDirectory, *data.model);
     return web::Service(std::move(data));
   }();
   return s;
@@ -140,12 +145,196 @@ TEST(ServiceApi, EachEndpointAnswersAsItsBatchCommand) {
   }
 }
 
+// A current station's events, speeds and month's table are the batch commands' for the
+// same station and span: the same heading (unit, flood and ebb directions, mean flow), the
+// same slacks, floods and ebbs, in the unit asked for and the zone named.
+TEST(ServiceApi, CurrentStationAnswersAsItsBatchCommand) {
+  const struct {
+    const char* path;
+    Params params;
+    std::string command;
+  } cases[] = {
+      {"/api/extremes",
+       {{"station", "noaa/EPT0003@11"}, {"from", "2024-03-01"}, {"to", "2024-03-04"}},
+       "extremes --station " + kEstesHead + " --from 2024-03-01 --to 2024-03-04"},
+      {"/api/extremes",
+       {{"station", "Estes Head"},
+        {"from", "2024-03-09T12:00"},
+        {"to", "2024-03-11"},
+        {"tz", "America/New_York"},
+        {"units", "m/s"}},
+       "extremes --station " + kEstesHead +
+           " --from 2024-03-09T12:00 --to 2024-03-11 --tz America/New_York --units m/s"},
+      {"/api/timeline",
+       {{"station", "noaa/EPT0003@11"},
+        {"from", "2024-03-01"},
+        {"to", "2024-03-02"},
+        {"step", "20m"},
+        {"units", "cm/s"}},
+       "predict --station " + kEstesHead +
+           " --from 2024-03-01 --to 2024-03-02 --step 20m --units cm/s"},
+      // The station's own zone by default.
+      {"/api/tide-table",
+       {{"station", "noaa/EPT0003@11"}, {"month", "2024-03"}},
+       "tide-table --station " + kEstesHead + " --month 2024-03"},
+      {"/api/tide-table",
+       {{"station", "noaa/EPT0003@11"}, {"month", "2024-11"}, {"tz", "UTC"}, {"units", "kn"}},
+       "tide-table --station " + kEstesHead + " --month 2024-11 --tz UTC --units kn"},
+      // A rotary current: u east and v north, its speed and the direction of its flow.
+      {"/api/timeline",
+       {{"station", "test/rotary"},
+        {"from", "2024-06-01"},
+        {"to", "2024-06-02"},
+        {"step", "29m"},
+        {"units", "cm/s"},
+        {"tz", "Europe/London"}},
+       "predict --station " + kRotary +
+           " --from 2024-06-01 --to 2024-06-02 --step 29m --units cm/s --tz Europe/London"},
+      {"/api/extremes",
+       {{"station", "Rotary Narrows"}, {"from", "2024-06-01"}, {"to", "2024-06-03"}},
+       "extremes --station " + kRotary + " --from 2024-06-01 --to 2024-06-03"},
+      // A current station of the shipped catalogue.
+      {"/api/extremes",
+       {{"station", "noaa/BOS1113"}, {"from", "2024-03-01"}, {"to", "2024-03-03"}},
+       "extremes --station noaa/BOS1113 --from 2024-03-01 --to 2024-03-03"},
+      {"/api/tide-table",
+       {{"station", "noaa/BOS1113"}, {"month", "2024-03"}},
+       "tide-table --station noaa/BOS1113 --month 2024-03"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.command);
+    const json ours = answer(c.path, c.params);
+    EXPECT_EQ(ours, batchJson(c.command));
+    EXPECT_EQ(ours["kind"], "current");
+  }
+}
+
+// The speeds converted by the knot's 1852 m per hour, the events' times the same, and the
+// directions of flood and ebb named: flood positive towards the flood direction, ebb
+// negative towards the ebb's, slack of no direction; the events alternate slack, flood,
+// slack, ebb as the speed crosses nought.
+TEST(ServiceApi, CurrentEventsAreSpeedsAlongTheFloodAxis) {
+  const Params span = {
+      {"station", "noaa/EPT0003@11"}, {"from", "2024-03-01"}, {"to", "2024-03-03"}};
+  Params inMetres = span;
+  inMetres.push_back({"units", "m/s"});
+  const json kn = answer("/api/extremes", span), ms = answer("/api/extremes", inMetres);
+  EXPECT_EQ(kn["units"], "kn");
+  EXPECT_EQ(ms["units"], "m/s");
+  ASSERT_EQ(kn["events"].size(), ms["events"].size());
+  ASSERT_GE(kn["events"].size(), 8u);
+  const double knot = 1852.0 / 3600.0;
+  EXPECT_NEAR(ms["mean_flow"].get<double>(), kn["mean_flow"].get<double>() * knot, 1e-12);
+  int slacks = 0;
+  for (size_t i = 0; i < kn["events"].size(); ++i) {
+    const json &a = kn["events"][i], &b = ms["events"][i];
+    SCOPED_TRACE(a.dump());
+    EXPECT_EQ(a["time"], b["time"]);
+    EXPECT_EQ(a["type"], b["type"]);
+    EXPECT_NEAR(b["speed"].get<double>(), a["speed"].get<double>() * knot, 1e-9);
+    const std::string type = a["type"];
+    if (type.starts_with("slack")) {
+      ++slacks;
+      EXPECT_TRUE(a["direction"].is_null());
+      EXPECT_EQ(a["speed"], 0);
+    } else if (a["speed"].get<double>() > 0) {
+      EXPECT_EQ(a["direction"], kn["flood_direction"]);
+      EXPECT_TRUE(type.ends_with("flood"));
+    } else {
+      EXPECT_EQ(a["direction"], kn["ebb_direction"]);
+      EXPECT_TRUE(type.ends_with("ebb"));
+    }
+  }
+  EXPECT_GE(slacks, 4);
+  EXPECT_NEAR(kn["flood_direction"].get<double>(), 265.8, 1e-4);
+  EXPECT_NEAR(kn["ebb_direction"].get<double>(), 85.8, 1e-4);
+}
+
+// A current station's record: its speeds' unit, the directions of flood and ebb and the
+// mean flow, its constants of the speed along the flood axis converted by the knot's
+// 1852 m an hour when another unit is asked.
+TEST(ServiceApi, CurrentStationIsItsRecord) {
+  const json kn = answer("/api/station", {{"id", "noaa/EPT0003@11"}});
+  EXPECT_EQ(kn["kind"], "current");
+  EXPECT_EQ(kn["units"], "kn");
+  EXPECT_EQ(kn["timezone"], "America/New_York");
+  EXPECT_NEAR(kn["flood_direction"].get<double>(), 265.8, 1e-4);
+  EXPECT_NEAR(kn["ebb_direction"].get<double>(), 85.8, 1e-4);
+  EXPECT_NEAR(kn["mean_flow"].get<double>(), -0.057, 1e-6);
+  ASSERT_EQ(kn["constituents"].size(), 29u);
+  const json ms = answer("/api/station", {{"id", "noaa/EPT0003@11"}, {"units", "m/s"}});
+  EXPECT_EQ(ms["units"], "m/s");
+  const double knot = 1852.0 / 3600.0;
+  EXPECT_NEAR(ms["mean_flow"].get<double>(), -0.057 * knot, 1e-6);
+  for (size_t i = 0; i < kn["constituents"].size(); ++i) {
+    EXPECT_EQ(ms["constituents"][i]["name"], kn["constituents"][i]["name"]);
+    EXPECT_EQ(ms["constituents"][i]["phase"], kn["constituents"][i]["phase"]);
+    EXPECT_NEAR(ms["constituents"][i]["amplitude"].get<double>(),
+                kn["constituents"][i]["amplitude"].get<double>() * knot, 1e-12);
+  }
+}
+
+// What a current station cannot be asked for is refused in words naming the parameter: a
+// datum (its speeds are about nought), a unit of heights or no unit at all, tidal datums,
+// and a subordinate current station (its offsets not applied yet, as the batch commands).
+TEST(ServiceApi, CurrentStationRefusalsNameTheParameter) {
+  const Params estes = {{"station", "noaa/EPT0003@11"}};
+  auto with = [&](Params more) {
+    Params p = estes;
+    p.insert(p.end(), more.begin(), more.end());
+    return p;
+  };
+  const struct {
+    const char* path;
+    Params params;
+    int status;
+    const char* parameter;
+    const char* words;
+  } cases[] = {
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"datum", "MLLW"}}),
+       400, "datum", "current station"},
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"datum", "msl"}}), 400,
+       "datum", "current station"},
+      {"/api/timeline",
+       with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"step", "1h"}, {"datum", "chart"}}),
+       400, "datum", "current station"},
+      {"/api/tide-table", with({{"month", "2024-03"}, {"datum", "chart"}}), 400, "datum",
+       "current station"},
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"units", "ft"}}), 400,
+       "units", "unit of heights"},
+      {"/api/extremes", with({{"from", "2024-03-01"}, {"to", "2024-03-02"}, {"units", "mph"}}), 400,
+       "units", "kn, m/s or cm/s"},
+      {"/api/datums", estes, 422, "station", "current station"},
+      {"/api/extremes",
+       {{"station", "noaa/PCT3896"}, {"from", "2024-03-01"}, {"to", "2024-03-02"}},
+       422,
+       "station",
+       "subordinate current station"},
+      {"/api/tide-table",
+       {{"station", "noaa/PCT3896"}, {"month", "2024-03"}},
+       422,
+       "station",
+       "noaa/SEA0103"},
+  };
+  for (const auto& c : cases) {
+    std::string trace = c.path;
+    for (const auto& [k, v] : c.params) trace += " " + k + "=" + v;
+    SCOPED_TRACE(trace);
+    const pc::HttpResponse r = get(c.path, c.params);
+    EXPECT_EQ(r.status, c.status) << r.body;
+    const json body = json::parse(r.body);
+    EXPECT_EQ(body["parameter"], c.parameter) << r.body;
+    EXPECT_NE(body["error"].get<std::string>().find(c.words), std::string::npos) << r.body;
+  }
+}
+
 // The station search answers as `helixor stations --format json` over the same catalogues
 // (the fixtures, then the shipped one): by text, near a position, within a distance, by
 // kind and type.
 TEST(ServiceApi, StationSearchAnswersAsTheStationsCommand) {
-  const std::string catalogues =
-      " --catalogue " + kNewYork + " --catalogue " + kFootport + " --catalogue " + kTwins;
+  const std::string catalogues = " --catalogue " + kNewYork + " --catalogue " + kFootport +
+                                 " --catalogue " + kTwins + " --catalogue " + kEstesHead +
+                                 " --catalogue " + kRotary;
   const struct {
     Params params;
     std::string options;
@@ -325,12 +514,6 @@ TEST(ServiceApi, RefusalsNameTheParameter) {
       {"/api/tide-table", ny, 400, "month"},
       {"/api/datums", with({{"from_year", "9990"}}), 400, "from_year"},
       {"/api/datums", with({{"from_year", "2000x"}}), 400, "from_year"},
-      // A current station of the shipped catalogue: its events are not served yet.
-      {"/api/extremes",
-       {{"station", "noaa/BOS1113"}, {"from", "2024-03-01"}, {"to", "2024-03-02"}},
-       422,
-       "station"},
-      {"/api/tide-table", {{"station", "noaa/BOS1113"}, {"month", "2024-03"}}, 422, "station"},
       // A secondary port's heights are above its chart datum only.
       {"/api/extremes",
        {{"station", "noaa/8514421"},
@@ -459,17 +642,46 @@ TEST(ServiceApi, OpenApiListsEveryEndpointAndAnswersItsExamples) {
     const pc::HttpResponse r = get(example.substr(0, question), params);
     EXPECT_EQ(r.status, 200) << r.body;
     if (path == "/") continue;
-    const json body = json::parse(r.body);
-    // The answer's schema: its required fields are in the answer.
+    // The answer's schema (of a tide station, then of a current station where the endpoint
+    // gives one: the alternatives of oneOf in that order): its required fields are in the
+    // answer.
     const json& schema = resolve(op["responses"]["200"]["content"]["application/json"]["schema"]);
-    std::vector<const json*> parts;
-    if (schema.contains("allOf"))
-      for (const json& s : schema["allOf"]) parts.push_back(&resolve(s));
+    std::vector<const json*> alternatives;
+    if (schema.contains("oneOf"))
+      for (const json& s : schema["oneOf"]) alternatives.push_back(&resolve(s));
     else
-      parts.push_back(&schema);
-    for (const json* part : parts)
-      for (const json& field : part->value("required", json::array()))
-        EXPECT_TRUE(body.contains(field.get<std::string>())) << field;
+      alternatives.push_back(&schema);
+    ASSERT_EQ(alternatives.size(), op.contains("x-current-example") ? 2u : 1u);
+    const auto answers = [&](const json& body, const json& of) {
+      std::vector<const json*> parts;
+      if (of.contains("allOf"))
+        for (const json& s : of["allOf"]) parts.push_back(&resolve(s));
+      else
+        parts.push_back(&of);
+      for (const json* part : parts)
+        for (const json& field : part->value("required", json::array()))
+          EXPECT_TRUE(body.contains(field.get<std::string>())) << field;
+    };
+    answers(json::parse(r.body), *alternatives[0]);
+    if (!op.contains("x-current-example")) continue;
+    const std::string currentExample = op["x-current-example"];
+    const auto q = currentExample.find('?');
+    Params currentParams;
+    std::string rest = currentExample.substr(q + 1);
+    for (size_t at = 0; at <= rest.size();) {
+      const size_t amp = std::min(rest.find('&', at), rest.size());
+      const std::string pair = rest.substr(at, amp - at);
+      const size_t eq = pair.find('=');
+      currentParams.push_back({pair.substr(0, eq), pair.substr(eq + 1)});
+      EXPECT_TRUE(names.count(pair.substr(0, eq))) << pair;
+      at = amp + 1;
+    }
+    EXPECT_EQ(currentExample.substr(0, q), path);
+    const pc::HttpResponse c = get(path, currentParams);
+    ASSERT_EQ(c.status, 200) << c.body;
+    const json body = json::parse(c.body);
+    EXPECT_EQ(body["kind"], "current");
+    answers(body, *alternatives[1]);
   }
 }
 
@@ -500,6 +712,65 @@ TEST(ServicePage, TideTableRowsAreTheApisDays) {
   EXPECT_EQ(unknown.body.find("<b>nowhere"), std::string::npos);  // escaped
   EXPECT_NE(unknown.body.find("&lt;b&gt;nowhere"), std::string::npos);
   EXPECT_EQ(get("/").status, 200);
+}
+
+// A current station's page: its month's slacks, floods and ebbs in the station's zone, the
+// times and speeds those of /api/tide-table, flood and ebb named with their directions, and
+// no tide's words (high or low water, a datum).
+TEST(ServicePage, CurrentTableRowsAreTheApisDays) {
+  const Params asked = {{"station", "noaa/EPT0003@11"}, {"month", "2024-03"}};
+  const pc::HttpResponse page = get("/", asked);
+  ASSERT_EQ(page.status, 200) << page.body;
+  const json t = answer("/api/tide-table", asked);
+  EXPECT_EQ(t["time_zone"], "America/New_York");
+  const size_t at = page.body.find("<table id=\"current-table\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string table = page.body.substr(at);
+  const std::regex cell(
+      "<td class=\"(\\w+)\"><time datetime=\"([^\"]+)\">[^<]*</time> <span class=\"type\">([^<]+)"
+      "</span> <span class=\"speed\">([^<]*)</span>");
+  std::vector<json> cells;
+  for (std::sregex_iterator it(table.begin(), table.end(), cell), end; it != end; ++it)
+    cells.push_back({(*it)[1], (*it)[2], (*it)[3], (*it)[4]});
+  std::vector<json> events;
+  for (const json& day : t["days"])
+    for (const json& e : day["events"]) events.push_back(e);
+  ASSERT_EQ(cells.size(), events.size());
+  ASSERT_GT(events.size(), 100u);  // four a day and more, over a month
+  for (size_t i = 0; i < events.size(); ++i) {
+    const json& e = events[i];
+    SCOPED_TRACE(e.dump());
+    EXPECT_EQ(cells[i][1], e["time"]);
+    std::string type = e["type"];
+    std::replace(type.begin(), type.end(), '_', ' ');
+    std::string shown = cells[i][2];
+    shown[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(shown[0])));
+    EXPECT_EQ(shown, type);
+    const std::string speed = cells[i][3];
+    if (e["direction"].is_null()) {
+      EXPECT_EQ(cells[i][0], "slack");
+      EXPECT_EQ(speed, "");
+    } else {
+      const double v = e["speed"];
+      EXPECT_EQ(cells[i][0], v > 0 ? "flood" : "ebb");
+      char expected[64];
+      std::snprintf(expected, sizeof expected, "%.2f kn towards %.0f", v,
+                    e["direction"].get<double>());
+      EXPECT_EQ(speed.substr(0, std::string(expected).size()), expected);
+    }
+  }
+  // The month's curve of the speed along the flood axis, drawn on the server.
+  EXPECT_NE(page.body.find("<svg id=\"curve\""), std::string::npos);
+  EXPECT_NE(page.body.find("Speed along the flood axis of Estes Head"), std::string::npos);
+  EXPECT_NE(page.body.find("flood (+) towards 265.8"), std::string::npos);
+  EXPECT_NE(page.body.find("ebb (\u2212) towards 85.8"), std::string::npos);
+  EXPECT_NE(page.body.find("America/New_York"), std::string::npos);
+  EXPECT_EQ(page.body.find("High"), std::string::npos);
+  EXPECT_EQ(page.body.find("datum"), std::string::npos);
+  // A datum is refused on the page as on the API.
+  Params withDatum = asked;
+  withDatum.push_back({"datum", "MLLW"});
+  EXPECT_EQ(get("/", withDatum).status, 400);
 }
 
 // The page's search box: by name and near a typed position, the stations found are links
