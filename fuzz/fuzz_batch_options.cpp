@@ -137,12 +137,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // The commands themselves. What only computes for long is left out: a node range of
-  // many longitudes (streamed, with no row limit), and the commands whose work grows with
-  // the span or the years asked (their refusals have end-to-end tests of their own).
+  // many longitudes (streamed, with no row limit), the commands whose work grows with
+  // the span or the years asked (their refusals have end-to-end tests of their own), and
+  // the service, which serves until it is told to stop (its requests have a harness of
+  // their own, its command line end-to-end tests).
   const double nodes = confine(args);
   if (nodes > 2000) return 0;
   for (const char* longRunning :
-       {"arguments", "yearly", "predict", "extremes", "tide-table", "datums", "analyse"})
+       {"arguments", "yearly", "predict", "extremes", "tide-table", "datums", "analyse", "serve"})
     if (args[1] == longRunning) return 0;
   for (const std::string& a : args)
     if (a.rfind("--intervals", 0) == 0) return 0;
