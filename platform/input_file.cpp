@@ -41,10 +41,11 @@ std::string errorWords(int error) {
   return words;
 }
 
-}  // namespace
-
-InputRead readInputFile(const std::string& path, std::size_t limit, std::string& text) {
-  text.clear();
+// Opens the file at path for reading (no controlling terminal, no wait on a FIFO), refuses
+// what is no regular file, and hands the descriptor and its status to `read`; closes it and
+// returns what `read` returned, `text` cleared where it failed.
+template <class Read>
+InputRead withRegularFile(const std::string& path, std::string& text, Read read) {
   if (path.find('\0') != std::string::npos) return {InputFault::nulInName, 0};
   int fd;
   do {
@@ -59,37 +60,31 @@ InputRead readInputFile(const std::string& path, std::size_t limit, std::string&
     result = {InputFault::directory, 0};
   } else if (!S_ISREG(st.st_mode)) {
     result = {InputFault::notRegular, 0};
-  } else if (static_cast<std::size_t>(st.st_size) > limit) {
-    result = {InputFault::tooLarge, 0};
   } else {
-    // A regular file never waits; the flag is only there for the open of a FIFO.
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    text.reserve(static_cast<std::size_t>(st.st_size));
-    result = readAll(fd, limit, text);
+    result = read(fd, st);
   }
   ::close(fd);
   if (!result) text.clear();
   return result;
 }
 
+}  // namespace
+
+InputRead readInputFile(const std::string& path, std::size_t limit, std::string& text) {
+  text.clear();
+  return withRegularFile(path, text, [&](int fd, const struct stat& st) -> InputRead {
+    if (static_cast<std::size_t>(st.st_size) > limit) return {InputFault::tooLarge, 0};
+    // A regular file never waits; the flag is only there for the open of a FIFO.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    text.reserve(static_cast<std::size_t>(st.st_size));
+    return readAll(fd, limit, text);
+  });
+}
+
 InputRead readInputFileRange(const std::string& path, std::uint64_t offset, std::size_t length,
                              std::string& text) {
   text.clear();
-  if (path.find('\0') != std::string::npos) return {InputFault::nulInName, 0};
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return {errno == EISDIR ? InputFault::directory : InputFault::cannotOpen, errno};
-  struct stat st {};
-  InputRead result;
-  if (::fstat(fd, &st) != 0) {
-    result = {InputFault::cannotRead, errno};
-  } else if (S_ISDIR(st.st_mode)) {
-    result = {InputFault::directory, 0};
-  } else if (!S_ISREG(st.st_mode)) {
-    result = {InputFault::notRegular, 0};
-  } else {
+  return withRegularFile(path, text, [&](int fd, const struct stat& st) -> InputRead {
     const auto size = static_cast<std::uint64_t>(st.st_size);
     const std::size_t want =
         offset >= size ? 0
@@ -101,17 +96,14 @@ InputRead readInputFileRange(const std::string& path, std::uint64_t offset, std:
           ::pread(fd, text.data() + got, want - got, static_cast<off_t>(offset + got));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        result = {InputFault::cannotRead, errno};
-        break;
+        return {InputFault::cannotRead, errno};
       }
       if (n == 0) break;
       got += static_cast<std::size_t>(n);
     }
     text.resize(got);
-  }
-  ::close(fd);
-  if (!result) text.clear();
-  return result;
+    return {};
+  });
 }
 
 InputRead regularFileCheck(std::FILE* file) {
